@@ -1,0 +1,78 @@
+#include "portconnection.h"
+
+#include "clock.h"
+#include "prompter.h"
+#include "serialport.h"
+#include "steptrap.h"
+#include "windowcontrols.h"
+
+PortConnection::PortConnection(SerialPort &port, WindowControls &window, Prompter &prompter, Clock &clock)
+    : m_port(port), m_window(window), m_prompter(prompter), m_clock(clock)
+{
+}
+
+void PortConnection::toggle()
+{
+    StepTrap trap;
+    trap.attempt([&] { m_port.setPortOpen(!m_port.portOpen()); });
+    if (trap.failed())
+        m_prompter.warn(trap.lastMessage());
+    applyPortState(m_port.portOpen());
+}
+
+void PortConnection::applyPortState(bool open)
+{
+    m_window.setCommandChecked(QStringLiteral("mnuOpen"), open);
+    m_window.setCommandEnabled(QStringLiteral("mnuSendText"), open);
+    m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), open);
+    m_window.setCommandEnabled(QStringLiteral("mnuDial"), true);
+    m_window.setCommandEnabled(QStringLiteral("DialPhoneNumber"), true);
+    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), open);
+    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), open);
+    m_window.showConnected(open);
+    QString settings;
+    if (open) {
+        StepTrap trap;
+        trap.attempt([&] { settings = m_port.settings(); });
+    }
+    m_window.setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: ") + settings);
+    if (open)
+        StartConnectClock();
+    else
+        StopConnectClock();
+}
+
+void PortConnection::StartConnectClock()
+{
+    m_connectStart = m_clock.now();
+    m_window.setTimerEnabled(QStringLiteral("Timer1"), true);
+}
+
+void PortConnection::StopConnectClock()
+{
+    m_window.setTimerEnabled(QStringLiteral("Timer1"), false);
+    m_window.setPanelText(QStringLiteral("ConnectTime"), QString());
+}
+
+void PortConnection::clockTick()
+{
+    const QDateTime now = m_clock.now();
+    // Until the clock first starts, connectStart is the zero date and time (midnight), so the
+    // panel shows the local time of day.
+    const qint64 elapsed = m_connectStart.isValid() ? m_connectStart.msecsTo(now)
+                                                    : qint64(now.time().msecsSinceStartOfDay());
+    m_window.setPanelText(QStringLiteral("ConnectTime"), formatElapsed(elapsed) + QLatin1Char(' '));
+}
+
+QString PortConnection::formatElapsed(qint64 elapsedMs)
+{
+    constexpr qint64 day = 24LL * 3600 * 1000;
+    qint64 ms = elapsedMs % day;
+    if (ms < 0)
+        ms += day;
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}

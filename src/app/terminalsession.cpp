@@ -1,0 +1,147 @@
+#include "terminalsession.h"
+
+#include "clock.h"
+#include "commeventhandler.h"
+#include "commlog.h"
+#include "electiondatabase.h"
+#include "eventwait.h"
+#include "portconnection.h"
+#include "prompter.h"
+#include "serialport.h"
+#include "settingsstore.h"
+#include "startuprestore.h"
+#include "steptrap.h"
+#include "terminaltext.h"
+#include "textbox.h"
+#include "windowcontrols.h"
+
+#include <QAbstractItemModel>
+
+namespace {
+
+// Until an exchange is attached, a completed line is only received.
+class ReceivingEntry : public LineReceiver
+{
+public:
+    LineOutcome handleLine() override { return LineOutcome::Normal; }
+};
+
+} // namespace
+
+struct TerminalSession::Parts
+{
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<CommEventHandler> handler;
+    std::unique_ptr<PortConnection> connection;
+    CommLog log;
+    std::unique_ptr<TerminalText> terminal;
+    std::unique_ptr<ElectionDatabase> database;
+    std::unique_ptr<Recordset> voterRecords;
+    std::unique_ptr<Recordset> candidateRecords;
+    ReceivingEntry voterEntry, candidateEntry, resultsEntry;
+};
+
+TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
+                                 Prompter &prompter, Clock &clock, SettingsStore &settings,
+                                 const Options &options, QObject *parent)
+    : QObject(parent), m_window(window), m_prompter(prompter), m_clock(clock), m_settings(settings),
+      p(std::make_unique<Parts>())
+{
+    p->port = std::make_unique<SerialPort>(std::move(device),
+                                           [this](int n) { return m_settings.portDevice(n); }, this);
+    p->handler = std::make_unique<CommEventHandler>(*p->port, m_state, m_exchangeMode, window, prompter, this);
+    p->connection = std::make_unique<PortConnection>(*p->port, window, prompter, clock);
+    p->terminal = std::make_unique<TerminalText>(box, p->log, prompter, m_state);
+    p->database = std::make_unique<ElectionDatabase>(
+        options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath);
+
+    p->handler->setReceivers(&p->voterEntry, &p->candidateEntry, &p->resultsEntry);
+
+    connect(p->port.get(), &SerialPort::onComm, p->handler.get(), &CommEventHandler::OnComm);
+    connect(p->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
+        // The device went away: the port closed itself. Show the real state and say why, once.
+        p->connection->applyPortState(false);
+        m_window.setPanelText(QStringLiteral("Status"), QStringLiteral("Status: ") + message);
+        m_prompter.warn(message);
+    });
+}
+
+TerminalSession::~TerminalSession()
+{
+    // The exchanges and recordsets go before the database connection they read from.
+    p->voterRecords.reset();
+    p->candidateRecords.reset();
+}
+
+void TerminalSession::startUp()
+{
+    StepTrap trap;
+    trap.attempt([&] { restorePortConfiguration(*p->port, m_settings, m_prompter, m_echoOn); });
+
+    if (!p->database->open())
+        m_prompter.warn(p->database->problems().join(QLatin1Char('\n')));
+    p->voterRecords = p->database->openRecordset(ElectionDatabase::voters().name);
+    p->candidateRecords = p->database->openRecordset(ElectionDatabase::candidates().name);
+}
+
+void TerminalSession::chooseExchange(const QString &mode)
+{
+    static const QString grids[3] = {QStringLiteral("flxVoters"), QStringLiteral("flxCand"),
+                                     QStringLiteral("flxRes")};
+    int shown = 2;
+    if (mode == QLatin1String("b"))
+        shown = 0;
+    else if (mode == QLatin1String("a"))
+        shown = 1;
+
+    m_exchangeMode = mode;
+    m_window.setGridVisible(grids[shown], true);
+    for (int i = 0; i < 3; ++i)
+        if (i != shown)
+            m_window.setGridVisible(grids[i], false);
+
+    if (!p->port->portOpen())
+        p->connection->toggle();
+}
+
+bool TerminalSession::shutDown()
+{
+    if (p->port->portOpen()) {
+        constexpr qint64 grace = 10000;
+        qint64 deadline = m_clock.elapsedMs() + grace;
+        for (;;) {
+            int pending = 0;
+            StepTrap trap;
+            trap.attempt([&] { pending = p->port->outBufferCount(); });
+            if (trap.failed() || pending == 0)
+                break;   // drained, or the port was closed while we waited
+            EventWait::waitForEvents(100);
+            if (m_clock.elapsedMs() > deadline) {
+                const auto answer = m_prompter.message(QStringLiteral("Data cannot be sent"),
+                                                       Prompter::Buttons::AbortRetryIgnore,
+                                                       Prompter::Icon::Question, applicationTitle());
+                if (answer == Prompter::Answer::Abort)
+                    return false;
+                if (answer == Prompter::Answer::Ignore)
+                    break;
+                deadline = m_clock.elapsedMs() + grace;
+            }
+        }
+        StepTrap trap;
+        trap.attempt([&] { p->port->setPortOpen(false); });
+    }
+    if (p->log.isOpen())
+        emit closeLogRequested();
+    return true;
+}
+
+SerialPort &TerminalSession::port() { return *p->port; }
+CommEventHandler &TerminalSession::commHandler() { return *p->handler; }
+PortConnection &TerminalSession::connection() { return *p->connection; }
+TerminalText &TerminalSession::terminal() { return *p->terminal; }
+CommLog &TerminalSession::log() { return p->log; }
+ElectionDatabase &TerminalSession::database() { return *p->database; }
+
+QAbstractItemModel *TerminalSession::votersGrid() { return nullptr; }
+QAbstractItemModel *TerminalSession::candidatesGrid() { return nullptr; }
+QAbstractItemModel *TerminalSession::resultsGrid() { return nullptr; }

@@ -1,0 +1,6 @@
+#include "prompter.h"
+
+void Prompter::warn(const QString &text)
+{
+    message(text, Buttons::Ok, Icon::Warning, applicationTitle());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// Every question the program puts to the operator goes through this interface: message boxes,
+// input boxes and the file dialog. The window uses a Qt implementation; tests script the answers.
+class Prompter
+{
+public:
+    enum class Icon { None, Warning, Question, Error, Information };
+    enum class Buttons { Ok, OkCancel, YesNoCancel, RetryCancel, AbortRetryIgnore };
+    enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+    struct FileRequest
+    {
+        QString title;
+        QString filter;         // "Description|pattern|Description|pattern"
+        int flags = 0;
+        QString fileName;       // proposed file name (cleared by the callers)
+        QString defaultExt;
+    };
+    struct FileAnswer
+    {
+        bool cancelled = true;  // the dialog's Cancel (reported as error 32755 by the old dialog)
+        QString fileName;       // full path
+        QString fileTitle;      // name without its folder
+    };
+
+    virtual ~Prompter() = default;
+
+    virtual Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) = 0;
+    // The text in the box when OK is pressed; the empty text when the box is cancelled.
+    virtual QString input(const QString &prompt, const QString &title, const QString &defaultText) = 0;
+    virtual FileAnswer openFile(const FileRequest &request) = 0;
+    virtual void beep() = 0;
+
+    // Warning icon, OK button, the application title: the standard failure report.
+    void warn(const QString &text);
+};
+
+inline const QString &applicationTitle()
+{
+    static const QString title = QStringLiteral("Kestrun Terminal");
+    return title;
+}

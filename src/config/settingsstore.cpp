@@ -1,0 +1,73 @@
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+QString userIniPath()
+{
+    // <config folder>/Kestrun Terminal/Kestrun Terminal.ini
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base + QStringLiteral("/Kestrun Terminal/Kestrun Terminal.ini");
+}
+} // namespace
+
+SettingsStore::SettingsStore()
+    : SettingsStore(userIniPath())
+{
+}
+
+SettingsStore::SettingsStore(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+    // A garbled or unreadable file reads as an empty store.
+    m_readable = m_settings->status() == QSettings::NoError;
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::value(const QString &section, const QString &key) const
+{
+    if (!m_readable)
+        return {};
+    const QVariant v = m_settings->value(section + QLatin1Char('/') + key);
+    // A value written by hand without quotes may hold commas and read back as a list.
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+bool SettingsStore::setValue(const QString &section, const QString &key, const QString &text)
+{
+    if (!m_readable) {
+        // Start the garbled file afresh rather than merging into it.
+        m_settings->clear();
+        m_readable = true;
+    }
+    // QSettings writes the INI file through QSaveFile: the file is replaced atomically.
+    m_settings->setValue(section + QLatin1Char('/') + key, text);
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString SettingsStore::filePath() const
+{
+    return m_settings->fileName();
+}
+
+QString SettingsStore::portDevice(int commPort) const
+{
+    const QString configured = value(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(commPort)).trimmed();
+    return configured.isEmpty() ? defaultPortDevice(commPort) : configured;
+}
+
+QString SettingsStore::defaultPortDevice(int commPort)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(commPort);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(commPort - 1);
+#endif
+}

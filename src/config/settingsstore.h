@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+// The per-user settings store: text values by section and key, application "Kestrun Terminal".
+// On Linux the INI file "Kestrun Terminal/Kestrun Terminal.ini" in the user's configuration folder.
+// A missing key reads as the empty text. A file that is missing, unreadable or garbled reads as an
+// empty store. Writes replace the file atomically (a crash while saving leaves the old values).
+class SettingsStore
+{
+public:
+    SettingsStore();                              // the user's store
+    explicit SettingsStore(const QString &iniPath); // a given file (tests)
+    ~SettingsStore();
+
+    QString value(const QString &section, const QString &key) const;
+    // Returns false when the value could not be written to the file.
+    bool setValue(const QString &section, const QString &key, const QString &text);
+    QString filePath() const;
+
+    // Device behind a port number: section "Ports", keys "Com1".."Com16";
+    // defaults /dev/ttyS0../dev/ttyS15 (COM1..COM16 on Windows).
+    QString portDevice(int commPort) const;
+    static QString defaultPortDevice(int commPort);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    bool m_readable = true;
+};

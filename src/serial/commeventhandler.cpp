@@ -1,0 +1,151 @@
+#include "commeventhandler.h"
+
+#include "ansicodec.h"
+#include "eventwait.h"
+#include "exchangestate.h"
+#include "filterline.h"
+#include "prompter.h"
+#include "serialport.h"
+#include "steptrap.h"
+#include "windowcontrols.h"
+
+namespace {
+const QString kStatusPanel = QStringLiteral("Status");
+const QString kStatusTimer = QStringLiteral("Timer2");
+} // namespace
+
+CommEventHandler::CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,
+                                   WindowControls &window, Prompter &prompter, QObject *parent)
+    : QObject(parent), m_port(port), m_state(state), m_exchangeMode(exchangeMode), m_window(window),
+      m_prompter(prompter)
+{
+}
+
+void CommEventHandler::setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results)
+{
+    m_voters = voters;
+    m_candidates = candidates;
+    m_results = results;
+}
+
+CommEventHandler::Classification CommEventHandler::classify(int code)
+{
+    Classification c;
+    switch (code) {
+    case 1:
+    case 2:
+        break;
+    case 3: c.eventMessage = QStringLiteral("Change in CTS Detected"); break;
+    case 4: c.eventMessage = QStringLiteral("Change in DSR Detected"); break;
+    case 5: c.eventMessage = QStringLiteral("Change in CD Detected"); break;
+    case 6: c.eventMessage = QStringLiteral("The Phone is Ringing"); break;
+    case 7: c.eventMessage = QStringLiteral("End of File Detected"); break;
+    case 1001: c.errorMessage = QStringLiteral("Break Received"); break;
+    case 1002: c.errorMessage = QStringLiteral("CTS Timeout"); break;
+    case 1003: c.errorMessage = QStringLiteral("DSR Timeout"); break;
+    case 1004: c.errorMessage = QStringLiteral("Framing Error"); break;
+    case 1006: c.errorMessage = QStringLiteral("Overrun Error"); break;
+    case 1007: c.errorMessage = QStringLiteral("Carrier Detect Timeout"); break;
+    case 1008: c.errorMessage = QStringLiteral("Receive Buffer Overflow"); break;
+    case 1009: c.errorMessage = QStringLiteral("Parity Error"); break;
+    case 1010: c.errorMessage = QStringLiteral("Transmit Buffer Full"); break;
+    case 1011: c.errorMessage = QStringLiteral("Error retrieving DCB"); break;
+    default: c.errorMessage = QStringLiteral("Unknown error or event"); break;
+    }
+    return c;
+}
+
+void CommEventHandler::OnComm()
+{
+    // Each notification has its own pair of texts; a nested notification cannot touch them.
+    const int code = m_port.commEvent();
+    const Classification texts = classify(code);
+
+    if (code == SerialPort::EvReceive) {
+        if (!receivePath())
+            return;   // the exchange ended the notification
+    }
+    ReportCommStatus(texts);
+}
+
+bool CommEventHandler::receivePath()
+{
+    StepTrap trap;
+    trap.attempt([&] { m_state.rawInput = m_port.input(); });
+    if (trap.failed())
+        return true;
+    const QString text = AnsiCodec::toText(m_state.rawInput);
+
+    // While a results collection runs it takes the input itself; no line is assembled.
+    if (m_results && m_results->takesRawInput()) {
+        m_results->takeRawInput(text);
+        DrainOutput();
+        return true;
+    }
+
+    QString chunk = text;
+    m_state.receivedLine = FilterLine(chunk, &m_lineIncomplete);
+    if (m_lineIncomplete) {
+        m_state.pendingText += m_state.receivedLine;
+        return true;
+    }
+
+    m_state.receivedLine = m_state.pendingText + m_state.receivedLine;
+    m_state.pendingText.clear();
+
+    LineReceiver *receiver = m_results;
+    if (m_exchangeMode == QLatin1String("b"))
+        receiver = m_voters;
+    else if (m_exchangeMode == QLatin1String("a"))
+        receiver = m_candidates;
+
+    LineOutcome outcome = LineOutcome::Normal;
+    if (receiver)
+        outcome = receiver->handleLine();
+    if (outcome == LineOutcome::EndNotification)
+        return false;
+    // The drain and the report skip any step that fails, for every outcome (IgnoreErrors
+    // included): a failing status step must never end the program.
+    DrainOutput();
+    return true;
+}
+
+void CommEventHandler::DrainOutput()
+{
+    // Every step of the wait is guarded: the port may be closed by a handler that runs during it,
+    // and then the count cannot be read any more; the wait ends there.
+    for (;;) {
+        int pending = 0;
+        StepTrap trap;
+        trap.attempt([&] { pending = m_port.outBufferCount(); });
+        if (trap.failed() || pending == 0)
+            return;
+        EventWait::waitForEvents(50);
+    }
+}
+
+void CommEventHandler::ReportCommStatus(const Classification &texts)
+{
+    StepTrap trap;   // a step that fails is skipped; the report goes on
+    if (!texts.eventMessage.isEmpty()) {
+        trap.attempt([&] { m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + texts.eventMessage); });
+        trap.attempt([&] { m_window.setTimerEnabled(kStatusTimer, true); });
+    } else if (!texts.errorMessage.isEmpty()) {
+        trap.attempt([&] { m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + texts.errorMessage); });
+        trap.attempt([&] { m_prompter.beep(); });
+        Prompter::Answer answer = Prompter::Answer::Ok;
+        trap.attempt([&] {
+            answer = m_prompter.message(texts.errorMessage, Prompter::Buttons::OkCancel, Prompter::Icon::None,
+                                        QStringLiteral("Click Cancel to quit, OK to ignore."));
+        });
+        if (answer == Prompter::Answer::Cancel)
+            trap.attempt([&] { m_port.setPortOpen(false); });
+        trap.attempt([&] { m_window.setTimerEnabled(kStatusTimer, true); });
+    }
+}
+
+void CommEventHandler::statusTimerTick()
+{
+    m_window.setPanelText(kStatusPanel, QStringLiteral("Status: "));
+    m_window.setTimerEnabled(kStatusTimer, false);
+}

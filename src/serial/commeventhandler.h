@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class SerialPort;
+class Prompter;
+class WindowControls;
+struct ExchangeState;
+
+// What happens to the rest of a notification after an exchange handled its line.
+enum class LineOutcome {
+    Normal,          // drain the output, report the status
+    IgnoreErrors,    // drain and report, skipping any step that fails
+    EndNotification, // end the notification at once: no drain, no report
+};
+
+// An exchange that completed lines are handed to. The line is in ExchangeState::receivedLine.
+class LineReceiver
+{
+public:
+    virtual ~LineReceiver() = default;
+    virtual LineOutcome handleLine() = 0;
+    // A receiver that reads the port's input itself while it runs (the results collection):
+    // then the received text goes to takeRawInput() and no line assembly sees it.
+    virtual bool takesRawInput() const { return false; }
+    virtual void takeRawInput(const QString &text) { Q_UNUSED(text); }
+};
+
+// The handler of the port's notifications: classifies the event, assembles received text into
+// lines, hands each completed line to the exchange that the mode selects, waits for the output
+// to drain and reports the event or error.
+class CommEventHandler : public QObject
+{
+    Q_OBJECT
+public:
+    CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,
+                     WindowControls &window, Prompter &prompter, QObject *parent = nullptr);
+
+    // "b" voters, "a" candidates, anything else results.
+    void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
+
+    bool lineIncomplete() const { return m_lineIncomplete; }
+
+    // The classification of an event code: the text recorded, and whether it is an error.
+    struct Classification
+    {
+        QString eventMessage;
+        QString errorMessage;
+    };
+    static Classification classify(int code);
+
+    // Waits, letting events run, until the port has sent everything. Returns when the count
+    // cannot be read any more (the port was closed meanwhile).
+    void DrainOutput();
+
+public slots:
+    void OnComm();
+    void statusTimerTick();   // Timer2
+
+private:
+    bool receivePath();   // false when the exchange ended the notification
+    void ReportCommStatus(const Classification &texts);
+
+    SerialPort &m_port;
+    ExchangeState &m_state;
+    const QString &m_exchangeMode;
+    WindowControls &m_window;
+    Prompter &m_prompter;
+    LineReceiver *m_voters = nullptr;
+    LineReceiver *m_candidates = nullptr;
+    LineReceiver *m_results = nullptr;
+    bool m_lineIncomplete = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <optional>
+
+// The device under SerialPort: the real one is QSerialPortDevice, tests use FakeSerialDevice.
+// Methods that can fail return false (or -1) and put the device's own error text in *error.
+class SerialDevice : public QObject
+{
+    Q_OBJECT
+public:
+    struct Config
+    {
+        qint32 baudRate = 9600;
+        QSerialPort::Parity parity = QSerialPort::NoParity;
+        QSerialPort::DataBits dataBits = QSerialPort::Data8;
+        QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+        QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+        bool xonXoffAndRts = false;   // Handshaking 3: RTS/CTS and Xon/Xoff together
+        bool operator==(const Config &o) const;
+    };
+    struct Pins
+    {
+        bool cts = false, dsr = false, cd = false, ring = false;
+    };
+    // Driver error counters (Linux TIOCGICOUNT); only increases matter.
+    struct LineCounters
+    {
+        quint64 brk = 0, frame = 0, overrun = 0, bufOverrun = 0, parity = 0;
+    };
+
+    using QObject::QObject;
+    ~SerialDevice() override = default;
+
+    virtual bool open(const QString &deviceName, const Config &config, QString *error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Applies a configuration to the open device; on failure the device keeps its previous one.
+    virtual bool apply(const Config &config, QString *error) = 0;
+    virtual bool write(const QByteArray &data, QString *error) = 0;
+    virtual QByteArray read(qint64 maxSize) = 0;    // maxSize <= 0: everything available
+    virtual qint64 bytesAvailable() const = 0;
+    virtual qint64 bytesToWrite() const = 0;
+    virtual bool setDtr(bool on, QString *error) = 0;
+    // std::nullopt when the device cannot report them (a pseudo-terminal).
+    virtual std::optional<Pins> pins() = 0;
+    virtual std::optional<LineCounters> lineCounters() = 0;
+
+signals:
+    void readyRead();
+    void bytesWritten(qint64 bytes);
+    // The device went away (far end of a pseudo-terminal closed, adapter unplugged).
+    // Emitted once; the device has already stopped all its notifications.
+    void lost(const QString &message);
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "serialdevice.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+// The program's serial port control. Member names and behaviour follow what the rest of the
+// program relies on: a notification (onComm) for every port event with its code in commEvent(),
+// input() returning the received bytes, output() queueing data and returning at once, and
+// setters that throw OperationError with the text the operator is shown.
+//
+// Event codes: 1 send, 2 receive, 3 CTS change, 4 DSR change, 5 CD change, 6 ring,
+// 7 end of file; 1001 break, 1004 framing, 1006 overrun, 1008 receive buffer overflow,
+// 1009 parity.
+class SerialPort : public QObject
+{
+    Q_OBJECT
+public:
+    enum Event {
+        EvSend = 1, EvReceive = 2, EvCTS = 3, EvDSR = 4, EvCD = 5, EvRing = 6, EvEOF = 7,
+        ErBreak = 1001, ErFrame = 1004, ErOverrun = 1006, ErRxOver = 1008, ErRxParity = 1009,
+    };
+
+    // Maps a port number (1 to 16) to a device name; read each time the port opens.
+    using PortResolver = std::function<QString(int commPort)>;
+
+    SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolver, QObject *parent = nullptr);
+    ~SerialPort() override;
+
+    bool portOpen() const;
+    void setPortOpen(bool open);
+
+    int commPort() const;
+    void setCommPort(int port);          // 1 to 16, only while closed
+    QString deviceName() const;          // device for the current commPort
+
+    // "9600,n,8,1": speed, parity letter (e, m, n, o, s), data bits (5 to 8), stop bits (1, 1.5, 2).
+    QString settings() const;
+    void setSettings(const QString &settings);
+
+    int handshaking() const;             // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS
+    void setHandshaking(int code);
+
+    QByteArray input();                  // received bytes not yet read (at most inputLen when > 0)
+    void output(const QByteArray &data);
+    int outBufferCount() const;          // bytes not yet handed to the driver; throws when closed
+    int outBufferSize() const;
+
+    int inputLen() const;
+    void setInputLen(int value);
+    int rThreshold() const;
+    void setRThreshold(int value);
+    int sThreshold() const;
+    void setSThreshold(int value);
+    QString parityReplace() const;
+    void setParityReplace(const QString &value);
+
+    bool dtrEnable() const;
+    void setDtrEnable(bool on);
+    bool cdHolding() const;
+    bool ctsHolding() const;
+    bool dsrHolding() const;
+
+    int commEvent() const;
+
+signals:
+    void onComm();
+    // The device went away; the port has closed itself. Emitted once per loss.
+    void portLost(const QString &message);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

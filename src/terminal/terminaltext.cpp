@@ -1,0 +1,100 @@
+#include "terminaltext.h"
+
+#include "ansicodec.h"
+#include "commlog.h"
+#include "exchangestate.h"
+#include "prompter.h"
+#include "serialport.h"
+#include "steptrap.h"
+#include "textbox.h"
+
+TerminalText::TerminalText(TextBox &box, CommLog &log, Prompter &prompter, ExchangeState &state)
+    : m_box(box), m_log(log), m_prompter(prompter), m_state(state)
+{
+}
+
+QString TerminalText::process(const QString &text, bool *eraseLast)
+{
+    // Backspaces first, on the text as it came (line feeds and CRs included): each removes itself
+    // and the character in front of it; one with nothing in front of it deletes the last character
+    // already in the box, and only that one however many there are.
+    *eraseLast = false;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c != QChar(8))
+            out.append(c);
+        else if (out.isEmpty())
+            *eraseLast = true;
+        else
+            out.chop(1);
+    }
+    // Then line feeds are dropped and every CR gets exactly one line feed behind it.
+    QString result;
+    result.reserve(out.size() + 8);
+    for (QChar c : out) {
+        if (c == QChar(10))
+            continue;
+        result.append(c);
+        if (c == QChar(13))
+            result.append(QChar(10));
+    }
+    return result;
+}
+
+void TerminalText::ShowTerminalText(const QString &input)
+{
+    // Any step but the log write that fails is reported and the call goes on.
+    auto step = [this](const std::function<void()> &f) {
+        StepTrap trap;
+        if (!trap.attempt(f))
+            m_prompter.message(trap.lastMessage(), Prompter::Buttons::Ok, Prompter::Icon::None, applicationTitle());
+    };
+
+    step([&] {
+        m_state.terminalLength = qint32(m_box.text().size());
+        if (m_state.terminalLength > SizeCap) {
+            m_box.setText(m_box.text().mid(CutLength));
+            m_state.terminalLength = qint32(m_box.text().size());
+        }
+    });
+    step([&] { m_box.setSelection(m_state.terminalLength, 0); });
+
+    bool eraseLast = false;
+    const QString text = process(input, &eraseLast);
+    if (eraseLast && m_state.terminalLength > 0)
+        step([&] { m_box.setSelection(m_state.terminalLength - 1, 1); });
+    step([&] { m_box.replaceSelection(text); });
+
+    if (m_log.isOpen()) {
+        const QByteArray bytes = AnsiCodec::toBytes(text);
+        for (;;) {
+            QString error;
+            if (m_log.write(bytes, &error))
+                break;
+            const auto answer = m_prompter.message(error, Prompter::Buttons::RetryCancel, Prompter::Icon::Error,
+                                                   applicationTitle());
+            if (answer != Prompter::Answer::Retry) {
+                if (m_closeLog)
+                    m_closeLog();
+                else
+                    m_log.close();
+                break;
+            }
+        }
+    }
+
+    step([&] { m_box.setSelection(int(m_box.text().size()), 0); });
+}
+
+int TerminalText::keyPress(int key, SerialPort &port, bool echoOn)
+{
+    if (!port.portOpen())
+        return key;
+    StepTrap trap;
+    trap.attempt([&] { port.output(AnsiCodec::toBytes(QString(QChar(key)))); });
+    if (echoOn)
+        return key;
+    m_box.setSelection(int(m_box.text().size()), 0);
+    return 0;
+}
