@@ -116,6 +116,11 @@ struct MainWindow::Owned
     std::unique_ptr<TerminalSession> session;
 };
 
+MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(Services{}, parent)
+{
+}
+
 MainWindow::MainWindow(Services services, QWidget *parent)
     : QMainWindow(parent), m(std::make_unique<Owned>())
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serialdevice.h"
 #include "windowcontrols.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@ class Clock;
 class SettingsStore;
 class SerialDevice;
 class TerminalSession;
-class PlainTextBox;
 
 // frmTerminal: the program's only main window. It lays out the controls, implements
 // WindowControls over them and connects the menu items, tool bar buttons, indicator pictures
@@ -37,7 +37,8 @@ public:
         QString databasePath;                    // default: election1.mdb in the working directory
     };
 
-    explicit MainWindow(Services services = {}, QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(Services services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     TerminalSession &session();

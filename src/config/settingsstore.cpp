@@ -1,7 +1,7 @@
 #include "settingsstore.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -42,8 +42,12 @@ QString SettingsStore::value(const QString &section, const QString &key) const
 bool SettingsStore::setValue(const QString &section, const QString &key, const QString &text)
 {
     if (!m_readable) {
-        // Start the garbled file afresh rather than merging into it.
-        m_settings->clear();
+        // Start afresh rather than merging into a garbled file; keep it aside for inspection.
+        const QString path = m_settings->fileName();
+        m_settings.reset();
+        QFile::remove(path + QStringLiteral(".garbled"));
+        QFile::rename(path, path + QStringLiteral(".garbled"));
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         m_readable = true;
     }
     // QSettings writes the INI file through QSaveFile: the file is replaced atomically.

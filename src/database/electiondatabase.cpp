@@ -1,0 +1,189 @@
+#include "electiondatabase.h"
+
+#include "errors.h"
+#include "sqliteconnection.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcElectionDb, "kt.database")
+
+namespace {
+
+// A streaming cursor: one forward-only statement, stepped one row per moveNext(). Nothing is read
+// ahead, so opening it costs the same for one row as for a million.
+class SqlRecordset : public Recordset
+{
+public:
+    SqlRecordset(std::shared_ptr<SqliteConnection> conn, const ElectionDatabase::TableSpec &spec)
+        : m_conn(std::move(conn)), m_query(m_conn->database()), m_columns(int(spec.columns.size())),
+          m_table(spec.name)
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.exec(SqliteConnection::selectStatement(spec.name, spec.columns))) {
+            qCWarning(lcElectionDb) << "cannot read" << spec.name << m_query.lastError().text();
+            return;
+        }
+        step();
+    }
+
+    QVariant field(int ordinal) const override
+    {
+        if (!m_current)
+            throw NoCurrentRecordError();
+        if (ordinal < 0 || ordinal >= m_columns)
+            throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
+                                     .arg(m_conn->fileLabel()).arg(ordinal).arg(m_table));
+        return m_query.value(ordinal);
+    }
+
+    void moveNext() override
+    {
+        // Past the end the cursor stays past the end.
+        if (m_current)
+            step();
+    }
+
+    bool eof() const override { return !m_current; }
+
+private:
+    void step()
+    {
+        m_current = m_query.next();
+        if (m_current)
+            return;
+        const QSqlError err = m_query.lastError();
+        // Ending the statement releases its read snapshot, so the WAL can be checkpointed.
+        m_query.finish();
+        if (err.isValid())
+            throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
+                                     .arg(m_conn->fileLabel(), m_table, err.text()));
+    }
+
+    // Declared first so that the statement is finalised before the connection can go.
+    std::shared_ptr<SqliteConnection> m_conn;
+    QSqlQuery m_query;
+    int m_columns;
+    QString m_table;
+    bool m_current = false;
+};
+
+const ElectionDatabase::TableSpec *specFor(const QString &table)
+{
+    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(),
+                             &ElectionDatabase::results()}) {
+        if (spec->name == table)
+            return spec;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+struct ElectionDatabase::Impl
+{
+    QString path;
+    std::shared_ptr<SqliteConnection> conn;
+    QStringList problems;
+    QSet<QString> usable;
+};
+
+const ElectionDatabase::TableSpec &ElectionDatabase::voters()
+{
+    static const TableSpec spec{
+        QStringLiteral("VotersList"),
+        {QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("City"), QStringLiteral("SlNo"),
+         QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"), QStringLiteral("Sex"),
+         QStringLiteral("Age"), QStringLiteral("DOB"), QStringLiteral("Address1"), QStringLiteral("Address2")}};
+    return spec;
+}
+
+const ElectionDatabase::TableSpec &ElectionDatabase::candidates()
+{
+    static const TableSpec spec{
+        QStringLiteral("CandList"),
+        {QStringLiteral("WardNo"), QStringLiteral("SlNo"), QStringLiteral("FName"), QStringLiteral("MName"),
+         QStringLiteral("LName"), QStringLiteral("Sex"), QStringLiteral("Age"), QStringLiteral("DOB"),
+         QStringLiteral("Address1"), QStringLiteral("Address2"), QStringLiteral("Code")}};
+    return spec;
+}
+
+const ElectionDatabase::TableSpec &ElectionDatabase::results()
+{
+    static const TableSpec spec{
+        QStringLiteral("ResultsList"),
+        {QStringLiteral("Booth_No"), QStringLiteral("Cand_No"), QStringLiteral("Votes")}};
+    return spec;
+}
+
+ElectionDatabase::ElectionDatabase(const QString &path)
+    : d(std::make_unique<Impl>())
+{
+    d->path = path;
+}
+
+ElectionDatabase::~ElectionDatabase() = default;
+
+bool ElectionDatabase::open()
+{
+    d->conn.reset();
+    d->problems.clear();
+    d->usable.clear();
+
+    try {
+        d->conn = SqliteConnection::open(d->path, QStringLiteral("election"));
+    } catch (const OperationError &e) {
+        d->problems << e.message();
+        return false;
+    }
+
+    for (const auto *spec : {&voters(), &candidates(), &results()}) {
+        const QString problem = d->conn->checkTable(spec->name, spec->columns);
+        if (problem.isEmpty())
+            d->usable.insert(spec->name);
+        else
+            d->problems << problem;
+    }
+    if (!d->conn->walActive()) {
+        d->problems << QStringLiteral("%1: cannot switch to write-ahead logging (the journal mode stays "
+                                      "\"%2\"); is the file or its folder write-protected?")
+                           .arg(d->conn->fileLabel(), d->conn->journalMode());
+    }
+    return d->problems.isEmpty();
+}
+
+QStringList ElectionDatabase::problems() const
+{
+    return d->problems;
+}
+
+bool ElectionDatabase::tableUsable(const QString &table) const
+{
+    return d->usable.contains(table);
+}
+
+QString ElectionDatabase::path() const
+{
+    return d->path;
+}
+
+QString ElectionDatabase::connectionName() const
+{
+    return d->conn ? d->conn->name() : QString();
+}
+
+std::unique_ptr<Recordset> ElectionDatabase::openRecordset(const QString &table) const
+{
+    const TableSpec *spec = specFor(table);
+    if (!spec || !d->conn || !tableUsable(table))
+        return std::make_unique<MemoryRecordset>();
+    try {
+        return std::make_unique<SqlRecordset>(d->conn, *spec);
+    } catch (const OperationError &e) {
+        // Only a read error on the very first row comes here.
+        qCWarning(lcElectionDb) << e.message();
+        return std::make_unique<MemoryRecordset>();
+    }
+}

@@ -57,8 +57,12 @@ CommEventHandler::Classification CommEventHandler::classify(int code)
 
 void CommEventHandler::OnComm()
 {
+    handleEvent(m_port.commEvent());
+}
+
+void CommEventHandler::handleEvent(int code)
+{
     // Each notification has its own pair of texts; a nested notification cannot touch them.
-    const int code = m_port.commEvent();
     const Classification texts = classify(code);
 
     if (code == SerialPort::EvReceive) {

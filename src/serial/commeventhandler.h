@@ -54,6 +54,9 @@ public:
     // cannot be read any more (the port was closed meanwhile).
     void DrainOutput();
 
+    // One notification with the given event code (OnComm reads the code from the port).
+    void handleEvent(int code);
+
 public slots:
     void OnComm();
     void statusTimerTick();   // Timer2

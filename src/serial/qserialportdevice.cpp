@@ -1,0 +1,281 @@
+#include "qserialportdevice.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+// The kernel's termios2 (with the exact speed in c_ispeed/c_ospeed) comes from asm/termbits.h,
+// which must not meet glibc's <termios.h>; nothing here needs the latter.
+#include <asm/termbits.h>
+#include <cerrno>
+#include <cstring>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// An ioctl that a pseudo-terminal (or a driver without modem lines) does not know.
+bool notSupported(int err)
+{
+    return err == ENOTTY || err == EINVAL || err == ENOTSUP;
+}
+
+QString stopBitsText(QSerialPort::StopBits s)
+{
+    switch (s) {
+    case QSerialPort::OneAndHalfStop: return QStringLiteral("1.5");
+    case QSerialPort::TwoStop: return QStringLiteral("2");
+    default: return QStringLiteral("1");
+    }
+}
+
+} // namespace
+
+QSerialPortDevice::QSerialPortDevice(QObject *parent)
+    : SerialDevice(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, [this] {
+        m_errorWindow.invalidate();   // data arrives: the line is alive
+        emit readyRead();
+    });
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialDevice::bytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QSerialPortDevice::onErrorOccurred);
+}
+
+QSerialPortDevice::~QSerialPortDevice()
+{
+    m_port.disconnect(this);
+    close();
+}
+
+bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QString *error)
+{
+    close();
+    m_deviceName = deviceName;
+    m_isPty = QFileInfo(deviceName).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+    m_port.setPortName(deviceName);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = m_port.errorString();
+        return false;
+    }
+    if (!applyConfig(config, error)) {
+        m_port.close();
+        return false;
+    }
+    m_config = config;
+    return true;
+}
+
+void QSerialPortDevice::close()
+{
+    m_lossPending = false;
+    m_errorWindow.invalidate();
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool QSerialPortDevice::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+bool QSerialPortDevice::apply(const Config &config, QString *error)
+{
+    if (!m_port.isOpen()) {
+        if (error)
+            *error = QStringLiteral("The port is not open");
+        return false;
+    }
+    QString why;
+    if (applyConfig(config, &why)) {
+        m_config = config;
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("The port %1 does not accept the settings: %2").arg(m_deviceName, why);
+    // Put the previous configuration back; it was accepted before.
+    applyConfig(m_config, nullptr);
+    return false;
+}
+
+bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
+{
+    // The texts say what was refused; the caller adds which port and when.
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    auto qtError = [&] { return m_port.errorString(); };
+    // Linux keeps a pseudo-terminal at 8 data bits without parity (there is no line to frame).
+    const QString ptyNote = m_isPty
+        ? QStringLiteral("a pseudo-terminal carries 8 data bits without parity only")
+        : QString();
+
+    QSerialPort::StopBits stopBits = config.stopBits;
+    if (config.stopBits == QSerialPort::OneAndHalfStop) {
+        if (config.dataBits != QSerialPort::Data5)
+            return fail(QStringLiteral("1.5 stop bits are possible with 5 data bits only"));
+        stopBits = QSerialPort::TwoStop;   // with 5 data bits the UART sends 1.5 stop bits
+    } else if (config.stopBits == QSerialPort::TwoStop && config.dataBits == QSerialPort::Data5) {
+        return fail(QStringLiteral("2 stop bits are not possible with 5 data bits"));
+    }
+
+    if (!m_port.setBaudRate(config.baudRate))
+        return fail(QStringLiteral("the speed %1 is not supported (%2)")
+                        .arg(config.baudRate).arg(qtError()));
+    struct termios2 tio;
+    if (::ioctl(m_port.handle(), TCGETS2, &tio) == 0 && tio.c_ospeed != speed_t(config.baudRate))
+        return fail(QStringLiteral("the speed %1 is not supported (the driver set %2)")
+                        .arg(config.baudRate).arg(tio.c_ospeed));
+    if (!m_port.setDataBits(config.dataBits))
+        return fail(QStringLiteral("%1 data bits are not supported (%2)")
+                        .arg(int(config.dataBits))
+                        .arg(ptyNote.isEmpty() ? qtError() : ptyNote));
+    if (!m_port.setParity(config.parity))
+        return fail(QStringLiteral("the parity is not supported (%1)")
+                        .arg(ptyNote.isEmpty() ? qtError() : ptyNote));
+    if (!m_port.setStopBits(stopBits))
+        return fail(QStringLiteral("%1 stop bits are not supported (%2)")
+                        .arg(stopBitsText(config.stopBits), qtError()));
+    const QSerialPort::FlowControl flow =
+        config.xonXoffAndRts ? QSerialPort::HardwareControl : config.flow;
+    if (!m_port.setFlowControl(flow))
+        return fail(QStringLiteral("the flow control is not supported (%1)").arg(qtError()));
+    if (config.xonXoffAndRts) {
+        // QSerialPort cleared IXON/IXOFF when it set RTS/CTS; add them on the handle.
+        if (::ioctl(m_port.handle(), TCGETS2, &tio) != 0)
+            return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
+        tio.c_iflag |= IXON | IXOFF;
+        if (::ioctl(m_port.handle(), TCSETS2, &tio) != 0)
+            return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
+    }
+    return true;
+}
+
+bool QSerialPortDevice::write(const QByteArray &data, QString *error)
+{
+    if (m_port.write(data) < 0) {
+        if (error)
+            *error = m_port.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray QSerialPortDevice::read(qint64 maxSize)
+{
+    return maxSize > 0 ? m_port.read(maxSize) : m_port.readAll();
+}
+
+qint64 QSerialPortDevice::bytesAvailable() const
+{
+    return m_port.bytesAvailable();
+}
+
+qint64 QSerialPortDevice::bytesToWrite() const
+{
+    // Qt's own write buffer only: bytes the kernel has taken are no longer counted.
+    return m_port.bytesToWrite();
+}
+
+bool QSerialPortDevice::setDtr(bool on, QString *error)
+{
+    if (!m_port.isOpen())
+        return true;   // applied at the next opening
+    int bits = TIOCM_DTR;
+    if (::ioctl(m_port.handle(), on ? TIOCMBIS : TIOCMBIC, &bits) == 0 || notSupported(errno))
+        return true;   // a pseudo-terminal has no DTR line: nothing to drive
+    if (error)
+        *error = QStringLiteral("The port %1 refused DTR: %2").arg(m_deviceName, systemError());
+    return false;
+}
+
+std::optional<SerialDevice::Pins> QSerialPortDevice::pins()
+{
+    int bits = 0;
+    if (!m_port.isOpen() || ::ioctl(m_port.handle(), TIOCMGET, &bits) != 0)
+        return std::nullopt;
+    Pins p;
+    p.cts = bits & TIOCM_CTS;
+    p.dsr = bits & TIOCM_DSR;
+    p.cd = bits & TIOCM_CAR;
+    p.ring = bits & TIOCM_RNG;
+    return p;
+}
+
+std::optional<SerialDevice::LineCounters> QSerialPortDevice::lineCounters()
+{
+    struct serial_icounter_struct ic;
+    std::memset(&ic, 0, sizeof ic);
+    if (!m_port.isOpen() || ::ioctl(m_port.handle(), TIOCGICOUNT, &ic) != 0)
+        return std::nullopt;
+    LineCounters c;
+    c.brk = quint64(ic.brk);
+    c.frame = quint64(ic.frame);
+    c.overrun = quint64(ic.overrun);
+    c.bufOverrun = quint64(ic.buf_overrun);
+    c.parity = quint64(ic.parity);
+    return c;
+}
+
+bool QSerialPortDevice::hangUpSeen() const
+{
+    pollfd pfd;
+    pfd.fd = m_port.handle();
+    pfd.events = POLLIN;
+    pfd.revents = 0;
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+void QSerialPortDevice::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || m_lossPending || !m_port.isOpen())
+        return;
+    switch (error) {
+    case QSerialPort::ResourceError:
+        declareLost();
+        return;
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError: {
+        const QString path = m_deviceName.startsWith(QLatin1Char('/'))
+            ? m_deviceName : QStringLiteral("/dev/") + m_deviceName;
+        if (hangUpSeen() || !QFileInfo::exists(path)) {
+            declareLost();
+            return;
+        }
+        break;
+    }
+    default:
+        return;   // a refused setting or an unsupported request: the device is still there
+    }
+    // Safety net: an error loop with nothing read in between means the device is gone even if
+    // neither poll() nor the file system shows it.
+    if (!m_errorWindow.isValid() || m_errorWindow.elapsed() > 1000) {
+        m_errorWindow.start();
+        m_errorsInWindow = 0;
+    }
+    if (++m_errorsInWindow >= 100)
+        declareLost();
+}
+
+void QSerialPortDevice::declareLost()
+{
+    // Closing here would delete QSerialPort's notifier while it is being dispatched; close from
+    // the event loop instead. Errors until then are ignored.
+    m_lossPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_lossPending)
+            return;   // closed (or reopened) meanwhile
+        const QString message = QStringLiteral("The port %1 was disconnected").arg(m_deviceName);
+        close();
+        emit lost(message);
+    }, Qt::QueuedConnection);
+}

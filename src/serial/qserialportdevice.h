@@ -18,6 +18,8 @@
 // - 1.5 stop bits: Linux has no setting for them; a UART sends 1.5 stop bits when two are chosen
 //   with 5 data bits, so "1.5" is accepted with 5 data bits only (other combinations are refused,
 //   as QSerialPort would silently use one stop bit).
+// - A pseudo-terminal: Linux keeps it at 8 data bits without parity, so other framing is
+//   refused with a text that says why.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
 class QSerialPortDevice : public SerialDevice
@@ -48,6 +50,7 @@ private:
     QSerialPort m_port;
     QString m_deviceName;
     Config m_config;
+    bool m_isPty = false;
     bool m_lossPending = false;
     // Safety net against an error loop that neither poll() nor the device node reveals.
     QElapsedTimer m_errorWindow;

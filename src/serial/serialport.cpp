@@ -1,0 +1,511 @@
+#include "serialport.h"
+
+#include "errors.h"
+
+#include <QMetaObject>
+#include <QStringList>
+
+#include <algorithm>
+
+bool SerialDevice::Config::operator==(const Config &o) const
+{
+    return baudRate == o.baudRate && parity == o.parity && dataBits == o.dataBits
+        && stopBits == o.stopBits && flow == o.flow && xonXoffAndRts == o.xonXoffAndRts;
+}
+
+namespace {
+
+const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
+constexpr int kMaxCommPort = 16;
+constexpr int kMax16 = 32767;
+constexpr int kOutBufferSize = 512;
+constexpr int kLinePollMs = 100;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw OperationError(message);
+}
+
+void checkRange(const char *member, int value)
+{
+    if (value < 0 || value > kMax16)
+        fail(QStringLiteral("Invalid property value: %1 must be 0 to %2")
+                 .arg(QLatin1String(member)).arg(kMax16));
+}
+
+QChar parityLetter(QSerialPort::Parity p)
+{
+    switch (p) {
+    case QSerialPort::EvenParity: return QLatin1Char('e');
+    case QSerialPort::OddParity: return QLatin1Char('o');
+    case QSerialPort::MarkParity: return QLatin1Char('m');
+    case QSerialPort::SpaceParity: return QLatin1Char('s');
+    default: return QLatin1Char('n');
+    }
+}
+
+// Parses "speed,parity,data,stop". The flow fields of the result come from base.
+SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Config &base)
+{
+    auto invalid = [&](const QString &why) {
+        fail(QStringLiteral("Invalid Port Settings \"%1\": %2").arg(text, why));
+    };
+    const QStringList f = text.split(QLatin1Char(','));
+    if (f.size() != 4)
+        invalid(QStringLiteral("expected speed,parity,data bits,stop bits"));
+
+    SerialDevice::Config c = base;
+    bool ok = false;
+    const QString &speed = f.at(0);
+    const bool digits = !speed.isEmpty()
+        && std::all_of(speed.begin(), speed.end(), [](QChar ch) { return ch.isDigit() && ch.unicode() < 128; });
+    const qint32 baud = digits ? speed.toInt(&ok) : 0;
+    if (!digits || !ok || baud <= 0)
+        invalid(QStringLiteral("the speed must be a positive whole number"));
+    c.baudRate = baud;
+
+    const QString parity = f.at(1).toLower();
+    if (parity == QLatin1String("n"))
+        c.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("e"))
+        c.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("o"))
+        c.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("m"))
+        c.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("s"))
+        c.parity = QSerialPort::SpaceParity;
+    else
+        invalid(QStringLiteral("the parity must be E, M, N, O or S"));
+
+    const QString &data = f.at(2);
+    if (data.size() != 1 || data.at(0) < QLatin1Char('5') || data.at(0) > QLatin1Char('8'))
+        invalid(QStringLiteral("the data bits must be 5, 6, 7 or 8"));
+    c.dataBits = QSerialPort::DataBits(data.at(0).unicode() - '0');
+
+    const QString &stop = f.at(3);
+    if (stop == QLatin1String("1"))
+        c.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        c.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        c.stopBits = QSerialPort::TwoStop;
+    else
+        invalid(QStringLiteral("the stop bits must be 1, 1.5 or 2"));
+    return c;
+}
+
+} // namespace
+
+struct SerialPort::Impl
+{
+    SerialPort *q = nullptr;
+    std::unique_ptr<SerialDevice> device;
+    PortResolver resolver;
+
+    int commPort = 1;
+    SerialDevice::Config config;
+    int handshaking = 0;
+    int inputLen = 0;
+    int rThreshold = 1;
+    int sThreshold = 0;
+    QString parityReplace = QStringLiteral("?");
+    bool dtrEnable = true;
+    int commEvent = 0;
+
+    // Notifications waiting to be delivered, oldest first. One queued call is outstanding
+    // while the queue is not empty, so a handler that waits (processing events) gets the next
+    // ones delivered nested.
+    std::deque<int> queue;
+    bool deliveryScheduled = false;
+    bool receiveQueued = false;      // a code 2 is in the queue
+    bool receiveUnread = false;      // a code 2 was delivered and input() has not been read since
+    bool sendArmed = false;          // the output count was above SThreshold
+    int handlerDepth = 0;
+
+    QTimer lineTimer;
+    bool pinsSupported = false;
+    bool countersSupported = false;
+    SerialDevice::Pins lastPins;
+    SerialDevice::LineCounters lastCounters;
+
+    bool isOpen() const { return device->isOpen(); }
+
+    void requireOpen() const
+    {
+        if (!isOpen())
+            fail(kNotOpen);
+    }
+
+    void enqueue(int code)
+    {
+        queue.push_back(code);
+        schedule();
+    }
+
+    void schedule()
+    {
+        if (deliveryScheduled || queue.empty())
+            return;
+        deliveryScheduled = true;
+        QMetaObject::invokeMethod(q, [this] { deliverNext(); }, Qt::QueuedConnection);
+    }
+
+    void deliverNext()
+    {
+        deliveryScheduled = false;
+        if (queue.empty())
+            return;
+        const int code = queue.front();
+        queue.pop_front();
+        schedule();   // the next one may arrive nested, inside a wait of this handler
+        if (code == EvReceive) {
+            receiveQueued = false;
+            // An earlier handler may have read everything meanwhile: nothing left to announce.
+            if (!isOpen() || rThreshold <= 0 || device->bytesAvailable() == 0)
+                return;
+            receiveUnread = true;
+        }
+        commEvent = code;
+        ++handlerDepth;
+        emit q->onComm();
+        --handlerDepth;
+        checkReceive();
+    }
+
+    // Announces buffered bytes when at least RThreshold of them are waiting. After a receive
+    // notification whose handler read nothing, the remaining bytes are announced again only
+    // when more arrive (otherwise an idle handler would be notified without end).
+    void checkReceive()
+    {
+        if (!isOpen() || rThreshold <= 0 || receiveQueued || receiveUnread)
+            return;
+        if (device->bytesAvailable() >= rThreshold) {
+            receiveQueued = true;
+            enqueue(EvReceive);
+        }
+    }
+
+    void onReadyRead()
+    {
+        receiveUnread = false;   // new bytes: worth a new announcement
+        checkReceive();
+    }
+
+    void onBytesWritten()
+    {
+        if (sendArmed && sThreshold > 0 && device->bytesToWrite() <= sThreshold) {
+            sendArmed = false;
+            enqueue(EvSend);
+        }
+    }
+
+    void startLinePolling()
+    {
+        const auto p = device->pins();
+        pinsSupported = p.has_value();
+        if (p)
+            lastPins = *p;
+        const auto c = device->lineCounters();
+        countersSupported = c.has_value();
+        if (c)
+            lastCounters = *c;
+        if (pinsSupported || countersSupported)
+            lineTimer.start(kLinePollMs);
+    }
+
+    void pollLines()
+    {
+        if (!isOpen()) {
+            lineTimer.stop();
+            return;
+        }
+        if (pinsSupported) {
+            if (const auto p = device->pins()) {
+                if (p->cts != lastPins.cts)
+                    enqueue(EvCTS);
+                if (p->dsr != lastPins.dsr)
+                    enqueue(EvDSR);
+                if (p->cd != lastPins.cd)
+                    enqueue(EvCD);
+                if (p->ring && !lastPins.ring)
+                    enqueue(EvRing);
+                lastPins = *p;
+            } else {
+                pinsSupported = false;
+            }
+        }
+        if (countersSupported) {
+            if (const auto c = device->lineCounters()) {
+                if (c->brk > lastCounters.brk)
+                    enqueue(ErBreak);
+                if (c->frame > lastCounters.frame)
+                    enqueue(ErFrame);
+                if (c->overrun > lastCounters.overrun)
+                    enqueue(ErOverrun);
+                if (c->bufOverrun > lastCounters.bufOverrun)
+                    enqueue(ErRxOver);
+                if (c->parity > lastCounters.parity)
+                    enqueue(ErRxParity);
+                lastCounters = *c;
+            } else {
+                countersSupported = false;
+            }
+        }
+        if (!pinsSupported && !countersSupported)
+            lineTimer.stop();
+    }
+
+    // A closed port raises nothing: pending notifications go with it.
+    void resetAfterClose()
+    {
+        lineTimer.stop();
+        queue.clear();
+        receiveQueued = false;
+        receiveUnread = false;
+        sendArmed = false;
+    }
+
+    void applyIfOpen(const SerialDevice::Config &next)
+    {
+        if (!isOpen())
+            return;
+        QString error;
+        if (!device->apply(next, &error))
+            fail(error.isEmpty() ? QStringLiteral("The port refused the settings") : error);
+    }
+
+    bool holding(bool SerialDevice::Pins::*pin) const
+    {
+        requireOpen();
+        const auto p = device->pins();
+        return p ? (*p).*pin : false;   // a device without modem lines holds none
+    }
+};
+
+SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolver, QObject *parent)
+    : QObject(parent), d(new Impl)
+{
+    d->q = this;
+    d->device = std::move(device);
+    d->resolver = std::move(resolver);
+    connect(d->device.get(), &SerialDevice::readyRead, this, [this] { d->onReadyRead(); });
+    connect(d->device.get(), &SerialDevice::bytesWritten, this, [this] { d->onBytesWritten(); });
+    connect(d->device.get(), &SerialDevice::lost, this, [this](const QString &message) {
+        d->device->close();
+        d->resetAfterClose();
+        emit portLost(message);
+    });
+    connect(&d->lineTimer, &QTimer::timeout, this, [this] { d->pollLines(); });
+}
+
+SerialPort::~SerialPort()
+{
+    d->device->disconnect(this);
+    d->lineTimer.stop();
+    d->device->close();
+}
+
+bool SerialPort::portOpen() const
+{
+    return d->isOpen();
+}
+
+void SerialPort::setPortOpen(bool open)
+{
+    if (!open) {
+        if (d->isOpen())
+            d->device->close();
+        d->resetAfterClose();
+        return;
+    }
+    if (d->isOpen())
+        fail(QStringLiteral("Port already open"));
+    const QString name = deviceName();
+    QString error;
+    d->resetAfterClose();
+    if (!d->device->open(name, d->config, &error))
+        fail(QStringLiteral("Cannot open %1: %2").arg(name, error));
+    if (!d->device->setDtr(d->dtrEnable, &error)) {
+        d->device->close();
+        fail(error);
+    }
+    d->startLinePolling();
+    d->checkReceive();
+}
+
+int SerialPort::commPort() const
+{
+    return d->commPort;
+}
+
+void SerialPort::setCommPort(int port)
+{
+    if (port < 1 || port > kMaxCommPort)
+        fail(QStringLiteral("Invalid Port Number"));
+    if (d->isOpen())
+        fail(QStringLiteral("Operation valid only when the port is closed"));
+    d->commPort = port;
+}
+
+QString SerialPort::deviceName() const
+{
+    if (d->resolver)
+        return d->resolver(d->commPort);
+    return QStringLiteral("/dev/ttyS%1").arg(d->commPort - 1);
+}
+
+QString SerialPort::settings() const
+{
+    const auto &c = d->config;
+    QString stop = QStringLiteral("1");
+    if (c.stopBits == QSerialPort::OneAndHalfStop)
+        stop = QStringLiteral("1.5");
+    else if (c.stopBits == QSerialPort::TwoStop)
+        stop = QStringLiteral("2");
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(c.baudRate).arg(parityLetter(c.parity)).arg(int(c.dataBits)).arg(stop);
+}
+
+void SerialPort::setSettings(const QString &settings)
+{
+    const SerialDevice::Config next = parseSettings(settings, d->config);
+    d->applyIfOpen(next);
+    d->config = next;
+}
+
+int SerialPort::handshaking() const
+{
+    return d->handshaking;
+}
+
+void SerialPort::setHandshaking(int code)
+{
+    if (code < 0 || code > 3)
+        fail(QStringLiteral("Invalid property value: Handshaking must be 0 to 3"));
+    SerialDevice::Config next = d->config;
+    static const QSerialPort::FlowControl flows[] = {
+        QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
+        QSerialPort::HardwareControl, QSerialPort::HardwareControl};
+    next.flow = flows[code];
+    next.xonXoffAndRts = code == 3;
+    d->applyIfOpen(next);
+    d->config = next;
+    d->handshaking = code;
+}
+
+QByteArray SerialPort::input()
+{
+    if (!d->isOpen())
+        return {};
+    d->receiveUnread = false;
+    const QByteArray data = d->device->read(d->inputLen > 0 ? d->inputLen : 0);
+    if (d->handlerDepth == 0)
+        d->checkReceive();   // read outside a notification: announce what InputLen left behind
+    return data;
+}
+
+void SerialPort::output(const QByteArray &data)
+{
+    d->requireOpen();
+    QString error;
+    if (!d->device->write(data, &error))
+        fail(error.isEmpty() ? QStringLiteral("The port refused the data") : error);
+    if (d->sThreshold > 0 && d->device->bytesToWrite() > d->sThreshold)
+        d->sendArmed = true;
+}
+
+int SerialPort::outBufferCount() const
+{
+    d->requireOpen();
+    // Bytes still in Qt's write buffer; what the kernel has taken is not visible here. The
+    // count is a 16-bit value for the callers, so it is capped.
+    return int(qMin<qint64>(d->device->bytesToWrite(), kMax16));
+}
+
+int SerialPort::outBufferSize() const
+{
+    return kOutBufferSize;
+}
+
+int SerialPort::inputLen() const
+{
+    return d->inputLen;
+}
+
+void SerialPort::setInputLen(int value)
+{
+    checkRange("InputLen", value);
+    d->inputLen = value;
+}
+
+int SerialPort::rThreshold() const
+{
+    return d->rThreshold;
+}
+
+void SerialPort::setRThreshold(int value)
+{
+    checkRange("RThreshold", value);
+    d->rThreshold = value;
+    d->checkReceive();
+}
+
+int SerialPort::sThreshold() const
+{
+    return d->sThreshold;
+}
+
+void SerialPort::setSThreshold(int value)
+{
+    checkRange("SThreshold", value);
+    d->sThreshold = value;
+    d->sendArmed = value > 0 && d->isOpen() && d->device->bytesToWrite() > value;
+}
+
+QString SerialPort::parityReplace() const
+{
+    return d->parityReplace;
+}
+
+void SerialPort::setParityReplace(const QString &value)
+{
+    if (value.size() > 1)
+        fail(QStringLiteral("Invalid property value: ParityReplace takes one character"));
+    d->parityReplace = value;
+}
+
+bool SerialPort::dtrEnable() const
+{
+    return d->dtrEnable;
+}
+
+void SerialPort::setDtrEnable(bool on)
+{
+    if (d->isOpen()) {
+        QString error;
+        if (!d->device->setDtr(on, &error))
+            fail(error.isEmpty() ? QStringLiteral("The port refused DTR") : error);
+    }
+    d->dtrEnable = on;
+}
+
+bool SerialPort::cdHolding() const
+{
+    return d->holding(&SerialDevice::Pins::cd);
+}
+
+bool SerialPort::ctsHolding() const
+{
+    return d->holding(&SerialDevice::Pins::cts);
+}
+
+bool SerialPort::dsrHolding() const
+{
+    return d->holding(&SerialDevice::Pins::dsr);
+}
+
+int SerialPort::commEvent() const
+{
+    return d->commEvent;
+}

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $KT_BUILD_DIR). Extra arguments go to cmake's configure step.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KT_BUILD_DIR:-$root/build}"
+type="${KT_BUILD_TYPE:-RelWithDebInfo}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares the demo folder and starts Kestrun Terminal there.
+#
+# The demo folder (demo/) gets a sample election1.mdb (only if it has none). A virtual serial pair
+# is made with socat: the program's "Com1" is pointed at one end (demo/ttyHost), and the booth-unit
+# simulator runs on the other end (demo/ttyUnit), waiting to load the voter list: choose
+# Database > Voters in the program and watch it load.
+#
+# KT_NO_SIMULATOR=1 starts the program alone (for a real port: see the README).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+build="${KT_BUILD_DIR:-$root/build}"
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF >/dev/null
+
+demo="$root/demo"
+mkdir -p "$demo"
+"$build/tools/sampledb/kt-make-sample-db" --out "$demo/election1.mdb" --voters 300 --candidates 12 --booths 4
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [ "${KT_NO_SIMULATOR:-0}" != 1 ]; then
+  rm -f "$demo/ttyHost" "$demo/ttyUnit"
+  socat "pty,raw,echo=0,link=$demo/ttyHost" "pty,raw,echo=0,link=$demo/ttyUnit" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$demo/ttyHost" ] && [ -e "$demo/ttyUnit" ] && break; sleep 0.1; done
+  # Point Com1 at the host end of the pair (the user's settings store, section "Ports").
+  ini="${XDG_CONFIG_HOME:-$HOME/.config}/Kestrun Terminal/Kestrun Terminal.ini"
+  "$build/tools/settings/kt-settings" --file "$ini" --set "Ports/Com1=$demo/ttyHost" --set "Properties/CommPort=1"
+  "$build/tools/boothsim/kt-boothsim" --device "$demo/ttyUnit" --mode voters --demo \
+      --out "$demo/received-voters.csv" > "$demo/simulator.log" 2>&1 &
+  pids+=($!)
+  echo "Booth-unit simulator waiting on $demo/ttyUnit (log: $demo/simulator.log)."
+  echo "In Kestrun Terminal choose Database > Voters to load the sample voter list."
+fi
+
+cd "$demo"
+"$build/src/app/kestrun-terminal"

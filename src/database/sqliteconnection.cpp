@@ -1,0 +1,160 @@
+#include "sqliteconnection.h"
+
+#include "errors.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QAtomicInteger<quint64> connectionCounter;
+
+// SQLite's primary result code for "file is not a database".
+constexpr auto SqliteNotADatabase = "26";
+
+// An Access/Jet file keeps its format name at byte 4 of the header.
+bool looksLikeJetDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(32);
+    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(QString name, QString label)
+    : m_name(std::move(name)), m_label(std::move(label))
+{
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString SqliteConnection::labelFor(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QSqlDatabase SqliteConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose)
+{
+    const QString label = labelFor(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw OperationError(QStringLiteral("%1: the file does not exist").arg(label));
+    if (!info.isFile())
+        throw OperationError(QStringLiteral("%1: is not a file").arg(label));
+    if (looksLikeJetDatabase(path))
+        throw OperationError(QStringLiteral("%1: is an Access (Jet) database, not a SQLite database; "
+                                            "it must be converted to SQLite first").arg(label));
+
+    const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
+    std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // mode=rw: read and write, and fail rather than create a missing file.
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=rw"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (!db.open())
+            throw OperationError(QStringLiteral("%1: cannot be opened: %2").arg(label, db.lastError().text()));
+
+        // The first statement reads the header: this is where a file of another kind shows.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            const QSqlError err = q.lastError();
+            if (err.nativeErrorCode() == QLatin1String(SqliteNotADatabase))
+                throw OperationError(QStringLiteral("%1: is not a SQLite database").arg(label));
+            throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, err.text()));
+        }
+        conn->m_journalMode = q.next() ? q.value(0).toString().toLower() : QString();
+        conn->m_walActive = conn->m_journalMode == QLatin1String("wal");
+        q.finish();
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+            throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, q.lastError().text()));
+    }
+    return conn;
+}
+
+QString SqliteConnection::quoted(const QString &identifier)
+{
+    QString id = identifier;
+    id.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + id + QLatin1Char('"');
+}
+
+QString SqliteConnection::selectStatement(const QString &table, const QStringList &columns)
+{
+    QStringList cols;
+    for (const QString &c : columns)
+        cols << quoted(c);
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(cols.join(QLatin1String(", ")), quoted(table));
+}
+
+QString SqliteConnection::checkTable(const QString &table, const QStringList &columns) const
+{
+    const QString where = QStringLiteral("%1: table %2").arg(m_label, table);
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    // Only real tables: the cursors read in rowid order.
+    q.prepare(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return QStringLiteral("%1 cannot be read: %2").arg(where, q.lastError().text());
+    if (!q.next())
+        return QStringLiteral("%1 is missing").arg(where);
+    if (q.value(0).toString() != QLatin1String("table"))
+        return QStringLiteral("%1 is a %2, not a table").arg(where, q.value(0).toString());
+    q.finish();
+
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return QStringLiteral("%1 cannot be read: %2").arg(where, q.lastError().text());
+    QStringList actual;
+    while (q.next())
+        actual << q.value(0).toString();
+    q.finish();
+
+    QStringList missing;
+    for (const QString &c : columns) {
+        if (!actual.contains(c, Qt::CaseInsensitive))
+            missing << c;
+    }
+    const QString expectedOrder = columns.join(QLatin1String(", "));
+    if (!missing.isEmpty()) {
+        return QStringLiteral("%1 has no column %2 (expected the columns %3, in this order)")
+            .arg(where, missing.join(QLatin1String(", ")), expectedOrder);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        if (actual.at(i).compare(columns.at(i), Qt::CaseInsensitive) != 0) {
+            return QStringLiteral("%1: column %2 is %3 where %4 is expected (expected the columns %5, "
+                                  "in this order)")
+                .arg(where).arg(i).arg(actual.at(i), columns.at(i), expectedOrder);
+        }
+    }
+
+    // The cursor's own statement must compile too (a table without rowid, for one, does not).
+    QSqlQuery probe(database());
+    if (!probe.prepare(selectStatement(table, columns)))
+        return QStringLiteral("%1 cannot be read: %2").arg(where, probe.lastError().text());
+    return QString();
+}

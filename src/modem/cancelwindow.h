@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The window shown while a text file is sent (frmCancelSend), as the transmitter sees it.
+// Its Cancel button sets TransmitState::cancelTransmit; tests use a fake.
+class CancelWindow
+{
+public:
+    virtual ~CancelWindow() = default;
+
+    virtual void setLabelText(const QString &text) = 0;       // Label1
+    virtual void setProgress(qint64 sent, qint64 total) = 0;  // bytes sent of the file's length
+    virtual void showWindow() = 0;                            // not modal
+    virtual void hideWindow() = 0;                            // stays loaded
+};

@@ -1,0 +1,85 @@
+#include "dialer.h"
+
+#include "ansicodec.h"
+#include "exchangestate.h"
+#include "portconnection.h"
+#include "prompter.h"
+#include "serialport.h"
+#include "settingsstore.h"
+#include "steptrap.h"
+#include "windowcontrols.h"
+
+Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, PortConnection &connection,
+               SettingsStore &settings, ExchangeState &state)
+    : m_port(port), m_window(window), m_prompter(prompter), m_connection(connection),
+      m_settings(settings), m_state(state)
+{
+}
+
+void Dialer::dial()
+{
+    // The default number is proposed every time, not the number dialled last.
+    m_state.phoneNumber = m_settings.value(QLatin1String(NumberSection), QLatin1String(NumberKey));
+    m_state.phoneNumber = m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"),
+                                           m_state.phoneNumber);
+    if (m_state.phoneNumber.isEmpty())
+        return;
+
+    if (!m_port.portOpen()) {
+        m_connection.toggle();          // shows its own message when the port does not open
+        if (!m_port.portOpen())
+            return;
+    }
+
+    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), true);
+    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), true);
+
+    // A failed write passes silently: the modem's silence is the operator's sign.
+    StepTrap trap;
+    trap.attempt([&] {
+        m_port.output(AnsiCodec::toBytes(QStringLiteral("ATDT") + m_state.phoneNumber + QStringLiteral("\r\n")));
+    });
+    m_connection.StartConnectClock();
+}
+
+void Dialer::hangUp()
+{
+    // Each step is attempted; the last failure is reported once, and the window is reset anyway.
+    StepTrap trap;
+    trap.attempt([&] { m_port.output(QByteArrayLiteral("ATH")); });   // no line end
+
+    // Pulse DTR: remember, raise, drop, restore, with no pause between.
+    bool saved = false;
+    trap.attempt([&] { saved = m_port.dtrEnable(); });
+    trap.attempt([&] { m_port.setDtrEnable(true); });
+    trap.attempt([&] { m_port.setDtrEnable(false); });
+    trap.attempt([&] { m_port.setDtrEnable(saved); });
+
+    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
+    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
+
+    trap.attempt([&] {
+        if (m_port.portOpen())
+            m_port.setPortOpen(false);
+    });
+
+    if (trap.failed())
+        m_prompter.warn(trap.lastMessage());
+
+    showPortClosed();
+}
+
+void Dialer::showPortClosed()
+{
+    m_window.setCommandEnabled(QStringLiteral("mnuSendText"), false);
+    m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), false);
+    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
+    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
+    m_window.setCommandEnabled(QStringLiteral("mnuDial"), true);
+    m_window.setCommandEnabled(QStringLiteral("DialPhoneNumber"), true);
+    m_window.setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: "));
+    m_window.setCommandChecked(QStringLiteral("mnuOpen"), false);
+    m_window.showConnected(false);
+    m_connection.StopConnectClock();
+    m_window.setPanelText(QStringLiteral("Status"), QStringLiteral("Status: "));
+}

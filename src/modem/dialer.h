@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class SerialPort;
+class WindowControls;
+class Prompter;
+class PortConnection;
+class SettingsStore;
+struct ExchangeState;
+
+// The Call menu: Dial (mnuDial, "DialPhoneNumber") sends one Hayes dial command and starts the
+// connection clock; Hang Up (mnuHangUp, "HangUpPhone") sends the hang-up command, pulses DTR,
+// closes the port and returns the window to its port-closed state. Neither waits for the modem:
+// its answers arrive as ordinary received data.
+class Dialer
+{
+public:
+    // Where the default dial number is stored; empty unless the operator's store holds one.
+    static constexpr const char *NumberSection = "Call";
+    static constexpr const char *NumberKey = "DefaultNumber";
+
+    Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, PortConnection &connection,
+           SettingsStore &settings, ExchangeState &state);
+
+    void dial();
+    void hangUp();
+
+private:
+    void showPortClosed();
+
+    SerialPort &m_port;
+    WindowControls &m_window;
+    Prompter &m_prompter;
+    PortConnection &m_connection;
+    SettingsStore &m_settings;
+    ExchangeState &m_state;
+};

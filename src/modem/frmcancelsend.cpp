@@ -1,0 +1,91 @@
+#include "frmcancelsend.h"
+
+#include "transmitstate.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+// Twips at 96 dots per inch.
+constexpr int px(int twips) { return twips / 15; }
+constexpr int ProgressSteps = 1000;
+}
+
+FrmCancelSend::FrmCancelSend(TransmitState &transmit, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      m_transmit(transmit)
+{
+    setObjectName(QStringLiteral("frmCancelSend"));
+    setWindowTitle(QStringLiteral("Kestrun Terminal"));
+    setModal(false);
+
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(px(120), px(120), px(4932), px(492));
+    m_label1->setWordWrap(true);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The progress sits between the label and the button; the window is taller than its
+    // design size by that row.
+    const int progressTop = px(120) + px(492) + 4;
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName(QStringLiteral("lblProgress"));
+    m_progressText->setGeometry(px(120), progressTop, px(2400), 20);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("prgSent"));
+    m_progress->setGeometry(px(120) + px(2520), progressTop, px(4932) - px(2520), 20);
+    m_progress->setRange(0, ProgressSteps);
+    m_progress->setTextVisible(false);
+
+    const int shift = 24;
+    m_command1 = new QPushButton(QStringLiteral("Cancel"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(px(2160), px(840) + shift, px(972), px(372));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, [this] { m_transmit.cancelTransmit = true; });
+
+    setFixedSize(px(5220), px(1290) + shift);
+}
+
+void FrmCancelSend::setLabelText(const QString &text)
+{
+    m_label1->setText(text);
+}
+
+void FrmCancelSend::setProgress(qint64 sent, qint64 total)
+{
+    const QLocale locale;
+    m_progressText->setText(tr("%1 of %2 bytes").arg(locale.toString(sent), locale.toString(total)));
+    m_progress->setValue(total > 0 ? int(sent * ProgressSteps / total) : ProgressSteps);
+}
+
+void FrmCancelSend::showWindow()
+{
+    show();
+    raise();
+}
+
+void FrmCancelSend::hideWindow()
+{
+    hide();
+}
+
+void FrmCancelSend::mainWindowActivated()
+{
+    if (!m_transmit.cancelTransmit)
+        bringBack();
+}
+
+void FrmCancelSend::reject()
+{
+    m_command1->click();
+}
+
+void FrmCancelSend::bringBack()
+{
+    show();
+    raise();
+    activateWindow();
+}

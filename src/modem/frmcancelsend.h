@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cancelwindow.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+struct TransmitState;
+
+// frmCancelSend: the small window shown while a text file is sent. It names the file (Label1),
+// shows the bytes sent of the file's length (lblProgress, prgSent) and carries the Cancel button
+// (Command1, also pressed by Esc), which sets cancelTransmit and does nothing else. It has no
+// minimize, maximize or close box and stays above other windows.
+class FrmCancelSend : public QDialog, public CancelWindow
+{
+    Q_OBJECT
+public:
+    explicit FrmCancelSend(TransmitState &transmit, QWidget *parent = nullptr);
+
+    // CancelWindow
+    void setLabelText(const QString &text) override;
+    void setProgress(qint64 sent, qint64 total) override;
+    void showWindow() override;
+    void hideWindow() override;
+
+    // The main window calls this when it becomes active: while a transmission runs, the cancel
+    // window shows itself again in front of it.
+    void mainWindowActivated();
+
+public slots:
+    // Esc and the window system's close request press Cancel; the window stays until the
+    // transmission ends and hides it.
+    void reject() override;
+
+private:
+    void bringBack();
+
+    TransmitState &m_transmit;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_command1 = nullptr;
+};

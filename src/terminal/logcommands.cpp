@@ -1,0 +1,73 @@
+#include "logcommands.h"
+
+#include "commlog.h"
+#include "prompter.h"
+#include "windowcontrols.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+LogCommands::LogCommands(CommLog &log, WindowControls &window, Prompter &prompter)
+    : m_log(log), m_window(window), m_prompter(prompter)
+{
+}
+
+void LogCommands::openLogFile()
+{
+    Prompter::FileRequest request;
+    request.title = QStringLiteral("Open Communications Log File");
+    request.filter = QStringLiteral("Log Files (*.LOG)|*.log|All Files (*.*)|*.*");
+    request.flags = DialogFlags;
+    request.defaultExt = QStringLiteral("LOG");
+
+    Prompter::FileAnswer chosen;
+    Prompter::Answer replace = Prompter::Answer::No;
+    bool exists = false;
+    // Cancel in the replace question shows the dialog again, with an empty file name.
+    do {
+        request.fileName.clear();
+        chosen = m_prompter.openFile(request);
+        if (chosen.cancelled)
+            return;
+        exists = QFileInfo::exists(chosen.fileName);
+        if (exists) {
+            replace = m_prompter.message(QStringLiteral("Replace existing file - ") + chosen.fileName
+                                             + QLatin1Char('?'),
+                                         Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
+                                         applicationTitle());
+        }
+    } while (exists && replace == Prompter::Answer::Cancel);
+
+    if (exists && replace == Prompter::Answer::Yes) {
+        QFile old(chosen.fileName);
+        if (!old.remove()) {
+            m_prompter.warn(old.errorString());
+            return;
+        }
+    }
+
+    // CommLog opens for appending: after No the old content stays in front; a new or replaced
+    // file starts empty.
+    QString error;
+    if (!m_log.open(chosen.fileName, &error)) {
+        m_log.close();
+        m_prompter.warn(error);
+        return;
+    }
+
+    m_window.setCaption(applicationTitle() + QStringLiteral(" - ") + chosen.fileTitle);
+    m_window.setCommandEnabled(QStringLiteral("mnuOpenLog"), false);
+    m_window.setCommandEnabled(QStringLiteral("OpenLogFile"), false);
+    m_window.setCommandEnabled(QStringLiteral("mnuCloseLog"), true);
+    m_window.setCommandEnabled(QStringLiteral("CloseLogFile"), true);
+}
+
+void LogCommands::closeLogFile()
+{
+    m_log.close();
+    m_window.setCommandEnabled(QStringLiteral("mnuOpenLog"), true);
+    m_window.setCommandEnabled(QStringLiteral("OpenLogFile"), true);
+    m_window.setCommandEnabled(QStringLiteral("mnuCloseLog"), false);
+    m_window.setCommandEnabled(QStringLiteral("CloseLogFile"), false);
+    m_window.setCaption(applicationTitle());
+}

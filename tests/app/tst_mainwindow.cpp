@@ -1,0 +1,347 @@
+// The main window under the offscreen platform: layout, start-up restore, shutdown, tool bar
+// dispatch and the port toggle, with the operator's answers scripted.
+#include "electiondbfixture.h"
+#include "fakeclock.h"
+#include "fakeserialdevice.h"
+#include "mainwindow.h"
+#include "portconnection.h"
+#include "scriptedprompter.h"
+#include "serialport.h"
+#include "settingsstore.h"
+#include "terminalsession.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+struct WindowRig
+{
+    explicit WindowRig(const QHash<QString, QString> &stored = {}, bool queueNothing = true)
+    {
+        Q_UNUSED(queueNothing);
+        QString error;
+        writeElectionDb(dir.filePath("election1.mdb"), {}, &error);
+        settings = std::make_unique<SettingsStore>(dir.filePath("settings.ini"));
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            settings->setValue("Properties", it.key(), it.value());
+    }
+    void create()
+    {
+        MainWindow::Services s;
+        s.prompter = &prompter;
+        s.clock = &clock;
+        s.settings = settings.get();
+        device = new FakeSerialDevice;
+        s.device.reset(device);
+        s.databasePath = dir.filePath("election1.mdb");
+        window = std::make_unique<MainWindow>(std::move(s));
+    }
+    QAction *action(const QString &name) const { return window->findChild<QAction *>(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    FakeSerialDevice *device = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layoutAtStart_data();
+    void layoutAtStart();
+    void controlsAtStart();
+    void restore_data();
+    void restore();
+    void shutdownWithPortClosedAsksNothing();
+    void shutdownWithBlockedOutput();
+    void exitAnsweredAbortKeepsRunning();
+    void toolBarDispatchByKey_data();
+    void toolBarDispatchByKey();
+    void portToggleFromMenuAndIndicator();
+};
+
+void TestMainWindow::layoutAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    const struct { const char *name, *caption; bool enabled; } items[] = {
+        {"mnuOpenLog", "&Open Log File...", true}, {"mnuCloseLog", "&Close Log File", false},
+        {"mnuImport", "&Import", true}, {"mnuSendText", "&Transmit Text File...", false},
+        {"mnuFileExit", "E&xit", true}, {"mnuOpen", "Port &Open", true},
+        {"mnuProperties", "Properties...", true}, {"mnuInputLen", "&InputLen...", true},
+        {"mnuRThreshold", "&RThreshold...", true}, {"mnuSThreshold", "&SThreshold...", true},
+        {"mnuParRep", "P&arityReplace...", true}, {"mnuDTREnable", "&DTREnable", true},
+        {"mnuHCD", "&CDHolding...", true}, {"mnuHCTS", "CTSH&olding...", true},
+        {"mnuHDSR", "DSRHo&lding...", true}, {"mnuDial", "&Dial Phone Number...", true},
+        {"mnuHangUp", "&Hang Up Phone", false}, {"mnuVoters", "Voters", true},
+        {"mnuCandidates", "Candidates", true}, {"mnuResults", "Results", true},
+        {"OpenLogFile", "Open Log File...", true}, {"CloseLogFile", "Close Log File", false},
+        {"DialPhoneNumber", "Dial Phone Number...", true}, {"HangUpPhone", "Hang Up Phone", false},
+        {"Properties", "Properties...", true}, {"TransmitTextFile", "Transmit Text File...", false},
+    };
+    for (const auto &i : items)
+        QTest::newRow(i.name) << i.name << i.caption << i.enabled;
+}
+
+void TestMainWindow::layoutAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    WindowRig rig;
+    rig.create();
+    QAction *a = rig.action(name);
+    QVERIFY2(a, qPrintable(name));
+    if (name.startsWith("mnu"))
+        QCOMPARE(a->text(), caption);
+    else
+        QCOMPARE(a->toolTip(), caption);
+    QCOMPARE(a->isEnabled(), enabled);
+    QVERIFY(!a->isChecked());
+}
+
+void TestMainWindow::controlsAtStart()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kestrun Terminal"));
+    QCOMPARE(w.objectName(), QStringLiteral("frmTerminal"));
+    for (const char *menu : {"mnuFile", "mnuPort", "mnuMSComm", "mnuCall", "mnuDataBase"})
+        QVERIFY2(w.findChild<QMenu *>(menu), menu);
+    QVERIFY(w.findChild<QToolBar *>("tbrToolBar"));
+    QVERIFY(w.findChild<QStatusBar *>("sbrStatus"));
+    QCOMPARE(w.panelText("Status"), QStringLiteral("Status:"));
+    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings:"));
+    QCOMPARE(w.panelText("ConnectTime"), QString());
+    QCOMPARE(w.findChild<QLabel *>("Status")->toolTip(), QStringLiteral("Communications Port Status"));
+    QCOMPARE(w.findChild<QLabel *>("Settings")->toolTip(), QStringLiteral("Communications Port Settings"));
+    QCOMPARE(w.findChild<QLabel *>("ConnectTime")->toolTip(), QStringLiteral("Connect Time"));
+    for (const char *box : {"txtCity", "txtBooth", "txtWardNO", "txtseats", "txtnoofcands"})
+        QVERIFY2(w.findChild<QLineEdit *>(box) && w.boxText(box).isEmpty(), box);
+    QVERIFY(!w.gridVisible("flxVoters"));
+    QVERIFY(w.gridVisible("flxCand"));
+    QVERIFY(!w.gridVisible("flxRes"));
+    QVERIFY(!w.connectedShown());
+    QCOMPARE(w.findChild<QLabel *>("imgConnected")->toolTip(), QStringLiteral("Toggles Port"));
+    QVERIFY(w.timerEnabled("Timer1"));
+    QCOMPARE(w.timerInterval("Timer1"), 1000);
+    QVERIFY(!w.timerEnabled("Timer2"));
+    QCOMPARE(w.timerInterval("Timer2"), 2000);
+    QVERIFY(!w.timerEnabled("Timer3"));
+    QCOMPARE(w.timerInterval("Timer3"), 50);
+    QVERIFY(w.findChild<QWidget *>("txtTerm")->isHidden());
+    QVERIFY(!rig.window->session().port().portOpen());
+    QCOMPARE(rig.window->session().exchangeMode(), QString());
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestMainWindow::restore_data()
+{
+    QTest::addColumn<QStringList>("stored");   // Settings, CommPort, Handshaking, Echo ("-" = missing)
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("commPort");
+    QTest::addColumn<int>("handshaking");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("empty store") << QStringList{"-", "-", "-", "-"} << "9600,n,8,1" << 1 << 0 << false << false;
+    QTest::newRow("all restored") << QStringList{"19200,E,7,2", "3", "1", "True"} << "19200,e,7,2" << 3 << 1
+                                  << true << false;
+    QTest::newRow("settings rejected skips the rest")
+        << QStringList{"9600,x,8,1", "3", "1", "True"} << "9600,n,8,1" << 1 << 0 << false << false;
+    QTest::newRow("commport rejected silently")
+        << QStringList{"-", "17", "2", "True"} << "9600,n,8,1" << 1 << 2 << true << false;
+    QTest::newRow("commport not a number") << QStringList{"-", "abc", "-", "False"} << "9600,n,8,1" << 1 << 0
+                                           << false << false;
+    QTest::newRow("handshaking rejected warns, echo not read")
+        << QStringList{"-", "2", "7", "True"} << "9600,n,8,1" << 2 << 0 << false << true;
+    QTest::newRow("handshaking not a number warns")
+        << QStringList{"-", "-", "x", "True"} << "9600,n,8,1" << 1 << 0 << false << true;
+    QTest::newRow("echo garbled keeps off") << QStringList{"-", "-", "-", "yes"} << "9600,n,8,1" << 1 << 0 << false
+                                            << false;
+}
+
+void TestMainWindow::restore()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, settings);
+    QFETCH(int, commPort);
+    QFETCH(int, handshaking);
+    QFETCH(bool, echo);
+    QFETCH(bool, warned);
+    const QStringList keys{"Settings", "CommPort", "Handshaking", "Echo"};
+    QHash<QString, QString> values;
+    for (int i = 0; i < 4; ++i)
+        if (stored[i] != "-")
+            values.insert(keys[i], stored[i]);
+    WindowRig rig(values);
+    if (warned)
+        rig.prompter.expectMessage(Prompter::Answer::Ok);
+    rig.create();
+    SerialPort &port = rig.window->session().port();
+    QCOMPARE(port.settings(), settings);
+    QCOMPARE(port.commPort(), commPort);
+    QCOMPARE(port.handshaking(), handshaking);
+    QCOMPARE(rig.window->session().echoOn(), echo);
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+    if (warned) {
+        QCOMPARE(int(rig.prompter.messages().first().icon), int(Prompter::Icon::Warning));
+        QCOMPARE(rig.prompter.messages().first().title, QStringLiteral("Kestrun Terminal"));
+    }
+}
+
+void TestMainWindow::shutdownWithPortClosedAsksNothing()
+{
+    WindowRig rig;
+    rig.create();
+    QSignalSpy ended(rig.window.get(), &MainWindow::ended);
+    rig.window->show();
+    QVERIFY(rig.window->close());
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestMainWindow::shutdownWithBlockedOutput()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    SerialPort &port = w.session().port();
+    QSignalSpy ended(&w, &MainWindow::ended);
+    w.show();
+    w.session().connection().toggle();
+    QVERIFY(port.portOpen());
+    rig.device->setBlocked(true);
+    port.output("pending");
+    rig.clock.setAutoStep(1000);   // every reading of the clock moves a second
+
+    // Abort: the window stays, the port stays open with its output.
+    rig.prompter.expectMessage(Prompter::Answer::Abort);
+    QVERIFY(!w.close());
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(port.portOpen());
+    auto asked = rig.prompter.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("Data cannot be sent"));
+    QCOMPARE(int(asked[0].buttons), int(Prompter::Buttons::AbortRetryIgnore));
+    QCOMPARE(int(asked[0].icon), int(Prompter::Icon::Question));
+    QCOMPARE(asked[0].title, QStringLiteral("Kestrun Terminal"));
+
+    // Retry asks again after another ten seconds; Ignore closes the port and ends.
+    rig.prompter.expectMessage(Prompter::Answer::Retry);
+    rig.prompter.expectMessage(Prompter::Answer::Ignore);
+    QVERIFY(w.close());
+    QCOMPARE(rig.prompter.messages().size(), 3);
+    QVERIFY(!port.portOpen());
+    QCOMPARE(ended.size(), 1);
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestMainWindow::exitAnsweredAbortKeepsRunning()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    QSignalSpy ended(&w, &MainWindow::ended);
+    w.show();
+    w.session().connection().toggle();
+    rig.device->setBlocked(true);
+    w.session().port().output("pending");
+    rig.clock.setAutoStep(1000);
+    rig.prompter.expectMessage(Prompter::Answer::Abort);
+    rig.action("mnuFileExit")->trigger();
+    QVERIFY(w.isVisible());
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(w.session().port().portOpen());
+    QVERIFY(rig.action("mnuOpen")->isChecked());
+}
+
+void TestMainWindow::toolBarDispatchByKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("OpenLogFile") << "OpenLogFile" << "mnuOpenLog";
+    QTest::newRow("CloseLogFile") << "CloseLogFile" << "mnuCloseLog";
+    QTest::newRow("DialPhoneNumber") << "DialPhoneNumber" << "mnuDial";
+    QTest::newRow("HangUpPhone") << "HangUpPhone" << "mnuHangUp";
+    QTest::newRow("Properties") << "Properties" << "mnuProperties";
+    QTest::newRow("TransmitTextFile") << "TransmitTextFile" << "mnuSendText";
+    QTest::newRow("letter case differs") << "properties" << "";
+    QTest::newRow("unknown") << "Import" << "";
+}
+
+void TestMainWindow::toolBarDispatchByKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, item);
+    WindowRig rig;
+    rig.create();
+    // Watch every menu item; the commands themselves are disconnected so nothing is asked.
+    QHash<QString, int> fired;
+    for (QAction *a : rig.window->findChildren<QAction *>()) {
+        if (!a->objectName().startsWith("mnu"))
+            continue;
+        a->disconnect(rig.window.get());
+        a->setEnabled(true);
+        const QString name = a->objectName();
+        connect(a, &QAction::triggered, [&fired, name] { ++fired[name]; });
+    }
+    rig.window->buttonClick(key);
+    if (item.isEmpty()) {
+        QVERIFY(fired.isEmpty());
+    } else {
+        QCOMPARE(fired.size(), 1);
+        QCOMPARE(fired.value(item), 1);
+    }
+}
+
+void TestMainWindow::portToggleFromMenuAndIndicator()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    w.show();
+    rig.action("mnuOpen")->trigger();
+    QVERIFY(w.session().port().portOpen());
+    QVERIFY(rig.action("mnuOpen")->isChecked());
+    QVERIFY(w.connectedShown());
+    QVERIFY(rig.action("mnuHangUp")->isEnabled());
+    QVERIFY(rig.action("HangUpPhone")->isEnabled());
+    QVERIFY(rig.action("mnuDial")->isEnabled());
+    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings: 9600,n,8,1"));
+
+    // The indicator picture does what the menu item does.
+    QTest::mouseClick(w.findChild<QLabel *>("imgConnected"), Qt::LeftButton);
+    QVERIFY(!w.session().port().portOpen());
+    QVERIFY(!rig.action("mnuOpen")->isChecked());
+    QVERIFY(!w.connectedShown());
+    QVERIFY(!rig.action("mnuHangUp")->isEnabled());
+    QVERIFY(rig.action("mnuDial")->isEnabled());
+    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings: "));
+    QCOMPARE(w.panelText("ConnectTime"), QString());
+    QTest::mouseClick(w.findChild<QLabel *>("imgNotConnected"), Qt::LeftButton);
+    QVERIFY(w.session().port().portOpen());
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

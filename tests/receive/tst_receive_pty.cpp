@@ -1,0 +1,110 @@
+// End to end over a real virtual serial pair made by socat, with a second process writing to the
+// far end: the chunks it sends arrive as lines, and the far end vanishing closes the port once
+// without spinning the CPU.
+#include "commeventhandler.h"
+#include "eventwait.h"
+#include "exchangestate.h"
+#include "fakewindowcontrols.h"
+#include "qserialportdevice.h"
+#include "scriptedprompter.h"
+#include "serialport.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+class LineList : public LineReceiver
+{
+public:
+    explicit LineList(ExchangeState &s) : state(s) {}
+    LineOutcome handleLine() override
+    {
+        lines << state.receivedLine;
+        return LineOutcome::Normal;
+    }
+    ExchangeState &state;
+    QStringList lines;
+};
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void runEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        EventWait::waitForEvents(20);
+}
+
+} // namespace
+
+class TestReceivePty : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chunksBecomeLinesAndLossClosesOnce();
+};
+
+void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
+{
+    if (QStandardPaths::findExecutable("socat").isEmpty())
+        QSKIP("socat is not installed");
+    QTemporaryDir dir;
+    const QString host = dir.filePath("host"), unit = dir.filePath("unit");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + host, "pty,raw,echo=0,link=" + unit});
+    QVERIFY(socat.waitForStarted());
+    for (int i = 0; i < 100 && !(QFile::exists(host) && QFile::exists(unit)); ++i)
+        QThread::msleep(20);
+    QVERIFY(QFile::exists(host) && QFile::exists(unit));
+
+    ExchangeState state;
+    QString mode;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return host; });
+    CommEventHandler handler(port, state, mode, window, prompter);
+    LineList lines(state);
+    handler.setReceivers(&lines, &lines, &lines);
+    connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+    QSignalSpy lost(&port, &SerialPort::portLost);
+    port.setPortOpen(true);
+
+    // The far end: a separate process writing chunks with pauses between them.
+    QProcess unitSide;
+    unitSide.start("sh", {"-c", "exec 3>\"$1\"; printf '$0' >&3; sleep 0.3; printf '1\\r' >&3; sleep 0.3; "
+                                "printf '$03\\r\\n' >&3; sleep 0.3; printf 'ab\\bc\\r' >&3; sleep 0.3",
+                          "sh", unit});
+    QVERIFY(unitSide.waitForStarted());
+    for (int i = 0; i < 300 && lines.lines.size() < 3; ++i)
+        EventWait::waitForEvents(10);
+    QCOMPARE(lines.lines, (QStringList{"$01", "$03", "ac"}));
+    QVERIFY(unitSide.waitForFinished(5000));
+
+    // The far end vanishes.
+    socat.terminate();
+    QVERIFY(socat.waitForFinished(5000));
+    for (int i = 0; i < 200 && lost.isEmpty(); ++i)
+        EventWait::waitForEvents(10);
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(!port.portOpen());
+
+    const double before = cpuSeconds();
+    runEventsFor(1000);
+    const double used = cpuSeconds() - before;
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(used < 0.3, qPrintable(QString("CPU %1 s in 1 s after the loss").arg(used)));
+}
+
+QTEST_GUILESS_MAIN(TestReceivePty)
+#include "tst_receive_pty.moc"

@@ -1,0 +1,318 @@
+// The receive side: FilterLine, line assembly across chunks, hand-over by exchange mode,
+// the classification of event codes and the status report.
+#include "commeventhandler.h"
+#include "eventwait.h"
+#include "exchangestate.h"
+#include "fakeserialdevice.h"
+#include "fakewindowcontrols.h"
+#include "filterline.h"
+#include "scriptedprompter.h"
+#include "serialport.h"
+#include "ansicodec.h"
+
+#include <QtTest>
+
+namespace {
+
+class RecordingReceiver : public LineReceiver
+{
+public:
+    explicit RecordingReceiver(ExchangeState &s) : state(s) {}
+    LineOutcome handleLine() override
+    {
+        lines << state.receivedLine;
+        if (reply)
+            reply();
+        return outcome;
+    }
+    ExchangeState &state;
+    QStringList lines;
+    LineOutcome outcome = LineOutcome::Normal;
+    std::function<void()> reply;
+};
+
+struct Rig
+{
+    Rig()
+        : device(new FakeSerialDevice),
+          port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); }),
+          handler(port, state, mode, window, prompter), voters(state), candidates(state), results(state)
+    {
+        handler.setReceivers(&voters, &candidates, &results);
+        QObject::connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+        port.setPortOpen(true);
+    }
+    // Delivers one chunk and lets the port announce it.
+    void receive(const QByteArray &bytes)
+    {
+        device->receive(bytes);
+        for (int i = 0; i < 20 && device->bytesAvailable() > 0; ++i)
+            EventWait::waitForEvents(5);
+        EventWait::processPending();
+    }
+    FakeSerialDevice *device;
+    ExchangeState state;
+    QString mode;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    SerialPort port;
+    CommEventHandler handler;
+    RecordingReceiver voters, candidates, results;
+};
+
+} // namespace
+
+class TestReceivePath : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filterLine_data();
+    void filterLine();
+    void lineAssembly_data();
+    void lineAssembly();
+    void handOverByMode_data();
+    void handOverByMode();
+    void everyByteRoundTrips();
+    void classification_data();
+    void classification();
+    void eventShowsInStatusPanelUntilTimer();
+    void errorBeepsAndAsks_data();
+    void errorBeepsAndAsks();
+    void receivedDataReportsNothing();
+    void endedNotificationSkipsDrainAndReport();
+    void drainWaitsAndRunsNestedNotifications();
+};
+
+void TestReceivePath::filterLine_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<QString>("filtered");
+    QTest::addColumn<bool>("incomplete");
+    QTest::newRow("plain") << "$01" << "$01" << true;
+    QTest::newRow("cr") << "$01\r" << "$01" << false;
+    QTest::newRow("crlf") << "$01\r\n" << "$01" << false;
+    QTest::newRow("two lines in one chunk") << "$01\r$02\r" << "$01$02" << false;
+    QTest::newRow("lone cr") << "\r" << "" << false;
+    QTest::newRow("backspace in middle") << "ab\bc" << "ac" << true;
+    QTest::newRow("char and backspace") << "a\b" << "" << true;
+    QTest::newRow("leading backspace") << "\bab" << "ab" << true;
+    QTest::newRow("backspace deletes cr") << "a\r\b" << "a" << true;
+    QTest::newRow("backspace deletes lf not char") << "a\n\b" << "a" << true;
+    QTest::newRow("two backspaces") << "abc\b\b" << "a" << true;
+    QTest::newRow("long chunk") << QString(40000, QLatin1Char('x')) + "\r" << QString(40000, QLatin1Char('x')) << false;
+}
+
+void TestReceivePath::filterLine()
+{
+    QFETCH(QString, chunk);
+    QFETCH(QString, filtered);
+    QFETCH(bool, incomplete);
+    bool lineIncomplete = !incomplete;
+    const QString result = FilterLine(chunk, &lineIncomplete);
+    QCOMPARE(result, filtered);
+    QCOMPARE(chunk, filtered);   // the chunk holds the filtered text too
+    QCOMPARE(lineIncomplete, incomplete);
+}
+
+void TestReceivePath::lineAssembly_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("pending");
+    using L = QList<QByteArray>;
+    QTest::newRow("split request") << L{"$0", "1\r"} << QStringList{"$01"} << "";
+    QTest::newRow("two requests in one chunk") << L{"$01\r$02\r"} << QStringList{"$01$02"} << "";
+    QTest::newRow("text behind the cr belongs to the line") << L{"$01\r$0"} << QStringList{"$01$0"} << "";
+    QTest::newRow("lone cr hands over pending") << L{"$0", "\r"} << QStringList{"$0"} << "";
+    QTest::newRow("lone cr with nothing pending") << L{"\r"} << QStringList{""} << "";
+    QTest::newRow("leading backspace keeps pending") << L{"$0", "\b1\r"} << QStringList{"$01"} << "";
+    QTest::newRow("backspace eats cr") << L{"x\r\b"} << QStringList{} << "x";
+    QTest::newRow("every byte alone") << L{"$", "0", "5", "\r"} << QStringList{"$05"} << "";
+    QTest::newRow("crlf line ends") << L{"$04\r\n", "$05\r\n"} << QStringList{"$04", "$05"} << "";
+}
+
+void TestReceivePath::lineAssembly()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, pending);
+    Rig rig;
+    for (const QByteArray &chunk : chunks)
+        rig.receive(chunk);
+    QCOMPARE(rig.results.lines, lines);
+    QCOMPARE(rig.state.pendingText, pending);
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestReceivePath::handOverByMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("receiver");
+    QTest::newRow("b") << "b" << "voters";
+    QTest::newRow("a") << "a" << "candidates";
+    QTest::newRow("c") << "c" << "results";
+    QTest::newRow("none chosen") << "" << "results";
+    QTest::newRow("upper case B") << "B" << "results";
+}
+
+void TestReceivePath::handOverByMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, receiver);
+    Rig rig;
+    rig.mode = mode;
+    rig.receive("$01\r");
+    QCOMPARE(rig.voters.lines.size(), receiver == "voters" ? 1 : 0);
+    QCOMPARE(rig.candidates.lines.size(), receiver == "candidates" ? 1 : 0);
+    QCOMPARE(rig.results.lines.size(), receiver == "results" ? 1 : 0);
+}
+
+void TestReceivePath::everyByteRoundTrips()
+{
+    Rig rig;
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        if (b != 8 && b != 10 && b != 13)
+            all.append(char(b));
+    rig.receive(all + "\r");
+    QCOMPARE(rig.results.lines.size(), 1);
+    QCOMPARE(rig.state.rawInput, all + "\r");
+    QCOMPARE(AnsiCodec::toBytes(rig.results.lines.first()), all);
+}
+
+void TestReceivePath::classification_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("1") << 1 << "" << "";
+    QTest::newRow("2") << 2 << "" << "";
+    QTest::newRow("3") << 3 << "Change in CTS Detected" << "";
+    QTest::newRow("4") << 4 << "Change in DSR Detected" << "";
+    QTest::newRow("5") << 5 << "Change in CD Detected" << "";
+    QTest::newRow("6") << 6 << "The Phone is Ringing" << "";
+    QTest::newRow("7") << 7 << "End of File Detected" << "";
+    QTest::newRow("1001") << 1001 << "" << "Break Received";
+    QTest::newRow("1002") << 1002 << "" << "CTS Timeout";
+    QTest::newRow("1003") << 1003 << "" << "DSR Timeout";
+    QTest::newRow("1004") << 1004 << "" << "Framing Error";
+    QTest::newRow("1005") << 1005 << "" << "Unknown error or event";
+    QTest::newRow("1006") << 1006 << "" << "Overrun Error";
+    QTest::newRow("1007") << 1007 << "" << "Carrier Detect Timeout";
+    QTest::newRow("1008") << 1008 << "" << "Receive Buffer Overflow";
+    QTest::newRow("1009") << 1009 << "" << "Parity Error";
+    QTest::newRow("1010") << 1010 << "" << "Transmit Buffer Full";
+    QTest::newRow("1011") << 1011 << "" << "Error retrieving DCB";
+    QTest::newRow("0") << 0 << "" << "Unknown error or event";
+    QTest::newRow("8") << 8 << "" << "Unknown error or event";
+    QTest::newRow("-1") << -1 << "" << "Unknown error or event";
+}
+
+void TestReceivePath::classification()
+{
+    QFETCH(int, code);
+    QFETCH(QString, event);
+    QFETCH(QString, error);
+    const auto c = CommEventHandler::classify(code);
+    QCOMPARE(c.eventMessage, event);
+    QCOMPARE(c.errorMessage, error);
+}
+
+void TestReceivePath::eventShowsInStatusPanelUntilTimer()
+{
+    Rig rig;
+    rig.handler.handleEvent(3);
+    QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: Change in CTS Detected"));
+    QVERIFY(rig.window.timerEnabled("Timer2"));
+    QCOMPARE(rig.prompter.beeps(), 0);
+    rig.handler.statusTimerTick();
+    QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: "));
+    QVERIFY(!rig.window.timerEnabled("Timer2"));
+}
+
+void TestReceivePath::errorBeepsAndAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("portOpenAfter");
+    QTest::newRow("ok ignores") << int(Prompter::Answer::Ok) << true;
+    QTest::newRow("cancel closes the port") << int(Prompter::Answer::Cancel) << false;
+}
+
+void TestReceivePath::errorBeepsAndAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, portOpenAfter);
+    Rig rig;
+    rig.window.setCommandChecked("mnuOpen", true);
+    rig.handler.handleEvent(3);   // an event before the error does not hide it
+    rig.prompter.expectMessage(Prompter::Answer(answer));
+    rig.handler.handleEvent(1004);
+    QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: Framing Error"));
+    QCOMPARE(rig.prompter.beeps(), 1);
+    const auto asked = rig.prompter.messages();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("Framing Error"));
+    QCOMPARE(asked[0].title, QStringLiteral("Click Cancel to quit, OK to ignore."));
+    QCOMPARE(int(asked[0].buttons), int(Prompter::Buttons::OkCancel));
+    QCOMPARE(int(asked[0].icon), int(Prompter::Icon::None));
+    QCOMPARE(rig.port.portOpen(), portOpenAfter);
+    QVERIFY(rig.window.commandChecked("mnuOpen"));   // the indicators are left as they were
+    QVERIFY(rig.window.timerEnabled("Timer2"));
+    // The next received chunk raises no beep and no box.
+    rig.receive("x");
+    QCOMPARE(rig.prompter.beeps(), 1);
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestReceivePath::receivedDataReportsNothing()
+{
+    Rig rig;
+    rig.window.setPanelText("Status", "Status: earlier");
+    rig.receive("$01\r");
+    rig.handler.handleEvent(1);
+    QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: earlier"));
+    QVERIFY(!rig.window.timerEnabled("Timer2"));
+}
+
+void TestReceivePath::endedNotificationSkipsDrainAndReport()
+{
+    Rig rig;
+    rig.results.outcome = LineOutcome::EndNotification;
+    rig.device->setBlocked(true);
+    rig.results.reply = [&] { rig.port.output("$x\r"); };
+    QElapsedTimer t;
+    t.start();
+    rig.receive("$05\r");
+    // Returned without waiting for the blocked output to drain.
+    QVERIFY(t.elapsed() < 2000);
+    QCOMPARE(rig.results.lines, QStringList{"$05"});
+    QCOMPARE(rig.state.pendingText, QString());
+}
+
+void TestReceivePath::drainWaitsAndRunsNestedNotifications()
+{
+    Rig rig;
+    rig.device->setBlocked(true);
+    bool secondWhileFirstDrains = false;
+    rig.results.reply = [&] {
+        if (rig.results.lines.size() == 2)
+            secondWhileFirstDrains = rig.device->bytesToWrite() > 0;
+        if (rig.results.lines.size() == 1) {
+            rig.port.output("$1 \r");
+            // While the first line waits for its reply to drain, the next line arrives and is
+            // handled nested; then the output drains.
+            QTimer::singleShot(20, [&] { rig.device->receive("$02\r"); });
+            QTimer::singleShot(80, [&] { rig.device->setBlocked(false); });
+        }
+    };
+    rig.receive("$01\r");
+    for (int i = 0; i < 50 && rig.results.lines.size() < 2; ++i)
+        EventWait::waitForEvents(10);
+    QCOMPARE(rig.results.lines, (QStringList{"$01", "$02"}));
+    QVERIFY(secondWhileFirstDrains);
+    QCOMPARE(rig.device->bytesToWrite(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestReceivePath)
+#include "tst_receivepath.moc"

@@ -1,0 +1,483 @@
+// The results collection as a state machine, driven by text as the receive path hands it over,
+// against a real SQLite database in a temporary folder.
+#include "electiondbfixture.h"
+#include "exchangestate.h"
+#include "fakewindowcontrols.h"
+#include "lineport.h"
+#include "resultscollection.h"
+#include "resultsgridmodel.h"
+#include "resultsstore.h"
+#include "scriptedprompter.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class RecordingPort : public LinePort
+{
+public:
+    void output(const QByteArray &data) override { written += data; }
+    QByteArray take()
+    {
+        QByteArray w = written;
+        written.clear();
+        return w;
+    }
+    QByteArray written;
+};
+
+// A scripted operator whose message box lets something happen while it is open, as a modal box
+// lets further serial notifications (or a menu command) run.
+class ModalPrompter : public ScriptedPrompter
+{
+public:
+    Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) override
+    {
+        if (whileOpen) {
+            auto f = std::move(whileOpen);
+            whileOpen = nullptr;
+            f();
+        }
+        return ScriptedPrompter::message(text, buttons, icon, title);
+    }
+    std::function<void()> whileOpen;
+};
+
+const QString ok = QStringLiteral("$OK\r");
+
+// Booth 7 comes first in the table and has candidates 1 to 3, so a candidate lookup that is not
+// limited to the booth would land on its rows. Booth 12 has candidates 1 to 64.
+ElectionRows sampleRows()
+{
+    ElectionRows rows;
+    for (int c = 1; c <= 3; ++c)
+        rows.results << QVariantList{7, c, 5};
+    for (int c = 1; c <= 64; ++c)
+        rows.results << QVariantList{12, c, QVariant()};
+    return rows;
+}
+
+} // namespace
+
+class TestResultsCollection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void stateTable_data();
+    void stateTable();
+    void boothNotFoundAtEveryCycle();
+    void candidateNotFound();
+    void countText_data();
+    void countText();
+    void fullCollectionThenSecondReplaces();
+    void splitAtEveryByteOrOneChunk_data();
+    void splitAtEveryByteOrOneChunk();
+    void abandonKeepsStoredCounts();
+    void textDuringMessageBoxIsProcessedInOrder();
+    void abandonDuringMessageBox();
+
+private:
+    void feed(const QString &text) { collection->takeRawInput(text); }
+    void startCollection(const QString &booth = QStringLiteral("12"));
+    void cycle(int cand, const QString &count);
+    QVariant votes(int booth, int cand) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString dbPath;
+    ExchangeState state;
+    RecordingPort port;
+    FakeWindowControls window;
+    std::unique_ptr<ModalPrompter> prompter;
+    std::unique_ptr<ResultsStore> store;
+    std::unique_ptr<ResultsCollection> collection;
+};
+
+void TestResultsCollection::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    dbPath = dir->filePath(QStringLiteral("election1.mdb"));
+    QString error;
+    QVERIFY2(writeElectionDb(dbPath, sampleRows(), &error), qPrintable(error));
+    state = ExchangeState();
+    port.written.clear();
+    window = FakeWindowControls();
+    prompter = std::make_unique<ModalPrompter>();
+    store = std::make_unique<ResultsStore>(dbPath);
+    store->open();
+    collection = std::make_unique<ResultsCollection>(state, port, *store, window, *prompter);
+}
+
+void TestResultsCollection::cleanup()
+{
+    QString why;
+    QVERIFY2(prompter->verify(&why), qPrintable(why));
+    collection.reset();
+    store.reset();
+    prompter.reset();
+    dir.reset();
+}
+
+QVariant TestResultsCollection::votes(int booth, int cand) const
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT Votes FROM ResultsList WHERE Booth_No = ? AND Cand_No = ? ORDER BY rowid"));
+            q.addBindValue(booth);
+            q.addBindValue(cand);
+            if (q.exec() && q.next())
+                v = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return v;
+}
+
+void TestResultsCollection::startCollection(const QString &booth)
+{
+    state.receivedLine = QStringLiteral("whatever the unit sent");
+    QCOMPARE(collection->handleLine(), LineOutcome::Normal);
+    QVERIFY(collection->takesRawInput());
+    feed(booth + '\r');
+    feed(ok);
+}
+
+void TestResultsCollection::cycle(int cand, const QString &count)
+{
+    feed(QString::number(cand) + '\r');
+    feed(ok);
+    feed(count + '\r');
+    feed(ok);
+}
+
+// Each state with the acknowledgement and with answers that are not one. The answer is given in
+// chunks; a chunk without a CR must never be acted on.
+void TestResultsCollection::stateTable_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<bool>("acknowledged");
+
+    const struct { const char *name; QStringList chunks; bool ack; } answers[] = {
+        {"$OK CR", {"$OK\r"}, true},
+        {"$OK CR in two chunks", {"$O", "K\r"}, true},
+        {"$OK without CR (LF instead)", {"$OK", "\n\r"}, false},
+        {"$ok CR", {"$ok\r"}, false},
+        {"$NOK CR", {"$NOK\r"}, false},
+        {"$OK with a trailing space", {"$OK \r"}, false},
+    };
+    for (const char *s : {"Booth", "Candidate", "Count"})
+        for (const auto &a : answers)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(s, a.name))) << QString(s) << a.chunks << a.ack;
+}
+
+void TestResultsCollection::stateTable()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, answer);
+    QFETCH(bool, acknowledged);
+    using S = ResultsCollection::Stage;
+
+    collection->handleLine();
+    feed(QStringLiteral("12\r"));
+    QCOMPARE(port.take(), QByteArray("12\r"));
+    if (state != "Booth") {
+        feed(ok);
+        feed(QStringLiteral("3\r"));
+        QCOMPARE(port.take(), QByteArray("3\r"));
+    }
+    if (state == "Count") {
+        feed(ok);
+        feed(QStringLiteral("120\r"));
+        QCOMPARE(port.take(), QByteArray("120\r"));
+    }
+
+    for (const QString &chunk : answer) {
+        feed(chunk);
+        if (!chunk.contains('\r'))
+            QCOMPARE(port.written, QByteArray());
+    }
+    QCOMPARE(this->state.resultsAnswer, answer.join(QString()));
+    const int match = state == "Booth"       ? this->state.boothAnswerMatch
+                      : state == "Candidate" ? this->state.candidateAnswerMatch
+                                             : this->state.countAnswerMatch;
+    QCOMPARE(match == 0, acknowledged);
+
+    // Where each state goes: the next text is taken as what that state takes.
+    S expected;
+    if (state == "Booth")
+        expected = acknowledged ? S::CandidateText : S::BoothText;
+    else if (state == "Candidate")
+        expected = acknowledged ? S::CountText : S::CandidateText;
+    else
+        expected = acknowledged ? S::CandidateText : S::CountText;
+    QCOMPARE(collection->stage(), expected);
+    QCOMPARE(this->state.candidateIndex, state == "Count" && acknowledged ? 2 : 1);
+    QCOMPARE(votes(12, 3), state == "Count" && acknowledged ? QVariant(120) : QVariant());
+
+    feed(QStringLiteral("45\r"));
+    QCOMPARE(port.take(), QByteArray("45\r"));
+    if (expected == S::BoothText)
+        QCOMPARE(this->state.boothText, QStringLiteral("45\r"));
+    else if (expected == S::CandidateText)
+        QCOMPARE(this->state.candidateText, QStringLiteral("45\r"));
+    else
+        QCOMPARE(this->state.voteCount, qint16(45));
+    QVERIFY(prompter->messages().isEmpty());
+}
+
+void TestResultsCollection::boothNotFoundAtEveryCycle()
+{
+    // One message per cycle, plus one for the booth lookup that a refused candidate echo repeats.
+    for (int i = 0; i < 65; ++i)
+        prompter->expectMessage(Prompter::Answer::Ok);
+    QSignalSpy stored(collection.get(), &ResultsCollection::stored);
+
+    startCollection(QStringLiteral("99"));
+    QCOMPARE(prompter->messages().size(), 1);
+    feed(QStringLiteral("1\r$NOK\r"));
+    QCOMPARE(prompter->messages().size(), 2);
+    feed(QStringLiteral("1\r$OK\r7\r$OK\r"));
+    for (int c = 2; c <= 64; ++c)
+        cycle(c, QStringLiteral("7"));
+
+    QVERIFY(!collection->running());
+    QCOMPARE(stored.size(), 0);
+    const auto asked = prompter->messages();
+    QCOMPARE(asked.size(), 65);
+    for (const auto &m : asked) {
+        QCOMPARE(m.text, QStringLiteral("No Booth Number With Matching ID Found!"));
+        QCOMPARE(m.title, QStringLiteral("SORRY!"));
+        QCOMPARE(m.buttons, Prompter::Buttons::Ok);
+    }
+    for (int c = 1; c <= 64; ++c)
+        QCOMPARE(votes(12, c), QVariant());
+}
+
+void TestResultsCollection::candidateNotFound()
+{
+    prompter->expectMessage(Prompter::Answer::Ok);
+    prompter->expectMessage(Prompter::Answer::Ok);
+    startCollection(QStringLiteral("7"));
+
+    // Candidate 4 exists for booth 12 only: not found for booth 7, and reported again when the
+    // count is refused and taken again.
+    feed(QStringLiteral("4\r$OK\r"));
+    QCOMPARE(prompter->messages().size(), 1);
+    QCOMPARE(prompter->messages().at(0).text, QStringLiteral("No Candidate Number With Matching ID Found!"));
+    QCOMPARE(prompter->messages().at(0).title, QStringLiteral("SORRY!"));
+    feed(QStringLiteral("50\r$NOK\r"));
+    QCOMPARE(prompter->messages().size(), 2);
+    feed(QStringLiteral("50\r$OK\r"));
+    QCOMPARE(state.candidateIndex, 2);
+    QCOMPARE(votes(12, 4), QVariant());
+
+    // A candidate that the booth has is stored in the booth's own row.
+    cycle(1, QStringLiteral("33"));
+    QCOMPARE(votes(7, 1), QVariant(33));
+    QCOMPARE(votes(12, 1), QVariant());
+    QCOMPARE(collection->storedCount(), 1);
+}
+
+void TestResultsCollection::countText_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("zero") << "0" << QByteArray("0\r") << QVariant(0);
+    QTest::newRow("largest") << "32767" << QByteArray("32767\r") << QVariant(32767);
+    QTest::newRow("leading zeros") << "007" << QByteArray("7\r") << QVariant(7);
+    QTest::newRow("one above the range") << "32768" << QByteArray("?\r") << QVariant();
+    QTest::newRow("far above the range") << "4294967303" << QByteArray("?\r") << QVariant();
+    QTest::newRow("negative") << "-1" << QByteArray("?\r") << QVariant();
+    QTest::newRow("letters") << "abc" << QByteArray("?\r") << QVariant();
+    QTest::newRow("empty") << "" << QByteArray("?\r") << QVariant();
+    QTest::newRow("fraction") << "1.5" << QByteArray("?\r") << QVariant();
+    QTest::newRow("space") << "12 " << QByteArray("?\r") << QVariant();
+    QTest::newRow("line feed") << "\n12" << QByteArray("?\r") << QVariant();
+}
+
+void TestResultsCollection::countText()
+{
+    QFETCH(QString, count);
+    QFETCH(QByteArray, reply);
+    QFETCH(QVariant, stored);
+
+    startCollection();
+    feed(QStringLiteral("5\r$OK\r"));
+    port.take();
+    feed(count + '\r');
+    QCOMPARE(port.take(), reply);
+    // Even an acknowledgement of "?" does not let a count that was not understood through.
+    feed(ok);
+    QCOMPARE(votes(12, 5), stored);
+    QCOMPARE(state.candidateIndex, stored.isValid() ? 2 : 1);
+    QCOMPARE(collection->stage(), stored.isValid() ? ResultsCollection::Stage::CandidateText
+                                                   : ResultsCollection::Stage::CountText);
+    if (!stored.isValid()) {
+        feed(QStringLiteral("88\r$OK\r"));
+        QCOMPARE(votes(12, 5), QVariant(88));
+    }
+}
+
+void TestResultsCollection::fullCollectionThenSecondReplaces()
+{
+    ResultsGridModel grid;
+    QVERIFY(grid.setDatabaseFile(dbPath));
+    connect(collection.get(), &ResultsCollection::stored, &grid, &ResultsGridModel::countStored);
+    QSignalSpy finished(collection.get(), &ResultsCollection::finished);
+
+    startCollection();
+    for (int c = 1; c <= 64; ++c) {
+        cycle(c, QString::number(100 + c));
+        if (c < 64)
+            QCOMPARE(window.panelText("Status"),
+                     QStringLiteral("Status: Results: booth 12, candidate %1 of 64").arg(c + 1));
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!collection->takesRawInput());
+    QCOMPARE(collection->storedCount(), 64);
+    QCOMPARE(window.panelText("Status"), QStringLiteral("Status: Results: booth 12 done, 64 stored"));
+    const int row = grid.rowOfBooth(QStringLiteral("12"));
+    QVERIFY(row >= 0);
+    for (int c = 1; c <= 64; ++c) {
+        QCOMPARE(votes(12, c), QVariant(100 + c));
+        QCOMPARE(grid.index(row, c - 1).data().toInt(), 100 + c);
+    }
+
+    // The unit sending more after the 64th count starts nothing by itself; the next completed
+    // line starts a new collection in Booth, and its counts replace the stored ones.
+    port.take();
+    feed(QStringLiteral("65\r"));
+    QCOMPARE(port.take(), QByteArray());
+    startCollection();
+    QCOMPARE(state.candidateIndex, 1);
+    for (int c = 1; c <= 64; ++c)
+        cycle(c, QString::number(c));
+    QCOMPARE(finished.size(), 2);
+    for (int c = 1; c <= 64; ++c) {
+        QCOMPARE(votes(12, c), QVariant(c));
+        QCOMPARE(grid.index(row, c - 1).data().toInt(), c);
+    }
+    QCOMPARE(votes(7, 1), QVariant(5));
+}
+
+// The same exchange, refused answers included, gives the same replies and the same stored counts
+// however it is cut into chunks.
+void TestResultsCollection::splitAtEveryByteOrOneChunk_data()
+{
+    QTest::addColumn<bool>("byteByByte");
+    QTest::newRow("one byte at a time") << true;
+    QTest::newRow("all texts in one chunk") << false;
+}
+
+void TestResultsCollection::splitAtEveryByteOrOneChunk()
+{
+    QFETCH(bool, byteByByte);
+    const QString stream = QStringLiteral("12\r$NOK\r12\r$OK\r"
+                                          "1\r$OK\r10\r$OK\r"
+                                          "2\r$ok\r2\r$OK\rx\r$OK\r20\r$OK\r"
+                                          "3\r$OK\r30\r$OK");
+
+    collection->handleLine();
+    if (byteByByte) {
+        for (const QChar c : stream)
+            feed(QString(c));
+    } else {
+        feed(stream);
+    }
+    QCOMPARE(port.take(), QByteArray("12\r12\r1\r10\r2\r2\r?\r20\r3\r30\r"));
+    QCOMPARE(votes(12, 1), QVariant(10));
+    QCOMPARE(votes(12, 2), QVariant(20));
+    // The last "$OK" has no CR yet: the third count waits for it.
+    QCOMPARE(votes(12, 3), QVariant());
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::CountAnswer);
+    feed(QStringLiteral("\r"));
+    QCOMPARE(votes(12, 3), QVariant(30));
+}
+
+void TestResultsCollection::abandonKeepsStoredCounts()
+{
+    QSignalSpy abandoned(collection.get(), &ResultsCollection::abandoned);
+    startCollection();
+    cycle(1, QStringLiteral("11"));
+    cycle(2, QStringLiteral("22"));
+    feed(QStringLiteral("3\r$OK\r33\r"));   // the third count is not acknowledged yet
+    collection->abandon();
+
+    QCOMPARE(abandoned.size(), 1);
+    QVERIFY(!collection->takesRawInput());
+    QCOMPARE(window.panelText("Status"),
+             QStringLiteral("Status: Results: abandoned at booth 12, candidate 3 of 64, 2 stored"));
+    port.take();
+    feed(ok);
+    QCOMPARE(port.written, QByteArray());
+    QCOMPARE(votes(12, 1), QVariant(11));
+    QCOMPARE(votes(12, 2), QVariant(22));
+    QCOMPARE(votes(12, 3), QVariant());
+
+    startCollection();
+    QCOMPARE(state.candidateIndex, 1);
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::CandidateText);
+    QCOMPARE(collection->storedCount(), 0);
+}
+
+// A message box lets further notifications run; what they hand over is processed after the box,
+// in order, by the collection's own state.
+void TestResultsCollection::textDuringMessageBoxIsProcessedInOrder()
+{
+    prompter->expectMessage(Prompter::Answer::Ok);
+    collection->handleLine();
+    feed(QStringLiteral("7\r$OK\r"));
+    port.take();
+    feed(QStringLiteral("9\r"));   // booth 7 has no candidate 9
+    QByteArray writtenWhileOpen;
+    prompter->whileOpen = [&] {
+        feed(QStringLiteral("44\r$OK\r1"));
+        feed(QStringLiteral("\r$OK\r"));
+        writtenWhileOpen = port.written;
+    };
+    feed(ok);
+    QCOMPARE(writtenWhileOpen, QByteArray("9\r"));   // nothing was answered while the box was open
+    QCOMPARE(port.take(), QByteArray("9\r44\r1\r"));
+    QCOMPARE(state.candidateIndex, 2);
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::CountText);
+    QCOMPARE(state.candidateNumber, qint16(1));
+    feed(QStringLiteral("66\r$OK\r"));
+    QCOMPARE(votes(7, 1), QVariant(66));
+}
+
+void TestResultsCollection::abandonDuringMessageBox()
+{
+    prompter->expectMessage(Prompter::Answer::Ok);
+    collection->handleLine();
+    feed(QStringLiteral("99\r"));
+    prompter->whileOpen = [&] {
+        feed(QStringLiteral("1\r"));
+        collection->abandon();   // the port was lost while the box was open
+    };
+    feed(ok);
+    QVERIFY(!collection->running());
+    QCOMPARE(port.take(), QByteArray("99\r"));
+
+    // A new collection started by the next line does not inherit anything.
+    collection->handleLine();
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::BoothText);
+    QCOMPARE(state.candidateIndex, 1);
+}
+
+QTEST_GUILESS_MAIN(TestResultsCollection)
+#include "tst_resultscollection.moc"

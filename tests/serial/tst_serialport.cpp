@@ -1,0 +1,504 @@
+// SerialPort over the fake device: property rules, settings text, and the notification queue.
+#include "errors.h"
+#include "eventwait.h"
+#include "fakeserialdevice.h"
+#include "serialport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+template<class F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const OperationError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
+
+// A port on a fake device; records the resolver calls and every delivered event code.
+struct Rig
+{
+    QList<int> resolved;
+    FakeSerialDevice *dev = new FakeSerialDevice;
+    SerialPort port{std::unique_ptr<SerialDevice>(dev), [this](int n) {
+                        resolved << n;
+                        return QStringLiteral("/dev/fake%1").arg(n);
+                    }};
+    QList<int> events;
+
+    Rig()
+    {
+        QObject::connect(&port, &SerialPort::onComm, &port, [this] { events << port.commEvent(); });
+    }
+    void open() { port.setPortOpen(true); }
+};
+
+} // namespace
+
+class TestSerialPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialValues();
+    void settingsText_data();
+    void settingsText();
+    void settingsAppliedWhileOpen();
+    void commPortRules();
+    void openAndClose();
+    void handshaking_data();
+    void handshaking();
+    void propertyRanges_data();
+    void propertyRanges();
+    void closedPortRefuses();
+    void dtr();
+    void receiveIsQueuedNotRunInline();
+    void nestedNotificationDuringWait();
+    void inputLenLeavesDataAndRenotifies();
+    void idleHandlerIsNotNotifiedForever();
+    void receiveThreshold();
+    void sendThreshold();
+    void lineStateEvents_data();
+    void lineStateEvents();
+    void noPinsNoEvents();
+    void lossClosesOnce();
+};
+
+void TestSerialPort::initialValues()
+{
+    Rig r;
+    QCOMPARE(r.port.commPort(), 1);
+    QVERIFY(!r.port.portOpen());
+    QCOMPARE(r.port.settings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(r.port.handshaking(), 0);
+    QCOMPARE(r.port.inputLen(), 0);
+    QCOMPARE(r.port.rThreshold(), 1);
+    QCOMPARE(r.port.sThreshold(), 0);
+    QCOMPARE(r.port.parityReplace(), QStringLiteral("?"));
+    QVERIFY(r.port.dtrEnable());
+    QCOMPARE(r.port.outBufferSize(), 512);
+}
+
+void TestSerialPort::settingsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");   // empty: rejected, naming the field
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("plain") << "9600,n,8,1" << "9600,n,8,1" << "";
+    QTest::newRow("upper-case even, 7, 2") << "19200,E,7,2" << "19200,e,7,2" << "";
+    QTest::newRow("odd 1.5 stop") << "300,O,5,1.5" << "300,o,5,1.5" << "";
+    QTest::newRow("mark") << "115200,M,8,1" << "115200,m,8,1" << "";
+    QTest::newRow("space lower") << "1200,s,6,1" << "1200,s,6,1" << "";
+    QTest::newRow("non-standard speed") << "14400,N,8,1" << "14400,n,8,1" << "";
+    QTest::newRow("data bits 4") << "9600,n,4,1" << "" << "data bits";
+    QTest::newRow("data bits 9") << "9600,n,9,1" << "" << "data bits";
+    QTest::newRow("parity x") << "9600,x,8,1" << "" << "parity";
+    QTest::newRow("parity word") << "9600,Even,8,1" << "" << "parity";
+    QTest::newRow("stop 3") << "9600,n,8,3" << "" << "stop bits";
+    QTest::newRow("stop 1.0") << "9600,n,8,1.0" << "" << "stop bits";
+    QTest::newRow("speed 0") << "0,n,8,1" << "" << "speed";
+    QTest::newRow("speed negative") << "-9600,n,8,1" << "" << "speed";
+    QTest::newRow("speed fraction") << "96.5,n,8,1" << "" << "speed";
+    QTest::newRow("speed too big") << "99999999999,n,8,1" << "" << "speed";
+    QTest::newRow("blank inside") << "9600, n,8,1" << "" << "parity";
+    QTest::newRow("three fields") << "9600,n,8" << "" << "speed,parity";
+    QTest::newRow("five fields") << "9600,n,8,1,1" << "" << "speed,parity";
+    QTest::newRow("empty") << "" << "" << "speed,parity";
+}
+
+void TestSerialPort::settingsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, field);
+    Rig r;
+    r.port.setSettings(QStringLiteral("2400,e,7,2"));
+    const QString error = errorOf([&] { r.port.setSettings(text); });
+    if (expected.isEmpty()) {
+        QVERIFY2(error.startsWith(QStringLiteral("Invalid Port Settings")), qPrintable(error));
+        QVERIFY2(error.contains(field), qPrintable(error));
+        QCOMPARE(r.port.settings(), QStringLiteral("2400,e,7,2"));
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(r.port.settings(), expected);
+        // What the port reports is accepted again unchanged.
+        r.port.setSettings(r.port.settings());
+        QCOMPARE(r.port.settings(), expected);
+    }
+}
+
+void TestSerialPort::settingsAppliedWhileOpen()
+{
+    Rig r;
+    r.open();
+    r.port.setSettings(QStringLiteral("19200,o,7,2"));
+    QCOMPARE(r.dev->lastConfig().baudRate, 19200);
+    QCOMPARE(r.dev->lastConfig().parity, QSerialPort::OddParity);
+    QCOMPARE(r.dev->lastConfig().dataBits, QSerialPort::Data7);
+    QCOMPARE(r.dev->lastConfig().stopBits, QSerialPort::TwoStop);
+
+    // A refusal of the device is the caller's error, and nothing changes silently.
+    r.dev->setApplyError(QStringLiteral("The port /dev/fake1 refused the speed 256000"));
+    QCOMPARE(errorOf([&] { r.port.setSettings(QStringLiteral("256000,n,8,1")); }),
+             QStringLiteral("The port /dev/fake1 refused the speed 256000"));
+    QCOMPARE(r.port.settings(), QStringLiteral("19200,o,7,2"));
+    QCOMPARE(r.dev->lastConfig().baudRate, 19200);
+
+    // The configuration reaches the device at the next opening.
+    r.dev->setApplyError(QString());
+    r.port.setPortOpen(false);
+    r.port.setSettings(QStringLiteral("4800,m,8,1"));
+    r.open();
+    QCOMPARE(r.dev->lastConfig().baudRate, 4800);
+    QCOMPARE(r.dev->lastConfig().parity, QSerialPort::MarkParity);
+}
+
+void TestSerialPort::commPortRules()
+{
+    Rig r;
+    for (int bad : {0, 17, -1})
+        QCOMPARE(errorOf([&] { r.port.setCommPort(bad); }), QStringLiteral("Invalid Port Number"));
+    QCOMPARE(r.port.commPort(), 1);
+    r.port.setCommPort(16);
+    QCOMPARE(r.port.deviceName(), QStringLiteral("/dev/fake16"));
+    r.port.setCommPort(3);
+    r.open();
+    QCOMPARE(errorOf([&] { r.port.setCommPort(4); }),
+             QStringLiteral("Operation valid only when the port is closed"));
+    QCOMPARE(r.port.commPort(), 3);
+    QCOMPARE(r.dev->openedNames(), QStringList{QStringLiteral("/dev/fake3")});
+}
+
+void TestSerialPort::openAndClose()
+{
+    Rig r;
+    r.port.setCommPort(4);
+    r.dev->setOpenError(QStringLiteral("No such file or directory"));
+    QCOMPARE(errorOf([&] { r.open(); }),
+             QStringLiteral("Cannot open /dev/fake4: No such file or directory"));
+    QVERIFY(!r.port.portOpen());
+
+    // The resolver is asked at every opening, so a changed mapping is used at once.
+    r.dev->setOpenError(QString());
+    r.open();
+    QVERIFY(r.port.portOpen());
+    QCOMPARE(r.resolved.count(4) >= 2, true);
+    QCOMPARE(errorOf([&] { r.open(); }), QStringLiteral("Port already open"));
+    QVERIFY(r.port.portOpen());
+    r.port.setPortOpen(false);
+    r.port.setPortOpen(false);   // closing a closed port does nothing
+    QVERIFY(!r.port.portOpen());
+}
+
+void TestSerialPort::handshaking_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<bool>("both");
+    QTest::newRow("none") << 0 << int(QSerialPort::NoFlowControl) << false;
+    QTest::newRow("xon/xoff") << 1 << int(QSerialPort::SoftwareControl) << false;
+    QTest::newRow("rts") << 2 << int(QSerialPort::HardwareControl) << false;
+    QTest::newRow("xon/rts") << 3 << int(QSerialPort::HardwareControl) << true;
+}
+
+void TestSerialPort::handshaking()
+{
+    QFETCH(int, code);
+    QFETCH(int, flow);
+    QFETCH(bool, both);
+    Rig r;
+    r.port.setHandshaking(3);
+    r.open();
+    r.port.setHandshaking(code);
+    QCOMPARE(r.port.handshaking(), code);
+    QCOMPARE(int(r.dev->lastConfig().flow), flow);
+    QCOMPARE(r.dev->lastConfig().xonXoffAndRts, both);
+    for (int bad : {-1, 4})
+        QVERIFY(errorOf([&] { r.port.setHandshaking(bad); }).startsWith("Invalid property value"));
+    r.dev->setApplyError(QStringLiteral("refused"));
+    QCOMPARE(errorOf([&] { r.port.setHandshaking((code + 1) % 4); }), QStringLiteral("refused"));
+    QCOMPARE(r.port.handshaking(), code);
+}
+
+void TestSerialPort::propertyRanges_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("accepted");
+    for (const char *m : {"InputLen", "RThreshold", "SThreshold"}) {
+        QTest::addRow("%s 0", m) << m << 0 << true;
+        QTest::addRow("%s 32767", m) << m << 32767 << true;
+        QTest::addRow("%s -1", m) << m << -1 << false;
+        QTest::addRow("%s 32768", m) << m << 32768 << false;
+    }
+}
+
+void TestSerialPort::propertyRanges()
+{
+    QFETCH(QString, member);
+    QFETCH(int, value);
+    QFETCH(bool, accepted);
+    Rig r;
+    std::function<void(int)> set;
+    std::function<int()> get;
+    if (member == "InputLen") {
+        set = [&](int v) { r.port.setInputLen(v); };
+        get = [&] { return r.port.inputLen(); };
+    } else if (member == "RThreshold") {
+        set = [&](int v) { r.port.setRThreshold(v); };
+        get = [&] { return r.port.rThreshold(); };
+    } else {
+        set = [&](int v) { r.port.setSThreshold(v); };
+        get = [&] { return r.port.sThreshold(); };
+    }
+    set(5);
+    const QString error = errorOf([&] { set(value); });
+    if (accepted) {
+        QCOMPARE(error, QString());
+        QCOMPARE(get(), value);
+    } else {
+        QVERIFY2(error.startsWith("Invalid property value") && error.contains(member),
+                 qPrintable(error));
+        QCOMPARE(get(), 5);
+    }
+}
+
+void TestSerialPort::closedPortRefuses()
+{
+    Rig r;
+    QCOMPARE(errorOf([&] { r.port.output("x"); }), kNotOpen);
+    QCOMPARE(errorOf([&] { r.port.outBufferCount(); }), kNotOpen);
+    QCOMPARE(errorOf([&] { r.port.cdHolding(); }), kNotOpen);
+    QCOMPARE(errorOf([&] { r.port.ctsHolding(); }), kNotOpen);
+    QCOMPARE(errorOf([&] { r.port.dsrHolding(); }), kNotOpen);
+    QCOMPARE(r.port.input(), QByteArray());
+    QCOMPARE(r.dev->written(), QByteArray());
+
+    // ParityReplace: nothing or one character.
+    r.port.setParityReplace(QString());
+    QCOMPARE(r.port.parityReplace(), QString());
+    r.port.setParityReplace(QStringLiteral("#"));
+    QVERIFY(errorOf([&] { r.port.setParityReplace(QStringLiteral("ab")); })
+                .startsWith("Invalid property value"));
+    QCOMPARE(r.port.parityReplace(), QStringLiteral("#"));
+}
+
+void TestSerialPort::dtr()
+{
+    Rig r;
+    r.port.setDtrEnable(false);
+    r.open();
+    QVERIFY(!r.dev->dtr());
+    r.port.setDtrEnable(true);
+    QVERIFY(r.dev->dtr());
+    r.dev->setDtrError(QStringLiteral("DTR refused"));
+    QCOMPARE(errorOf([&] { r.port.setDtrEnable(false); }), QStringLiteral("DTR refused"));
+    QVERIFY(r.port.dtrEnable());
+    // A device that refuses DTR at opening is not left open.
+    r.port.setPortOpen(false);
+    QCOMPARE(errorOf([&] { r.open(); }), QStringLiteral("DTR refused"));
+    QVERIFY(!r.port.portOpen());
+}
+
+void TestSerialPort::receiveIsQueuedNotRunInline()
+{
+    Rig r;
+    r.open();
+    QByteArray got;
+    QObject::connect(&r.port, &SerialPort::onComm, &r.port, [&] { got += r.port.input(); });
+    r.dev->receive("abc");
+    QVERIFY(r.events.isEmpty());   // never inside the device's readyRead
+    r.dev->receive("def");
+    QTRY_COMPARE(got, QByteArray("abcdef"));
+    QCOMPARE(r.events, QList<int>{SerialPort::EvReceive});
+}
+
+void TestSerialPort::nestedNotificationDuringWait()
+{
+    // The handler of the first chunk waits (as DrainOutput does); the second chunk must be
+    // announced inside that wait, and the outer handler resumes afterwards.
+    Rig r;
+    r.open();
+    QList<QByteArray> chunks;
+    int depth = 0, maxDepth = 0;
+    QObject::connect(&r.port, &SerialPort::onComm, &r.port, [&] {
+        ++depth;
+        maxDepth = qMax(maxDepth, depth);
+        chunks << r.port.input();
+        if (chunks.size() == 1) {
+            r.dev->receive("second");
+            QElapsedTimer t;
+            t.start();
+            while (chunks.size() < 2 && t.elapsed() < 2000)
+                EventWait::waitForEvents(20);
+            chunks << "outer done";
+        }
+        --depth;
+    });
+    r.dev->receive("first");
+    QTRY_COMPARE(chunks.size(), 3);
+    QCOMPARE(chunks, (QList<QByteArray>{"first", "second", "outer done"}));
+    QCOMPARE(maxDepth, 2);
+}
+
+void TestSerialPort::inputLenLeavesDataAndRenotifies()
+{
+    Rig r;
+    r.port.setInputLen(2);
+    r.open();
+    QList<QByteArray> chunks;
+    QObject::connect(&r.port, &SerialPort::onComm, &r.port, [&] { chunks << r.port.input(); });
+    r.dev->receive("abcde");
+    QTRY_COMPARE(chunks.size(), 3);
+    QCOMPARE(chunks, (QList<QByteArray>{"ab", "cd", "e"}));
+    QTest::qWait(50);
+    QCOMPARE(chunks.size(), 3);
+}
+
+void TestSerialPort::idleHandlerIsNotNotifiedForever()
+{
+    // A handler that does not read leaves the bytes; only new bytes announce them again.
+    Rig r;
+    r.open();
+    r.dev->receive("x");
+    QTRY_COMPARE(r.events.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(r.events.size(), 1);
+    r.dev->receive("y");
+    QTRY_COMPARE(r.events.size(), 2);
+    QCOMPARE(r.port.input(), QByteArray("xy"));
+}
+
+void TestSerialPort::receiveThreshold()
+{
+    Rig r;
+    r.port.setRThreshold(0);
+    r.open();
+    r.dev->receive("abc");
+    QTest::qWait(30);
+    QVERIFY(r.events.isEmpty());
+    QCOMPARE(r.port.input(), QByteArray("abc"));   // the data is there for who reads it
+
+    r.port.setRThreshold(3);
+    r.dev->receive("ab");
+    QTest::qWait(30);
+    QVERIFY(r.events.isEmpty());
+    r.dev->receive("c");
+    QTRY_COMPARE(r.events, QList<int>{SerialPort::EvReceive});
+}
+
+void TestSerialPort::sendThreshold()
+{
+    Rig r;
+    r.open();
+    r.dev->setBlocked(true);
+    r.port.output("0123456789");
+    QCOMPARE(r.port.outBufferCount(), 10);
+    r.dev->drain(10);
+    QTest::qWait(30);
+    QVERIFY(r.events.isEmpty());   // SThreshold 0: no send notifications
+
+    r.port.setSThreshold(3);
+    r.port.output("0123456789");
+    r.dev->drain(5);               // 5 left, still above 3
+    QTest::qWait(30);
+    QVERIFY(r.events.isEmpty());
+    r.dev->drain(3);               // 2 left
+    QTRY_COMPARE(r.events, QList<int>{SerialPort::EvSend});
+    r.dev->drain(2);
+    QTest::qWait(30);
+    QCOMPARE(r.events.size(), 1);
+    QCOMPARE(r.port.outBufferCount(), 0);
+    QCOMPARE(r.dev->written(), QByteArray("01234567890123456789"));
+}
+
+void TestSerialPort::lineStateEvents_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("cts") << "cts" << QList<int>{SerialPort::EvCTS};
+    QTest::newRow("dsr") << "dsr" << QList<int>{SerialPort::EvDSR};
+    QTest::newRow("cd") << "cd" << QList<int>{SerialPort::EvCD};
+    QTest::newRow("ring rises") << "ring" << QList<int>{SerialPort::EvRing};
+    QTest::newRow("ring falls") << "ring off" << QList<int>{};
+    QTest::newRow("break") << "brk" << QList<int>{SerialPort::ErBreak};
+    QTest::newRow("framing") << "frame" << QList<int>{SerialPort::ErFrame};
+    QTest::newRow("overrun") << "overrun" << QList<int>{SerialPort::ErOverrun};
+    QTest::newRow("buffer overflow") << "bufOverrun" << QList<int>{SerialPort::ErRxOver};
+    QTest::newRow("parity") << "parity" << QList<int>{SerialPort::ErRxParity};
+    QTest::newRow("cts and framing") << "cts+frame"
+                                     << QList<int>{SerialPort::EvCTS, SerialPort::ErFrame};
+}
+
+void TestSerialPort::lineStateEvents()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, expected);
+    Rig r;
+    SerialDevice::Pins pins;
+    pins.ring = change == "ring off";
+    SerialDevice::LineCounters counters;
+    counters.frame = 7;   // counts from before the opening are no errors
+    r.dev->setPins(pins);
+    r.dev->setLineCounters(counters);
+    r.open();
+    QTest::qWait(150);
+    QVERIFY(r.events.isEmpty());
+
+    if (change.contains("cts")) pins.cts = true;
+    if (change == "dsr") pins.dsr = true;
+    if (change == "cd") pins.cd = true;
+    if (change.startsWith("ring")) pins.ring = !pins.ring;
+    if (change == "brk") counters.brk += 1;
+    if (change.contains("frame")) counters.frame += 3;
+    if (change == "overrun") counters.overrun += 1;
+    if (change == "bufOverrun") counters.bufOverrun += 1;
+    if (change == "parity") counters.parity += 1;
+    r.dev->setPins(pins);
+    r.dev->setLineCounters(counters);
+    QTest::qWait(300);
+    QCOMPARE(r.events, expected);   // one event per change, however many polls followed
+    if (change == "cts")
+        QVERIFY(r.port.ctsHolding());
+}
+
+void TestSerialPort::noPinsNoEvents()
+{
+    Rig r;   // pins and counters are std::nullopt: a device without them
+    r.open();
+    QTest::qWait(150);
+    QVERIFY(r.events.isEmpty());
+    QVERIFY(!r.port.cdHolding());
+    QVERIFY(!r.port.ctsHolding());
+    QVERIFY(!r.port.dsrHolding());
+}
+
+void TestSerialPort::lossClosesOnce()
+{
+    Rig r;
+    r.open();
+    QSignalSpy lost(&r.port, &SerialPort::portLost);
+    r.dev->receive("pending");   // queued, not delivered yet
+    r.dev->simulateLoss(QStringLiteral("gone"));
+    r.dev->simulateLoss(QStringLiteral("gone again"));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), QStringLiteral("gone"));
+    QVERIFY(!r.port.portOpen());
+    QTest::qWait(30);
+    QVERIFY(r.events.isEmpty());   // a closed port announces nothing
+    QCOMPARE(errorOf([&] { r.port.output("x"); }), kNotOpen);
+    // It can be opened again.
+    r.open();
+    QVERIFY(r.port.portOpen());
+}
+
+QTEST_GUILESS_MAIN(TestSerialPort)
+#include "tst_serialport.moc"
