@@ -2,6 +2,13 @@
 
 #include "clock.h"
 #include "commeventhandler.h"
+#include "dialer.h"
+#include "frmcancelsend.h"
+#include "linecontrol.h"
+#include "logcommands.h"
+#include "propertiesdialog.h"
+#include "texttransmitter.h"
+#include "transmitstate.h"
 #include "portconnection.h"
 #include "qserialportdevice.h"
 #include "qtprompter.h"
@@ -114,6 +121,11 @@ struct MainWindow::Owned
     SettingsStore *settings = nullptr;
     std::unique_ptr<PlainTextBox> box;
     std::unique_ptr<TerminalSession> session;
+    TransmitState transmit;          // cancelTransmit
+    std::unique_ptr<FrmCancelSend> cancelSend;
+    std::unique_ptr<Dialer> dialer;
+    std::unique_ptr<TextTransmitter> transmitter;
+    std::unique_ptr<LineControl> lineControl;
 };
 
 MainWindow::MainWindow(QWidget *parent)
@@ -359,6 +371,30 @@ void MainWindow::wireCommands()
         setPanelText(QStringLiteral("Status"), QStringLiteral("Status: Import is not available"));
         setTimerEnabled(QStringLiteral("Timer2"), true);
     });
+    on("mnuOpenLog", [&s] { s.logCommands().openLogFile(); });
+    on("mnuCloseLog", [&s] { s.logCommands().closeLogFile(); });
+
+    m->dialer = std::make_unique<Dialer>(s.port(), *this, s.prompter(), s.connection(), s.settings(), s.state());
+    on("mnuDial", [this] { m->dialer->dial(); });
+    on("mnuHangUp", [this] { m->dialer->hangUp(); });
+
+    m->cancelSend = std::make_unique<FrmCancelSend>(m->transmit, this);
+    m->transmitter = std::make_unique<TextTransmitter>(s.port(), *this, s.prompter(), *m->cancelSend, m->transmit);
+    on("mnuSendText", [this] { m->transmitter->transmitTextFile(); });
+
+    on("mnuProperties", [this, &s] {
+        PropertiesDialog::run(this, s.port(), s.settings(), s.prompter(), *this, s.echoOn());
+    });
+    m->lineControl = std::make_unique<LineControl>(s.port(), s.prompter(), *this);
+    on("mnuInputLen", [this] { m->lineControl->inputLen(); });
+    on("mnuRThreshold", [this] { m->lineControl->rThreshold(); });
+    on("mnuSThreshold", [this] { m->lineControl->sThreshold(); });
+    on("mnuParRep", [this] { m->lineControl->parityReplace(); });
+    on("mnuDTREnable", [this] { m->lineControl->dtrEnable(); });
+    on("mnuHCD", [this] { m->lineControl->cdHolding(); });
+    on("mnuHCTS", [this] { m->lineControl->ctsHolding(); });
+    on("mnuHDSR", [this] { m->lineControl->dsrHolding(); });
+
     on("mnuVoters", [&s] { s.chooseExchange(QStringLiteral("b")); });
     on("mnuCandidates", [&s] { s.chooseExchange(QStringLiteral("a")); });
     on("mnuResults", [&s] { s.chooseExchange(QStringLiteral("c")); });
@@ -472,6 +508,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // While a text file is being sent, activating the main window brings the cancel window back.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m->cancelSend)
+        m->cancelSend->mainWindowActivated();
 }
 
 // WindowControls ------------------------------------------------------------------------------

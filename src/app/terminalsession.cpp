@@ -14,19 +14,16 @@
 #include "terminaltext.h"
 #include "textbox.h"
 #include "windowcontrols.h"
+#include "exchangeengine.h"
+#include "exchangeprofile.h"
+#include "lineport.h"
+#include "logcommands.h"
+#include "recordgridmodel.h"
+#include "resultscollection.h"
+#include "resultsgridmodel.h"
+#include "resultsstore.h"
 
 #include <QAbstractItemModel>
-
-namespace {
-
-// Until an exchange is attached, a completed line is only received.
-class ReceivingEntry : public LineReceiver
-{
-public:
-    LineOutcome handleLine() override { return LineOutcome::Normal; }
-};
-
-} // namespace
 
 struct TerminalSession::Parts
 {
@@ -36,9 +33,17 @@ struct TerminalSession::Parts
     CommLog log;
     std::unique_ptr<TerminalText> terminal;
     std::unique_ptr<ElectionDatabase> database;
+    std::unique_ptr<LogCommands> logCommands;
     std::unique_ptr<Recordset> voterRecords;
     std::unique_ptr<Recordset> candidateRecords;
-    ReceivingEntry voterEntry, candidateEntry, resultsEntry;
+    std::unique_ptr<SerialLinePort> linePort;
+    std::unique_ptr<RecordGridModel> votersGrid;
+    std::unique_ptr<RecordGridModel> candidatesGrid;
+    std::unique_ptr<ResultsGridModel> resultsGrid;
+    std::unique_ptr<ResultsStore> resultsStore;
+    std::unique_ptr<ExchangeEngine> voters;
+    std::unique_ptr<ExchangeEngine> candidates;
+    std::unique_ptr<ResultsCollection> results;
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -52,23 +57,40 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     p->handler = std::make_unique<CommEventHandler>(*p->port, m_state, m_exchangeMode, window, prompter, this);
     p->connection = std::make_unique<PortConnection>(*p->port, window, prompter, clock);
     p->terminal = std::make_unique<TerminalText>(box, p->log, prompter, m_state);
-    p->database = std::make_unique<ElectionDatabase>(
-        options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath);
+    p->logCommands = std::make_unique<LogCommands>(p->log, window, prompter);
+    p->terminal->setCloseLogCommand([this] { p->logCommands->closeLogFile(); });
+    const QString dbPath =
+        options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
+    p->database = std::make_unique<ElectionDatabase>(dbPath);
 
-    p->handler->setReceivers(&p->voterEntry, &p->candidateEntry, &p->resultsEntry);
+    p->linePort = std::make_unique<SerialLinePort>(*p->port);
+    p->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
+    p->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    p->resultsGrid = std::make_unique<ResultsGridModel>();
+    p->resultsStore = std::make_unique<ResultsStore>(dbPath);
+    p->results = std::make_unique<ResultsCollection>(m_state, *p->linePort, *p->resultsStore, window, prompter);
+    connect(p->results.get(), &ResultsCollection::stored, p->resultsGrid.get(), &ResultsGridModel::countStored);
 
     connect(p->port.get(), &SerialPort::onComm, p->handler.get(), &CommEventHandler::OnComm);
     connect(p->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
-        // The device went away: the port closed itself. Show the real state and say why, once.
+        // The device went away: the port closed itself. The exchange state stays as it was, so
+        // reopening continues with the record in hand (portOpenChanged abandons a collection).
         p->connection->applyPortState(false);
         m_window.setPanelText(QStringLiteral("Status"), QStringLiteral("Status: ") + message);
         m_prompter.warn(message);
+    });
+    connect(p->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
+        if (!open)
+            p->results->abandon();   // the counts already acknowledged stay stored
     });
 }
 
 TerminalSession::~TerminalSession()
 {
     // The exchanges and recordsets go before the database connection they read from.
+    p->handler->setReceivers(nullptr, nullptr, nullptr);
+    p->voters.reset();
+    p->candidates.reset();
     p->voterRecords.reset();
     p->candidateRecords.reset();
 }
@@ -82,6 +104,21 @@ void TerminalSession::startUp()
         m_prompter.warn(p->database->problems().join(QLatin1Char('\n')));
     p->voterRecords = p->database->openRecordset(ElectionDatabase::voters().name);
     p->candidateRecords = p->database->openRecordset(ElectionDatabase::candidates().name);
+    p->resultsGrid->setDatabaseFile(p->database->path());
+
+    // The short yield before some voter replies: pending events run with Timer3 switched on.
+    auto yield = [this] {
+        m_window.setTimerEnabled(QStringLiteral("Timer3"), true);
+        EventWait::processPending();
+        m_window.setTimerEnabled(QStringLiteral("Timer3"), false);
+        EventWait::processPending();
+    };
+    p->voters = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *p->linePort,
+                                                 *p->voterRecords, *p->votersGrid, m_window, *p->terminal, yield);
+    p->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *p->linePort,
+                                                     *p->candidateRecords, *p->candidatesGrid, m_window,
+                                                     *p->terminal);
+    p->handler->setReceivers(p->voters.get(), p->candidates.get(), p->results.get());
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -94,6 +131,8 @@ void TerminalSession::chooseExchange(const QString &mode)
     else if (mode == QLatin1String("a"))
         shown = 1;
 
+    // Another Database command abandons a results collection in progress.
+    p->results->abandon();
     m_exchangeMode = mode;
     m_window.setGridVisible(grids[shown], true);
     for (int i = 0; i < 3; ++i)
@@ -131,7 +170,7 @@ bool TerminalSession::shutDown()
         trap.attempt([&] { p->port->setPortOpen(false); });
     }
     if (p->log.isOpen())
-        emit closeLogRequested();
+        p->logCommands->closeLogFile();
     return true;
 }
 
@@ -142,6 +181,8 @@ TerminalText &TerminalSession::terminal() { return *p->terminal; }
 CommLog &TerminalSession::log() { return p->log; }
 ElectionDatabase &TerminalSession::database() { return *p->database; }
 
-QAbstractItemModel *TerminalSession::votersGrid() { return nullptr; }
-QAbstractItemModel *TerminalSession::candidatesGrid() { return nullptr; }
-QAbstractItemModel *TerminalSession::resultsGrid() { return nullptr; }
+LogCommands &TerminalSession::logCommands() { return *p->logCommands; }
+ResultsCollection &TerminalSession::results() { return *p->results; }
+QAbstractItemModel *TerminalSession::votersGrid() { return p->votersGrid.get(); }
+QAbstractItemModel *TerminalSession::candidatesGrid() { return p->candidatesGrid.get(); }
+QAbstractItemModel *TerminalSession::resultsGrid() { return p->resultsGrid.get(); }

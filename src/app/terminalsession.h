@@ -21,6 +21,8 @@ class Clock;
 class SettingsStore;
 class QAbstractItemModel;
 class LineReceiver;
+class LogCommands;
+class ResultsCollection;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
 // the terminal text and the port connection, wired together. The main window creates one and puts
@@ -57,6 +59,8 @@ public:
     CommEventHandler &commHandler();
     PortConnection &connection();
     TerminalText &terminal();
+    LogCommands &logCommands();
+    ResultsCollection &results();
     CommLog &log();
     ElectionDatabase &database();
     SettingsStore &settings() { return m_settings; }
@@ -68,10 +72,6 @@ public:
     QAbstractItemModel *votersGrid();
     QAbstractItemModel *candidatesGrid();
     QAbstractItemModel *resultsGrid();
-
-signals:
-    // The log must be closed the way the Close Log File command does (shutdown with a log open).
-    void closeLogRequested();
 
 private:
     struct Parts;

@@ -22,17 +22,18 @@ void LineControl::editNumber(int (SerialPort::*get)() const, void (SerialPort::*
 {
     // A value that cannot be read leaves the default at 0; only reading the answer and setting
     // the member are reported.
+    SerialPort &port = m_port;
     int current = 0;
-    StepTrap().attempt([&] { current = (m_port.*get)(); });
+    StepTrap().attempt([&port, &current, get] { current = (port.*get)(); });
 
     const QString answer = m_prompter.input(prompt, title, defaultText(current));
     if (answer.isEmpty())
         return;
 
     StepTrap trap;
-    trap.attempt([&] {
+    trap.attempt([&port, &answer, set] {
         const qint16 value = readNumber16(answer);
-        (m_port.*set)(value);
+        (port.*set)(value);
     });
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
@@ -84,9 +85,10 @@ void LineControl::dtrEnable()
 
 void LineControl::showLineState(bool (SerialPort::*get)() const, const QString &name)
 {
+    const SerialPort &port = m_port;
     bool held = false;
     StepTrap trap;
-    trap.attempt([&] { held = (m_port.*get)(); });
+    trap.attempt([&port, &held, get] { held = (port.*get)(); });
     // A line that cannot be read is reported as such rather than shown as "False".
     if (trap.failed()) {
         m_prompter.warn(trap.lastMessage());

@@ -33,7 +33,7 @@ public:
     // Fills the lists and shows the port's current configuration and the echo flag.
     void LoadPropertySettings();
     // The same from given values: a settings string in the port's form ("9600,n,8,1"), a port
-    // number, a flow-control code and the echo flag. Parts that match no entry leave their list
+    // number, a flow-control code and the echo flag. Fields that match no entry leave their list
     // without a selection.
     void showConfiguration(const QString &settings, int commPort, int handshaking, bool echo);
 

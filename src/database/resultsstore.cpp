@@ -8,11 +8,12 @@
 
 namespace {
 
-// "(col = ? OR col = ? OR col = ?)" with the text as received, trimmed, and as a whole number.
+// The column equals the text as received, the text trimmed, or, for a whole number, the number
+// or its plain digits ("012" finds 12 stored as an integer or, in an untyped column, as '12').
 QString matchClause(const QString &column)
 {
     const QString c = SqliteConnection::quoted(column);
-    return QStringLiteral("(%1 = ? OR %1 = ? OR %1 = ?)").arg(c);
+    return QStringLiteral("(%1 = ? OR %1 = ? OR %1 = ? OR %1 = ?)").arg(c);
 }
 
 void bindKey(QSqlQuery &q, const QString &text)
@@ -24,6 +25,7 @@ void bindKey(QSqlQuery &q, const QString &text)
     q.addBindValue(trimmed);
     // A null never equals anything, so a text that is no number adds no match.
     q.addBindValue(isNumber ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>()));
+    q.addBindValue(isNumber ? QVariant(QString::number(number)) : QVariant(QMetaType::fromType<QString>()));
 }
 
 } // namespace

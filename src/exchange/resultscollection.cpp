@@ -79,6 +79,7 @@ void ResultsCollection::start()
     m_storedCount = 0;
     m_stage = Stage::BoothText;
     showProgress();
+    emit started();
 }
 
 void ResultsCollection::abandon()

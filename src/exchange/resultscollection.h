@@ -86,6 +86,8 @@ signals:
     // A count was committed to ResultsList: the row written (its rowid), the booth text without
     // its CR, the row's Cand_No and the value now stored.
     void stored(qint64 rowid, const QString &booth, int candNo, qint16 votes);
+    // A completed line started a collection; the booth text comes next.
+    void started();
     // The collection ended after its last cycle (finished) or was abandoned.
     void finished();
     void abandoned();

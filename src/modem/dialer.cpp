@@ -1,6 +1,7 @@
 #include "dialer.h"
 
 #include "ansicodec.h"
+#include "eventwait.h"
 #include "exchangestate.h"
 #include "portconnection.h"
 #include "prompter.h"
@@ -8,6 +9,8 @@
 #include "settingsstore.h"
 #include "steptrap.h"
 #include "windowcontrols.h"
+
+#include <QElapsedTimer>
 
 Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, PortConnection &connection,
                SettingsStore &settings, ExchangeState &state)
@@ -46,7 +49,8 @@ void Dialer::hangUp()
 {
     // Each step is attempted; the last failure is reported once, and the window is reset anyway.
     StepTrap trap;
-    trap.attempt([&] { m_port.output(QByteArrayLiteral("ATH")); });   // no line end
+    if (trap.attempt([&] { m_port.output(QByteArrayLiteral("ATH")); }))   // no line end
+        handOver();
 
     // Pulse DTR: remember, raise, drop, restore, with no pause between.
     bool saved = false;
@@ -67,6 +71,24 @@ void Dialer::hangUp()
         m_prompter.warn(trap.lastMessage());
 
     showPortClosed();
+}
+
+void Dialer::handOver()
+{
+    // The port queues output and hands it to the driver from the event loop, and closing it
+    // drops what is still queued: let the three bytes go before the port is closed. Bounded, so
+    // that output held back by flow control does not hold the hang-up.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        int pending = 0;
+        StepTrap trap;
+        if (!trap.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)
+            return;
+        if (elapsed.elapsed() >= HandOverMs)
+            return;
+        EventWait::waitForEvents(10);
+    }
 }
 
 void Dialer::showPortClosed()

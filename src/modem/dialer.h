@@ -26,7 +26,11 @@ public:
     void dial();
     void hangUp();
 
+    // Longest time the hang-up lets its command leave the port before closing it.
+    static constexpr int HandOverMs = 1000;
+
 private:
+    void handOver();
     void showPortClosed();
 
     SerialPort &m_port;

@@ -74,10 +74,17 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
 
 void QSerialPortDevice::close()
 {
+    const bool lost = m_lossPending;
     m_lossPending = false;
     m_errorWindow.invalidate();
-    if (m_port.isOpen())
+    if (m_port.isOpen()) {
+        // Hand what is still queued to the driver first (without blocking): QSerialPort writes
+        // its buffer only from the event loop and close() would discard it, so a last command
+        // such as the modem's hang-up would never leave.
+        if (!lost)
+            m_port.flush();
         m_port.close();
+    }
 }
 
 bool QSerialPortDevice::isOpen() const
@@ -144,6 +151,31 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
     if (!m_port.setStopBits(stopBits))
         return fail(QStringLiteral("%1 stop bits are not supported (%2)")
                         .arg(stopBitsText(config.stopBits), qtError()));
+    // QSerialPort does not always notice that the driver kept other bits than it asked for
+    // (a pseudo-terminal drops the parity); compare with what the driver now holds.
+    if (::ioctl(m_port.handle(), TCGETS2, &tio) == 0) {
+        static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+        const tcflag_t size = sizes[qBound(5, int(config.dataBits), 8) - 5];
+        if ((tio.c_cflag & CSIZE) != size)
+            return fail(QStringLiteral("%1 data bits are not supported (%2)")
+                            .arg(int(config.dataBits))
+                            .arg(ptyNote.isEmpty() ? QStringLiteral("the driver set other values") : ptyNote));
+        tcflag_t want = 0;
+        tcflag_t mask = PARENB;
+        switch (config.parity) {
+        case QSerialPort::EvenParity: want = PARENB; mask |= PARODD | CMSPAR; break;
+        case QSerialPort::OddParity: want = PARENB | PARODD; mask |= PARODD | CMSPAR; break;
+        case QSerialPort::MarkParity: want = PARENB | PARODD | CMSPAR; mask |= PARODD | CMSPAR; break;
+        case QSerialPort::SpaceParity: want = PARENB | CMSPAR; mask |= PARODD | CMSPAR; break;
+        default: break;
+        }
+        if ((tio.c_cflag & mask) != want)
+            return fail(QStringLiteral("the parity is not supported (%1)")
+                            .arg(ptyNote.isEmpty() ? QStringLiteral("the driver set other values") : ptyNote));
+        if (bool(tio.c_cflag & CSTOPB) != (stopBits == QSerialPort::TwoStop))
+            return fail(QStringLiteral("%1 stop bits are not supported (the driver set other values)")
+                            .arg(stopBitsText(config.stopBits)));
+    }
     const QSerialPort::FlowControl flow =
         config.xonXoffAndRts ? QSerialPort::HardwareControl : config.flow;
     if (!m_port.setFlowControl(flow))

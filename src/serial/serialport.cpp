@@ -18,7 +18,8 @@ namespace {
 const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
 constexpr int kMaxCommPort = 16;
 constexpr int kMax16 = 32767;
-constexpr int kOutBufferSize = 512;
+// Transmit buffer size: the block length of a text file transmission.
+constexpr int kOutBufferSize = 4096;
 constexpr int kLinePollMs = 100;
 
 [[noreturn]] void fail(const QString &message)
@@ -295,6 +296,7 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
         d->device->close();
         d->resetAfterClose();
         emit portLost(message);
+        emit portOpenChanged(false);
     });
     connect(&d->lineTimer, &QTimer::timeout, this, [this] { d->pollLines(); });
 }
@@ -314,9 +316,12 @@ bool SerialPort::portOpen() const
 void SerialPort::setPortOpen(bool open)
 {
     if (!open) {
-        if (d->isOpen())
+        const bool wasOpen = d->isOpen();
+        if (wasOpen)
             d->device->close();
         d->resetAfterClose();
+        if (wasOpen)
+            emit portOpenChanged(false);
         return;
     }
     if (d->isOpen())
@@ -332,6 +337,7 @@ void SerialPort::setPortOpen(bool open)
     }
     d->startLinePolling();
     d->checkReceive();
+    emit portOpenChanged(true);
 }
 
 int SerialPort::commPort() const

@@ -73,6 +73,8 @@ signals:
     void onComm();
     // The device went away; the port has closed itself. Emitted once per loss.
     void portLost(const QString &message);
+    // The port was closed (by a command, or because the device went away) or opened.
+    void portOpenChanged(bool open);
 
 private:
     struct Impl;

@@ -96,7 +96,7 @@ void TestLineControl::numberCommand_data()
     const std::pair<Member, const char *> members[] = {
         {Member::InputLen, "InputLen"}, {Member::RThreshold, "RThreshold"}, {Member::SThreshold, "SThreshold"}};
     for (const auto &[m, name] : members) {
-        const auto row = [name = name](const char *what) {
+        const auto row = [name = name](const char *what) -> QTestData & {
             return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), QLatin1String(what))));
         };
         row("from zero") << m << 0 << "12" << 12 << false;

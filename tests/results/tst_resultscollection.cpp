@@ -137,8 +137,8 @@ QVariant TestResultsCollection::votes(int booth, int cand) const
             q.prepare(QStringLiteral("SELECT Votes FROM ResultsList WHERE Booth_No = ? AND Cand_No = ? ORDER BY rowid"));
             q.addBindValue(booth);
             q.addBindValue(cand);
-            if (q.exec() && q.next())
-                v = q.value(0);
+            if (q.exec() && q.next() && !q.value(0).isNull())
+                v = q.value(0).toInt();   // NULL (never stored) stays an invalid QVariant
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));

@@ -83,7 +83,7 @@ void TestSerialPort::initialValues()
     QCOMPARE(r.port.sThreshold(), 0);
     QCOMPARE(r.port.parityReplace(), QStringLiteral("?"));
     QVERIFY(r.port.dtrEnable());
-    QCOMPARE(r.port.outBufferSize(), 512);
+    QCOMPARE(r.port.outBufferSize(), 4096);
 }
 
 void TestSerialPort::settingsText_data()

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <random>
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -116,6 +119,56 @@ struct Booth
     int pin;
 };
 
+// A prepared INSERT stepped through SQLite's own interface on the Qt connection's handle: binding
+// through QSqlQuery costs more than the insert itself, and a million voters should take seconds.
+class RowInsert
+{
+public:
+    RowInsert(const QSqlDatabase &db, const char *sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~RowInsert() { sqlite3_finalize(m_stmt); }
+    RowInsert(const RowInsert &) = delete;
+    RowInsert &operator=(const RowInsert &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    QString errorText() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not a SQLite connection");
+    }
+
+    // Values are integers, texts or nulls.
+    bool insert(const QVariant *values, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QVariant &v = values[i];
+            int rc;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            } else if (v.typeId() == QMetaType::Int) {
+                rc = sqlite3_bind_int(m_stmt, i + 1, v.toInt());
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                return false;
+        }
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
 class Writer
 {
 public:
@@ -147,12 +200,21 @@ private:
         return false;
     }
 
-    bool execPrepared(QSqlQuery &q, QString *error)
+    bool insert(RowInsert &ins, const QVariant *values, int count, QString *error)
     {
-        if (q.exec())
+        if (ins.insert(values, count))
             return true;
         if (error)
-            *error = q.lastError().text();
+            *error = ins.errorText();
+        return false;
+    }
+
+    bool prepared(const RowInsert &ins, QString *error)
+    {
+        if (ins.isValid())
+            return true;
+        if (error)
+            *error = ins.errorText();
         return false;
     }
 
@@ -198,14 +260,11 @@ private:
             && exec(finish, QStringLiteral("PRAGMA journal_mode=WAL"), error);
     }
 
-    bool writeVoters(QSqlDatabase &db, QString *error)
+    bool writeVoters(const QSqlDatabase &db, QString *error)
     {
-        QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral("INSERT INTO VotersList VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"))) {
-            if (error)
-                *error = ins.lastError().text();
+        RowInsert ins(db, "INSERT INTO VotersList VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        if (!prepared(ins, error))
             return false;
-        }
         const int perBooth = (m_opts.voters + m_opts.booths - 1) / m_opts.booths;
         for (int row = 1; row <= m_opts.voters; ++row) {
             const int boothIndex = (row - 1) / perBooth;
@@ -254,22 +313,17 @@ private:
                 break;
             }
             const QVariant values[] = {ward, boothNo, city, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2};
-            for (int i = 0; i < countOf(values); ++i)
-                ins.bindValue(i, values[i]);
-            if (!execPrepared(ins, error))
+            if (!insert(ins, values, countOf(values), error))
                 return false;
         }
         return true;
     }
 
-    bool writeCandidates(QSqlDatabase &db, QString *error)
+    bool writeCandidates(const QSqlDatabase &db, QString *error)
     {
-        QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral("INSERT INTO CandList VALUES (?,?,?,?,?,?,?,?,?,?,?)"))) {
-            if (error)
-                *error = ins.lastError().text();
+        RowInsert ins(db, "INSERT INTO CandList VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+        if (!prepared(ins, error))
             return false;
-        }
         const int ward = m_gen.between(1, 99);
         const int pin = 400000 + m_gen.between(1, 199999);
         for (int row = 1; row <= m_opts.candidates; ++row) {
@@ -310,27 +364,21 @@ private:
             }
             m_candidateNumbers.push_back(slNo.toInt());
             const QVariant values[] = {wardNo, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2, code};
-            for (int i = 0; i < countOf(values); ++i)
-                ins.bindValue(i, values[i]);
-            if (!execPrepared(ins, error))
+            if (!insert(ins, values, countOf(values), error))
                 return false;
         }
         return true;
     }
 
-    bool writeResults(QSqlDatabase &db, QString *error)
+    bool writeResults(const QSqlDatabase &db, QString *error)
     {
-        QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral("INSERT INTO ResultsList VALUES (?,?,0)"))) {
-            if (error)
-                *error = ins.lastError().text();
+        RowInsert ins(db, "INSERT INTO ResultsList VALUES (?,?,0)");
+        if (!prepared(ins, error))
             return false;
-        }
         for (int b = 1; b <= m_opts.booths; ++b) {
             for (int cand : m_candidateNumbers) {
-                ins.bindValue(0, b);
-                ins.bindValue(1, cand);
-                if (!execPrepared(ins, error))
+                const QVariant values[] = {b, cand};
+                if (!insert(ins, values, 2, error))
                     return false;
             }
         }

@@ -1,0 +1,193 @@
+// bench_transmit [sizes in MB, default 10,100] [folder for the files, default the temp folder]
+//
+// Sends files over a pseudo-terminal with Transmit Text File at the port's default block size,
+// and, in the same run and into the same pseudo-terminal, with `cat file > slave`. A thread
+// drains the master side as fast as it can. Prints the throughput of both (and of dd writing the
+// same block size, the pseudo-terminal's own limit for writes that small), the ratio send/cat, and the
+// peak resident memory during each transmission (the peak is reset before it starts).
+#include "cancelwindow.h"
+#include "fakewindowcontrols.h"
+#include "masterdrain.h"
+#include "ptypair.h"
+#include "qserialportdevice.h"
+#include "scriptedprompter.h"
+#include "serialport.h"
+#include "texttransmitter.h"
+#include "transmitstate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+class NoCancelWindow : public CancelWindow
+{
+public:
+    void setLabelText(const QString &) override {}
+    void setProgress(qint64, qint64) override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+};
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+bool makeFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < chunk.size(); ++i)
+        chunk[i] = char("The quick brown fox jumps over the lazy dog.\r\n"[i % 46]);
+    for (qint64 left = size; left > 0; left -= chunk.size())
+        if (f.write(chunk.constData(), qMin<qint64>(left, chunk.size())) < 0)
+            return false;
+    return true;
+}
+
+// Waits (letting the port's events run) until the far end has everything.
+bool waitForCount(MasterDrain &drain, qint64 size, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (drain.count() < size && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return drain.count() >= size;
+}
+
+double mbPerSecond(qint64 bytes, qint64 ns)
+{
+    return ns > 0 ? double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9) : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QList<qint64> sizesMb;
+    for (const QString &s : (args.size() > 1 ? args.at(1) : QStringLiteral("10,100")).split(QLatin1Char(',')))
+        sizesMb << s.toLongLong();
+    QTemporaryDir dir(args.size() > 2 ? args.at(2) + QStringLiteral("/bench-transmit-XXXXXX") : QString());
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+
+    PtyPair pty;
+    if (!pty.isValid()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(pty.errorString()));
+        return 1;
+    }
+    const QString slave = pty.slaveName();
+    SerialPort port(std::make_unique<QSerialPortDevice>(), [slave](int) { return slave; });
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    NoCancelWindow cancelWindow;
+    TransmitState transmit;
+    TextTransmitter transmitter(port, window, prompter, cancelWindow, transmit);
+    MasterDrain drain(pty.masterFd(), false);
+    drain.start();
+
+    // cat writes to the slave with the line raw, as the port sets it when it opens.
+    const int slaveFd = ::open(qPrintable(slave), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (slaveFd < 0 || ::tcgetattr(slaveFd, &raw) != 0) {
+        std::fprintf(stderr, "cannot set up %s\n", qPrintable(slave));
+        return 1;
+    }
+    ::cfmakeraw(&raw);
+
+    std::printf("block size %d bytes (the port's OutBufferSize)\n", port.outBufferSize());
+    std::printf("%8s %10s %12s %10s %7s %14s %14s\n", "size MB", "cat MB/s", "dd bs MB/s", "send MB/s",
+                "ratio", "RSS before kB", "peak RSS kB");
+    int status = 0;
+    for (qint64 mb : sizesMb) {
+        const qint64 size = mb * 1024 * 1024;
+        const QString path = dir.filePath(QStringLiteral("file-%1MB.txt").arg(mb));
+        if (!makeFile(path, size)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+
+        // cat into the same pseudo-terminal.
+        ::tcsetattr(slaveFd, TCSANOW, &raw);
+        drain.reset();
+        QProcess cat;
+        QElapsedTimer t;
+        t.start();
+        cat.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), path, slave});
+        const bool catDone = waitForCount(drain, size, 600000);
+        const qint64 catNs = t.nsecsElapsed();
+        cat.waitForFinished(10000);
+
+        // The same pieces as the transmission, written back to back (dd bs=block size): what
+        // the pseudo-terminal itself allows for that write size.
+        ::tcsetattr(slaveFd, TCSANOW, &raw);
+        drain.reset();
+        QProcess dd;
+        t.restart();
+        dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=") + slave,
+                                        QStringLiteral("bs=%1").arg(port.outBufferSize()),
+                                        QStringLiteral("status=none")});
+        const bool ddDone = waitForCount(drain, size, 600000);
+        const qint64 ddNs = t.nsecsElapsed();
+        dd.waitForFinished(10000);
+
+        // Transmit Text File.
+        port.setPortOpen(true);
+        drain.reset();
+        const qint64 rssBefore = statusKb("VmRSS");
+        resetPeakRss();
+        prompter.expectFile(path);
+        t.restart();
+        transmitter.transmitTextFile();
+        const bool sendDone = waitForCount(drain, size, 600000);
+        const qint64 sendNs = t.nsecsElapsed();
+        const qint64 peak = statusKb("VmHWM");
+        port.setPortOpen(false);
+
+        if (!catDone || !ddDone || !sendDone) {
+            std::fprintf(stderr, "incomplete: cat %lld, send %lld of %lld bytes\n", (long long)(catDone ? size : 0),
+                         (long long)drain.count(), (long long)size);
+            status = 1;
+        }
+        const double catRate = mbPerSecond(size, catNs);
+        const double sendRate = mbPerSecond(size, sendNs);
+        std::printf("%8lld %10.1f %12.1f %10.1f %7.2f %14lld %14lld\n", (long long)mb, catRate,
+                    mbPerSecond(size, ddNs), sendRate,
+                    catRate > 0 ? sendRate / catRate : 0.0, (long long)rssBefore, (long long)peak);
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
+    drain.stop();
+    ::close(slaveFd);
+    return status;
+}

@@ -1,0 +1,153 @@
+#include "exchangeprofile.h"
+
+namespace {
+
+using P = ExchangeProfile;
+using Pad = P::Padding;
+using Show = P::Display;
+
+P::Request column(const char *code, int slot, int ordinal, Pad padding, int width, Show display,
+                  int gridColumn = 0, const char *box = nullptr)
+{
+    P::Request r;
+    r.code = QLatin1String(code);
+    r.slot = slot;
+    r.ordinal = ordinal;
+    r.padding = padding;
+    r.width = width;
+    r.display = display;
+    r.gridColumn = gridColumn;
+    if (box)
+        r.box = QLatin1String(box);
+    return r;
+}
+
+P::Request fromBox(const char *code, int slot, const char *sourceBox)
+{
+    P::Request r;
+    r.code = QLatin1String(code);
+    r.slot = slot;
+    r.sourceBox = QLatin1String(sourceBox);
+    r.padding = Pad::ValueLength;
+    r.display = Show::Nothing;
+    return r;
+}
+
+P makeVoters()
+{
+    using namespace ReplySlot;
+    P p;
+    p.name = QStringLiteral("voters");
+    p.requests = {
+        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, "txtWardNO"),
+        column("$02", C02, 1, Pad::Width, 2, Show::TextBox, 0, "txtBooth"),
+        column("$03", C03, 2, Pad::Width, 15, Show::TextBox, 0, "txtCity"),
+        column("$04", C04, 3, Pad::Width, 4, Show::NewRecordRow, 0),
+        column("$05", C05, 4, Pad::Width, 15, Show::GridColumn, 1),
+        column("$06", C06, 5, Pad::Width, 15, Show::GridColumn, 2),
+        column("$07", C07, 6, Pad::Width, 15, Show::GridColumn, 3),
+        column("$08", C08, 7, Pad::Width, 1, Show::GridColumn, 4),
+        column("$09", C09, 8, Pad::Width, 3, Show::GridColumn, 5),
+        column("$0A", C0A, 9, Pad::None, 0, Show::GridColumn, 6),
+        column("$0B", C0B, 10, Pad::Width, 27, Show::GridColumn, 7),
+        column("$0C", C0C, 11, Pad::Width, 27, Show::GridColumn, 8),
+        fromBox("$11", C11, "txtseats"),
+        fromBox("$12", C12, "txtnoofcands"),
+    };
+    for (P::Request &r : p.requests) {
+        r.setsRecordEnd = r.code == QLatin1String("$0B") || r.code == QLatin1String("$0C");
+        r.yields = r.code == QLatin1String("$01") || r.code == QLatin1String("$11")
+                   || r.code == QLatin1String("$12");
+        r.guarded = r.code == QLatin1String("$04") || r.code == QLatin1String("$05");
+        r.noRecordEndsNotification = r.code == QLatin1String("$05");
+    }
+    p.closingCode = QStringLiteral("$0B");
+    p.showVerified = true;
+    p.verifiedPrefix = QStringLiteral("Verified ");
+    p.failedPrefix = QStringLiteral(" Not Verified ");
+    p.moreMarker = QStringLiteral("$$$");
+    p.lastMarker = QStringLiteral("###");
+    p.recordEndTimer = QStringLiteral("Timer1");
+    p.recordEndTimerInterval = 2000;
+    p.gridHeaders = P::votersHeaders();
+    p.columnCount = int(p.gridHeaders.size());
+    return p;
+}
+
+P makeCandidates()
+{
+    using namespace ReplySlot;
+    P p;
+    p.name = QStringLiteral("candidates");
+    p.requests = {
+        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, "txtWardNO"),
+        column("$04", C04, 1, Pad::Width, 4, Show::NewRecordRow, 0),
+        column("$05", C05, 2, Pad::Width, 15, Show::GridColumn, 1),
+        column("$06", C06, 3, Pad::Width, 15, Show::GridColumn, 2),
+        column("$07", C07, 4, Pad::Width, 15, Show::GridColumn, 3),
+        column("$08", C08, 5, Pad::Width, 1, Show::GridColumn, 4),
+        column("$09", C09, 6, Pad::Width, 3, Show::GridColumn, 5),
+        column("$0A", C0A, 7, Pad::None, 0, Show::GridColumn, 6),
+        column("$0B", C0B, 8, Pad::Width, 29, Show::GridColumn, 7),
+        column("$0C", C0C, 9, Pad::Width, 29, Show::GridColumn, 8),
+        column("$0D", C0D, 10, Pad::None, 0, Show::GridColumn, 9),
+    };
+    p.requests.last().setsRecordEnd = true;
+    p.closingCode = QStringLiteral("$0D");
+    p.showVerified = false;
+    p.failedPrefix = QStringLiteral(" Not Verified ");
+    p.moreMarker = QStringLiteral("#");
+    p.lastMarker = QStringLiteral("$");
+    p.gridHeaders = P::candidatesHeaders();
+    p.columnCount = int(p.gridHeaders.size());
+    return p;
+}
+
+} // namespace
+
+const ExchangeProfile::Request *ExchangeProfile::request(const QString &line) const
+{
+    // Every code is "$" and two characters: anything else is an echo without a scan.
+    if (line.size() != 3 || line.at(0) != QLatin1Char('$'))
+        return nullptr;
+    for (const Request &r : requests) {
+        if (r.code == line)
+            return &r;
+    }
+    return nullptr;
+}
+
+const ExchangeProfile &ExchangeProfile::voters()
+{
+    static const ExchangeProfile profile = makeVoters();
+    return profile;
+}
+
+const ExchangeProfile &ExchangeProfile::candidates()
+{
+    static const ExchangeProfile profile = makeCandidates();
+    return profile;
+}
+
+QStringList ExchangeProfile::votersHeaders()
+{
+    return {QStringLiteral("Sl NO"), QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
+            QStringLiteral("Sex"),   QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
+            QStringLiteral("Address"), QString(), QString(), QString()};
+}
+
+QStringList ExchangeProfile::candidatesHeaders()
+{
+    return {QStringLiteral("Sl NO"), QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
+            QStringLiteral("Sex"),   QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
+            QStringLiteral("Address"), QStringLiteral("Code")};
+}
+
+QStringList ExchangeProfile::resultsHeaders()
+{
+    QStringList headers;
+    headers.reserve(64);
+    for (int c = 0; c < 64; ++c)
+        headers << QStringLiteral("Candidate ") + QString::number(c + 1);
+    return headers;
+}

@@ -1,0 +1,111 @@
+#include "recordgridmodel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr quint32 kBlockChars = 32 * 1024;   // 64 KiB of characters per block
+}
+
+RecordGridModel::RecordGridModel(const QStringList &headers, QObject *parent)
+    : QAbstractTableModel(parent), m_headers(headers), m_columns(int(headers.size()))
+{
+}
+
+RecordGridModel::~RecordGridModel() = default;
+
+void RecordGridModel::addRecordRow(const QString &value)
+{
+    appendRow();
+    writeField(0, value);
+}
+
+void RecordGridModel::writeField(int column, const QString &value)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    if (m_rows == 0)
+        appendRow();
+    m_currentColumn = column;
+    m_open[size_t(column)] = value;
+    const QModelIndex cell = index(m_rows - 1, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void RecordGridModel::appendRow()
+{
+    if (m_rows > 0)
+        sealOpenRow();
+    beginInsertRows(QModelIndex(), m_rows, m_rows);
+    m_open.assign(size_t(m_columns), QString());
+    ++m_rows;
+    m_currentColumn = 0;
+    endInsertRows();
+}
+
+void RecordGridModel::sealOpenRow()
+{
+    quint32 length = 0;
+    for (const QString &cell : m_open)
+        length += quint32(cell.size());
+
+    const bool fits = !m_blocks.empty() && m_blockSize.back() - m_blockUsed >= length;
+    if (!fits) {
+        // A row longer than a block gets a block of its own size.
+        const quint32 size = std::max(kBlockChars, length);
+        m_blocks.emplace_back(new char16_t[size]);
+        m_blockSize.push_back(size);
+        m_blockUsed = 0;
+    }
+    char16_t *out = m_blocks.back().get() + m_blockUsed;
+    m_rowRefs.push_back({quint32(m_blocks.size() - 1), m_blockUsed});
+    quint32 end = 0;
+    for (const QString &cell : m_open) {
+        std::memcpy(out + end, cell.utf16(), size_t(cell.size()) * sizeof(char16_t));
+        end += quint32(cell.size());
+        m_cellEnds.push_back(end);
+    }
+    m_blockUsed += length;
+}
+
+QString RecordGridModel::cellText(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return QString();
+    if (row == m_rows - 1)
+        return m_open[size_t(column)];
+    const RowRef ref = m_rowRefs[size_t(row)];
+    const size_t first = size_t(row) * size_t(m_columns);
+    const quint32 begin = column == 0 ? 0 : m_cellEnds[first + size_t(column) - 1];
+    const quint32 end = m_cellEnds[first + size_t(column)];
+    if (begin == end)
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(m_blocks[ref.block].get() + ref.offset + begin),
+                   qsizetype(end - begin));
+}
+
+int RecordGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int RecordGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant RecordGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return cellText(index.row(), index.column());
+}
+
+QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_columns ? QVariant(m_headers.at(section)) : QVariant();
+    return section + 1;   // the grid row number of the record row
+}

@@ -1,0 +1,504 @@
+#include "electiondatabase.h"
+#include "errors.h"
+#include "recordset.h"
+#include "resultsstore.h"
+#include "sampledata.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString votersColumns = QStringLiteral(
+    "WardNo INTEGER, BoothNo INTEGER, City TEXT, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, "
+    "Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 TEXT");
+const QString candColumns = QStringLiteral(
+    "WardNo INTEGER, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, Sex TEXT, Age INTEGER, DOB TEXT, "
+    "Address1 TEXT, Address2 TEXT, Code TEXT");
+const QString resultsColumns = QStringLiteral("Booth_No INTEGER, Cand_No INTEGER, Votes INTEGER");
+
+// Runs statements on a connection of its own (rollback journal, SQLite's default), then closes it.
+void runSql(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s + QLatin1String(": ") + q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList schema(const QString &voters = votersColumns, const QString &cand = candColumns,
+                   const QString &results = resultsColumns)
+{
+    QStringList s;
+    if (!voters.isEmpty())
+        s << QStringLiteral("CREATE TABLE VotersList (%1)").arg(voters);
+    if (!cand.isEmpty())
+        s << QStringLiteral("CREATE TABLE CandList (%1)").arg(cand);
+    if (!results.isEmpty())
+        s << QStringLiteral("CREATE TABLE ResultsList (%1)").arg(results);
+    return s;
+}
+
+QList<QVariantList> drain(Recordset &rs, int columns)
+{
+    QList<QVariantList> rows;
+    while (!rs.eof()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i)
+            row << rs.field(i);
+        rows << row;
+        rs.moveNext();
+    }
+    return rows;
+}
+
+QVariant scalar(const QString &path, const QString &sql)
+{
+    const QString name = QStringLiteral("probe");
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+void verifyNoCurrentRecord(const Recordset &rs)
+{
+    QVERIFY(rs.eof());
+    QVERIFY_THROWS_EXCEPTION(NoCurrentRecordError, rs.field(0));
+}
+
+} // namespace
+
+class TstDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void cursorReadsByOrdinalInRowidOrder();
+    void emptyTableHasNoCurrentRecord();
+    void memoryRecordsetBehavesLikeACursor();
+    void openingDoesNotReadTheTable();
+    void connectionIsWalAndFullSync();
+
+    void openProblems_data();
+    void openProblems();
+
+    void lookups_data();
+    void lookups();
+    void storeReplacesAndSurvivesAnOpenCursor();
+    void storeFailures();
+
+    void sampleDatabase();
+    void sampleIsDeterministicAndNotOverwritten();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("election1.mdb")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstDatabase::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstDatabase::cursorReadsByOrdinalInRowidOrder()
+{
+    // Rowids inserted out of order; an extra column after the listed ones is allowed and not read.
+    runSql(path(), schema(votersColumns + QStringLiteral(", Extra TEXT")) + QStringList{
+        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age, Extra) "
+                       "VALUES (30, 3, 'Pune', 'Third', NULL, 33, 'x')"),
+        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (10, 1, 'Salem', 'First', '', 2.5)"),
+        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (20, '02', 'Kochi', 'Second', 'M', 22)"),
+    });
+    ElectionDatabase db(path());
+    QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
+    auto rs = db.openRecordset(QStringLiteral("VotersList"));
+    QVERIFY(!rs->eof());
+
+    const QList<QVariantList> rows = drain(*rs, 12);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).at(4), QVariant(QStringLiteral("First")));
+    QCOMPARE(rows.at(1).at(4), QVariant(QStringLiteral("Second")));
+    QCOMPARE(rows.at(2).at(4), QVariant(QStringLiteral("Third")));
+    // Values as SQLite holds them: integer, real, text (the TEXT-looking '02' in an INTEGER column
+    // became 2), null, empty text.
+    QCOMPARE(rows.at(0).at(0).typeId(), QMetaType::LongLong);
+    QCOMPARE(rows.at(0).at(8), QVariant(2.5));
+    QCOMPARE(rows.at(1).at(0), QVariant(qlonglong(2)));
+    QCOMPARE(rows.at(0).at(2), QVariant(QStringLiteral("Salem")));
+    QVERIFY(rows.at(2).at(5).isNull());
+    QVERIFY(!rows.at(0).at(5).isNull());
+    QCOMPARE(rows.at(0).at(5).toString(), QString());
+
+    verifyNoCurrentRecord(*rs);
+    rs->moveNext();   // stays past the end
+    verifyNoCurrentRecord(*rs);
+}
+
+void TstDatabase::emptyTableHasNoCurrentRecord()
+{
+    runSql(path(), schema());
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+        auto rs = db.openRecordset(spec->name);
+        verifyNoCurrentRecord(*rs);
+        QCOMPARE(NoCurrentRecordError().code(), 3021);
+    }
+}
+
+void TstDatabase::memoryRecordsetBehavesLikeACursor()
+{
+    MemoryRecordset rs({{1, QStringLiteral("a")}, {2, QStringLiteral("b")}});
+    QCOMPARE(rs.field(1), QVariant(QStringLiteral("a")));
+    rs.moveNext();
+    QCOMPARE(rs.field(0), QVariant(2));
+    QVERIFY(!rs.eof());
+    rs.moveNext();
+    verifyNoCurrentRecord(rs);
+    rs.moveNext();
+    verifyNoCurrentRecord(rs);
+    verifyNoCurrentRecord(MemoryRecordset());
+}
+
+void TstDatabase::openingDoesNotReadTheTable()
+{
+    // 300,000 voters from a recursive query.
+    runSql(path(), schema() + QStringList{QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+        "INSERT INTO VotersList SELECT i % 99, 1, 'Pune', i, 'Name' || i, '', 'Patil', 'M', 40, '01/01/1984', "
+        "'Address one', 'Address two' FROM n")});
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+
+    QElapsedTimer t;
+    t.start();
+    auto rs = db.openRecordset(QStringLiteral("VotersList"));
+    const qint64 openNs = t.nsecsElapsed();
+    QCOMPARE(rs->field(4), QVariant(QStringLiteral("Name1")));
+
+    // Reading on to the end, one row at a time, is where the time goes.
+    t.restart();
+    int count = 0;
+    for (; !rs->eof(); rs->moveNext())
+        count += rs->field(3).toInt() > 0;
+    const qint64 readNs = t.nsecsElapsed();
+    QCOMPARE(count, 300000);
+    QVERIFY2(openNs * 20 < readNs, qPrintable(QStringLiteral("opening took %1 us, reading %2 us")
+                                                  .arg(openNs / 1000).arg(readNs / 1000)));
+}
+
+void TstDatabase::connectionIsWalAndFullSync()
+{
+    runSql(path(), schema());   // a file in rollback-journal mode
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+    QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);   // FULL
+    // Two databases on one file have connections of their own.
+    ElectionDatabase other(path());
+    QVERIFY(other.open());
+    QVERIFY(other.connectionName() != db.connectionName());
+}
+
+void TstDatabase::openProblems_data()
+{
+    QTest::addColumn<QString>("setup");        // "missing", "text", "jet", or SQL run on a new file
+    QTest::addColumn<QStringList>("fragments");  // all in the one problem line
+    QTest::addColumn<QStringList>("usable");
+
+    const QStringList all{QStringLiteral("VotersList"), QStringLiteral("CandList"), QStringLiteral("ResultsList")};
+    QTest::newRow("missing file") << "missing" << QStringList{"election1.mdb: the file does not exist"} << QStringList{};
+    QTest::newRow("text file") << "text" << QStringList{"election1.mdb: is not a SQLite database"} << QStringList{};
+    QTest::newRow("Access file") << "jet" << QStringList{"election1.mdb: is an Access (Jet) database"} << QStringList{};
+    QTest::newRow("missing table")
+        << schema(votersColumns, QString()).join(';')
+        << QStringList{"election1.mdb: table CandList is missing"}
+        << QStringList{"VotersList", "ResultsList"};
+    QTest::newRow("missing column")
+        << schema(votersColumns, candColumns, "Booth_No INTEGER, Votes INTEGER").join(';')
+        << QStringList{"election1.mdb: table ResultsList has no column Cand_No", "Booth_No, Cand_No, Votes"}
+        << QStringList{"VotersList", "CandList"};
+    QTest::newRow("columns out of order")
+        << schema(QString(votersColumns).replace("FName TEXT, MName TEXT", "MName TEXT, FName TEXT")).join(';')
+        << QStringList{"election1.mdb: table VotersList: column 4 is MName where FName is expected"}
+        << QStringList{"CandList", "ResultsList"};
+    QTest::newRow("a view is not a table")
+        << (schema(QString()) + QStringList{"CREATE VIEW VotersList AS SELECT 1 AS WardNo"}).join(';')
+        << QStringList{"election1.mdb: table VotersList is a view"}
+        << QStringList{"CandList", "ResultsList"};
+    QTest::newRow("names differ only in case") << schema(votersColumns.toLower()).join(';') << QStringList{} << all;
+}
+
+void TstDatabase::openProblems()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, fragments);
+    QFETCH(QStringList, usable);
+
+    if (setup == QLatin1String("text") || setup == QLatin1String("jet")) {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray head = setup == QLatin1String("jet") ? QByteArray("\0\1\0\0Standard Jet DB\0", 20)
+                                                              : QByteArray("Ward,Booth,City\n7,1,Pune\n");
+        f.write(head + QByteArray(4096, 'x'));
+    } else if (setup != QLatin1String("missing")) {
+        runSql(path(), setup.split(';'));
+    }
+    // The problem names the file as the program was given it.
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    ElectionDatabase db;
+    QCOMPARE(db.open(), fragments.isEmpty());
+    QDir::setCurrent(QDir::tempPath());
+
+    if (fragments.isEmpty()) {
+        QVERIFY2(db.problems().isEmpty(), qPrintable(db.problems().join('\n')));
+    } else {
+        QCOMPARE(db.problems().size(), 1);
+        for (const QString &f : fragments)
+            QVERIFY2(db.problems().constFirst().contains(f), qPrintable(db.problems().constFirst()));
+    }
+    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+        QCOMPARE(db.tableUsable(spec->name), usable.contains(spec->name));
+        if (!usable.contains(spec->name))
+            verifyNoCurrentRecord(*db.openRecordset(spec->name));
+    }
+    // Opening never creates the file.
+    if (setup == QLatin1String("missing"))
+        QVERIFY(!QFile::exists(path()));
+}
+
+void TstDatabase::lookups_data()
+{
+    QTest::addColumn<QString>("columnType");
+    QTest::addColumn<bool>("asText");
+    QTest::newRow("INTEGER column, integers") << "INTEGER" << false;
+    QTest::newRow("INTEGER column, texts") << "INTEGER" << true;
+    QTest::newRow("TEXT column, texts") << "TEXT" << true;
+    QTest::newRow("TEXT column, integers") << "TEXT" << false;
+    QTest::newRow("untyped column, integers") << "" << false;
+    QTest::newRow("untyped column, texts") << "" << true;
+}
+
+void TstDatabase::lookups()
+{
+    QFETCH(QString, columnType);
+    QFETCH(bool, asText);
+
+    // rowid: booth, candidate
+    const QList<QPair<int, int>> rows{{7, 1}, {12, 1}, {12, 2}, {12, 2}, {13, 3}, {12, 4}};
+    QStringList sql{QStringLiteral("CREATE TABLE ResultsList (Booth_No %1, Cand_No %1, Votes INTEGER)").arg(columnType)};
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString f = asText ? QStringLiteral("'%1'") : QStringLiteral("%1");
+        sql << QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (%1, %2, %3, 0)")
+                   .arg(i + 1).arg(f.arg(rows[i].first), f.arg(rows[i].second));
+    }
+    runSql(path(), sql);
+
+    ResultsStore store(path());
+    store.open();
+    struct Case { const char *booth; const char *cand; int boothRow; int candRow; };
+    const Case cases[] = {
+        {"12", "2", 2, 3},            // the first of two equal rows
+        {"12\r", "2\r\n", 2, 3},      // the unit's line end
+        {"012", "02", 2, 3},          // compared as numbers
+        {"12", "3", 2, 0},            // candidate 3 is only in booth 13
+        {"13", "3", 5, 5},
+        {"7", "4", 1, 0},
+        {"1", "1", 0, 0},             // no prefix match
+        {"99", "1", 0, 0},
+        {"", "", 0, 0},
+        {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
+    };
+    for (const Case &c : cases) {
+        const QString what = QStringLiteral("booth %1, candidate %2").arg(QString::fromLatin1(c.booth).toUtf8().toPercentEncoding(),
+                                                                        QString::fromLatin1(c.cand).toUtf8().toPercentEncoding());
+        const auto booth = store.findBooth(QString::fromLatin1(c.booth));
+        QVERIFY2(booth.value_or(0) == c.boothRow, qPrintable(what));
+        const auto cand = store.findCandidate(QString::fromLatin1(c.booth), QString::fromLatin1(c.cand));
+        QVERIFY2((cand ? cand->rowid : 0) == c.candRow, qPrintable(what));
+        if (cand)
+            QCOMPARE(cand->candNo.toInt(), rows[c.candRow - 1].second);
+    }
+}
+
+void TstDatabase::storeReplacesAndSurvivesAnOpenCursor()
+{
+    // Rollback-journal file: the program's own connections must make it WAL, or the open voter
+    // cursor below blocks the commit ("database is locked" after the busy timeout).
+    QStringList sql = schema();
+    for (int i = 1; i <= 50; ++i)
+        sql << QStringLiteral("INSERT INTO VotersList (WardNo, FName) VALUES (1, 'V%1')").arg(i);
+    sql << "INSERT INTO ResultsList VALUES (4, 1, 0)" << "INSERT INTO ResultsList VALUES (4, 2, 0)";
+    runSql(path(), sql);
+
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+    auto voters = db.openRecordset(QStringLiteral("VotersList"));
+    voters->moveNext();
+    QCOMPARE(voters->field(4), QVariant(QStringLiteral("V2")));
+
+    ResultsStore store(path());
+    store.open();
+    const auto row = store.findCandidate(QStringLiteral("4"), QStringLiteral("2"));
+    QVERIFY(row);
+    QElapsedTimer t;
+    t.start();
+    store.storeVotes(row->rowid, 17);
+    store.storeVotes(row->rowid, 321);
+    QVERIFY2(t.elapsed() < 2000, "the commit waited for the open cursor");
+
+    const QString votesOf2 = QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 2");
+    QCOMPARE(scalar(path(), votesOf2), QVariant(qlonglong(321)));
+    QCOMPARE(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 1")), QVariant(qlonglong(0)));
+    // Committed, not just written: a store closed at once leaves the count in place.
+    store.close();
+    QCOMPARE(scalar(path(), votesOf2), QVariant(qlonglong(321)));
+    // The cursor goes on where it was.
+    voters->moveNext();
+    QCOMPARE(voters->field(4), QVariant(QStringLiteral("V3")));
+}
+
+void TstDatabase::storeFailures()
+{
+    ResultsStore missing(path());
+    QVERIFY_THROWS_EXCEPTION(OperationError, missing.open());
+    QVERIFY(!QFile::exists(path()));
+    QVERIFY(!missing.isOpen());
+    QVERIFY_THROWS_EXCEPTION(OperationError, missing.findBooth(QStringLiteral("1")));
+
+    runSql(path(), schema(votersColumns, candColumns, QString()));
+    ResultsStore noTable(path());
+    try {
+        noTable.open();
+        QFAIL("opened without ResultsList");
+    } catch (const OperationError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("election1.mdb: table ResultsList is missing")), qPrintable(e.message()));
+    }
+
+    runSql(path(), {QStringLiteral("CREATE TABLE ResultsList (%1)").arg(resultsColumns),
+                    QStringLiteral("INSERT INTO ResultsList VALUES (1, 1, 5)")});
+    ResultsStore store(path());
+    store.open();
+    QVERIFY_THROWS_EXCEPTION(OperationError, store.storeVotes(99, 1));
+    // The failed write leaves no transaction open: the next one works.
+    store.storeVotes(1, -3);
+    QCOMPARE(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList")), QVariant(qlonglong(-3)));
+}
+
+void TstDatabase::sampleDatabase()
+{
+    SampleOptions opts;
+    opts.voters = 30;
+    opts.candidates = 6;
+    opts.booths = 3;
+    QString error;
+    QCOMPARE(writeSampleDatabase(path(), opts, &error), SampleResult::Written);
+
+    ElectionDatabase db(path());
+    QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
+
+    struct Widths { const ElectionDatabase::TableSpec &spec; QList<int> widths; int rows; };   // -1: unpadded
+    const Widths lists[] = {
+        {ElectionDatabase::voters(), {2, 2, 15, 4, 15, 15, 15, 1, 3, -1, 27, 27}, opts.voters},
+        {ElectionDatabase::candidates(), {2, 4, 15, 15, 15, 1, 3, -1, 29, 29, -1}, opts.candidates},
+    };
+    for (const Widths &list : lists) {
+        auto rs = db.openRecordset(list.spec.name);
+        const QList<QVariantList> rows = drain(*rs, int(list.spec.columns.size()));
+        QCOMPARE(rows.size(), list.rows);
+        for (int col = 0; col < list.widths.size(); ++col) {
+            if (list.widths[col] < 0)
+                continue;
+            const QString name = list.spec.name + QLatin1Char('.') + list.spec.columns[col];
+            QVERIFY2(rows[SampleRows::ExactWidth - 1][col].toString().size() == list.widths[col], qPrintable(name));
+            QVERIFY2(rows[SampleRows::OverWidth - 1][col].toString().size() > list.widths[col], qPrintable(name));
+        }
+        QCOMPARE(rows[SampleRows::EmptyMiddleName - 1][list.spec.columns.indexOf("MName")], QVariant(QString("")));
+    }
+    auto voters = drain(*db.openRecordset(QStringLiteral("VotersList")), 12);
+    QCOMPARE(voters[SampleRows::Ordinary - 1][0], QVariant(qlonglong(7)));
+    QVERIFY(voters[SampleRows::NullValue - 1][5].isNull());
+    for (const QVariantList &v : voters.mid(SampleRows::NullValue)) {
+        QCOMPARE(v[8].typeId(), QMetaType::LongLong);
+        QVERIFY(v[8].toInt() >= 18 && v[8].toInt() <= 99);
+        QVERIFY(v[7] == "M" || v[7] == "F");
+        QVERIFY(QDate::fromString(v[9].toString(), QStringLiteral("dd/MM/yyyy")).isValid());
+    }
+    auto cands = drain(*db.openRecordset(QStringLiteral("CandList")), 11);
+    QVERIFY(cands[SampleRows::NullValue - 1][9].isNull());
+
+    // One results row per booth and candidate, booth by booth, no votes yet.
+    const auto results = drain(*db.openRecordset(QStringLiteral("ResultsList")), 3);
+    QCOMPARE(results.size(), opts.booths * opts.candidates);
+    for (int i = 0; i < results.size(); ++i) {
+        QCOMPARE(results[i][0], QVariant(qlonglong(i / opts.candidates + 1)));
+        QCOMPARE(results[i][1], cands[i % opts.candidates][1]);
+        QCOMPARE(results[i][2], QVariant(qlonglong(0)));
+    }
+    QCOMPARE(scalar(path(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+void TstDatabase::sampleIsDeterministicAndNotOverwritten()
+{
+    auto readAll = [](const QString &file) {
+        ElectionDatabase db(file);
+        db.open();
+        QList<QVariantList> all;
+        for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()})
+            all += drain(*db.openRecordset(spec->name), int(spec->columns.size()));
+        return all;
+    };
+    SampleOptions opts;
+    opts.voters = 200;
+    const QString a = m_dir->filePath("a.mdb"), b = m_dir->filePath("b.mdb"), c = m_dir->filePath("c.mdb");
+    QCOMPARE(writeSampleDatabase(a, opts), SampleResult::Written);
+    QCOMPARE(writeSampleDatabase(b, opts), SampleResult::Written);
+    opts.seed = 2;
+    QCOMPARE(writeSampleDatabase(c, opts), SampleResult::Written);
+    QCOMPARE(readAll(a), readAll(b));
+    QVERIFY(readAll(a) != readAll(c));
+
+    // An existing file is left alone unless overwriting is asked for.
+    QCOMPARE(writeSampleDatabase(a, opts), SampleResult::AlreadyExists);
+    QCOMPARE(readAll(a), readAll(b));
+    opts.overwrite = true;
+    QCOMPARE(writeSampleDatabase(a, opts), SampleResult::Written);
+    QCOMPARE(readAll(a), readAll(c));
+    QVERIFY(!QFile::exists(a + ".part"));
+
+    QString error;
+    opts.booths = 0;
+    QCOMPARE(writeSampleDatabase(m_dir->filePath("d.mdb"), opts, &error), SampleResult::Failed);
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstDatabase)
+#include "tst_database.moc"

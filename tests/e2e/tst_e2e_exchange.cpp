@@ -1,0 +1,333 @@
+// The voter and candidate exchanges end to end: TerminalSession on a pseudo-terminal, the
+// booth-unit simulator as a separate process on the far end, a sample database of a few hundred
+// voters and candidates. The simulator checks every byte the host sends and exits non-zero on the
+// first one that differs, so its exit code 0 means every reply, acknowledgement and end marker was
+// right, fault options included; the test then compares what it received with the database.
+#include "ansicodec.h"
+#include "eventwait.h"
+#include "fakeclock.h"
+#include "fakewindowcontrols.h"
+#include "portconnection.h"
+#include "ptypair.h"
+#include "qserialportdevice.h"
+#include "sampledata.h"
+#include "scriptedprompter.h"
+#include "serialport.h"
+#include "settingsstore.h"
+#include "terminalsession.h"
+#include "textbox.h"
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kVoterCodes{"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C"};
+const QStringList kCandidateCodes{"$01", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$0D"};
+constexpr int kVoters = 300;
+constexpr int kCandidates = 200;
+
+// The text a column value is sent as: integers in decimal, reals in their shortest form, text
+// as stored, null as the empty text.
+QString textOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v.toString();
+}
+
+QList<QStringList> tableRows(const QString &dbPath, const QString &table)
+{
+    QList<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-check");
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec("SELECT * FROM " + table + " ORDER BY rowid");
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row << AnsiCodec::lineForm(textOf(q.value(c)));
+                rows << row;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("e2e-check");
+    return rows;
+}
+
+// The simulator's JSON records: bytes as received, written as \u00XX, so Latin-1 gives the bytes
+// back and the line's code page the text.
+QList<QStringList> simRecords(const QString &path, const QStringList &codes, QStringList *extra = nullptr)
+{
+    QFile f(path);
+    QList<QStringList> out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array()) {
+        QStringList row;
+        for (const QString &code : codes)
+            row << AnsiCodec::toText(v.toObject()[code].toString().toLatin1());
+        if (extra)
+            *extra << v.toObject()["$11"].toString() + "|" + v.toObject()["$12"].toString();
+        out << row;
+    }
+    return out;
+}
+
+// The same from the CSV form (written row by row, so a killed simulator leaves its rows).
+QList<QStringList> simCsvRecords(const QString &path, int values)
+{
+    QFile f(path);
+    QList<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    const QByteArray all = f.readAll();
+    QStringList row;
+    QByteArray field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char c = all[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < all.size() && all[i + 1] == '"')
+                field += all[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',' || c == '\n') {
+            row << AnsiCodec::toText(field);
+            field.clear();
+            if (c == '\n') {
+                rows << row.mid(1, values);
+                row.clear();
+            }
+        } else {
+            field += c;
+        }
+    }
+    return rows.mid(1);   // without the header
+}
+
+struct Host
+{
+    explicit Host(const QString &dir)
+        : settings(dir + "/settings.ini")
+    {
+        dbPath = dir + "/election1.mdb";
+        SampleOptions opts;
+        opts.voters = kVoters;
+        opts.candidates = kCandidates;
+        opts.overwrite = true;
+        sampleResult = writeSampleDatabase(dbPath, opts, &sampleError);
+        window.setBoxText("txtseats", "40");
+        window.setBoxText("txtnoofcands", "12");
+    }
+
+    void start(const QString &portDevice)
+    {
+        settings.setValue("Ports", "Com1", portDevice);
+        TerminalSession::Options options;
+        options.databasePath = dbPath;
+        session = std::make_unique<TerminalSession>(std::make_unique<QSerialPortDevice>(), window, box, prompter,
+                                                    clock, settings, options);
+        session->startUp();
+    }
+
+    QString dbPath, sampleError;
+    SampleResult sampleResult = SampleResult::Failed;
+    SettingsStore settings;
+    FakeWindowControls window;
+    StringTextBox box;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    std::unique_ptr<TerminalSession> session;
+};
+
+bool runUntilFinished(QProcess &sim, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (sim.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
+        EventWait::waitForEvents(20);
+    return sim.state() == QProcess::NotRunning;
+}
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        EventWait::waitForEvents(20);
+    return done();
+}
+
+QString failureText(QProcess &sim)
+{
+    return QString("simulator exit %1 (%2): %3")
+        .arg(sim.exitCode())
+        .arg(sim.exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
+        .arg(QString::fromLocal8Bit(sim.readAllStandardError()));
+}
+
+} // namespace
+
+class TestE2eExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loadsList_data();
+    void loadsList();
+    void farEndVanishesMidRecord();
+};
+
+void TestE2eExchange::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestE2eExchange::loadsList_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("records");         // -1: the whole table
+    QTest::addColumn<int>("rowsPerRecord");   // grid rows per record ("$04" requests)
+
+    for (const QString mode : {"voters", "candidates"}) {
+        const QByteArray m = mode.toLatin1();
+        QTest::newRow(m + ", whole list") << mode << QStringList{} << -1 << 1;
+        QTest::newRow(m + ", wrong echoes and missing spaces") << mode << QStringList{"--wrong-echo", "--drop-last-space"} << 40 << 1;
+        QTest::newRow(m + ", one-byte chunks") << mode << QStringList{"--split-bytes"} << 8 << 1;
+        QTest::newRow(m + ", CR LF and backspaces") << mode << QStringList{"--crlf", "--backspaces"} << 40 << 1;
+        QTest::newRow(m + ", $04 twice") << mode << QStringList{"--repeat-04"} << 40 << 2;
+        QTest::newRow(m + ", record ends at another echo") << mode << QStringList{"--end-on-other"} << 40 << 2;
+    }
+    QTest::newRow("voters, $0C after $0B") << QString("voters") << QStringList{"--0c-after-0b"} << 40 << 1;
+    QTest::newRow("voters, every fault at once")
+        << QString("voters")
+        << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04", "--0c-after-0b"}
+        << 5 << 2;
+}
+
+void TestE2eExchange::loadsList()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, faults);
+    QFETCH(int, records);
+    QFETCH(int, rowsPerRecord);
+    const bool voters = mode == "voters";
+
+    QTemporaryDir dir;
+    Host host(dir.path());
+    QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
+    PtyPair pty;
+    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+    host.start(pty.slaveName());
+    QAbstractItemModel *grid = voters ? host.session->votersGrid() : host.session->candidatesGrid();
+    QVERIFY(grid);
+    const int rowsBefore = grid->rowCount();
+
+    host.session->chooseExchange(voters ? "b" : "a");
+    QVERIFY(host.session->port().portOpen());
+
+    const QString out = dir.filePath("records.json");
+    QStringList args{"--device", "-", "--mode", mode, "--out", out, "--timeout", "10"};
+    if (records > 0)
+        args << "--records" << QString::number(records);
+    QProcess sim;
+    pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), args + faults);
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY2(runUntilFinished(sim, 240000), "the simulator did not finish");
+    QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, qPrintable(failureText(sim)));
+
+    const QList<QStringList> db = tableRows(host.dbPath, voters ? "VotersList" : "CandList");
+    QCOMPARE(db.size(), voters ? kVoters : kCandidates);
+    QStringList seatsAndCandidates;
+    const QList<QStringList> got = simRecords(out, voters ? kVoterCodes : kCandidateCodes, &seatsAndCandidates);
+    const int expected = records > 0 ? records : int(db.size());
+    QCOMPARE(got.size(), expected);
+    for (int r = 0; r < expected; ++r)
+        QCOMPARE(got[r], db[r]);
+    if (voters)
+        QCOMPARE(seatsAndCandidates, QStringList(expected, "40|12"));
+    QCOMPARE(grid->rowCount() - rowsBefore, expected * rowsPerRecord);
+
+    QString why;
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+    QVERIFY(host.session->port().portOpen());
+}
+
+void TestE2eExchange::farEndVanishesMidRecord()
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(first->isValid());
+    host.start(first->slaveName());
+    QSignalSpy lost(&host.session->port(), &SerialPort::portLost);
+    host.session->chooseExchange("b");
+    QVERIFY(host.session->port().portOpen());
+
+    // The unit loads five voters, asks for three fields of the sixth and is killed there.
+    const QString before = dir.filePath("before.csv");
+    QProcess sim;
+    first->startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), {"--device", "-", "--mode", "voters", "--out", before, "--stall-after", "5"});
+    QVERIFY(sim.waitForStarted(5000));
+    first->closeMaster();   // the simulator now holds the only master side: its end is the line's end
+    QByteArray simErr;
+    QVERIFY2(runUntil([&] { simErr += sim.readAllStandardError(); return simErr.contains("stalled"); }, 30000), simErr.constData());
+
+    host.prompter.expectMessage(Prompter::Answer::Ok);   // the loss is reported once
+    sim.kill();
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY2(runUntil([&] { return !lost.isEmpty(); }, 5000), "the loss was not noticed");
+    QVERIFY(!host.session->port().portOpen());
+    runUntil([] { return false; }, 500);   // no second report, no spinning loop
+    QCOMPARE(lost.size(), 1);
+    QString why;
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+
+    // A new line; the port toggle reopens; the unit starts the record in hand again.
+    PtyPair second;
+    QVERIFY(second.isValid());
+    host.settings.setValue("Ports", "Com1", second.slaveName());
+    host.session->connection().toggle();
+    QVERIFY(host.session->port().portOpen());
+    const QString after = dir.filePath("after.json");
+    QProcess sim2;
+    second.startOnMaster(sim2, QStringLiteral(KT_BOOTHSIM), {"--device", "-", "--mode", "voters", "--out", after});
+    QVERIFY(sim2.waitForStarted(5000));
+    QVERIFY2(runUntilFinished(sim2, 120000), "the simulator did not finish");
+    QVERIFY2(sim2.exitStatus() == QProcess::NormalExit && sim2.exitCode() == 0, qPrintable(failureText(sim2)));
+
+    const QList<QStringList> db = tableRows(host.dbPath, "VotersList");
+    const QList<QStringList> loadedBefore = simCsvRecords(before, kVoterCodes.size());
+    const QList<QStringList> loadedAfter = simRecords(after, kVoterCodes);
+    QCOMPARE(loadedBefore.size(), 5);
+    QCOMPARE(loadedBefore + loadedAfter, db);   // the sixth voter came whole, after the new line
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+}
+
+QTEST_GUILESS_MAIN(TestE2eExchange)
+#include "tst_e2e_exchange.moc"

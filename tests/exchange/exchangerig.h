@@ -1,0 +1,96 @@
+#pragma once
+
+#include "errors.h"
+#include "exchangeengine.h"
+#include "exchangestate.h"
+#include "fakewindowcontrols.h"
+#include "lineport.h"
+#include "recordgridmodel.h"
+#include "recordset.h"
+#include "terminaloutput.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+#include <memory>
+
+// A port that keeps every write; it can be made to fail like a closed port.
+class RecordingPort : public LinePort
+{
+public:
+    void output(const QByteArray &data) override
+    {
+        if (failing)
+            throw OperationError(QStringLiteral("Operation valid only when the port is open"));
+        writes << data;
+    }
+    QByteArrayList writes;
+    bool failing = false;
+};
+
+class RecordingTerminal : public TerminalOutput
+{
+public:
+    void ShowTerminalText(const QString &text) override { texts << text; }
+    QStringList texts;
+};
+
+// A memory recordset that counts how often it moved.
+class CountingRecordset : public Recordset
+{
+public:
+    explicit CountingRecordset(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
+    QVariant field(int ordinal) const override { return m_rows.field(ordinal); }
+    void moveNext() override
+    {
+        ++moves;
+        m_rows.moveNext();
+    }
+    bool eof() const override { return m_rows.eof(); }
+    int moves = 0;
+
+private:
+    MemoryRecordset m_rows;
+};
+
+// Both exchanges on one ExchangeState, as the main window wires them.
+struct ExchangeRig
+{
+    explicit ExchangeRig(QList<QVariantList> voterRows = {}, QList<QVariantList> candRows = {})
+        : voterRecords(std::move(voterRows)), candRecords(std::move(candRows))
+    {
+    }
+
+    ExchangeEngine &engine(const QString &profile) { return profile == QLatin1String("voters") ? voters : candidates; }
+    CountingRecordset &records(const QString &profile)
+    {
+        return profile == QLatin1String("voters") ? voterRecords : candRecords;
+    }
+    RecordGridModel &grid(const QString &profile) { return profile == QLatin1String("voters") ? voterGrid : candGrid; }
+
+    LineOutcome send(const QString &profile, const QString &line)
+    {
+        state.receivedLine = line;
+        return engine(profile).handleLine();
+    }
+
+    QStringList writesAsText() const
+    {
+        QStringList out;
+        for (const QByteArray &w : port.writes)
+            out << QString::fromLatin1(w);
+        return out;
+    }
+
+    ExchangeState state;
+    RecordingPort port;
+    RecordingTerminal terminal;
+    FakeWindowControls window;
+    CountingRecordset voterRecords;
+    CountingRecordset candRecords;
+    RecordGridModel voterGrid{ExchangeProfile::votersHeaders()};
+    RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
+    std::function<void()> yield;
+    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal,
+                          [this] { if (yield) yield(); }};
+    ExchangeEngine candidates{ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal};
+};

@@ -1,0 +1,100 @@
+// The record grids: header rows, cheap appends, and rows that stay readable once sealed.
+#include "exchangeprofile.h"
+#include "recordgridmodel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestRecordGridModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void headers();
+    void rowsAndCurrentCell();
+    void sealedRowsKeepEveryCell();
+    void fieldBeforeAnyRowAddsOne();
+};
+
+void TestRecordGridModel::headers()
+{
+    const QStringList voters = ExchangeProfile::votersHeaders();
+    QCOMPARE(voters.size(), 12);
+    QCOMPARE(voters.mid(0, 9), (QStringList{"Sl NO", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address",
+                                            "Address"}));
+    QCOMPARE(voters.mid(9), (QStringList{"", "", ""}));
+    const QStringList cand = ExchangeProfile::candidatesHeaders();
+    QCOMPARE(cand.size(), 10);
+    QCOMPARE(cand.last(), "Code");
+    const QStringList res = ExchangeProfile::resultsHeaders();
+    QCOMPARE(res.size(), 64);
+    QCOMPARE(res.first(), "Candidate 1");
+    QCOMPARE(res.last(), "Candidate 64");
+
+    RecordGridModel grid(cand);
+    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(grid.columnCount(), 10);
+    QCOMPARE(grid.headerData(9, Qt::Horizontal).toString(), "Code");
+}
+
+void TestRecordGridModel::rowsAndCurrentCell()
+{
+    RecordGridModel grid(ExchangeProfile::votersHeaders());
+    QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+
+    grid.addRecordRow("1");
+    grid.writeField(4, "M");
+    QCOMPARE(grid.currentColumn(), 4);
+    grid.addRecordRow("1");   // the same voter asked twice: a second row
+    QCOMPARE(grid.currentColumn(), 0);
+    grid.writeField(1, "Ana");
+    grid.writeField(12, "ignored");   // no such column
+
+    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+    QCOMPARE(changed.last().at(0).toModelIndex(), grid.index(1, 1));
+    QCOMPARE(grid.data(grid.index(0, 4)).toString(), "M");
+    QCOMPARE(grid.data(grid.index(0, 1)).toString(), "");
+    QCOMPARE(grid.data(grid.index(1, 1)).toString(), "Ana");
+    QCOMPARE(grid.data(grid.index(1, 4)).toString(), "");
+}
+
+void TestRecordGridModel::sealedRowsKeepEveryCell()
+{
+    RecordGridModel grid(ExchangeProfile::candidatesHeaders());
+    auto cell = [](int r, int c) {
+        // Empty cells, short cells, and now and then one longer than a storage block.
+        if ((r + c) % 7 == 0)
+            return QString();
+        if (r % 997 == 5 && c == 7)
+            return QString(40000, QChar(u'a' + r % 26));
+        return QStringLiteral("r%1c%2").arg(r).arg(c);
+    };
+    const int rows = 5000;
+    for (int r = 0; r < rows; ++r) {
+        grid.addRecordRow(cell(r, 0));
+        for (int c = 9; c >= 1; --c)   // any order, overwrites included
+            grid.writeField(c, c == 3 ? QStringLiteral("first") : cell(r, c));
+        grid.writeField(3, cell(r, 3));
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 10; ++c)
+            QCOMPARE(grid.cellText(r, c), cell(r, c));
+}
+
+void TestRecordGridModel::fieldBeforeAnyRowAddsOne()
+{
+    RecordGridModel grid(ExchangeProfile::votersHeaders());
+    grid.writeField(1, "Ana");
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.cellText(0, 1), "Ana");
+    QCOMPARE(grid.headerData(1, Qt::Horizontal).toString(), "FName");
+    grid.addRecordRow("2");
+    QCOMPARE(grid.rowCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestRecordGridModel)
+#include "tst_recordgridmodel.moc"

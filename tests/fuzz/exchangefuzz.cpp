@@ -1,0 +1,185 @@
+#include "exchangefuzz.h"
+
+#include "ansicodec.h"
+#include "exchangeengine.h"
+#include "exchangestate.h"
+#include "fakewindowcontrols.h"
+#include "filterline.h"
+#include "lineport.h"
+#include "recordgridmodel.h"
+#include "recordset.h"
+#include "terminaloutput.h"
+
+#include <QByteArrayList>
+#include <QLoggingCategory>
+#include <cstdio>
+
+namespace {
+
+const char *const kCodes[] = {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09",
+                              "$0A", "$0B", "$0C", "$0D", "$11", "$12"};
+constexpr int kCodeCount = int(sizeof(kCodes) / sizeof(kCodes[0]));
+
+class CheckingPort : public LinePort
+{
+public:
+    void output(const QByteArray &data) override { writes << data; }
+    QByteArrayList writes;
+};
+
+class NullTerminal : public TerminalOutput
+{
+public:
+    void ShowTerminalText(const QString &) override {}
+};
+
+QList<QVariantList> table(int rows, int columns, uint8_t seed)
+{
+    QList<QVariantList> out;
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c) {
+            switch ((seed + r + c) % 6) {
+            case 0: row << QVariant(); break;
+            case 1: row << r * 7 + c; break;
+            case 2: row << 2.5 * r; break;
+            case 3: row << QStringLiteral("N\r%1\b\n").arg(r); break;   // line breaks inside a value
+            case 4: row << QStringLiteral("Zbysław %1").arg(c); break;  // outside the code page
+            default: row << QString(r % 40, QLatin1Char('x')); break;
+            }
+        }
+        out << row;
+    }
+    return out;
+}
+
+struct Harness
+{
+    Harness(const uint8_t *d, size_t n)
+        : data(d), size(n),
+          voterRecords(table(n > 0 ? d[0] % 4 : 1, 12, n > 1 ? d[1] : 0)),
+          candRecords(table(n > 0 ? (d[0] >> 2) % 4 : 1, 11, n > 2 ? d[2] : 0))
+    {
+        pos = std::min<size_t>(3, n);
+        window.boxes[QStringLiteral("txtseats")] = QStringLiteral("40");
+        window.boxes[QStringLiteral("txtnoofcands")] = QStringLiteral("\r7");
+    }
+
+    // Reads tokens up to the next chunk boundary; false at the end of the input.
+    bool nextChunk(QByteArray &chunk)
+    {
+        if (pos >= size)
+            return false;
+        while (pos < size) {
+            const uint8_t b = data[pos++];
+            if (b < kCodeCount) {
+                chunk += kCodes[b];
+            } else if (b == 0x20) {
+                chunk += '\r';
+            } else if (b == 0x21) {
+                chunk += '\n';
+            } else if (b == 0x22) {
+                chunk += '\b';
+            } else if (b == 0x23) {
+                chunk += AnsiCodec::toBytes(state.expectedEcho);
+            } else if (b == 0x24) {
+                chunk += AnsiCodec::toBytes(state.expectedEcho).chopped(state.expectedEcho.isEmpty() ? 0 : 1);
+            } else if (b == 0x25) {
+                mode = mode == 'b' ? 'a' : 'b';
+            } else if (b == 0x26) {
+                nestNext = true;
+            } else if (b == 0x27 || b == 0xFF) {
+                return true;
+            } else {
+                chunk += char(b);
+            }
+        }
+        return true;
+    }
+
+    // One receive notification, as the receive path runs it.
+    void receive(const QByteArray &bytes)
+    {
+        QString chunk = AnsiCodec::toText(bytes);
+        bool incomplete = true;
+        state.receivedLine = FilterLine(chunk, &incomplete);
+        if (incomplete) {
+            state.pendingText += state.receivedLine;
+            return;
+        }
+        state.receivedLine = state.pendingText + state.receivedLine;
+        state.pendingText.clear();
+        (mode == 'b' ? voters : candidates).handleLine();
+        check();
+    }
+
+    // The yield: a chunk may be received inside it, nested up to a few levels.
+    void yield()
+    {
+        if (!nestNext || depth >= 3)
+            return;
+        nestNext = false;
+        QByteArray chunk;
+        if (!nextChunk(chunk))
+            return;
+        ++depth;
+        receive(chunk);
+        --depth;
+    }
+
+    void check()
+    {
+        if (state.expectedEcho.contains(QLatin1Char('\r'))) {
+            std::fprintf(stderr, "expectedEcho holds a CR\n");
+            ok = false;
+        }
+        for (; checked < writes().size(); ++checked) {
+            const QByteArray &w = writes().at(checked);
+            const bool ack = w == "$NOK\r" || w == "$OK\r" || w == "$OK\r$$$" || w == "$OK\r###" || w == "$OK\r#"
+                             || w == "$OK\r$";
+            const bool reply = w.startsWith('$') && w.endsWith('\r') && w.count('\r') == 1;
+            if (!ack && !reply) {
+                std::fprintf(stderr, "unexpected write: %s\n", w.toHex().constData());
+                ok = false;
+            }
+        }
+    }
+
+    const QByteArrayList &writes() const { return port.writes; }
+
+    const uint8_t *data;
+    size_t size;
+    size_t pos = 0;
+    char mode = 'b';
+    bool nestNext = false;
+    int depth = 0;
+    qsizetype checked = 0;
+    bool ok = true;
+
+    ExchangeState state;
+    CheckingPort port;
+    NullTerminal terminal;
+    FakeWindowControls window;
+    MemoryRecordset voterRecords;
+    MemoryRecordset candRecords;
+    RecordGridModel voterGrid{ExchangeProfile::votersHeaders()};
+    RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
+    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal,
+                          [this] { yield(); }};
+    ExchangeEngine candidates{ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal,
+                              [this] { yield(); }};
+};
+
+} // namespace
+
+bool runExchangeFuzz(const uint8_t *data, size_t size)
+{
+    Harness h(data, size);
+    QByteArray chunk;
+    while (h.nextChunk(chunk)) {
+        h.receive(chunk);
+        chunk.clear();
+    }
+    h.check();
+    return h.ok;
+}

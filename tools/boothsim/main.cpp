@@ -1,0 +1,185 @@
+// kt-boothsim: plays the booth unit's side of the serial line, for tests and field checks.
+//
+//   kt-boothsim --device PATH | --pty-link PATH  [--mode voters|candidates|results] [options]
+//
+// The unit drives the exchange: in voters and candidates mode it asks for every field of each
+// record, echoes every reply and checks every acknowledgement byte by byte; in results mode it sends
+// a booth, candidate and count texts. It exits 0 when the host answered exactly as it must,
+// 1 on a byte that differs (stderr names the expected and the received bytes), 3 when an answer
+// did not come in time, 4 when the device failed, 2 on a usage error.
+#include "boothunit.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char *kUsage =
+    "usage: kt-boothsim (--device PATH | --pty-link PATH) [--mode voters|candidates|results] [options]\n"
+    "  --device PATH        serial device to use (\"-\": standard input and output)\n"
+    "  --pty-link PATH      create a pseudo-terminal and point the symbolic link PATH at it\n"
+    "  --baud N             line speed (default 9600; no meaning on a pseudo-terminal)\n"
+    "  --timeout SEC        time allowed for each answer of the host (default 10)\n"
+    "  --out FILE           what was received: CSV with a header row, JSON when FILE ends .json\n"
+    "voters and candidates:\n"
+    "  --records N          stop after N records (default: until the end marker of the last)\n"
+    "  --wrong-echo         one wrong echo per record first (host must answer \"$NOK\\r\")\n"
+    "  --drop-last-space    once per record, an echo without its last space first (\"$NOK\\r\")\n"
+    "  --split-bytes        every byte written on its own, with a pause (--split-pause-us N, 300)\n"
+    "  --crlf               lines end with CR LF\n"
+    "  --backspaces         a stray backspace and an erased wrong character in every line\n"
+    "  --repeat-04          ask for \"$04\" twice per record\n"
+    "  --0c-after-0b        voters: \"$0B\", then \"$0C\" with its echo (bare \"$OK\\r\"), then \"$0B\" again\n"
+    "  --end-on-other       the closing request, then \"$04\" whose echo ends the record\n"
+    "  --stall-after N      after N records, ask three codes of the next and wait until killed\n"
+    "  --demo               wait for the host, retry a record on silence, print progress, wait for Enter\n"
+    "results:\n"
+    "  --booth TEXT         booth text (required)\n"
+    "  --counts LIST        candidate=count pairs, e.g. 1=120,2=99,3=0 (at most 64)\n"
+    "  --start-line TEXT    line that starts the collection (default \"$R\")\n"
+    "  --wrong-ack          answer every item wrongly once first (\"$NOK\\r\", \"$ok\\r\")\n"
+    "  --stop-after N       send only N candidates\n"
+    "  --count-text TEXT    first send this count text for candidate 1, print the host's answer, refuse it\n";
+
+[[noreturn]] void usage(const std::string &why)
+{
+    std::cerr << "kt-boothsim: " << why << "\n" << kUsage;
+    std::exit(2);
+}
+
+long number(const std::string &option, const char *text)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || !end || *end != '\0' || end == text || v < 0)
+        usage(option + " needs a number, not \"" + text + "\"");
+    return v;
+}
+
+bool allDigits(const std::string &s)
+{
+    return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::vector<std::pair<std::string, std::string>> parseCounts(const std::string &list)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::size_t pos = 0;
+    while (pos <= list.size() && !list.empty()) {
+        std::size_t comma = list.find(',', pos);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string pair = list.substr(pos, comma - pos);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0)
+            usage("--counts: \"" + pair + "\" is not candidate=count");
+        const std::string count = pair.substr(eq + 1);
+        if (!allDigits(count) || std::stol(count) > 32767)
+            usage("--counts: \"" + count + "\" is not a count from 0 to 32767 (use --count-text for others)");
+        out.emplace_back(pair.substr(0, eq), count);
+        pos = comma + 1;
+    }
+    if (out.size() > 64)
+        usage("--counts: one collection holds at most 64 candidates");
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    UnitOptions o;
+    std::string device, ptyLink, outPath;
+    int baud = 9600;
+    bool haveTimeout = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--device") device = value();
+        else if (a == "--pty-link") ptyLink = value();
+        else if (a == "--mode") o.mode = value();
+        else if (a == "--out") outPath = value();
+        else if (a == "--records") o.records = number(a, value());
+        else if (a == "--timeout") { o.timeoutMs = int(number(a, value()) * 1000); haveTimeout = true; }
+        else if (a == "--baud") baud = int(number(a, value()));
+        else if (a == "--linger-ms") o.lingerMs = int(number(a, value()));
+        else if (a == "--wrong-echo") o.wrongEcho = true;
+        else if (a == "--drop-last-space") o.dropLastSpace = true;
+        else if (a == "--split-bytes") o.splitBytes = true;
+        else if (a == "--split-pause-us") o.splitPauseUs = int(number(a, value()));
+        else if (a == "--crlf") o.crlf = true;
+        else if (a == "--backspaces") o.backspaces = true;
+        else if (a == "--repeat-04") o.repeat04 = true;
+        else if (a == "--0c-after-0b") o.zeroCAfterZeroB = true;
+        else if (a == "--end-on-other") o.endOnOther = true;
+        else if (a == "--stall-after") o.stallAfter = number(a, value());
+        else if (a == "--demo") o.demo = true;
+        else if (a == "--booth") o.booth = value();
+        else if (a == "--counts") o.counts = parseCounts(value());
+        else if (a == "--start-line") o.startLine = value();
+        else if (a == "--start-pause-ms") o.startPauseMs = int(number(a, value()));
+        else if (a == "--wrong-ack") o.wrongAck = true;
+        else if (a == "--stop-after") o.stopAfter = number(a, value());
+        else if (a == "--count-text") { o.countText = value(); o.hasCountText = true; }
+        else if (a == "--help" || a == "-h") { std::cout << kUsage; return 0; }
+        else usage("unknown option " + a);
+    }
+    if (device.empty() == ptyLink.empty())
+        usage("give one of --device and --pty-link");
+    if (o.mode != "voters" && o.mode != "candidates" && o.mode != "results")
+        usage("--mode is voters, candidates or results");
+    if (o.zeroCAfterZeroB && o.mode != "voters")
+        usage("--0c-after-0b is for the voter exchange");
+    if (o.zeroCAfterZeroB && o.endOnOther)
+        usage("--0c-after-0b and --end-on-other change the same end of the record");
+    if (o.mode == "results") {
+        if (o.booth.empty())
+            usage("results mode needs --booth");
+        if (o.crlf || o.backspaces)
+            usage("--crlf and --backspaces do not apply to results: the host echoes texts as received");
+        if (o.hasCountText && o.counts.empty())
+            usage("--count-text needs at least one candidate in --counts");
+    }
+    if (device == "-")
+        o.progress = stderr;   // standard output is the line
+    if (o.demo && !haveTimeout)
+        o.timeoutMs = 2000;    // retry soon while the host is not ready yet
+
+    try {
+        SerialLine line = ptyLink.empty() ? SerialLine::openDevice(device, baud) : SerialLine::createPty(ptyLink);
+        line.setSplitBytes(o.splitBytes, o.splitPauseUs);
+        if (!ptyLink.empty()) {
+            std::fprintf(stderr, "kt-boothsim: line ready at %s\n", ptyLink.c_str());
+            std::fflush(stderr);
+        }
+        if (o.mode == "results")
+            runResults(line, o, outPath);
+        else
+            runListExchange(line, o, outPath);
+        if (o.demo) {
+            std::fprintf(o.progress, "Loading finished. Press Enter to exit.\n");
+            std::fflush(o.progress);
+            std::string dummy;
+            std::getline(std::cin, dummy);
+        }
+        if (!ptyLink.empty())
+            ::unlink(ptyLink.c_str());
+    } catch (const SimFailure &f) {
+        std::cerr << "kt-boothsim: " << f.what() << "\n";
+        if (!ptyLink.empty())
+            ::unlink(ptyLink.c_str());
+        return int(f.kind);
+    }
+    return 0;
+}

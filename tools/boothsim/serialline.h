@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A byte-exact mismatch, a missing answer or a failing device. The message names the expected and
+// the actual bytes; exitCode tells the caller how the run ended.
+class SimFailure : public std::runtime_error
+{
+public:
+    enum Kind { Mismatch = 1, Timeout = 3, Device = 4 };
+    SimFailure(Kind kind, const std::string &message) : std::runtime_error(message), kind(kind) {}
+    Kind kind;
+};
+
+// Quotes bytes for a message: printable characters as they are, CR, LF and backspace as \r, \n,
+// \b, everything else as \xNN.
+std::string quoted(const std::string &bytes);
+
+// The unit's end of the serial line: a raw, non-blocking file descriptor with a small read buffer.
+class SerialLine
+{
+public:
+    // path "-": standard input for reading and standard output for writing (a pty master handed
+    // over by the parent). Otherwise the device is opened and set to raw mode at the given speed.
+    static SerialLine openDevice(const std::string &path, int baud);
+    // Creates a pseudo-terminal, points the symbolic link at its slave side (replacing an old link)
+    // and plays on its master side. Its own descriptor of the slave stays open, so the host may
+    // close and reopen the port; the line vanishes when this program ends.
+    static SerialLine createPty(const std::string &linkPath);
+
+    SerialLine(SerialLine &&other) noexcept;
+    SerialLine &operator=(SerialLine &&) = delete;
+    ~SerialLine();
+
+    // Every byte written on its own with a pause after it, so that the host gets one-byte chunks.
+    // Atoms (see writeAtoms) stay together.
+    void setSplitBytes(bool on, int pauseMicroseconds);
+
+    void write(const std::string &bytes);
+    // Each atom is one write; with split bytes, atoms are written one after another with the
+    // pause between them (an atom of one byte is a byte).
+    void writeAtoms(const std::vector<std::string> &atoms);
+
+    // One byte, waiting up to timeoutMs. Throws SimFailure(Timeout) or (Device) when the line
+    // is gone.
+    char readByte(int timeoutMs, const std::string &what);
+    // Bytes up to and including the first CR.
+    std::string readLine(int timeoutMs, const std::string &what, std::size_t maxLength = 4096);
+    // Exactly n bytes.
+    std::string readExact(std::size_t n, int timeoutMs, const std::string &what);
+    // What arrives until the line has been quiet for quietMs (no exception on a lost line).
+    std::string drain(int quietMs);
+    // Bytes already received and not yet read, after waiting up to waitMs for the first one.
+    std::string pending(int waitMs);
+
+    std::string linkPath() const { return m_link; }
+
+private:
+    SerialLine() = default;
+    enum class Fill { Data, Timeout, Closed };
+    Fill fill(int timeoutMs);
+
+    int m_in = -1;
+    int m_out = -1;
+    int m_keepSlave = -1;
+    bool m_ownsFds = true;
+    bool m_split = false;
+    int m_pauseUs = 0;
+    std::string m_link;
+    std::vector<char> m_buf;
+    std::size_t m_pos = 0;
+};

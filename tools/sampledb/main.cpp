@@ -1,0 +1,69 @@
+// kt-make-sample-db: writes a sample election database for demonstrations and tests.
+#include "sampledata.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kt-make-sample-db"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
+    parser.addHelpOption();
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("The database file to write."),
+                                    QStringLiteral("path"), QStringLiteral("election1.mdb"));
+    const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."), QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption candOpt(QStringLiteral("candidates"), QStringLiteral("Number of candidates."), QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption boothsOpt(QStringLiteral("booths"), QStringLiteral("Number of booths."), QStringLiteral("n"), QStringLiteral("12"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("Replace the file if it exists."));
+    parser.addOptions({outOpt, votersOpt, candOpt, boothsOpt, seedOpt, forceOpt});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    auto number = [&](const QCommandLineOption &opt, qlonglong max, qlonglong *value) {
+        bool ok = false;
+        *value = parser.value(opt).toLongLong(&ok);
+        if (!ok || *value < 0 || *value > max) {
+            err << "kt-make-sample-db: --" << opt.names().constFirst() << " wants a whole number from 0 to " << max << "\n";
+            return false;
+        }
+        return true;
+    };
+    qlonglong voters, candidates, booths, seed;
+    if (!number(votersOpt, 100000000, &voters) || !number(candOpt, 32767, &candidates)
+        || !number(boothsOpt, 100000, &booths) || !number(seedOpt, 0xffffffffLL, &seed))
+        return 2;
+
+    SampleOptions opts;
+    opts.voters = int(voters);
+    opts.candidates = int(candidates);
+    opts.booths = int(booths);
+    opts.seed = quint32(seed);
+    opts.overwrite = parser.isSet(forceOpt);
+    const QString path = parser.value(outOpt);
+
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    switch (writeSampleDatabase(path, opts, &error)) {
+    case SampleResult::AlreadyExists:
+        out << path << " already exists and was left as it is (--force replaces it).\n";
+        return 0;
+    case SampleResult::Failed:
+        err << "kt-make-sample-db: " << error << "\n";
+        return 1;
+    case SampleResult::Written:
+        break;
+    }
+    out << "Wrote " << path << ": " << opts.voters << " voters, " << opts.candidates << " candidates, "
+        << opts.booths << " booths, " << qlonglong(opts.booths) * opts.candidates << " result rows, "
+        << QFileInfo(path).size() << " bytes, in " << timer.elapsed() << " ms.\n";
+    return 0;
+}
