@@ -104,8 +104,11 @@ Figure referenceHost(const std::vector<std::vector<std::string>> &rows)
     timer.start();
     while (host.current() < rows.size() && timer.elapsed() < 600000) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
+        if (::poll(&p, 1, 100) <= 0) {
+            if (sim.waitForFinished(0))
+                break;   // the simulator gave up: its message says why
             continue;
+        }
         char buf[4096];
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0)

@@ -313,12 +313,16 @@ void MainWindow::buildControls()
         {"No.of Cand", 8640, "txtnoofcands", 9600, 852},
     };
     const int top = tw(120);
+    int x = 0;   // right edge of the last control: a label wider than its design place pushes on
     for (const Header &h : headers) {
         auto *label = new QLabel(QString::fromLatin1(h.label), m_central);
-        label->setGeometry(tw(h.labelLeft), top, tw(h.boxLeft - h.labelLeft), tw(288));
+        const int labelLeft = std::max(tw(h.labelLeft), x + 8);
+        const int labelWidth = std::max(tw(h.boxLeft - h.labelLeft), label->sizeHint().width() + 4);
+        label->setGeometry(labelLeft, top, labelWidth, tw(288));
         auto *box = new QLineEdit(m_central);
         box->setObjectName(QString::fromLatin1(h.box));
-        box->setGeometry(tw(h.boxLeft), top, tw(h.width), tw(288));
+        box->setGeometry(std::max(tw(h.boxLeft), labelLeft + labelWidth), top, tw(h.width), tw(288));
+        x = box->geometry().right();
         m_boxes.insert(box->objectName(), box);
     }
 
@@ -599,7 +603,10 @@ bool MainWindow::gridVisible(const QString &name) const
 
 void MainWindow::setTimerInterval(const QString &name, int ms)
 {
-    if (QTimer *t = m_timers.value(name))
+    // QTimer restarts its period on every setInterval: setting the same interval again (the voter
+    // exchange does at every record end) would keep the connection clock from ever ticking.
+    QTimer *t = m_timers.value(name);
+    if (t && t->interval() != ms)
         t->setInterval(ms);
 }
 

@@ -10,6 +10,7 @@ struct ExchangeState
     QString phoneNumber;      // last number entered at the dial prompt
     QString receivedLine;     // filtered chunk; on a completed line, the whole line (no CR, LF or BS)
     QString expectedEcho;     // last reply framed, without its CR
+    bool echoAwaited = false; // a reply went out and its echo has not been verified yet
     QString pendingText;      // received text not yet ended by a CR
     qint16 padCount = 0;
     qint16 padIndex = 0;

@@ -51,6 +51,7 @@ QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::
     if (spaces > 0)
         reply += QString(spaces, QLatin1Char(' '));
     state.expectedEcho = AnsiCodec::lineForm(reply);
+    state.echoAwaited = true;
     reply += kCR;
     return reply;
 }
@@ -77,8 +78,12 @@ LineOutcome ExchangeEngine::handleLine()
 {
     // The line is taken now: a nested notification may replace receivedLine while this one runs.
     const QString line = m_state.receivedLine;
-    if (const ExchangeProfile::Request *request = m_profile.request(line))
-        return answerRequest(*request);
+    // A reply can itself look like a request code: ward or booth 11 goes out as "$11". While that
+    // reply awaits its echo, a line equal to it is the echo, or the record could never close.
+    const bool echoOfLastReply = m_state.echoAwaited && line == m_state.expectedEcho;
+    if (!echoOfLastReply)
+        if (const ExchangeProfile::Request *request = m_profile.request(line))
+            return answerRequest(*request);
     VerifyEcho(line);
     return LineOutcome::Normal;
 }
@@ -158,6 +163,7 @@ void ExchangeEngine::VerifyEcho(const QString &line)
         return;
     }
 
+    m_state.echoAwaited = false;
     if (m_profile.showVerified)
         attemptStep(trap, "ShowTerminalText", [&] { m_terminal.ShowTerminalText(m_profile.verifiedPrefix + line); });
     m_state.ackText = kAck;

@@ -9,6 +9,8 @@
 #include "serialport.h"
 #include "settingsstore.h"
 #include "terminalsession.h"
+#include "eventwait.h"
+#include "resultscollection.h"
 
 #include <QAction>
 #include <QLabel>
@@ -74,6 +76,11 @@ private slots:
     void toolBarDispatchByKey_data();
     void toolBarDispatchByKey();
     void portToggleFromMenuAndIndicator();
+    void databaseMenu_data();
+    void databaseMenu();
+    void gridRowsStayAcrossModes();
+    void collectionAbandoned_data();
+    void collectionAbandoned();
 };
 
 void TestMainWindow::layoutAtStart_data()
@@ -341,6 +348,97 @@ void TestMainWindow::portToggleFromMenuAndIndicator()
     QTest::mouseClick(w.findChild<QLabel *>("imgNotConnected"), Qt::LeftButton);
     QVERIFY(w.session().port().portOpen());
     QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestMainWindow::databaseMenu_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("portOpenBefore");
+    QTest::newRow("voters, port closed") << "mnuVoters" << "b" << "flxVoters" << false;
+    QTest::newRow("candidates, port open") << "mnuCandidates" << "a" << "flxCand" << true;
+    QTest::newRow("results, port closed") << "mnuResults" << "c" << "flxRes" << false;
+}
+
+void TestMainWindow::databaseMenu()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, mode);
+    QFETCH(QString, shown);
+    QFETCH(bool, portOpenBefore);
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    if (portOpenBefore)
+        w.session().connection().toggle();
+    const QStringList openedBefore = rig.device->openedNames();
+    rig.action(item)->trigger();
+    QCOMPARE(w.session().exchangeMode(), mode);
+    for (const char *grid : {"flxVoters", "flxCand", "flxRes"})
+        QCOMPARE(w.gridVisible(grid), shown == grid);
+    QVERIFY(w.session().port().portOpen());
+    // The port is opened only when it was closed.
+    QCOMPARE(rig.device->openedNames().size(), openedBefore.size() + (portOpenBefore ? 0 : 1));
+    QVERIFY(rig.action("mnuOpen")->isChecked());
+}
+
+void TestMainWindow::gridRowsStayAcrossModes()
+{
+    WindowRig rig;
+    QString error;
+    QFile::remove(rig.dir.filePath("election1.mdb"));
+    QVERIFY(writeElectionDb(rig.dir.filePath("election1.mdb"),
+                            {{{7, 3, "Pune", 1, "Asha", "", "Rao", "F", 30, "01/02/1996", "A1", "A2"}},
+                             {{7, 1, "Ravi", "", "Kale", "M", 40, "03/04/1986", "B1", "B2", "X"}},
+                             {}},
+                            &error));
+    rig.create();
+    MainWindow &w = *rig.window;
+    rig.action("mnuVoters")->trigger();
+    rig.device->receive("$04\r");
+    QTRY_COMPARE(w.session().votersGrid()->rowCount(), 1);
+    rig.action("mnuCandidates")->trigger();
+    rig.device->receive("$04\r");
+    QTRY_COMPARE(w.session().candidatesGrid()->rowCount(), 1);
+    rig.action("mnuVoters")->trigger();
+    QVERIFY(w.gridVisible("flxVoters"));
+    QCOMPARE(w.session().votersGrid()->rowCount(), 1);
+    QCOMPARE(w.session().votersGrid()->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(w.findChild<QTableView *>("flxVoters")->model(), w.session().votersGrid());
+}
+
+void TestMainWindow::collectionAbandoned_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another database command") << "command";
+    QTest::newRow("port closed") << "close";
+    QTest::newRow("port lost") << "lost";
+}
+
+void TestMainWindow::collectionAbandoned()
+{
+    QFETCH(QString, how);
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    w.session().connection().toggle();
+    rig.device->receive("start\r");   // no exchange chosen: a line starts a collection
+    QTRY_VERIFY(w.session().results().running());
+    if (how == "command") {
+        rig.action("mnuVoters")->trigger();
+    } else if (how == "close") {
+        w.session().connection().toggle();
+    } else {
+        rig.prompter.expectMessage(Prompter::Answer::Ok);   // the loss is reported once
+        rig.device->simulateLoss();
+        QTRY_VERIFY(!w.session().port().portOpen());
+        QVERIFY(!rig.action("mnuOpen")->isChecked());
+        QVERIFY(!w.connectedShown());
+    }
+    QVERIFY(!w.session().results().running());
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 }
 
 QTEST_MAIN(TestMainWindow)

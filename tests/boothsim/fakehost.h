@@ -72,8 +72,11 @@ private:
 
     std::string handleLine(const std::string &line)
     {
+        // A reply that looks like a request ("$11" for booth 11) is taken as its echo while the
+        // echo is awaited, as the host does, or the record could never close.
+        const bool echoOfLastReply = m_echoAwaited && line == m_expectedEcho;
         for (const Code &c : m_codes) {
-            if (c.code != line)
+            if (echoOfLastReply || c.code != line)
                 continue;
             if (m_current >= m_rows.size())
                 return {};   // no record left: no answer
@@ -82,6 +85,7 @@ private:
             const int pad = c.width > 0 ? c.width - int(value.size()) : c.width == -1 ? int(value.size()) : 0;
             reply.append(std::size_t(pad > 0 ? pad : 0), ' ');
             m_expectedEcho = reply;
+            m_echoAwaited = true;
             reply += '\r';
             if (c.code == "$04")
                 ++requests04;
@@ -90,16 +94,16 @@ private:
                     m_recordEndCode = c.code;
             return mutateReply ? mutateReply(c.code, reply) : reply;
         }
-        std::string ack;
-        if (line != m_expectedEcho) {
-            ack = "$NOK\r";
-        } else if (m_recordEndCode == (m_kind == Kind::Voters ? "$0B" : "$0D")) {
-            m_recordEndCode.clear();
-            ++m_current;
-            const bool eof = m_current >= m_rows.size();
-            ack = "$OK\r" + std::string(m_kind == Kind::Voters ? (eof ? "###" : "$$$") : (eof ? "$" : "#"));
-        } else {
+        std::string ack = "$NOK\r";
+        if (line == m_expectedEcho) {
+            m_echoAwaited = false;
             ack = "$OK\r";
+            if (m_recordEndCode == (m_kind == Kind::Voters ? "$0B" : "$0D")) {
+                m_recordEndCode.clear();
+                ++m_current;
+                const bool eof = m_current >= m_rows.size();
+                ack += m_kind == Kind::Voters ? (eof ? "###" : "$$$") : (eof ? "$" : "#");
+            }
         }
         return mutateAck ? mutateAck(ack) : ack;
     }
@@ -109,6 +113,7 @@ private:
     std::vector<Code> m_codes;
     std::size_t m_current = 0;
     std::string m_pending, m_expectedEcho, m_recordEndCode;
+    bool m_echoAwaited = false;
 };
 
 // The host's side of a results collection: a completed line starts it; then texts cut at CR,

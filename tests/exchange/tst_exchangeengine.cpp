@@ -61,6 +61,8 @@ private slots:
     void yieldSeesFramedReplyAndNestedLines();
     void portFailures_data();
     void portFailures();
+    void replyThatLooksLikeARequestIsEchoed_data();
+    void replyThatLooksLikeARequestIsEchoed();
 };
 
 void TestExchangeEngine::framing_data()
@@ -470,6 +472,43 @@ void TestExchangeEngine::portFailures()
     QCOMPARE(rig.state.recordEndCode, recordEnd);
     if (code == QLatin1String("$04"))
         QCOMPARE(rig.voterGrid.recordRows(), 1);
+}
+
+
+void TestExchangeEngine::replyThatLooksLikeARequestIsEchoed_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("v ward 11 goes out as $11") << V << "$01" << 0 << QVariant(11);
+    QTest::newRow("v booth 12 goes out as $12") << V << "$02" << 1 << QVariant(12);
+    QTest::newRow("c ward text 0D goes out as $0D") << C << "$01" << 0 << QVariant("0D");
+}
+
+void TestExchangeEngine::replyThatLooksLikeARequestIsEchoed()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, request);
+    QFETCH(int, ordinal);
+    QFETCH(QVariant, value);
+    QVariantList row(columnsOf(profile));
+    row[ordinal] = value;
+    std::unique_ptr<ExchangeRig> rig(rigFor(profile, {row}));
+    rig->window.boxes["txtseats"] = "40";
+    rig->send(profile, request);
+    const QString echo = rig->state.expectedEcho;
+    QCOMPARE(echo, "$" + value.toString());
+    rig->port.writes.clear();
+    // The unit echoes the reply: acknowledged, not answered as the request it resembles.
+    rig->send(profile, echo);
+    QCOMPARE(rig->writesAsText(), QStringList{"$OK\r"});
+    // Once the echo is verified, the same text is a request again.
+    if (profile == V && echo == "$11") {
+        rig->port.writes.clear();
+        rig->send(profile, "$11");
+        QCOMPARE(rig->writesAsText(), QStringList{"$40  \r"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeEngine)

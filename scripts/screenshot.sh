@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the program under Xvfb with the demo set-up, after Database > Voters
+# has loaded part of the sample voter list from the simulated booth unit.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+for p in xdotool imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || \
+    { [ "$(id -u)" -eq 0 ] && apt-get install -y --no-install-recommends "$p" || sudo apt-get install -y "$p"; }
+done
+build="${KT_BUILD_DIR:-$root/build}"
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF >/dev/null
+
+work="$(mktemp -d)"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$work/demo" "$HOME"
+"$build/tools/sampledb/kt-make-sample-db" --out "$work/demo/election1.mdb" --voters 300 --candidates 12 --booths 4
+socat "pty,raw,echo=0,link=$work/host" "pty,raw,echo=0,link=$work/unit" & pids+=($!)
+for _ in $(seq 50); do [ -e "$work/host" ] && [ -e "$work/unit" ] && break; sleep 0.1; done
+"$build/tools/settings/kt-settings" --set "Ports/Com1=$work/host"
+"$build/tools/boothsim/kt-boothsim" --device "$work/unit" --mode voters --demo --out "$work/got.csv" \
+    </dev/null >"$work/sim.log" 2>&1 & pids+=($!)
+
+Xvfb :77 -screen 0 1100x640x24 >/dev/null 2>&1 & pids+=($!)
+export DISPLAY=:77 QT_QPA_PLATFORM=xcb
+sleep 1
+(cd "$work/demo" && "$build/src/app/kestrun-terminal") & pids+=($!)
+win=""
+for _ in $(seq 50); do win=$(xdotool search --name "Kestrun Terminal" 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.2; done
+sleep 1
+# Database > Voters through the keyboard: Alt+D opens the menu, V is the first item.
+# No window manager runs under Xvfb, so "maximised" is done by hand.
+xdotool windowmove "$win" 0 0 windowsize "$win" 1100 640; sleep 0.5
+xdotool windowfocus --sync "$win"; sleep 0.3; xdotool key alt+d; sleep 0.5; xdotool key Return
+sleep "${KT_SHOT_DELAY:-4}"
+mkdir -p "$root/docs"
+import -window root "$root/docs/screenshot.png"
+echo "wrote $root/docs/screenshot.png"
