@@ -6,7 +6,9 @@
 # simulator runs on the other end (demo/ttyUnit), waiting to load the voter list: choose
 # Database > Voters in the program and watch it load.
 #
-# KT_NO_SIMULATOR=1 starts the program alone (for a real port: see the README).
+# The demo keeps its own settings store in demo/config, so the user's own port settings are not
+# touched. KT_NO_SIMULATOR=1 starts the program alone, with the user's own settings (for a real
+# port: see the README).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -20,17 +22,18 @@ mkdir -p "$demo"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 
 if [ "${KT_NO_SIMULATOR:-0}" != 1 ]; then
   rm -f "$demo/ttyHost" "$demo/ttyUnit"
   socat "pty,raw,echo=0,link=$demo/ttyHost" "pty,raw,echo=0,link=$demo/ttyUnit" &
   pids+=($!)
   for _ in $(seq 50); do [ -e "$demo/ttyHost" ] && [ -e "$demo/ttyUnit" ] && break; sleep 0.1; done
-  # Point Com1 at the host end of the pair (the user's settings store, section "Ports").
-  ini="${XDG_CONFIG_HOME:-$HOME/.config}/Kestrun Terminal/Kestrun Terminal.ini"
-  "$build/tools/settings/kt-settings" --file "$ini" --set "Ports/Com1=$demo/ttyHost" --set "Properties/CommPort=1"
+  # The demo's own settings store, with Com1 pointed at the host end of the pair.
+  export XDG_CONFIG_HOME="$demo/config"
+  "$build/tools/settings/kt-settings" --set "Ports/Com1=$demo/ttyHost" --set "Properties/CommPort=1"
   "$build/tools/boothsim/kt-boothsim" --device "$demo/ttyUnit" --mode voters --demo \
-      --out "$demo/received-voters.csv" > "$demo/simulator.log" 2>&1 &
+      --out "$demo/received-voters.csv" </dev/null > "$demo/simulator.log" 2>&1 &
   pids+=($!)
   echo "Booth-unit simulator waiting on $demo/ttyUnit (log: $demo/simulator.log)."
   echo "In Kestrun Terminal choose Database > Voters to load the sample voter list."

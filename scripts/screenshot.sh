@@ -15,6 +15,7 @@ work="$(mktemp -d)"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$work/demo" "$HOME"
 "$build/tools/sampledb/kt-make-sample-db" --out "$work/demo/election1.mdb" --voters 300 --candidates 12 --booths 4

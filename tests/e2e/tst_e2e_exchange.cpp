@@ -198,7 +198,37 @@ private slots:
     void loadsList_data();
     void loadsList();
     void farEndVanishesMidRecord();
+    void resultsProbe();
 };
+
+void TestE2eExchange::resultsProbe()
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    PtyPair pty;
+    host.start(pty.slaveName());
+    host.session->chooseExchange("c");
+    QString booth; QStringList pairs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+        db.setDatabaseName(host.dbPath); db.open();
+        QSqlQuery q(db); q.exec("SELECT Booth_No FROM ResultsList ORDER BY rowid LIMIT 1"); q.next(); booth = q.value(0).toString();
+        QSqlQuery q2(db); q2.exec("SELECT Cand_No FROM ResultsList WHERE Booth_No=" + booth + " ORDER BY rowid");
+        int n = 0; while (q2.next()) pairs << q2.value(0).toString() + "=" + QString::number(100 + n++);
+    }
+    QSqlDatabase::removeDatabase("probe");
+    qDebug() << booth << pairs;
+    for (const QStringList extra : {QStringList{}, QStringList{"--wrong-ack"}, QStringList{"--count-text", "12a"}, QStringList{"--count-text", "70000"}}) {
+        QProcess sim;
+        pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), QStringList{"--device", "-", "--mode", "results", "--booth", booth, "--counts", pairs.mid(0, 64).join(","), "--timeout", "5"} + extra);
+        QVERIFY(sim.waitForStarted(5000));
+        QVERIFY(runUntilFinished(sim, 60000));
+        qDebug() << extra << sim.exitCode() << sim.readAllStandardError() << host.window.panelText("Status");
+        host.session->chooseExchange("c");
+        runUntil([] { return false; }, 300);
+    }
+    qDebug() << host.prompter.asked().size();
+}
 
 void TestE2eExchange::initTestCase()
 {

@@ -190,8 +190,9 @@ public:
                 } catch (const SimFailure &f) {
                     if (!m_o.demo)
                         throw;
-                    std::fprintf(m_o.progress, "record %ld: %s -- starting the record again\n", done + 1, f.what());
+                    std::fprintf(m_o.progress, "record %ld: waiting for the host (%s), asking again\n", done + 1, f.what());
                     std::fflush(m_o.progress);
+                    m_line.discardUnread();
                     m_line.drain(300);
                     m_pendingClose = false;
                 }

@@ -206,6 +206,11 @@ void SerialLine::writeAtoms(const std::vector<std::string> &atoms)
     }
 }
 
+void SerialLine::discardUnread()
+{
+    ::tcflush(m_out, TCOFLUSH);
+}
+
 SerialLine::Fill SerialLine::fill(int timeoutMs)
 {
     if (m_pos < m_buf.size())

@@ -56,6 +56,10 @@ public:
     // Bytes already received and not yet read, after waiting up to waitMs for the first one.
     std::string pending(int waitMs);
 
+    // Discards what was written but not yet read by the other side (stale requests while the
+    // host had not opened its port), where the device allows it.
+    void discardUnread();
+
     std::string linkPath() const { return m_link; }
 
 private:
