@@ -61,9 +61,6 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
         throw OperationError(QStringLiteral("%1: the file does not exist").arg(label));
     if (!info.isFile())
         throw OperationError(QStringLiteral("%1: is not a file").arg(label));
-    if (looksLikeJetDatabase(path))
-        throw OperationError(QStringLiteral("%1: is an Access (Jet) database, not a SQLite database; "
-                                            "it must be converted to SQLite first").arg(label));
 
     const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
@@ -81,8 +78,16 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
             const QSqlError err = q.lastError();
-            if (err.nativeErrorCode() == QLatin1String(SqliteNotADatabase))
+            if (err.nativeErrorCode() == QLatin1String(SqliteNotADatabase)) {
+                // Only now is the file opened a second time, to name its kind. Opening and closing
+                // another descriptor on a healthy database would drop this process's POSIX locks
+                // on it, and another process could then checkpoint and delete the WAL under our
+                // feet, losing the commits that follow.
+                if (looksLikeJetDatabase(path))
+                    throw OperationError(QStringLiteral("%1: is an Access (Jet) database, not a SQLite database; "
+                                                        "it must be converted to SQLite first").arg(label));
                 throw OperationError(QStringLiteral("%1: is not a SQLite database").arg(label));
+            }
             throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, err.text()));
         }
         conn->m_journalMode = q.next() ? q.value(0).toString().toLower() : QString();

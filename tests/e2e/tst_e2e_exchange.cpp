@@ -198,37 +198,8 @@ private slots:
     void loadsList_data();
     void loadsList();
     void farEndVanishesMidRecord();
-    void resultsProbe();
+    void demoWaitsForTheHost();
 };
-
-void TestE2eExchange::resultsProbe()
-{
-    QTemporaryDir dir;
-    Host host(dir.path());
-    PtyPair pty;
-    host.start(pty.slaveName());
-    host.session->chooseExchange("c");
-    QString booth; QStringList pairs;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-        db.setDatabaseName(host.dbPath); db.open();
-        QSqlQuery q(db); q.exec("SELECT Booth_No FROM ResultsList ORDER BY rowid LIMIT 1"); q.next(); booth = q.value(0).toString();
-        QSqlQuery q2(db); q2.exec("SELECT Cand_No FROM ResultsList WHERE Booth_No=" + booth + " ORDER BY rowid");
-        int n = 0; while (q2.next()) pairs << q2.value(0).toString() + "=" + QString::number(100 + n++);
-    }
-    QSqlDatabase::removeDatabase("probe");
-    qDebug() << booth << pairs;
-    for (const QStringList extra : {QStringList{}, QStringList{"--wrong-ack"}, QStringList{"--count-text", "12a"}, QStringList{"--count-text", "70000"}}) {
-        QProcess sim;
-        pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), QStringList{"--device", "-", "--mode", "results", "--booth", booth, "--counts", pairs.mid(0, 64).join(","), "--timeout", "5"} + extra);
-        QVERIFY(sim.waitForStarted(5000));
-        QVERIFY(runUntilFinished(sim, 60000));
-        qDebug() << extra << sim.exitCode() << sim.readAllStandardError() << host.window.panelText("Status");
-        host.session->chooseExchange("c");
-        runUntil([] { return false; }, 300);
-    }
-    qDebug() << host.prompter.asked().size();
-}
 
 void TestE2eExchange::initTestCase()
 {
@@ -356,6 +327,40 @@ void TestE2eExchange::farEndVanishesMidRecord()
     QCOMPARE(loadedBefore.size(), 5);
     QCOMPARE(loadedBefore + loadedAfter, db);   // the sixth voter came whole, after the new line
     QCOMPARE(lost.size(), 1);
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+}
+
+// The demo's way: the simulator makes the line itself (a pseudo-terminal behind a link that the
+// port number points at) and starts asking before the host has opened its port or chosen a list.
+void TestE2eExchange::demoWaitsForTheHost()
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
+    const QString link = dir.filePath("com1");
+    QProcess sim;
+    sim.start(QStringLiteral(KT_BOOTHSIM), {"--pty-link", link, "--mode", "candidates", "--demo"});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(runUntil([&] { return QFileInfo::exists(link); }, 5000));
+    host.start(link);
+    runUntil([] { return false; }, 2500);   // the unit asks into the void at least once
+    QVERIFY(!host.session->port().portOpen());
+
+    host.session->chooseExchange("a");
+    QVERIFY(host.session->port().portOpen());
+    QByteArray out;
+    QVERIFY2(runUntil([&] { out += sim.readAllStandardOutput(); return out.contains("Loading finished"); }, 60000),
+             out.right(500).constData());
+    QVERIFY(out.contains("candidate " + QByteArray::number(kCandidates) + ":"));
+    QVERIFY(host.session->candidatesGrid()->rowCount() >= kCandidates);
+
+    host.session->connection().toggle();   // the operator closes the port, then ends the unit
+    QVERIFY(!host.session->port().portOpen());
+    sim.closeWriteChannel();                // Enter (end of input)
+    QVERIFY(runUntilFinished(sim, 5000));
+    QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, qPrintable(failureText(sim)));
+    QVERIFY(!QFileInfo::exists(link));
+    QString why;
     QVERIFY2(host.prompter.verify(&why), qPrintable(why));
 }
 

@@ -1,5 +1,5 @@
-// A host for the end-to-end tests and the benchmark: the serial port, the comm event handling and
-// the results collection on a given device and database, without a window. It runs as its own
+// A host for the end-to-end tests and the benchmark: the program's session (serial port, receive
+// path, exchanges, results collection) on a given device and database, without a window. It runs as its own
 // process so that a test can kill it in the middle of a collection.
 //
 //   kt_results_host --device PATH --db PATH [--collections N]
@@ -11,19 +11,19 @@
 //   finished                           a collection ended after its last cycle
 //   message TEXT                       a message box (answered OK)
 // It ends after N finished collections (never, without --collections) or when the port is lost.
-#include "commeventhandler.h"
-#include "errors.h"
-#include "exchangestate.h"
+#include "clock.h"
 #include "fakewindowcontrols.h"
-#include "lineport.h"
 #include "prompter.h"
 #include "qserialportdevice.h"
 #include "resultscollection.h"
-#include "resultsstore.h"
 #include "serialport.h"
+#include "settingsstore.h"
+#include "terminalsession.h"
+#include "textbox.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <ctime>
@@ -60,20 +60,21 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("db"), QStringLiteral("Election database"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("collections"), QStringLiteral("End after N collections"), QStringLiteral("n")});
     parser.process(app);
-    const QString device = parser.value(QStringLiteral("device"));
     const int collections = parser.value(QStringLiteral("collections")).toInt();
 
-    ExchangeState state;
-    const QString mode = QStringLiteral("c");
+    // The program's own composition, without its window: port 1 is the given device.
+    QTemporaryDir settingsDir;
+    SettingsStore settings(settingsDir.filePath(QStringLiteral("settings.ini")));
+    settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), parser.value(QStringLiteral("device")));
     FakeWindowControls window;
+    StringTextBox box;
     AnsweringPrompter prompter;
-    SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return device; });
-    CommEventHandler handler(port, state, mode, window, prompter);
-    SerialLinePort linePort(port);
-    ResultsStore store(parser.value(QStringLiteral("db")));
-    ResultsCollection collection(state, linePort, store, window, prompter);
-    handler.setReceivers(nullptr, nullptr, &collection);
-    QObject::connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+    SystemClock clock;
+    TerminalSession::Options options;
+    options.databasePath = parser.value(QStringLiteral("db"));
+    TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
+    session.startUp();
+    ResultsCollection &collection = session.results();
 
     QObject::connect(&collection, &ResultsCollection::stored,
                      [](qint64 rowid, const QString &booth, int cand, qint16 votes) {
@@ -89,19 +90,15 @@ int main(int argc, char **argv)
         if (collections > 0 && ++done >= collections)
             QCoreApplication::exit(0);
     });
-    QObject::connect(&port, &SerialPort::portLost, [&](const QString &message) {
-        collection.abandon();
+    QObject::connect(&session.port(), &SerialPort::portLost, [&](const QString &message) {
         say(QStringLiteral("lost ") + message);
         QCoreApplication::exit(2);
     });
 
-    try {
-        store.open();
-        port.setPortOpen(true);
-    } catch (const OperationError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
+    // Database > Results: the mode, and the port opened by the toggle.
+    session.chooseExchange(QStringLiteral("c"));
+    if (!session.port().portOpen())
+        return 1;   // the toggle has reported why (a "message" line)
     say(QStringLiteral("ready"));
     return app.exec();
 }

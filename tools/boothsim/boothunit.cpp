@@ -14,7 +14,7 @@ const std::string kNok = "$NOK\r";
 
 enum class Pad { Width, Length, None };
 
-struct CodeSpec
+struct CodeFraming
 {
     std::string code;
     Pad pad;
@@ -27,14 +27,14 @@ struct CodeSpec
 struct Profile
 {
     std::string name;
-    std::vector<CodeSpec> codes;
+    std::vector<CodeFraming> codes;
     std::vector<std::string> order;
     std::vector<std::string> endSetters;
     std::string closing;
     std::string moreMarker;
     std::string lastMarker;
 
-    const CodeSpec *spec(const std::string &code) const
+    const CodeFraming *framing(const std::string &code) const
     {
         for (const auto &c : codes)
             if (c.code == code)
@@ -273,11 +273,11 @@ private:
 
     bool isRequestCode(const std::string &text) const
     {
-        return std::find(m_p.order.begin(), m_p.order.end(), text) != m_p.order.end() || m_p.spec(text);
+        return std::find(m_p.order.begin(), m_p.order.end(), text) != m_p.order.end() || m_p.framing(text);
     }
 
     // Checks the framing of a reply body ("$" and CR already taken off) for the code's padding rule.
-    void checkFraming(const CodeSpec &c, const std::string &body, const std::string &where) const
+    void checkFraming(const CodeFraming &c, const std::string &body, const std::string &where) const
     {
         if (body.find('\n') != std::string::npos || body.find('\b') != std::string::npos)
             throw SimFailure(SimFailure::Mismatch, where + ": line feed or backspace inside the reply " + quoted("$" + body + "\r"));
@@ -299,7 +299,7 @@ private:
         }
     }
 
-    static std::string valueOf(const CodeSpec &c, const std::string &raw)
+    static std::string valueOf(const CodeFraming &c, const std::string &raw)
     {
         const std::string body = raw.empty() ? raw : raw.substr(1);
         switch (c.pad) {
@@ -329,7 +329,7 @@ private:
                 if (reply[0] != '$')
                     throw SimFailure(SimFailure::Mismatch, where + ": expected \"$\" first, received " + quoted(reply));
                 const std::string body = reply.substr(1, reply.size() - 2);
-                checkFraming(*m_p.spec(step.code), body, where);
+                checkFraming(*m_p.framing(step.code), body, where);
                 lastReply = reply.substr(0, reply.size() - 1);
                 lastCode = step.code;
                 auto it = replies.find(step.code);
@@ -375,7 +375,6 @@ private:
     [[noreturn]] void stall(long record)
     {
         // Leaves the host with a record in hand: a few requests answered, then silence.
-        std::map<std::string, std::string> replies;
         const std::vector<std::string> firstCodes(m_p.order.begin(), m_p.order.begin() + 3);
         for (const auto &code : firstCodes) {
             m_writer.send(code);

@@ -26,6 +26,7 @@ const char *kUsage =
     "  --baud N             line speed (default 9600; no meaning on a pseudo-terminal)\n"
     "  --timeout SEC        time allowed for each answer of the host (default 10)\n"
     "  --out FILE           what was received: CSV with a header row, JSON when FILE ends .json\n"
+    "  --linger-ms N        quiet time checked after the last acknowledgement (default 300)\n"
     "voters and candidates:\n"
     "  --records N          stop after N records (default: until the end marker of the last)\n"
     "  --wrong-echo         one wrong echo per record first (host must answer \"$NOK\\r\")\n"
@@ -42,6 +43,7 @@ const char *kUsage =
     "  --booth TEXT         booth text (required)\n"
     "  --counts LIST        candidate=count pairs, e.g. 1=120,2=99,3=0 (at most 64)\n"
     "  --start-line TEXT    line that starts the collection (default \"$R\")\n"
+    "  --start-pause-ms N   pause between the start line and the booth text (default 300)\n"
     "  --wrong-ack          answer every item wrongly once first (\"$NOK\\r\", \"$ok\\r\")\n"
     "  --stop-after N       send only N candidates\n"
     "  --count-text TEXT    first send this count text for candidate 1, print the host's answer, refuse it\n";
