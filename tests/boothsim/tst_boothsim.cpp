@@ -2,6 +2,7 @@
 // with a small host in this process on the other end: a host that answers correctly lets it exit 0
 // with every fault option, and a host that gets a single byte wrong makes it exit non-zero naming
 // the bytes.
+#include "csvfile.h"
 #include "fakehost.h"
 #include "ptypair.h"
 
@@ -83,38 +84,7 @@ std::vector<std::vector<std::string>> candidateRows()
 
 QList<QStringList> readCsv(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QList<QStringList> rows;
-    const QByteArray all = f.readAll();
-    QStringList row;
-    QByteArray field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < all.size() && all[i + 1] == '"')
-                field += all[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row << QString::fromLatin1(field);
-            field.clear();
-        } else if (c == '\n') {
-            row << QString::fromLatin1(field);
-            field.clear();
-            rows << row;
-            row.clear();
-        } else {
-            field += c;
-        }
-    }
-    return rows;
+    return readCsvFile(path);
 }
 
 void applyFault(FakeListHost &host, HostFault fault)

@@ -3,6 +3,7 @@
 // voters and candidates. The simulator checks every byte the host sends and exits non-zero on the
 // first one that differs, so its exit code 0 means every reply, acknowledgement and end marker was
 // right, fault options included; the test then compares what it received with the database.
+#include "csvfile.h"
 #include "ansicodec.h"
 #include "eventwait.h"
 #include "fakeclock.h"
@@ -94,37 +95,11 @@ QList<QStringList> simRecords(const QString &path, const QStringList &codes, QSt
 // The same from the CSV form (written row by row, so a killed simulator leaves its rows).
 QList<QStringList> simCsvRecords(const QString &path, int values)
 {
-    QFile f(path);
     QList<QStringList> rows;
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    const QByteArray all = f.readAll();
-    QStringList row;
-    QByteArray field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < all.size() && all[i + 1] == '"')
-                field += all[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',' || c == '\n') {
-            row << AnsiCodec::toText(field);
-            field.clear();
-            if (c == '\n') {
-                rows << row.mid(1, values);
-                row.clear();
-            }
-        } else {
-            field += c;
-        }
-    }
-    return rows.mid(1);   // without the header
+    const QList<QStringList> all = readCsvFile(path);
+    for (qsizetype i = 1; i < all.size(); ++i)   // without the header
+        rows << all[i].mid(1, values);
+    return rows;
 }
 
 struct Host

@@ -1,4 +1,5 @@
 // SerialPort over the fake device: property rules, settings text, and the notification queue.
+#include "errorof.h"
 #include "errors.h"
 #include "eventwait.h"
 #include "fakeserialdevice.h"
@@ -9,16 +10,6 @@
 
 namespace {
 
-template<class F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const OperationError &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
 

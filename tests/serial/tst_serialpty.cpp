@@ -1,5 +1,6 @@
 // SerialPort on QSerialPortDevice over a real pseudo-terminal: data both ways, the line settings
 // the driver ends up with, and the far end vanishing.
+#include "errorof.h"
 #include "errors.h"
 #include "ptypair.h"
 #include "qserialportdevice.h"
@@ -13,16 +14,6 @@
 
 namespace {
 
-template<class F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const OperationError &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 std::unique_ptr<SerialPort> portOn(const QString &device)
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+
+// The operator-visible text of the OperationError that f throws, or the empty text.
+template<class F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const OperationError &e) {
+        return e.message();
+    }
+    return QString();
+}
