@@ -17,13 +17,13 @@ namespace {
 class SqlRecordset : public Recordset
 {
 public:
-    SqlRecordset(std::shared_ptr<SqliteConnection> conn, const ElectionDatabase::TableSpec &spec)
-        : m_conn(std::move(conn)), m_query(m_conn->database()), m_columns(int(spec.columns.size())),
-          m_table(spec.name)
+    SqlRecordset(std::shared_ptr<SqliteConnection> conn, const ElectionDatabase::TableSpec &tableDef)
+        : m_conn(std::move(conn)), m_query(m_conn->database()), m_columns(int(tableDef.columns.size())),
+          m_table(tableDef.name)
     {
         m_query.setForwardOnly(true);
-        if (!m_query.exec(SqliteConnection::selectStatement(spec.name, spec.columns))) {
-            qCWarning(lcElectionDb) << "cannot read" << spec.name << m_query.lastError().text();
+        if (!m_query.exec(SqliteConnection::selectStatement(tableDef.name, tableDef.columns))) {
+            qCWarning(lcElectionDb) << "cannot read" << tableDef.name << m_query.lastError().text();
             return;
         }
         step();
@@ -72,10 +72,10 @@ private:
 
 const ElectionDatabase::TableSpec *specFor(const QString &table)
 {
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(),
+    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(),
                              &ElectionDatabase::results()}) {
-        if (spec->name == table)
-            return spec;
+        if (tableDef->name == table)
+            return tableDef;
     }
     return nullptr;
 }
@@ -92,30 +92,30 @@ struct ElectionDatabase::Impl
 
 const ElectionDatabase::TableSpec &ElectionDatabase::voters()
 {
-    static const TableSpec spec{
+    static const TableSpec tableDef{
         QStringLiteral("VotersList"),
         {QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("City"), QStringLiteral("SlNo"),
          QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"), QStringLiteral("Sex"),
          QStringLiteral("Age"), QStringLiteral("DOB"), QStringLiteral("Address1"), QStringLiteral("Address2")}};
-    return spec;
+    return tableDef;
 }
 
 const ElectionDatabase::TableSpec &ElectionDatabase::candidates()
 {
-    static const TableSpec spec{
+    static const TableSpec tableDef{
         QStringLiteral("CandList"),
         {QStringLiteral("WardNo"), QStringLiteral("SlNo"), QStringLiteral("FName"), QStringLiteral("MName"),
          QStringLiteral("LName"), QStringLiteral("Sex"), QStringLiteral("Age"), QStringLiteral("DOB"),
          QStringLiteral("Address1"), QStringLiteral("Address2"), QStringLiteral("Code")}};
-    return spec;
+    return tableDef;
 }
 
 const ElectionDatabase::TableSpec &ElectionDatabase::results()
 {
-    static const TableSpec spec{
+    static const TableSpec tableDef{
         QStringLiteral("ResultsList"),
         {QStringLiteral("Booth_No"), QStringLiteral("Cand_No"), QStringLiteral("Votes")}};
-    return spec;
+    return tableDef;
 }
 
 ElectionDatabase::ElectionDatabase(const QString &path)
@@ -139,10 +139,10 @@ bool ElectionDatabase::open()
         return false;
     }
 
-    for (const auto *spec : {&voters(), &candidates(), &results()}) {
-        const QString problem = d->conn->checkTable(spec->name, spec->columns);
+    for (const auto *tableDef : {&voters(), &candidates(), &results()}) {
+        const QString problem = d->conn->checkTable(tableDef->name, tableDef->columns);
         if (problem.isEmpty())
-            d->usable.insert(spec->name);
+            d->usable.insert(tableDef->name);
         else
             d->problems << problem;
     }
@@ -176,11 +176,11 @@ QString ElectionDatabase::connectionName() const
 
 std::unique_ptr<Recordset> ElectionDatabase::openRecordset(const QString &table) const
 {
-    const TableSpec *spec = specFor(table);
-    if (!spec || !d->conn || !tableUsable(table))
+    const TableSpec *tableDef = specFor(table);
+    if (!tableDef || !d->conn || !tableUsable(table))
         return std::make_unique<MemoryRecordset>();
     try {
-        return std::make_unique<SqlRecordset>(d->conn, *spec);
+        return std::make_unique<SqlRecordset>(d->conn, *tableDef);
     } catch (const OperationError &e) {
         // Only a read error on the very first row comes here.
         qCWarning(lcElectionDb) << e.message();

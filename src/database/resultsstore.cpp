@@ -41,8 +41,8 @@ void ResultsStore::open()
 {
     m_conn.reset();
     auto conn = SqliteConnection::open(m_path, QStringLiteral("results"));
-    const auto &spec = ElectionDatabase::results();
-    const QString problem = conn->checkTable(spec.name, spec.columns);
+    const auto &tableDef = ElectionDatabase::results();
+    const QString problem = conn->checkTable(tableDef.name, tableDef.columns);
     if (!problem.isEmpty())
         throw OperationError(problem);
     m_conn = std::move(conn);

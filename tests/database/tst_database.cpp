@@ -164,8 +164,8 @@ void TstDatabase::emptyTableHasNoCurrentRecord()
     runSql(path(), schema());
     ElectionDatabase db(path());
     QVERIFY(db.open());
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
-        auto rs = db.openRecordset(spec->name);
+    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+        auto rs = db.openRecordset(tableDef->name);
         verifyNoCurrentRecord(*rs);
         QCOMPARE(NoCurrentRecordError().code(), 3021);
     }
@@ -285,10 +285,10 @@ void TstDatabase::openProblems()
         for (const QString &f : fragments)
             QVERIFY2(db.problems().constFirst().contains(f), qPrintable(db.problems().constFirst()));
     }
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
-        QCOMPARE(db.tableUsable(spec->name), usable.contains(spec->name));
-        if (!usable.contains(spec->name))
-            verifyNoCurrentRecord(*db.openRecordset(spec->name));
+    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+        QCOMPARE(db.tableUsable(tableDef->name), usable.contains(tableDef->name));
+        if (!usable.contains(tableDef->name))
+            verifyNoCurrentRecord(*db.openRecordset(tableDef->name));
     }
     // Opening never creates the file.
     if (setup == QLatin1String("missing"))
@@ -425,23 +425,23 @@ void TstDatabase::sampleDatabase()
     ElectionDatabase db(path());
     QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
 
-    struct Widths { const ElectionDatabase::TableSpec &spec; QList<int> widths; int rows; };   // -1: unpadded
+    struct Widths { const ElectionDatabase::TableSpec &tableDef; QList<int> widths; int rows; };   // -1: unpadded
     const Widths lists[] = {
         {ElectionDatabase::voters(), {2, 2, 15, 4, 15, 15, 15, 1, 3, -1, 27, 27}, opts.voters},
         {ElectionDatabase::candidates(), {2, 4, 15, 15, 15, 1, 3, -1, 29, 29, -1}, opts.candidates},
     };
     for (const Widths &list : lists) {
-        auto rs = db.openRecordset(list.spec.name);
-        const QList<QVariantList> rows = drain(*rs, int(list.spec.columns.size()));
+        auto rs = db.openRecordset(list.tableDef.name);
+        const QList<QVariantList> rows = drain(*rs, int(list.tableDef.columns.size()));
         QCOMPARE(rows.size(), list.rows);
         for (int col = 0; col < list.widths.size(); ++col) {
             if (list.widths[col] < 0)
                 continue;
-            const QString name = list.spec.name + QLatin1Char('.') + list.spec.columns[col];
+            const QString name = list.tableDef.name + QLatin1Char('.') + list.tableDef.columns[col];
             QVERIFY2(rows[SampleRows::ExactWidth - 1][col].toString().size() == list.widths[col], qPrintable(name));
             QVERIFY2(rows[SampleRows::OverWidth - 1][col].toString().size() > list.widths[col], qPrintable(name));
         }
-        QCOMPARE(rows[SampleRows::EmptyMiddleName - 1][list.spec.columns.indexOf("MName")], QVariant(QString("")));
+        QCOMPARE(rows[SampleRows::EmptyMiddleName - 1][list.tableDef.columns.indexOf("MName")], QVariant(QString("")));
     }
     auto voters = drain(*db.openRecordset(QStringLiteral("VotersList")), 12);
     QCOMPARE(voters[SampleRows::Ordinary - 1][0], QVariant(qlonglong(7)));
@@ -472,8 +472,8 @@ void TstDatabase::sampleIsDeterministicAndNotOverwritten()
         ElectionDatabase db(file);
         db.open();
         QList<QVariantList> all;
-        for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()})
-            all += drain(*db.openRecordset(spec->name), int(spec->columns.size()));
+        for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()})
+            all += drain(*db.openRecordset(tableDef->name), int(tableDef->columns.size()));
         return all;
     };
     SampleOptions opts;
