@@ -453,6 +453,8 @@ bool MainWindow::runShutdown()
         return true;
     if (!m->session->shutDown())
         return false;
+    // A text transmission that was waiting when the window closed stops at its next test.
+    m->transmit.cancelTransmit = true;
     m_ended = true;
     emit ended();
     return true;
