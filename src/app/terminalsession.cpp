@@ -104,7 +104,7 @@ void TerminalSession::startUp()
         m_prompter.warn(p->database->problems().join(QLatin1Char('\n')));
     p->voterRecords = p->database->openRecordset(ElectionDatabase::voters().name);
     p->candidateRecords = p->database->openRecordset(ElectionDatabase::candidates().name);
-    //p->resultsGrid->setDatabaseFile(p->database->path());
+    p->resultsGrid->setDatabaseFile(p->database->path());
 
     // The short yield before some voter replies: pending events run with Timer3 switched on.
     auto yield = [this] {

@@ -8,24 +8,28 @@
 
 namespace {
 
-// The column equals the text as received, the text trimmed, or, for a whole number, the number
-// or its plain digits ("012" finds 12 stored as an integer or, in an untyped column, as '12').
+// The column equals the text as a value: SQLite compares it with an INTEGER column as a number
+// and with a TEXT column as text. A column without a type compares stored integers only with
+// numbers, so a text in plain decimal form ("12", not "012" or " 12") also matches the integer.
+// Nothing looser: two booths that differ only in their spelling never share a row.
 QString matchClause(const QString &column)
 {
     const QString c = SqliteConnection::quoted(column);
-    return QStringLiteral("(%1 = ? OR %1 = ? OR %1 = ? OR %1 = ?)").arg(c);
+    return QStringLiteral("(%1 = ? OR %1 = ?)").arg(c);
 }
 
-void bindKey(QSqlQuery &q, const QString &text)
+void bindKey(QSqlQuery &q, const QString &received)
 {
-    const QString trimmed = text.trimmed();
+    // The unit's line end is not part of the key.
+    QString text = received;
+    while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     bool isNumber = false;
-    const qlonglong number = trimmed.toLongLong(&isNumber);
+    const qlonglong number = text.toLongLong(&isNumber);
+    const bool plainDecimal = isNumber && QString::number(number) == text;
     q.addBindValue(text);
-    q.addBindValue(trimmed);
-    // A null never equals anything, so a text that is no number adds no match.
-    q.addBindValue(isNumber ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>()));
-    q.addBindValue(isNumber ? QVariant(QString::number(number)) : QVariant(QMetaType::fromType<QString>()));
+    // A null never equals anything, so a text that is not in plain decimal form adds no match.
+    q.addBindValue(plainDecimal ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>()));
 }
 
 } // namespace

@@ -45,13 +45,15 @@ ResultsCollection::~ResultsCollection() = default;
 std::optional<qint16> ResultsCollection::parseCount(const QString &text)
 {
     const QString digits = withoutLineEnd(text);
-    if (digits.isEmpty() || digits.size() > 5)
+    if (digits.isEmpty())
         return std::nullopt;
     int value = 0;
     for (const QChar c : digits) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
+        if (value > 32767)
+            return std::nullopt;   // leading zeros are fine; the value decides
     }
     if (value > 32767)
         return std::nullopt;
@@ -98,15 +100,15 @@ void ResultsCollection::abandon()
     emit abandoned();
 }
 
-void ResultsCollection::takeRawInput(const QString &text)
+QString ResultsCollection::takeRawInput(const QString &text)
 {
     if (m_stage == Stage::Idle)
-        return;
+        return text;
     m_buffer += text;
     // Text that arrives while a message box of ours is open (a nested notification) waits its
     // turn: the call further up the stack takes it once the text in hand is done.
     if (m_processing)
-        return;
+        return QString();
     FlagGuard guard(m_processing);
     while (m_stage != Stage::Idle) {
         const qsizetype cr = m_buffer.indexOf(kCr);
@@ -116,8 +118,12 @@ void ResultsCollection::takeRawInput(const QString &text)
         m_buffer.remove(0, cr + 1);
         step(piece);
     }
-    if (m_stage == Stage::Idle)
-        m_buffer.clear();   // what the unit sent after the last count belongs to no collection
+    if (m_stage != Stage::Idle)
+        return QString();
+    // The collection is over: what the unit sent behind its last answer is ordinary input.
+    const QString rest = m_buffer;
+    m_buffer.clear();
+    return rest;
 }
 
 bool ResultsCollection::isAcknowledgement(const QString &answer) const
@@ -277,8 +283,8 @@ bool ResultsCollection::recordCount()
 
 void ResultsCollection::finish()
 {
+    // What is left in the buffer goes back to the receive path (takeRawInput).
     m_stage = Stage::Idle;
-    m_buffer.clear();
     m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: booth %1 done, %2 stored")
                                             .arg(withoutLineEnd(m_state.boothText))
                                             .arg(m_storedCount));

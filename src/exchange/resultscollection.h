@@ -60,7 +60,9 @@ public:
     // LineReceiver: a completed line starts a collection when none runs.
     LineOutcome handleLine() override;
     bool takesRawInput() const override { return m_stage != Stage::Idle; }
-    void takeRawInput(const QString &text) override;
+    // Returns the text behind the end of the collection when it finishes here (for the line
+    // assembly); the empty text otherwise.
+    QString takeRawInput(const QString &text) override;
 
     // Ends the collection in progress (port closed or lost, another exchange chosen). Counts
     // already acknowledged stay stored; unprocessed text is dropped. Does nothing when idle.

@@ -78,16 +78,18 @@ bool CommEventHandler::receivePath()
     trap.attempt([&] { m_state.rawInput = m_port.input(); });
     if (trap.failed())
         return true;
-    const QString text = AnsiCodec::toText(m_state.rawInput);
+    QString chunk = AnsiCodec::toText(m_state.rawInput);
 
-    // While a results collection runs it takes the input itself; no line is assembled.
+    // While a results collection runs it takes the input itself; no line is assembled. Text
+    // behind the end of a collection that finishes in this chunk is assembled as usual.
     if (m_results && m_results->takesRawInput()) {
-        m_results->takeRawInput(text);
-        DrainOutput();
-        return true;
+        chunk = m_results->takeRawInput(chunk);
+        if (chunk.isEmpty()) {
+            DrainOutput();
+            return true;
+        }
     }
 
-    QString chunk = text;
     m_state.receivedLine = FilterLine(chunk, &m_lineIncomplete);
     if (m_lineIncomplete) {
         m_state.pendingText += m_state.receivedLine;

@@ -22,9 +22,11 @@ public:
     virtual ~LineReceiver() = default;
     virtual LineOutcome handleLine() = 0;
     // A receiver that reads the port's input itself while it runs (the results collection):
-    // then the received text goes to takeRawInput() and no line assembly sees it.
+    // then the received text goes to takeRawInput() and no line assembly sees it. What the
+    // receiver leaves (text behind the point where it finished) is returned and goes on to the
+    // line assembly.
     virtual bool takesRawInput() const { return false; }
-    virtual void takeRawInput(const QString &text) { Q_UNUSED(text); }
+    virtual QString takeRawInput(const QString &text) { return text; }
 };
 
 // The handler of the port's notifications: classifies the event, assembles received text into

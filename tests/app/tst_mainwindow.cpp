@@ -79,6 +79,7 @@ private slots:
     void databaseMenu_data();
     void databaseMenu();
     void gridRowsStayAcrossModes();
+    void resultsGridShowsStoredCounts();
     void collectionAbandoned_data();
     void collectionAbandoned();
 };
@@ -406,6 +407,30 @@ void TestMainWindow::gridRowsStayAcrossModes()
     QCOMPARE(w.session().votersGrid()->rowCount(), 1);
     QCOMPARE(w.session().votersGrid()->index(0, 0).data().toString(), QStringLiteral("1"));
     QCOMPARE(w.findChild<QTableView *>("flxVoters")->model(), w.session().votersGrid());
+}
+
+void TestMainWindow::resultsGridShowsStoredCounts()
+{
+    WindowRig rig;
+    QString error;
+    QFile::remove(rig.dir.filePath("election1.mdb"));
+    QVERIFY(writeElectionDb(rig.dir.filePath("election1.mdb"), {{}, {}, {{12, 1, 40}, {12, 2, 7}, {3, 1, 9}}}, &error));
+    rig.create();
+    QAbstractItemModel *grid = rig.window->session().resultsGrid();
+    QCOMPARE(rig.window->findChild<QTableView *>("flxRes")->model(), grid);
+    QCOMPARE(grid->columnCount(), 64);
+    QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Candidate 1"));
+    QCOMPARE(grid->headerData(63, Qt::Horizontal).toString(), QStringLiteral("Candidate 64"));
+    QCOMPARE(grid->rowCount(), 2);
+    bool found = false;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->headerData(r, Qt::Vertical).toString() == QLatin1String("12")) {
+            found = true;
+            QCOMPARE(grid->index(r, 0).data().toInt(), 40);
+            QCOMPARE(grid->index(r, 1).data().toInt(), 7);
+        }
+    }
+    QVERIFY(found);
 }
 
 void TestMainWindow::collectionAbandoned_data()

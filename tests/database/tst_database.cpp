@@ -108,6 +108,7 @@ private slots:
 
     void lookups_data();
     void lookups();
+    void boothsSpelledDifferentlyStayApart();
     void storeReplacesAndSurvivesAnOpenCursor();
     void storeFailures();
 
@@ -328,7 +329,6 @@ void TstDatabase::lookups()
     const Case cases[] = {
         {"12", "2", 2, 3},            // the first of two equal rows
         {"12\r", "2\r\n", 2, 3},      // the unit's line end
-        {"012", "02", 2, 3},          // compared as numbers
         {"12", "3", 2, 0},            // candidate 3 is only in booth 13
         {"13", "3", 5, 5},
         {"7", "4", 1, 0},
@@ -337,7 +337,13 @@ void TstDatabase::lookups()
         {"", "", 0, 0},
         {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
     };
-    for (const Case &c : cases) {
+    QList<Case> all(std::begin(cases), std::end(cases));
+    // An INTEGER column compares the text as a number; elsewhere "012" is not "12".
+    if (columnType == QLatin1String("INTEGER"))
+        all.append({"012", "02", 2, 3});
+    else
+        all.append({"012", "02", 0, 0});
+    for (const Case &c : all) {
         const QString what = QStringLiteral("booth %1, candidate %2").arg(QString::fromLatin1(c.booth).toUtf8().toPercentEncoding(),
                                                                         QString::fromLatin1(c.cand).toUtf8().toPercentEncoding());
         const auto booth = store.findBooth(QString::fromLatin1(c.booth));
@@ -347,6 +353,20 @@ void TstDatabase::lookups()
         if (cand)
             QCOMPARE(cand->candNo.toInt(), rows[c.candRow - 1].second);
     }
+}
+
+void TstDatabase::boothsSpelledDifferentlyStayApart()
+{
+    // Text-typed numbers: "012" and "12" are two booths, and a count for one never lands on the other.
+    runSql(path(), {QStringLiteral("CREATE TABLE ResultsList (Booth_No TEXT, Cand_No TEXT, Votes INTEGER)"),
+                    QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (1, '12', '1', 0)"),
+                    QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (2, '012', '1', 0)")});
+    ResultsStore store(path());
+    store.open();
+    QCOMPARE(store.findBooth(QStringLiteral("012")).value_or(0), 2);
+    QCOMPARE(store.findBooth(QStringLiteral("12")).value_or(0), 1);
+    QCOMPARE(store.findCandidate(QStringLiteral("012"), QStringLiteral("1"))->rowid, 2);
+    QVERIFY(!store.findCandidate(QStringLiteral("012"), QStringLiteral("01")));
 }
 
 void TstDatabase::storeReplacesAndSurvivesAnOpenCursor()

@@ -79,6 +79,7 @@ private slots:
     void countText_data();
     void countText();
     void fullCollectionThenSecondReplaces();
+    void textBehindTheLastAnswerGoesBack();
     void splitAtEveryByteOrOneChunk_data();
     void splitAtEveryByteOrOneChunk();
     void abandonKeepsStoredCounts();
@@ -300,6 +301,7 @@ void TestResultsCollection::countText_data()
     QTest::newRow("zero") << "0" << QByteArray("0\r") << QVariant(0);
     QTest::newRow("largest") << "32767" << QByteArray("32767\r") << QVariant(32767);
     QTest::newRow("leading zeros") << "007" << QByteArray("7\r") << QVariant(7);
+    QTest::newRow("zero-padded to six digits") << "000042" << QByteArray("42\r") << QVariant(42);
     QTest::newRow("one above the range") << "32768" << QByteArray("?\r") << QVariant();
     QTest::newRow("far above the range") << "4294967303" << QByteArray("?\r") << QVariant();
     QTest::newRow("negative") << "-1" << QByteArray("?\r") << QVariant();
@@ -373,6 +375,24 @@ void TestResultsCollection::fullCollectionThenSecondReplaces()
         QCOMPARE(grid.index(row, c - 1).data().toInt(), c);
     }
     QCOMPARE(votes(7, 1), QVariant(5));
+}
+
+void TestResultsCollection::textBehindTheLastAnswerGoesBack()
+{
+    // The 64th acknowledgement and the unit's next line in one chunk: the collection ends at the
+    // acknowledgement and hands the rest back for the line assembly, as if it had come apart.
+    startCollection();
+    for (int c = 1; c < 64; ++c)
+        cycle(c, QStringLiteral("1"));
+    feed(QStringLiteral("64\r"));
+    feed(ok);
+    feed(QStringLiteral("9\r"));
+    QCOMPARE(collection->takeRawInput(ok + QStringLiteral("next\r")), QStringLiteral("next\r"));
+    QVERIFY(!collection->takesRawInput());
+    QCOMPARE(votes(12, 64), QVariant(9));
+    // While a collection runs, nothing comes back.
+    startCollection();
+    QCOMPARE(collection->takeRawInput(QStringLiteral("1\r")), QString());
 }
 
 // The same exchange, refused answers included, gives the same replies and the same stored counts
