@@ -411,7 +411,12 @@ void MainWindow::wireCommands()
 void MainWindow::load()
 {
     StepTrap trap;   // start-up steps 1 to 5: a failure is ignored
-    trap.attempt([&] { m->box->setText(QString()); });
+    trap.attempt([&] {
+        m->box->setText(QString());
+        QPalette palette = m_txtTerm->palette();
+        palette.setColor(QPalette::Text, Qt::black);
+        m_txtTerm->setPalette(palette);
+    });
     trap.attempt([&] { QCoreApplication::setApplicationName(applicationTitle()); });
     trap.attempt([&] { showConnected(false); });
     trap.attempt([&] {

@@ -20,5 +20,8 @@ public:
     QString path() const { return m_file.fileName(); }
 
 private:
+    bool stillNamed() const;
+
     QFile m_file;
+    bool m_removed = false;   // the file was removed or replaced while open
 };

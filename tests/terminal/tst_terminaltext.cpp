@@ -29,6 +29,7 @@ private slots:
     void sizeCap();
     void logGetsProcessedText();
     void logWriteFailureRetryThenCancel();
+    void logRemovedWhileOpenIsAFailedWrite();
     void keyPress_data();
     void keyPress();
 };
@@ -129,6 +130,31 @@ void TestTerminalText::logWriteFailureRetryThenCancel()
     QVERIFY(!rig.log.isOpen());
     rig.terminal.ShowTerminalText("more");   // nothing is written any more, nothing asked
     QCOMPARE(rig.prompter.messages().size(), 2);
+}
+
+void TestTerminalText::logRemovedWhileOpenIsAFailedWrite()
+{
+    // Writing into a removed file would succeed and vanish: the operator is asked, and Retry
+    // starts the file again under its name.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("comm.log");
+    TerminalRig rig;
+    QString error;
+    QVERIFY(rig.log.open(path, &error));
+    rig.terminal.ShowTerminalText("first");
+    QVERIFY(QFile::remove(path));
+    rig.prompter.expectMessage(Prompter::Answer::Retry);
+    rig.terminal.ShowTerminalText("second");
+    QCOMPARE(rig.prompter.messages().size(), 1);
+    QVERIFY2(rig.prompter.messages()[0].text.contains("removed"), qPrintable(rig.prompter.messages()[0].text));
+    QCOMPARE(int(rig.prompter.messages()[0].buttons), int(Prompter::Buttons::RetryCancel));
+    rig.terminal.ShowTerminalText("third");
+    rig.log.close();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("secondthird"));
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 }
 
 void TestTerminalText::keyPress_data()
