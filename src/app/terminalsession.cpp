@@ -148,23 +148,16 @@ bool TerminalSession::shutDown()
     if (p->port->portOpen()) {
         constexpr qint64 grace = 10000;
         qint64 deadline = m_clock.elapsedMs() + grace;
-        for (;;) {
-            int pending = 0;
-            StepTrap trap;
-            trap.attempt([&] { pending = p->port->outBufferCount(); });
-            if (trap.failed() || pending == 0)
-                break;   // drained, or the port was closed while we waited
-            EventWait::waitForEvents(100);
-            if (m_clock.elapsedMs() > deadline) {
-                const auto answer = m_prompter.message(QStringLiteral("Data cannot be sent"),
-                                                       Prompter::Buttons::AbortRetryIgnore,
-                                                       Prompter::Icon::Question, applicationTitle());
-                if (answer == Prompter::Answer::Abort)
-                    return false;
-                if (answer == Prompter::Answer::Ignore)
-                    break;
-                deadline = m_clock.elapsedMs() + grace;
-            }
+        // Drained, or the port was closed while we waited: go on. Past the deadline: ask.
+        while (!p->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
+            const auto answer = m_prompter.message(QStringLiteral("Data cannot be sent"),
+                                                   Prompter::Buttons::AbortRetryIgnore,
+                                                   Prompter::Icon::Question, applicationTitle());
+            if (answer == Prompter::Answer::Abort)
+                return false;
+            if (answer == Prompter::Answer::Ignore)
+                break;
+            deadline = m_clock.elapsedMs() + grace;
         }
         StepTrap trap;
         trap.attempt([&] { p->port->setPortOpen(false); });

@@ -75,20 +75,12 @@ void Dialer::hangUp()
 
 void Dialer::handOver()
 {
-    // The port queues output and hands it to the driver from the event loop, and closing it
-    // drops what is still queued: let the three bytes go before the port is closed. Bounded, so
-    // that output held back by flow control does not hold the hang-up.
+    // The port queues output and hands it to the driver from the event loop: let the three
+    // bytes leave before DTR is pulsed and the port closed, so the modem reads "ATH" first.
+    // Bounded, so that output held back by flow control does not hold the hang-up.
     QElapsedTimer elapsed;
     elapsed.start();
-    for (;;) {
-        int pending = 0;
-        StepTrap trap;
-        if (!trap.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)
-            return;
-        if (elapsed.elapsed() >= HandOverMs)
-            return;
-        EventWait::waitForEvents(10);
-    }
+    m_port.waitUntilSent([&] { return elapsed.elapsed() >= HandOverMs; }, 10);
 }
 
 void Dialer::showPortClosed()

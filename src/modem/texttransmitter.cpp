@@ -108,14 +108,6 @@ void TextTransmitter::send(const QString &path)
         // port's notifications, the operator's commands). Nested handlers may cancel, close the
         // port or hang up meanwhile; each pass looks at the state afresh.
         EventWait::processPending();
-        for (;;) {
-            if (m_transmit.cancelTransmit)
-                break;
-            int pending = 0;
-            StepTrap countTrap;
-            if (!countTrap.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)
-                break;
-            EventWait::waitForEvents(WaitSliceMs);
-        }
+        m_port.waitUntilSent([this] { return m_transmit.cancelTransmit; }, WaitSliceMs);
     }
 }

@@ -118,16 +118,9 @@ bool CommEventHandler::receivePath()
 
 void CommEventHandler::DrainOutput()
 {
-    // Every step of the wait is guarded: the port may be closed by a handler that runs during it,
-    // and then the count cannot be read any more; the wait ends there.
-    for (;;) {
-        int pending = 0;
-        StepTrap trap;
-        trap.attempt([&] { pending = m_port.outBufferCount(); });
-        if (trap.failed() || pending == 0)
-            return;
-        EventWait::waitForEvents(50);
-    }
+    // The port may be closed by a handler that runs during the wait; then the count cannot be
+    // read any more and the wait ends there.
+    m_port.waitUntilSent();
 }
 
 void CommEventHandler::ReportCommStatus(const Classification &texts)

@@ -1,6 +1,8 @@
 #include "serialport.h"
 
 #include "errors.h"
+#include "eventwait.h"
+#include "steptrap.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -514,4 +516,17 @@ bool SerialPort::dsrHolding() const
 int SerialPort::commEvent() const
 {
     return d->commEvent;
+}
+
+bool SerialPort::waitUntilSent(const std::function<bool()> &giveUp, int sliceMs)
+{
+    for (;;) {
+        if (giveUp && giveUp())
+            return false;
+        int pending = 0;
+        StepTrap trap;
+        if (!trap.attempt([&] { pending = outBufferCount(); }) || pending == 0)
+            return true;
+        EventWait::waitForEvents(sliceMs);
+    }
 }

@@ -69,6 +69,11 @@ public:
 
     int commEvent() const;
 
+    // Waits, letting pending events run, until the output count is 0 or can no longer be read
+    // (the port was closed meanwhile): returns true. Returns false as soon as giveUp() says so
+    // (tested before each reading). Sleeps between readings: no busy loop.
+    bool waitUntilSent(const std::function<bool()> &giveUp = {}, int sliceMs = 50);
+
 signals:
     void onComm();
     // The device went away; the port has closed itself. Emitted once per loss.

@@ -29,9 +29,8 @@ namespace {
 
 struct WindowRig
 {
-    explicit WindowRig(const QHash<QString, QString> &stored = {}, bool queueNothing = true)
+    explicit WindowRig(const QHash<QString, QString> &stored = {})
     {
-        Q_UNUSED(queueNothing);
         QString error;
         writeElectionDb(dir.filePath("election1.mdb"), {}, &error);
         settings = std::make_unique<SettingsStore>(dir.filePath("settings.ini"));
