@@ -5,18 +5,18 @@
 // figures and their ratio (goal: at least 0.7).
 //
 //   bench_e2e [voters]      (default 5000)
-#include "eventwait.h"
-#include "fakeclock.h"
+#include "app/terminalsession.h"
+#include "common/eventwait.h"
+#include "config/settingsstore.h"
 #include "fakehost.h"
-#include "fakewindowcontrols.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "sampledata.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "terminalsession.h"
-#include "textbox.h"
+#include "sampledb/sampledata.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakeclock.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
+#include "terminal/textbox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

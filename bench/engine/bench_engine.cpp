@@ -6,14 +6,14 @@
 //
 // Environment: KT_BENCH_VOTERS (rows in the table, default 1000000), KT_BENCH_RECORDS (records
 // driven through the exchange, default 100000), KT_BENCH_DB (reuse or keep this database file).
-#include "electiondatabase.h"
-#include "exchangeengine.h"
-#include "exchangestate.h"
-#include "lineport.h"
-#include "recordgridmodel.h"
-#include "sampledata.h"
-#include "terminaloutput.h"
-#include "windowcontrols.h"
+#include "common/exchangestate.h"
+#include "common/windowcontrols.h"
+#include "database/electiondatabase.h"
+#include "exchange/exchangeengine.h"
+#include "exchange/lineport.h"
+#include "exchange/recordgridmodel.h"
+#include "sampledb/sampledata.h"
+#include "terminal/terminaloutput.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // CLOCK_MONOTONIC; the host reports the moment its commit returned).
 //
 //   bench_results [collections] [database folder]
-#include "electiondbfixture.h"
-#include "ptypair.h"
+#include "support/electiondbfixture.h"
+#include "support/ptypair.h"
 
 #include <QCoreApplication>
 #include <QDir>

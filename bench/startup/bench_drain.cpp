@@ -1,13 +1,13 @@
 // CPU used while the receive path's drain waits for output that cannot leave: the far end of a
 // pseudo-terminal stops reading, so the port's output stays pending. Runs the wait for
 // 10 seconds (or the seconds given as the first argument) and prints the CPU share of one core.
-#include "commeventhandler.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
+#include "common/exchangestate.h"
+#include "serial/commeventhandler.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Start-up time of the main window (construction, restore, database opening, first show) with a
 // sample database of 1 voter and of 1,000,000 voters. The two figures should be about equal:
 // opening the tables only positions a streaming cursor on their first record.
-#include "fakeclock.h"
-#include "mainwindow.h"
-#include "sampledata.h"
-#include "scriptedprompter.h"
-#include "settingsstore.h"
+#include "app/mainwindow.h"
+#include "config/settingsstore.h"
+#include "sampledb/sampledata.h"
+#include "support/fakeclock.h"
+#include "support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

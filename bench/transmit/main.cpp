@@ -5,15 +5,15 @@
 // drains the master side as fast as it can. Prints the throughput of both (and of dd writing the
 // same block size, the pseudo-terminal's own limit for writes that small), the ratio send/cat, and the
 // peak resident memory during each transmission (the peak is reset before it starts).
-#include "cancelwindow.h"
-#include "fakewindowcontrols.h"
 #include "masterdrain.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "texttransmitter.h"
-#include "transmitstate.h"
+#include "modem/cancelwindow.h"
+#include "modem/texttransmitter.h"
+#include "modem/transmitstate.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serialdevice.h"
-#include "windowcontrols.h"
+#include "common/windowcontrols.h"
+#include "serial/serialdevice.h"
 
 #include <QHash>
 #include <QMainWindow>

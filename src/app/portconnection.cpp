@@ -1,10 +1,10 @@
-#include "portconnection.h"
+#include "app/portconnection.h"
 
-#include "clock.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "steptrap.h"
-#include "windowcontrols.h"
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "serial/serialport.h"
 
 PortConnection::PortConnection(SerialPort &port, WindowControls &window, Prompter &prompter, Clock &clock)
     : m_port(port), m_window(window), m_prompter(prompter), m_clock(clock)

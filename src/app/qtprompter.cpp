@@ -1,4 +1,4 @@
-#include "qtprompter.h"
+#include "app/qtprompter.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchangestate.h"
+#include "common/exchangestate.h"
 
 #include <QObject>
 #include <QString>

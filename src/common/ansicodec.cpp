@@ -1,4 +1,4 @@
-#include "ansicodec.h"
+#include "common/ansicodec.h"
 
 #include <QHash>
 

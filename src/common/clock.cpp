@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "common/clock.h"
 
 SystemClock::SystemClock()
 {

@@ -1,4 +1,4 @@
-#include "eventwait.h"
+#include "common/eventwait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

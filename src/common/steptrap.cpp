@@ -1,6 +1,6 @@
-#include "steptrap.h"
+#include "common/steptrap.h"
 
-#include "errors.h"
+#include "common/errors.h"
 
 bool StepTrap::attempt(const std::function<void()> &step)
 {

@@ -1,10 +1,10 @@
-#include "linecontrol.h"
+#include "config/linecontrol.h"
 
-#include "numberreading.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "steptrap.h"
-#include "windowcontrols.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "config/numberreading.h"
+#include "serial/serialport.h"
 
 LineControl::LineControl(SerialPort &port, Prompter &prompter, WindowControls &window,
                          QObject *parent)

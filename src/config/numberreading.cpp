@@ -1,6 +1,6 @@
-#include "numberreading.h"
+#include "config/numberreading.h"
 
-#include "errors.h"
+#include "common/errors.h"
 
 #include <QLocale>
 

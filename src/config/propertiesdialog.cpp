@@ -1,10 +1,10 @@
-#include "propertiesdialog.h"
+#include "config/propertiesdialog.h"
 
-#include "prompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "steptrap.h"
-#include "windowcontrols.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "config/settingsstore.h"
+#include "serial/serialport.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "config/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "startuprestore.h"
+#include "config/startuprestore.h"
 
-#include "errors.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "steptrap.h"
+#include "common/errors.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "config/settingsstore.h"
+#include "serial/serialport.h"
 
 namespace {
 const QString kSection = QStringLiteral("Properties");

@@ -1,7 +1,7 @@
-#include "electiondatabase.h"
+#include "database/electiondatabase.h"
 
-#include "errors.h"
-#include "sqliteconnection.h"
+#include "common/errors.h"
+#include "database/sqliteconnection.h"
 
 #include <QLoggingCategory>
 #include <QSet>

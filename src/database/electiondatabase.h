@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordset.h"
+#include "database/recordset.h"
 
 #include <QString>
 #include <QStringList>

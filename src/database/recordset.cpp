@@ -1,6 +1,6 @@
-#include "recordset.h"
+#include "database/recordset.h"
 
-#include "errors.h"
+#include "common/errors.h"
 
 MemoryRecordset::MemoryRecordset(QList<QVariantList> rows)
     : m_rows(std::move(rows))

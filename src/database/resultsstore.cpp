@@ -1,7 +1,7 @@
-#include "resultsstore.h"
+#include "database/resultsstore.h"
 
-#include "errors.h"
-#include "sqliteconnection.h"
+#include "common/errors.h"
+#include "database/sqliteconnection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "electiondatabase.h"
+#include "database/electiondatabase.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "sqliteconnection.h"
+#include "database/sqliteconnection.h"
 
-#include "errors.h"
+#include "common/errors.h"
 
 #include <QAtomicInteger>
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "exchangeengine.h"
+#include "exchange/exchangeengine.h"
 
-#include "ansicodec.h"
-#include "errors.h"
-#include "eventwait.h"
-#include "exchangestate.h"
-#include "lineport.h"
-#include "recordgridmodel.h"
-#include "recordset.h"
-#include "steptrap.h"
-#include "terminaloutput.h"
-#include "valuetext.h"
-#include "windowcontrols.h"
+#include "common/ansicodec.h"
+#include "common/errors.h"
+#include "common/eventwait.h"
+#include "common/exchangestate.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "database/recordset.h"
+#include "exchange/lineport.h"
+#include "exchange/recordgridmodel.h"
+#include "exchange/valuetext.h"
+#include "terminal/terminaloutput.h"
 
 #include <QLoggingCategory>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commeventhandler.h"
-#include "exchangeprofile.h"
+#include "exchange/exchangeprofile.h"
+#include "serial/commeventhandler.h"
 
 #include <QString>
 #include <functional>

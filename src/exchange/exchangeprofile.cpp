@@ -1,4 +1,4 @@
-#include "exchangeprofile.h"
+#include "exchange/exchangeprofile.h"
 
 namespace {
 

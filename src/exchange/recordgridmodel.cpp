@@ -1,4 +1,4 @@
-#include "recordgridmodel.h"
+#include "exchange/recordgridmodel.h"
 
 #include <algorithm>
 #include <cstring>

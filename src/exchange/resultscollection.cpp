@@ -1,12 +1,12 @@
-#include "resultscollection.h"
+#include "exchange/resultscollection.h"
 
-#include "ansicodec.h"
-#include "errors.h"
-#include "exchangestate.h"
-#include "lineport.h"
-#include "prompter.h"
-#include "resultsstore.h"
-#include "windowcontrols.h"
+#include "common/ansicodec.h"
+#include "common/errors.h"
+#include "common/exchangestate.h"
+#include "common/prompter.h"
+#include "common/windowcontrols.h"
+#include "database/resultsstore.h"
+#include "exchange/lineport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commeventhandler.h"
+#include "serial/commeventhandler.h"
 
 #include <QObject>
 #include <QString>

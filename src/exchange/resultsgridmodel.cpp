@@ -1,4 +1,4 @@
-#include "resultsgridmodel.h"
+#include "exchange/resultsgridmodel.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "valuetext.h"
+#include "exchange/valuetext.h"
 
-#include "ansicodec.h"
+#include "common/ansicodec.h"
 
 #include <QDate>
 #include <QDateTime>

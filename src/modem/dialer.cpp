@@ -1,14 +1,14 @@
-#include "dialer.h"
+#include "modem/dialer.h"
 
-#include "ansicodec.h"
-#include "eventwait.h"
-#include "exchangestate.h"
-#include "portconnection.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "steptrap.h"
-#include "windowcontrols.h"
+#include "app/portconnection.h"
+#include "common/ansicodec.h"
+#include "common/eventwait.h"
+#include "common/exchangestate.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "config/settingsstore.h"
+#include "serial/serialport.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "frmcancelsend.h"
+#include "modem/frmcancelsend.h"
 
-#include "transmitstate.h"
+#include "modem/transmitstate.h"
 
 #include <QLabel>
 #include <QLocale>

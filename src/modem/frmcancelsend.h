@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cancelwindow.h"
+#include "modem/cancelwindow.h"
 
 #include <QDialog>
 

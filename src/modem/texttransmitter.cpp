@@ -1,12 +1,12 @@
-#include "texttransmitter.h"
+#include "modem/texttransmitter.h"
 
-#include "cancelwindow.h"
-#include "eventwait.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "steptrap.h"
-#include "transmitstate.h"
-#include "windowcontrols.h"
+#include "common/eventwait.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "modem/cancelwindow.h"
+#include "modem/transmitstate.h"
+#include "serial/serialport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
-#include "commeventhandler.h"
+#include "serial/commeventhandler.h"
 
-#include "ansicodec.h"
-#include "eventwait.h"
-#include "exchangestate.h"
-#include "filterline.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "steptrap.h"
-#include "windowcontrols.h"
+#include "common/ansicodec.h"
+#include "common/eventwait.h"
+#include "common/exchangestate.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "serial/filterline.h"
+#include "serial/serialport.h"
 
 namespace {
 const QString kStatusPanel = QStringLiteral("Status");

@@ -1,4 +1,4 @@
-#include "filterline.h"
+#include "serial/filterline.h"
 
 QString FilterLine(QString &chunk, bool *lineIncomplete)
 {

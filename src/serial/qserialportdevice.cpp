@@ -1,4 +1,4 @@
-#include "qserialportdevice.h"
+#include "serial/qserialportdevice.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
-#include "serialport.h"
+#include "serial/serialport.h"
 
-#include "errors.h"
-#include "eventwait.h"
-#include "steptrap.h"
+#include "common/errors.h"
+#include "common/eventwait.h"
+#include "common/steptrap.h"
 
 #include <QMetaObject>
 #include <QStringList>

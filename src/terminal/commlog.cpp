@@ -1,4 +1,4 @@
-#include "commlog.h"
+#include "terminal/commlog.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
-#include "logcommands.h"
+#include "terminal/logcommands.h"
 
-#include "commlog.h"
-#include "prompter.h"
-#include "windowcontrols.h"
+#include "common/prompter.h"
+#include "common/windowcontrols.h"
+#include "terminal/commlog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "terminaltext.h"
+#include "terminal/terminaltext.h"
 
-#include "ansicodec.h"
-#include "commlog.h"
-#include "exchangestate.h"
-#include "prompter.h"
-#include "serialport.h"
-#include "steptrap.h"
-#include "textbox.h"
+#include "common/ansicodec.h"
+#include "common/exchangestate.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "serial/serialport.h"
+#include "terminal/commlog.h"
+#include "terminal/textbox.h"
 
 TerminalText::TerminalText(TextBox &box, CommLog &log, Prompter &prompter, ExchangeState &state)
     : m_box(box), m_log(log), m_prompter(prompter), m_state(state)

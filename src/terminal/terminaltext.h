@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminaloutput.h"
+#include "terminal/terminaloutput.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "textbox.h"
+#include "terminal/textbox.h"
 
 void StringTextBox::setSelection(int start, int length)
 {

@@ -1,16 +1,16 @@
 // The main window under the offscreen platform: layout, start-up restore, shutdown, tool bar
 // dispatch and the port toggle, with the operator's answers scripted.
-#include "electiondbfixture.h"
-#include "fakeclock.h"
-#include "fakeserialdevice.h"
-#include "mainwindow.h"
-#include "portconnection.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "terminalsession.h"
-#include "eventwait.h"
-#include "resultscollection.h"
+#include "app/mainwindow.h"
+#include "app/portconnection.h"
+#include "app/terminalsession.h"
+#include "common/eventwait.h"
+#include "config/settingsstore.h"
+#include "exchange/resultscollection.h"
+#include "serial/serialport.h"
+#include "support/electiondbfixture.h"
+#include "support/fakeclock.h"
+#include "support/fakeserialdevice.h"
+#include "support/scriptedprompter.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The port toggle and the connection clock.
-#include "fakeclock.h"
-#include "fakeserialdevice.h"
-#include "fakewindowcontrols.h"
-#include "portconnection.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
+#include "app/portconnection.h"
+#include "serial/serialport.h"
+#include "support/fakeclock.h"
+#include "support/fakeserialdevice.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QtTest>
 

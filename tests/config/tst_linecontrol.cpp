@@ -1,9 +1,9 @@
-#include "errors.h"
-#include "fakeserialdevice.h"
-#include "fakewindowcontrols.h"
-#include "linecontrol.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
+#include "common/errors.h"
+#include "config/linecontrol.h"
+#include "serial/serialport.h"
+#include "support/fakeserialdevice.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QtTest>
 

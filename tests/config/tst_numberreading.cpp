@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "numberreading.h"
+#include "common/errors.h"
+#include "config/numberreading.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "errors.h"
-#include "fakeserialdevice.h"
-#include "fakewindowcontrols.h"
-#include "propertiesdialog.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
+#include "common/errors.h"
+#include "config/propertiesdialog.h"
+#include "config/settingsstore.h"
+#include "serial/serialport.h"
+#include "support/fakeserialdevice.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // End to end on a pseudo-terminal: what the operator chooses in the dialog is what the device's
 // line settings show, and it comes back after a restart through the settings file.
-#include "fakewindowcontrols.h"
-#include "propertiesdialog.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "startuprestore.h"
+#include "config/propertiesdialog.h"
+#include "config/settingsstore.h"
+#include "config/startuprestore.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
 
 #include <QComboBox>
 #include <QPushButton>

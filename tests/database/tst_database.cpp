@@ -1,8 +1,8 @@
-#include "electiondatabase.h"
-#include "errors.h"
-#include "recordset.h"
-#include "resultsstore.h"
-#include "sampledata.h"
+#include "common/errors.h"
+#include "database/electiondatabase.h"
+#include "database/recordset.h"
+#include "database/resultsstore.h"
+#include "sampledb/sampledata.h"
 
 #include <QDate>
 #include <QDir>

@@ -3,20 +3,20 @@
 // voters and candidates. The simulator checks every byte the host sends and exits non-zero on the
 // first one that differs, so its exit code 0 means every reply, acknowledgement and end marker was
 // right, fault options included; the test then compares what it received with the database.
-#include "csvfile.h"
-#include "ansicodec.h"
-#include "eventwait.h"
-#include "fakeclock.h"
-#include "fakewindowcontrols.h"
-#include "portconnection.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "sampledata.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "terminalsession.h"
-#include "textbox.h"
+#include "app/portconnection.h"
+#include "app/terminalsession.h"
+#include "common/ansicodec.h"
+#include "common/eventwait.h"
+#include "config/settingsstore.h"
+#include "sampledb/sampledata.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/csvfile.h"
+#include "support/fakeclock.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
+#include "terminal/textbox.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "errors.h"
-#include "exchangeengine.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "lineport.h"
-#include "recordgridmodel.h"
-#include "recordset.h"
-#include "terminaloutput.h"
+#include "common/errors.h"
+#include "common/exchangestate.h"
+#include "database/recordset.h"
+#include "exchange/exchangeengine.h"
+#include "exchange/lineport.h"
+#include "exchange/recordgridmodel.h"
+#include "support/fakewindowcontrols.h"
+#include "terminal/terminaloutput.h"
 
 #include <QByteArrayList>
 #include <QStringList>

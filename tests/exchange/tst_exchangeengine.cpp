@@ -1,7 +1,7 @@
 // The voter and candidate exchanges on one engine: framing, verification, record ends, markers,
 // the missing record, the line's code page and nested lines during the yield.
+#include "exchange/valuetext.h"
 #include "exchangerig.h"
-#include "valuetext.h"
 
 #include <QDate>
 #include <QRegularExpression>

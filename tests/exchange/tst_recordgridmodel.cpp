@@ -1,6 +1,6 @@
 // The record grids: header rows, cheap appends, and rows that stay readable once sealed.
-#include "exchangeprofile.h"
-#include "recordgridmodel.h"
+#include "exchange/exchangeprofile.h"
+#include "exchange/recordgridmodel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // Dialling and hanging up, end to end: the port is a real SerialPort on the slave side of a
 // pseudo-terminal, the test reads what arrives on the master side.
-#include "dialer.h"
-#include "exchangestate.h"
-#include "fakeclock.h"
-#include "fakewindowcontrols.h"
-#include "portconnection.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "settingsstore.h"
+#include "app/portconnection.h"
+#include "common/exchangestate.h"
+#include "config/settingsstore.h"
+#include "modem/dialer.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakeclock.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The transmission's cancel window: its controls, Cancel by button and Esc, and coming back in
 // front when the main window is activated during a transmission.
-#include "frmcancelsend.h"
-#include "transmitstate.h"
+#include "modem/frmcancelsend.h"
+#include "modem/transmitstate.h"
 
 #include <QLabel>
 #include <QProgressBar>

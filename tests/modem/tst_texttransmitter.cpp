@@ -1,14 +1,14 @@
 // Transmit Text File, end to end: a real SerialPort on the slave side of a pseudo-terminal, a
 // thread draining the master side, files chosen through the scripted dialog.
-#include "cancelwindow.h"
-#include "fakewindowcontrols.h"
 #include "masterdrain.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "texttransmitter.h"
-#include "transmitstate.h"
+#include "modem/cancelwindow.h"
+#include "modem/texttransmitter.h"
+#include "modem/transmitstate.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
+#include "support/scriptedprompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SerialPort over the fake device: property rules, settings text, and the notification queue.
-#include "errorof.h"
-#include "errors.h"
-#include "eventwait.h"
-#include "fakeserialdevice.h"
-#include "serialport.h"
+#include "common/errors.h"
+#include "common/eventwait.h"
+#include "serial/serialport.h"
+#include "support/errorof.h"
+#include "support/fakeserialdevice.h"
 
 #include <QSignalSpy>
 #include <QtTest>

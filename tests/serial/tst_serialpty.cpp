@@ -1,10 +1,10 @@
 // SerialPort on QSerialPortDevice over a real pseudo-terminal: data both ways, the line settings
 // the driver ends up with, and the far end vanishing.
-#include "errorof.h"
-#include "errors.h"
-#include "ptypair.h"
-#include "qserialportdevice.h"
-#include "serialport.h"
+#include "common/errors.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/errorof.h"
+#include "support/ptypair.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "csvfile.h"
+#include "support/csvfile.h"
 
-#include "ansicodec.h"
+#include "common/ansicodec.h"
 
 #include <QFile>
 

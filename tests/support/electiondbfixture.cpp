@@ -1,4 +1,4 @@
-#include "electiondbfixture.h"
+#include "support/electiondbfixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "common/clock.h"
 
 // A clock that tests move by hand. With an autoStep, every reading of elapsedMs() advances time,
 // so a wait loop reaches its deadline after a few passes instead of real seconds.

@@ -1,4 +1,4 @@
-#include "fakeserialdevice.h"
+#include "support/fakeserialdevice.h"
 
 #include <QTimer>
 

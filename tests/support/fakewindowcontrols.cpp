@@ -1,4 +1,4 @@
-#include "fakewindowcontrols.h"
+#include "support/fakewindowcontrols.h"
 
 void FakeWindowControls::setCommandEnabled(const QString &name, bool enabled)
 {

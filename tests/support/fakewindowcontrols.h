@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windowcontrols.h"
+#include "common/windowcontrols.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,11 +1,11 @@
 // ShowTerminalText (cap, backspaces, CR/LF, the log copy) and the key press of the terminal box.
-#include "commlog.h"
-#include "exchangestate.h"
-#include "fakeserialdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "terminaltext.h"
-#include "textbox.h"
+#include "common/exchangestate.h"
+#include "serial/serialport.h"
+#include "support/fakeserialdevice.h"
+#include "support/scriptedprompter.h"
+#include "terminal/commlog.h"
+#include "terminal/terminaltext.h"
+#include "terminal/textbox.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

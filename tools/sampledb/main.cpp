@@ -1,5 +1,5 @@
 // kt-make-sample-db: writes a sample election database for demonstrations and tests.
-#include "sampledata.h"
+#include "sampledb/sampledata.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "sampledata.h"
+#include "sampledb/sampledata.h"
 
 #include <QAtomicInteger>
 #include <QDate>

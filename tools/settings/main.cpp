@@ -1,6 +1,6 @@
 // Reads and writes values of Kestrun Terminal's settings store from the command line, e.g. to
 // point a port number at a device:  kt-settings --set "Ports/Com1=/dev/ttyUSB0"
-#include "settingsstore.h"
+#include "config/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,13 +1,13 @@
 // The results collection as a state machine, driven by text as the receive path hands it over,
 // against a real SQLite database in a temporary folder.
-#include "electiondbfixture.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "lineport.h"
-#include "resultscollection.h"
-#include "resultsgridmodel.h"
-#include "resultsstore.h"
-#include "scriptedprompter.h"
+#include "common/exchangestate.h"
+#include "database/resultsstore.h"
+#include "exchange/lineport.h"
+#include "exchange/resultscollection.h"
+#include "exchange/resultsgridmodel.h"
+#include "support/electiondbfixture.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

@@ -1,14 +1,14 @@
 #include "exchangefuzz.h"
 
-#include "ansicodec.h"
-#include "exchangeengine.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "filterline.h"
-#include "lineport.h"
-#include "recordgridmodel.h"
-#include "recordset.h"
-#include "terminaloutput.h"
+#include "common/ansicodec.h"
+#include "common/exchangestate.h"
+#include "database/recordset.h"
+#include "exchange/exchangeengine.h"
+#include "exchange/lineport.h"
+#include "exchange/recordgridmodel.h"
+#include "serial/filterline.h"
+#include "support/fakewindowcontrols.h"
+#include "terminal/terminaloutput.h"
 
 #include <QByteArrayList>
 #include <QLoggingCategory>

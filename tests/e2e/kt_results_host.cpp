@@ -11,15 +11,15 @@
 //   finished                           a collection ended after its last cycle
 //   message TEXT                       a message box (answered OK)
 // It ends after N finished collections (never, without --collections) or when the port is lost.
-#include "clock.h"
-#include "fakewindowcontrols.h"
-#include "prompter.h"
-#include "qserialportdevice.h"
-#include "resultscollection.h"
-#include "serialport.h"
-#include "settingsstore.h"
-#include "terminalsession.h"
-#include "textbox.h"
+#include "app/terminalsession.h"
+#include "common/clock.h"
+#include "common/prompter.h"
+#include "config/settingsstore.h"
+#include "exchange/resultscollection.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "terminal/textbox.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // End to end over a real virtual serial pair made by socat, with a second process writing to the
 // far end: the chunks it sends arrive as lines, and the far end vanishing closes the port once
 // without spinning the CPU.
-#include "commeventhandler.h"
-#include "eventwait.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "qserialportdevice.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
+#include "common/eventwait.h"
+#include "common/exchangestate.h"
+#include "serial/commeventhandler.h"
+#include "serial/qserialportdevice.h"
+#include "serial/serialport.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QProcess>
 #include <QSignalSpy>

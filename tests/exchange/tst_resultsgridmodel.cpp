@@ -1,6 +1,6 @@
 // The results grid shows what ResultsList holds: one row per booth, Votes of Cand_No 1 to 64.
-#include "electiondbfixture.h"
-#include "resultsgridmodel.h"
+#include "exchange/resultsgridmodel.h"
+#include "support/electiondbfixture.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

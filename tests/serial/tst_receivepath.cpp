@@ -1,14 +1,14 @@
 // The receive side: FilterLine, line assembly across chunks, hand-over by exchange mode,
 // the classification of event codes and the status report.
-#include "commeventhandler.h"
-#include "eventwait.h"
-#include "exchangestate.h"
-#include "fakeserialdevice.h"
-#include "fakewindowcontrols.h"
-#include "filterline.h"
-#include "scriptedprompter.h"
-#include "serialport.h"
-#include "ansicodec.h"
+#include "common/ansicodec.h"
+#include "common/eventwait.h"
+#include "common/exchangestate.h"
+#include "serial/commeventhandler.h"
+#include "serial/filterline.h"
+#include "serial/serialport.h"
+#include "support/fakeserialdevice.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
 
 #include <QtTest>
 

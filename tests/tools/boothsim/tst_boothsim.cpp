@@ -2,9 +2,9 @@
 // with a small host in this process on the other end: a host that answers correctly lets it exit 0
 // with every fault option, and a host that gets a single byte wrong makes it exit non-zero naming
 // the bytes.
-#include "csvfile.h"
 #include "fakehost.h"
-#include "ptypair.h"
+#include "support/csvfile.h"
+#include "support/ptypair.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

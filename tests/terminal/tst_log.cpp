@@ -1,12 +1,12 @@
 // The communications log from the operator's side: Open Log File and Close Log File through the
 // scripted file dialog, and the text that ShowTerminalText appends landing in the file.
-#include "commlog.h"
-#include "exchangestate.h"
-#include "fakewindowcontrols.h"
-#include "logcommands.h"
-#include "scriptedprompter.h"
-#include "terminaltext.h"
-#include "textbox.h"
+#include "common/exchangestate.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
+#include "terminal/commlog.h"
+#include "terminal/logcommands.h"
+#include "terminal/terminaltext.h"
+#include "terminal/textbox.h"
 
 #include <QDir>
 #include <QFile>

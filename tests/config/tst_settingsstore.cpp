@@ -1,6 +1,6 @@
 // The per-user settings store: round trip of the port settings text, missing and garbled files,
 // the port device map, and replacing the file as a whole when saving.
-#include "settingsstore.h"
+#include "config/settingsstore.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // End to end over a pseudo-terminal pair: the host (kt_results_host, a process of its own: the
 // serial port, the comm event handling and the results collection) on the slave side, the unit
 // on the master side, played by this test or by the booth-unit simulator kt-boothsim.
-#include "electiondbfixture.h"
-#include "ptypair.h"
+#include "support/electiondbfixture.h"
+#include "support/ptypair.h"
 
 #include <QFileInfo>
 #include <QProcess>
