@@ -34,31 +34,31 @@ namespace {
 class NullWindow : public WindowControls
 {
 public:
-    void setCommandEnabled(const QString &, bool) override {}
-    bool commandEnabled(const QString &) const override { return true; }
-    void setCommandChecked(const QString &, bool) override {}
-    bool commandChecked(const QString &) const override { return false; }
-    void setPanelText(const QString &, const QString &) override {}
-    QString panelText(const QString &) const override { return {}; }
+    void setCommandEnabled(Command, bool) override {}
+    bool commandEnabled(Command) const override { return true; }
+    void setCommandChecked(Command, bool) override {}
+    bool commandChecked(Command) const override { return false; }
+    void setPanelText(Panel, const QString &) override {}
+    QString panelText(Panel) const override { return {}; }
     void showConnected(bool) override {}
     bool connectedShown() const override { return true; }
     void setCaption(const QString &) override {}
     QString caption() const override { return {}; }
-    void setBoxText(const QString &name, const QString &text) override
+    void setBoxText(HeaderBox box, const QString &text) override
     {
-        if (name == QLatin1String("txtWardNO"))
+        if (box == HeaderBox::WardNo)
             ward = text;
     }
-    QString boxText(const QString &name) const override
+    QString boxText(HeaderBox box) const override
     {
-        return name == QLatin1String("txtseats") ? QStringLiteral("40") : QStringLiteral("12");
+        return box == HeaderBox::Seats ? QStringLiteral("40") : QStringLiteral("12");
     }
-    void setGridVisible(const QString &, bool) override {}
-    bool gridVisible(const QString &) const override { return true; }
-    void setTimerInterval(const QString &, int) override {}
-    int timerInterval(const QString &) const override { return 0; }
-    void setTimerEnabled(const QString &, bool) override {}
-    bool timerEnabled(const QString &) const override { return false; }
+    void setGridVisible(Grid, bool) override {}
+    bool gridVisible(Grid) const override { return true; }
+    void setTimerInterval(WindowTimer, int) override {}
+    int timerInterval(WindowTimer) const override { return 0; }
+    void setTimerEnabled(WindowTimer, bool) override {}
+    bool timerEnabled(WindowTimer) const override { return false; }
     QString ward;
 };
 

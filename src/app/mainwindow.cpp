@@ -1,22 +1,14 @@
 #include "app/mainwindow.h"
 
-#include "app/portconnection.h"
 #include "app/qtprompter.h"
 #include "app/terminalsession.h"
 #include "common/clock.h"
+#include "common/controls.h"
 #include "common/steptrap.h"
-#include "config/linecontrol.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
-#include "modem/dialer.h"
 #include "modem/frmcancelsend.h"
-#include "modem/texttransmitter.h"
-#include "modem/transmitstate.h"
-#include "serial/commeventhandler.h"
 #include "serial/qserialportdevice.h"
-#include "serial/serialport.h"
-#include "terminal/logcommands.h"
-#include "terminal/terminaltext.h"
 #include "terminal/textbox.h"
 
 #include <QAction>
@@ -37,6 +29,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -92,27 +87,68 @@ QPixmap indicatorPixmap(const QColor &colour)
     return pix;
 }
 
-struct ButtonDef
+QStyle::StandardPixmap buttonIcon(Command c)
 {
-    const char *key;
-    const char *tip;
-    bool enabled;
-    QStyle::StandardPixmap icon;
+    switch (c) {
+    case Command::OpenLog: return QStyle::SP_DialogOpenButton;
+    case Command::CloseLog: return QStyle::SP_DialogCloseButton;
+    case Command::Dial: return QStyle::SP_ArrowUp;
+    case Command::HangUp: return QStyle::SP_BrowserStop;
+    case Command::Properties: return QStyle::SP_FileDialogDetailedView;
+    case Command::SendText: return QStyle::SP_ArrowRight;
+    default: return QStyle::SP_CustomBase;
+    }
+}
+
+// The menus of the menu bar: their names, captions and items in order; a separator is given by its
+// name in place of a command.
+struct MenuEntry
+{
+    std::optional<Command> command;
+    const char *separator = nullptr;
 };
 
-const ButtonDef kButtons[] = {
-    {"OpenLogFile", "Open Log File...", true, QStyle::SP_DialogOpenButton},
-    {"CloseLogFile", "Close Log File", false, QStyle::SP_DialogCloseButton},
-    {"DialPhoneNumber", "Dial Phone Number...", true, QStyle::SP_ArrowUp},
-    {"HangUpPhone", "Hang Up Phone", false, QStyle::SP_BrowserStop},
-    {"Properties", "Properties...", true, QStyle::SP_FileDialogDetailedView},
-    {"TransmitTextFile", "Transmit Text File...", false, QStyle::SP_ArrowRight},
+struct MenuDef
+{
+    const char *name;
+    const char *caption;
+    std::vector<MenuEntry> entries;
 };
+
+const std::vector<MenuDef> &menuLayout()
+{
+    static const std::vector<MenuDef> menus = {
+        {"mnuFile", "&File", {{Command::OpenLog}, {Command::CloseLog}, {Command::Import}, {{}, "M3"},
+                              {Command::SendText}, {{}, "Bar2"}, {Command::FileExit}}},
+        {"mnuPort", "&CommPort", {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
+        {"mnuMSComm", "&MSComm", {{Command::InputLen}, {Command::RThreshold}, {Command::SThreshold},
+                                  {Command::ParityReplace}, {Command::DTREnable}, {{}, "Bar3"},
+                                  {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
+        {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
+        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}}},
+    };
+    return menus;
+}
 
 } // namespace
 
-struct MainWindow::Owned
+struct MainWindow::Impl
 {
+    // The widgets, by the controls they stand for.
+    std::array<QAction *, CommandCount> items{};     // menu items
+    std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
+    std::array<QLabel *, 3> panels{};
+    std::array<QLineEdit *, 5> boxes{};
+    std::array<QTableView *, 3> grids{};
+    std::array<QTimer *, 3> timers{};
+    QToolBar *toolBar = nullptr;
+    QFrame *frame1 = nullptr;
+    ClickLabel *imgConnected = nullptr;
+    ClickLabel *imgNotConnected = nullptr;
+    QPlainTextEdit *txtTerm = nullptr;
+    QWidget *central = nullptr;
+    bool ended = false;
+
     std::unique_ptr<QtPrompter> ownPrompter;
     std::unique_ptr<SystemClock> ownClock;
     std::unique_ptr<SettingsStore> ownSettings;
@@ -120,12 +156,9 @@ struct MainWindow::Owned
     Clock *clock = nullptr;
     SettingsStore *settings = nullptr;
     std::unique_ptr<PlainTextBox> box;
-    std::unique_ptr<TerminalSession> session;
-    TransmitState transmit;          // cancelTransmit
     std::unique_ptr<FrmCancelSend> cancelSend;
-    std::unique_ptr<Dialer> dialer;
-    std::unique_ptr<TextTransmitter> transmitter;
-    std::unique_ptr<LineControl> lineControl;
+    std::unique_ptr<PropertiesDialogEditor> propertiesEditor;
+    std::unique_ptr<TerminalSession> session;
 };
 
 MainWindow::MainWindow(QWidget *parent)
@@ -134,29 +167,29 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::MainWindow(Services services, QWidget *parent)
-    : QMainWindow(parent), m(std::make_unique<Owned>())
+    : QMainWindow(parent), d(std::make_unique<Impl>())
 {
     setObjectName(QStringLiteral("frmTerminal"));
     setWindowTitle(applicationTitle());
     resize(tw(7155), tw(4935));
 
     if (!services.prompter) {
-        m->ownPrompter = std::make_unique<QtPrompter>(this);
-        services.prompter = m->ownPrompter.get();
+        d->ownPrompter = std::make_unique<QtPrompter>(this);
+        services.prompter = d->ownPrompter.get();
     }
     if (!services.clock) {
-        m->ownClock = std::make_unique<SystemClock>();
-        services.clock = m->ownClock.get();
+        d->ownClock = std::make_unique<SystemClock>();
+        services.clock = d->ownClock.get();
     }
     if (!services.settings) {
-        m->ownSettings = std::make_unique<SettingsStore>();
-        services.settings = m->ownSettings.get();
+        d->ownSettings = std::make_unique<SettingsStore>();
+        services.settings = d->ownSettings.get();
     }
     if (!services.device)
         services.device = std::make_unique<QSerialPortDevice>();
-    m->prompter = services.prompter;
-    m->clock = services.clock;
-    m->settings = services.settings;
+    d->prompter = services.prompter;
+    d->clock = services.clock;
+    d->settings = services.settings;
 
     buildMenus();
     buildToolBar();
@@ -164,11 +197,17 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     buildControls();
     buildTimers();
 
-    m->box = std::make_unique<PlainTextBox>(m_txtTerm);
+    // The views the session's commands show: the terminal box, the transmission's cancel window
+    // and the properties dialog.
+    d->box = std::make_unique<PlainTextBox>(d->txtTerm);
+    d->cancelSend = std::make_unique<FrmCancelSend>(this);
+    d->propertiesEditor = std::make_unique<PropertiesDialogEditor>(this, *d->settings);
     TerminalSession::Options options;
     options.databasePath = services.databasePath;
-    m->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *m->box, *m->prompter,
-                                                   *m->clock, *m->settings, options);
+    options.cancelWindow = d->cancelSend.get();
+    options.propertiesEditor = d->propertiesEditor.get();
+    d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter,
+                                                   *d->clock, *d->settings, options);
     wireCommands();
     load();
 }
@@ -177,88 +216,60 @@ MainWindow::~MainWindow() = default;
 
 TerminalSession &MainWindow::session()
 {
-    return *m->session;
-}
-
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption)
-{
-    auto *action = menu->addAction(caption);
-    action->setObjectName(name);
-    m_commands.insert(name, action);
-    return action;
+    return *d->session;
 }
 
 void MainWindow::buildMenus()
 {
-    auto menu = [this](const QString &name, const QString &caption) {
-        QMenu *mnu = menuBar()->addMenu(caption);
-        mnu->setObjectName(name);
-        return mnu;
-    };
-    auto separator = [](QMenu *mnu, const QString &name) { mnu->addSeparator()->setObjectName(name); };
-
-    QMenu *file = menu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
-    addItem(file, QStringLiteral("mnuOpenLog"), QStringLiteral("&Open Log File..."));
-    addItem(file, QStringLiteral("mnuCloseLog"), QStringLiteral("&Close Log File"))->setEnabled(false);
-    addItem(file, QStringLiteral("mnuImport"), QStringLiteral("&Import"));
-    separator(file, QStringLiteral("M3"));
-    addItem(file, QStringLiteral("mnuSendText"), QStringLiteral("&Transmit Text File..."))->setEnabled(false);
-    separator(file, QStringLiteral("Bar2"));
-    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
-
-    QMenu *port = menu(QStringLiteral("mnuPort"), QStringLiteral("&CommPort"));
-    addItem(port, QStringLiteral("mnuOpen"), QStringLiteral("Port &Open"))->setCheckable(true);
-    separator(port, QStringLiteral("MBar1"));
-    addItem(port, QStringLiteral("mnuProperties"), QStringLiteral("Properties..."));
-
-    QMenu *comm = menu(QStringLiteral("mnuMSComm"), QStringLiteral("&MSComm"));
-    addItem(comm, QStringLiteral("mnuInputLen"), QStringLiteral("&InputLen..."));
-    addItem(comm, QStringLiteral("mnuRThreshold"), QStringLiteral("&RThreshold..."));
-    addItem(comm, QStringLiteral("mnuSThreshold"), QStringLiteral("&SThreshold..."));
-    addItem(comm, QStringLiteral("mnuParRep"), QStringLiteral("P&arityReplace..."));
-    addItem(comm, QStringLiteral("mnuDTREnable"), QStringLiteral("&DTREnable"))->setCheckable(true);
-    separator(comm, QStringLiteral("Bar3"));
-    addItem(comm, QStringLiteral("mnuHCD"), QStringLiteral("&CDHolding..."));
-    addItem(comm, QStringLiteral("mnuHCTS"), QStringLiteral("CTSH&olding..."));
-    addItem(comm, QStringLiteral("mnuHDSR"), QStringLiteral("DSRHo&lding..."));
-
-    QMenu *call = menu(QStringLiteral("mnuCall"), QStringLiteral("C&all"));
-    addItem(call, QStringLiteral("mnuDial"), QStringLiteral("&Dial Phone Number..."));
-    addItem(call, QStringLiteral("mnuHangUp"), QStringLiteral("&Hang Up Phone"))->setEnabled(false);
-
-    QMenu *db = menu(QStringLiteral("mnuDataBase"), QStringLiteral("&Database"));
-    addItem(db, QStringLiteral("mnuVoters"), QStringLiteral("Voters"));
-    addItem(db, QStringLiteral("mnuCandidates"), QStringLiteral("Candidates"));
-    addItem(db, QStringLiteral("mnuResults"), QStringLiteral("Results"));
+    for (const MenuDef &def : menuLayout()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(def.caption));
+        menu->setObjectName(QString::fromLatin1(def.name));
+        for (const MenuEntry &entry : def.entries) {
+            if (!entry.command) {
+                menu->addSeparator()->setObjectName(QString::fromLatin1(entry.separator));
+                continue;
+            }
+            const CommandInfo &info = commandInfo(*entry.command);
+            QAction *item = menu->addAction(QString::fromLatin1(info.caption));
+            item->setObjectName(QString::fromLatin1(info.menuName));
+            item->setEnabled(info.enabledAtStart);
+            item->setCheckable(info.checkable);
+            d->items[size_t(info.command)] = item;
+        }
+    }
 }
 
 void MainWindow::buildToolBar()
 {
-    m_toolBar = addToolBar(QStringLiteral("Tool bar"));
-    m_toolBar->setObjectName(QStringLiteral("tbrToolBar"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFixedHeight(tw(390) + 8);
-    m_toolBar->setIconSize(QSize(tw(240), tw(240)));
-    for (const ButtonDef &def : kButtons) {
-        const QString key = QString::fromLatin1(def.key);
-        QAction *button = m_toolBar->addAction(style()->standardIcon(def.icon), QString::fromLatin1(def.tip));
+    d->toolBar = addToolBar(QStringLiteral("Tool bar"));
+    d->toolBar->setObjectName(QStringLiteral("tbrToolBar"));
+    d->toolBar->setMovable(false);
+    d->toolBar->setFixedHeight(tw(390) + 8);
+    d->toolBar->setIconSize(QSize(tw(240), tw(240)));
+    int count = 0;
+    const Command *order = toolBarOrder(&count);
+    for (int i = 0; i < count; ++i) {
+        const CommandInfo &info = commandInfo(order[i]);
+        const QString key = QString::fromLatin1(info.buttonKey);
+        const QString tip = QString::fromLatin1(info.buttonTip);
+        QAction *button = d->toolBar->addAction(style()->standardIcon(buttonIcon(info.command)), tip);
         button->setObjectName(key);
-        button->setToolTip(QString::fromLatin1(def.tip));
-        button->setEnabled(def.enabled);
+        button->setToolTip(tip);
+        button->setEnabled(info.enabledAtStart);
         button->setProperty("key", key);
-        m_commands.insert(key, button);
+        d->buttons[size_t(info.command)] = button;
         connect(button, &QAction::triggered, this, [this, key] { buttonClick(key); });
     }
-    auto *spacer = new QWidget(m_toolBar);
+    auto *spacer = new QWidget(d->toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
+    d->toolBar->addWidget(spacer);
 
-    m_frame1 = new QFrame(m_toolBar);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setFrameShape(QFrame::NoFrame);
-    m_frame1->setFixedSize(tw(240), tw(240));
+    d->frame1 = new QFrame(d->toolBar);
+    d->frame1->setObjectName(QStringLiteral("Frame1"));
+    d->frame1->setFrameShape(QFrame::NoFrame);
+    d->frame1->setFixedSize(tw(240), tw(240));
     auto makeImage = [this](const QString &name, const QColor &colour) {
-        auto *img = new ClickLabel(m_frame1);
+        auto *img = new ClickLabel(d->frame1);
         img->setObjectName(name);
         img->setGeometry(0, 0, tw(240), tw(240));
         img->setScaledContents(true);
@@ -266,14 +277,12 @@ void MainWindow::buildToolBar()
         img->setToolTip(QStringLiteral("Toggles Port"));
         return img;
     };
-    auto *connected = makeImage(QStringLiteral("imgConnected"), QColor(0, 170, 0));
-    auto *notConnected = makeImage(QStringLiteral("imgNotConnected"), QColor(200, 0, 0));
-    m_imgConnected = connected;
-    m_imgNotConnected = notConnected;
-    m_toolBar->addWidget(m_frame1);
-    auto *rightMargin = new QWidget(m_toolBar);
+    d->imgConnected = makeImage(QStringLiteral("imgConnected"), QColor(0, 170, 0));
+    d->imgNotConnected = makeImage(QStringLiteral("imgNotConnected"), QColor(200, 0, 0));
+    d->toolBar->addWidget(d->frame1);
+    auto *rightMargin = new QWidget(d->toolBar);
     rightMargin->setFixedWidth(tw(120));
-    m_toolBar->addWidget(rightMargin);
+    d->toolBar->addWidget(rightMargin);
 }
 
 void MainWindow::buildStatusBar()
@@ -281,141 +290,110 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbrStatus"));
     bar->setSizeGripEnabled(false);
-    struct Panel { const char *key, *text, *tip; int stretch; };
-    const Panel panels[] = {
-        {"Status", "Status:", "Communications Port Status", 3},
-        {"Settings", "Settings:", "Communications Port Settings", 2},
-        {"ConnectTime", "", "Connect Time", 1},
+    struct PanelDef { Panel panel; const char *text, *tip; int stretch; };
+    const PanelDef panels[] = {
+        {Panel::Status, "Status:", "Communications Port Status", 3},
+        {Panel::Settings, "Settings:", "Communications Port Settings", 2},
+        {Panel::ConnectTime, "", "Connect Time", 1},
     };
-    for (const Panel &p : panels) {
+    for (const PanelDef &p : panels) {
         auto *label = new QLabel(QString::fromLatin1(p.text), bar);
-        label->setObjectName(QString::fromLatin1(p.key));
+        label->setObjectName(panelKey(p.panel));
         label->setToolTip(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(label, p.stretch);
-        m_panels.insert(QString::fromLatin1(p.key), label);
+        d->panels[size_t(p.panel)] = label;
     }
 }
 
 void MainWindow::buildControls()
 {
-    m_central = new QWidget(this);
-    m_central->setObjectName(QStringLiteral("centralArea"));
-    setCentralWidget(m_central);
+    d->central = new QWidget(this);
+    d->central->setObjectName(QStringLiteral("centralArea"));
+    setCentralWidget(d->central);
 
-    struct Header { const char *label; int labelLeft; const char *box; int boxLeft, width; };
+    struct Header { const char *label; int labelLeft; HeaderBox box; int boxLeft, width; };
     const Header headers[] = {
-        {"City", 120, "txtCity", 600, 2172},
-        {"Booth No", 2880, "txtBooth", 3720, 852},
-        {"Ward No:", 4680, "txtWardNO", 5400, 852},
-        {"No.of Seats", 6480, "txtseats", 7560, 852},
-        {"No.of Cand", 8640, "txtnoofcands", 9600, 852},
+        {"City", 120, HeaderBox::City, 600, 2172},
+        {"Booth No", 2880, HeaderBox::Booth, 3720, 852},
+        {"Ward No:", 4680, HeaderBox::WardNo, 5400, 852},
+        {"No.of Seats", 6480, HeaderBox::Seats, 7560, 852},
+        {"No.of Cand", 8640, HeaderBox::Candidates, 9600, 852},
     };
     const int top = tw(120);
     int x = 0;   // right edge of the last control: a label wider than its design place pushes on
     for (const Header &h : headers) {
-        auto *label = new QLabel(QString::fromLatin1(h.label), m_central);
+        auto *label = new QLabel(QString::fromLatin1(h.label), d->central);
         const int labelLeft = std::max(tw(h.labelLeft), x + 8);
         const int labelWidth = std::max(tw(h.boxLeft - h.labelLeft), label->sizeHint().width() + 4);
         label->setGeometry(labelLeft, top, labelWidth, tw(288));
-        auto *box = new QLineEdit(m_central);
-        box->setObjectName(QString::fromLatin1(h.box));
+        auto *box = new QLineEdit(d->central);
+        box->setObjectName(boxName(h.box));
         box->setGeometry(std::max(tw(h.boxLeft), labelLeft + labelWidth), top, tw(h.width), tw(288));
         x = box->geometry().right();
-        m_boxes.insert(box->objectName(), box);
+        d->boxes[size_t(h.box)] = box;
     }
 
-    const char *gridNames[] = {"flxVoters", "flxCand", "flxRes"};
-    for (const char *name : gridNames) {
-        auto *grid = new QTableView(m_central);
-        grid->setObjectName(QString::fromLatin1(name));
+    for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results}) {
+        auto *grid = new QTableView(d->central);
+        grid->setObjectName(gridName(g));
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-        m_grids.insert(grid->objectName(), grid);
+        d->grids[size_t(g)] = grid;
     }
-    m_grids.value(QStringLiteral("flxVoters"))->hide();
-    m_grids.value(QStringLiteral("flxRes"))->hide();
+    d->grids[size_t(Grid::Voters)]->hide();
+    d->grids[size_t(Grid::Results)]->hide();
 
-    m_txtTerm = new QPlainTextEdit(m_central);
-    m_txtTerm->setObjectName(QStringLiteral("txtTerm"));
-    m_txtTerm->setGeometry(tw(6480), tw(2400), tw(252), tw(456));
-    m_txtTerm->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_txtTerm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtTerm->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtTerm->hide();
-    m_txtTerm->installEventFilter(this);
+    d->txtTerm = new QPlainTextEdit(d->central);
+    d->txtTerm->setObjectName(QStringLiteral("txtTerm"));
+    d->txtTerm->setGeometry(tw(6480), tw(2400), tw(252), tw(456));
+    d->txtTerm->setLineWrapMode(QPlainTextEdit::NoWrap);
+    d->txtTerm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    d->txtTerm->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    d->txtTerm->hide();
+    d->txtTerm->installEventFilter(this);
 }
 
 void MainWindow::buildTimers()
 {
-    struct TimerDef { const char *name; int interval; bool running; };
-    const TimerDef timers[] = {{"Timer1", 1000, true}, {"Timer2", 2000, false}, {"Timer3", 50, false}};
+    struct TimerDef { WindowTimer timer; int interval; bool running; };
+    const TimerDef timers[] = {{WindowTimer::Timer1, 1000, true},
+                               {WindowTimer::Timer2, 2000, false},
+                               {WindowTimer::Timer3, 50, false}};
     for (const TimerDef &t : timers) {
         auto *timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(t.name));
+        timer->setObjectName(timerName(t.timer));
         timer->setInterval(t.interval);
         if (t.running)
             timer->start();
-        m_timers.insert(timer->objectName(), timer);
+        d->timers[size_t(t.timer)] = timer;
     }
 }
 
 void MainWindow::wireCommands()
 {
-    TerminalSession &s = *m->session;
-    auto on = [this](const char *name, std::function<void()> run) {
-        connect(m_commands.value(QString::fromLatin1(name)), &QAction::triggered, this, std::move(run));
-    };
-    on("mnuOpen", [&s] { s.connection().toggle(); });
-    static_cast<ClickLabel *>(m_imgConnected)->onClick = [&s] { s.connection().toggle(); };
-    static_cast<ClickLabel *>(m_imgNotConnected)->onClick = [&s] { s.connection().toggle(); };
-    on("mnuFileExit", [this] { fileExit(); });
-    on("mnuImport", [this] {
-        // Importing has no working command yet; the click only says so.
-        setPanelText(QStringLiteral("Status"), QStringLiteral("Status: Import is not available"));
-        setTimerEnabled(QStringLiteral("Timer2"), true);
-    });
-    on("mnuOpenLog", [&s] { s.logCommands().openLogFile(); });
-    on("mnuCloseLog", [&s] { s.logCommands().closeLogFile(); });
-
-    m->dialer = std::make_unique<Dialer>(s.port(), *this, s.prompter(), s.connection(), s.settings(), s.state());
-    on("mnuDial", [this] { m->dialer->dial(); });
-    on("mnuHangUp", [this] { m->dialer->hangUp(); });
-
-    m->cancelSend = std::make_unique<FrmCancelSend>(m->transmit, this);
-    m->transmitter = std::make_unique<TextTransmitter>(s.port(), *this, s.prompter(), *m->cancelSend, m->transmit);
-    on("mnuSendText", [this] { m->transmitter->transmitTextFile(); });
-
-    on("mnuProperties", [this, &s] {
-        PropertiesDialog::run(this, s.port(), s.settings(), s.prompter(), *this, s.echoOn());
-    });
-    m->lineControl = std::make_unique<LineControl>(s.port(), s.prompter(), *this);
-    on("mnuInputLen", [this] { m->lineControl->inputLen(); });
-    on("mnuRThreshold", [this] { m->lineControl->rThreshold(); });
-    on("mnuSThreshold", [this] { m->lineControl->sThreshold(); });
-    on("mnuParRep", [this] { m->lineControl->parityReplace(); });
-    on("mnuDTREnable", [this] { m->lineControl->dtrEnable(); });
-    on("mnuHCD", [this] { m->lineControl->cdHolding(); });
-    on("mnuHCTS", [this] { m->lineControl->ctsHolding(); });
-    on("mnuHDSR", [this] { m->lineControl->dsrHolding(); });
-
-    on("mnuVoters", [&s] { s.chooseExchange(QStringLiteral("b")); });
-    on("mnuCandidates", [&s] { s.chooseExchange(QStringLiteral("a")); });
-    on("mnuResults", [&s] { s.chooseExchange(QStringLiteral("c")); });
-
-    connect(m_timers.value(QStringLiteral("Timer1")), &QTimer::timeout, this, [&s] { s.connection().clockTick(); });
-    connect(m_timers.value(QStringLiteral("Timer2")), &QTimer::timeout, &s.commHandler(),
-            &CommEventHandler::statusTimerTick);
+    TerminalSession &s = *d->session;
+    int count = 0;
+    const CommandInfo *table = commandTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const Command c = table[i].command;
+        connect(d->items[size_t(c)], &QAction::triggered, this, [&s, c] { s.trigger(c); });
+    }
+    connect(&s, &TerminalSession::exitRequested, this, &MainWindow::fileExit);
+    d->imgConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
+    d->imgNotConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
+    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+        connect(d->timers[size_t(t)], &QTimer::timeout, &s, [&s, t] { s.timerTick(t); });
 }
 
 void MainWindow::load()
 {
     StepTrap trap;   // start-up steps 1 to 5: a failure is ignored
     trap.attempt([&] {
-        m->box->setText(QString());
-        QPalette palette = m_txtTerm->palette();
+        d->box->setText(QString());
+        QPalette palette = d->txtTerm->palette();
         palette.setColor(QPalette::Text, Qt::black);
-        m_txtTerm->setPalette(palette);
+        d->txtTerm->setPalette(palette);
     });
     trap.attempt([&] { QCoreApplication::setApplicationName(applicationTitle()); });
     trap.attempt([&] { showConnected(false); });
@@ -427,40 +405,25 @@ void MainWindow::load()
     });
     // The grid headers are part of the grid models; the session restores the configuration
     // and opens the database.
-    m->session->startUp();
-    for (auto it = m_grids.constBegin(); it != m_grids.constEnd(); ++it) {
-        QAbstractItemModel *model = it.key() == QLatin1String("flxVoters") ? m->session->votersGrid()
-                                  : it.key() == QLatin1String("flxCand")   ? m->session->candidatesGrid()
-                                                                           : m->session->resultsGrid();
-        if (model)
-            it.value()->setModel(model);
-    }
+    d->session->startUp();
+    for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
+        d->grids[size_t(g)]->setModel(d->session->grid(g));
 }
 
 void MainWindow::buttonClick(const QString &key)
 {
-    static const char *const order[] = {"OpenLogFile", "CloseLogFile", "DialPhoneNumber",
-                                        "HangUpPhone", "Properties", "TransmitTextFile"};
-    static const char *const items[] = {"mnuOpenLog", "mnuCloseLog", "mnuDial",
-                                        "mnuHangUp", "mnuProperties", "mnuSendText"};
-    for (int i = 0; i < 6; ++i) {
-        if (key == QLatin1String(order[i])) {
-            // As if the menu item had been clicked.
-            m_commands.value(QString::fromLatin1(items[i]))->trigger();
-            return;
-        }
-    }
+    // As if the button's menu item had been clicked.
+    if (const std::optional<Command> c = commandForButtonKey(key))
+        d->items[size_t(*c)]->trigger();
 }
 
 bool MainWindow::runShutdown()
 {
-    if (m_ended)
+    if (d->ended)
         return true;
-    if (!m->session->shutDown())
+    if (!d->session->shutDown())
         return false;
-    // A text transmission that was waiting when the window closed stops at its next test.
-    m->transmit.cancelTransmit = true;
-    m_ended = true;
+    d->ended = true;
     emit ended();
     return true;
 }
@@ -493,24 +456,22 @@ void MainWindow::layoutGrids()
 {
     // All three grids share one place below the header boxes; only one is visible at a time.
     const int top = tw(120) + tw(288) + tw(112);
-    const int height = m_central->height() - top;
+    const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place
-    for (const char *name : {"flxVoters", "flxCand", "flxRes"})
-        m_grids.value(QString::fromLatin1(name))->setGeometry(0, top, m_central->width(), height);
+    for (QTableView *grid : d->grids)
+        grid->setGeometry(0, top, d->central->width(), height);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_txtTerm && event->type() == QEvent::KeyPress) {
+    if (watched == d->txtTerm && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;
-        const int code = key->text().at(0).unicode();
-        TerminalSession &s = *m->session;
-        const int let = s.terminal().keyPress(code, s.port(), s.echoOn());
+        const int let = d->session->keyPress(key->text().at(0).unicode());
         if (let != 0)
-            m->box->replaceSelection(QString(QChar(let)));
+            d->box->replaceSelection(QString(QChar(let)));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -520,58 +481,54 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // While a text file is being sent, activating the main window brings the cancel window back.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m->cancelSend)
-        m->cancelSend->mainWindowActivated();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->cancelSend)
+        d->cancelSend->mainWindowActivated();
 }
 
 // WindowControls ------------------------------------------------------------------------------
 
-void MainWindow::setCommandEnabled(const QString &name, bool enabled)
+void MainWindow::setCommandEnabled(Command command, bool enabled)
 {
-    if (QAction *a = m_commands.value(name))
-        a->setEnabled(enabled);
+    d->items[size_t(command)]->setEnabled(enabled);
+    if (QAction *button = d->buttons[size_t(command)])
+        button->setEnabled(enabled);
 }
 
-bool MainWindow::commandEnabled(const QString &name) const
+bool MainWindow::commandEnabled(Command command) const
 {
-    QAction *a = m_commands.value(name);
-    return a && a->isEnabled();
+    return d->items[size_t(command)]->isEnabled();
 }
 
-void MainWindow::setCommandChecked(const QString &name, bool checked)
+void MainWindow::setCommandChecked(Command command, bool checked)
 {
-    if (QAction *a = m_commands.value(name))
-        a->setChecked(checked);
+    d->items[size_t(command)]->setChecked(checked);
 }
 
-bool MainWindow::commandChecked(const QString &name) const
+bool MainWindow::commandChecked(Command command) const
 {
-    QAction *a = m_commands.value(name);
-    return a && a->isChecked();
+    return d->items[size_t(command)]->isChecked();
 }
 
-void MainWindow::setPanelText(const QString &key, const QString &text)
+void MainWindow::setPanelText(Panel panel, const QString &text)
 {
-    if (QLabel *l = m_panels.value(key))
-        l->setText(text);
+    d->panels[size_t(panel)]->setText(text);
 }
 
-QString MainWindow::panelText(const QString &key) const
+QString MainWindow::panelText(Panel panel) const
 {
-    QLabel *l = m_panels.value(key);
-    return l ? l->text() : QString();
+    return d->panels[size_t(panel)]->text();
 }
 
 void MainWindow::showConnected(bool connected)
 {
-    (connected ? m_imgConnected : m_imgNotConnected)->raise();
-    m_imgConnected->setVisible(connected);
-    m_imgNotConnected->setVisible(!connected);
+    (connected ? d->imgConnected : d->imgNotConnected)->raise();
+    d->imgConnected->setVisible(connected);
+    d->imgNotConnected->setVisible(!connected);
 }
 
 bool MainWindow::connectedShown() const
 {
-    return !m_imgConnected->isHidden();
+    return !d->imgConnected->isHidden();
 }
 
 void MainWindow::setCaption(const QString &caption)
@@ -584,58 +541,50 @@ QString MainWindow::caption() const
     return windowTitle();
 }
 
-void MainWindow::setBoxText(const QString &name, const QString &text)
+void MainWindow::setBoxText(HeaderBox box, const QString &text)
 {
-    if (QLineEdit *b = m_boxes.value(name))
-        b->setText(text);
+    d->boxes[size_t(box)]->setText(text);
 }
 
-QString MainWindow::boxText(const QString &name) const
+QString MainWindow::boxText(HeaderBox box) const
 {
-    QLineEdit *b = m_boxes.value(name);
-    return b ? b->text() : QString();
+    return d->boxes[size_t(box)]->text();
 }
 
-void MainWindow::setGridVisible(const QString &name, bool visible)
+void MainWindow::setGridVisible(Grid grid, bool visible)
 {
-    if (QTableView *g = m_grids.value(name))
-        g->setVisible(visible);
+    d->grids[size_t(grid)]->setVisible(visible);
 }
 
-bool MainWindow::gridVisible(const QString &name) const
+bool MainWindow::gridVisible(Grid grid) const
 {
-    QTableView *g = m_grids.value(name);
-    return g && !g->isHidden();
+    return !d->grids[size_t(grid)]->isHidden();
 }
 
-void MainWindow::setTimerInterval(const QString &name, int ms)
+void MainWindow::setTimerInterval(WindowTimer timer, int ms)
 {
     // QTimer restarts its period on every setInterval: setting the same interval again (the voter
     // exchange does at every record end) would keep the connection clock from ever ticking.
-    QTimer *t = m_timers.value(name);
-    if (t && t->interval() != ms)
+    QTimer *t = d->timers[size_t(timer)];
+    if (t->interval() != ms)
         t->setInterval(ms);
 }
 
-int MainWindow::timerInterval(const QString &name) const
+int MainWindow::timerInterval(WindowTimer timer) const
 {
-    QTimer *t = m_timers.value(name);
-    return t ? t->interval() : 0;
+    return d->timers[size_t(timer)]->interval();
 }
 
-void MainWindow::setTimerEnabled(const QString &name, bool enabled)
+void MainWindow::setTimerEnabled(WindowTimer timer, bool enabled)
 {
-    QTimer *t = m_timers.value(name);
-    if (!t)
-        return;
+    QTimer *t = d->timers[size_t(timer)];
     if (enabled)
         t->start();   // enabling a running timer starts its period again
     else
         t->stop();
 }
 
-bool MainWindow::timerEnabled(const QString &name) const
+bool MainWindow::timerEnabled(WindowTimer timer) const
 {
-    QTimer *t = m_timers.value(name);
-    return t && t->isActive();
+    return d->timers[size_t(timer)]->isActive();
 }

@@ -3,13 +3,14 @@
 #include "common/windowcontrols.h"
 #include "serial/serialdevice.h"
 
-#include <QHash>
 #include <QMainWindow>
+#include <array>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QTableView;
 class QTimer;
@@ -22,8 +23,8 @@ class SerialDevice;
 class TerminalSession;
 
 // frmTerminal: the program's only main window. It lays out the controls, implements
-// WindowControls over them and connects the menu items, tool bar buttons, indicator pictures
-// and timers to the session's commands. It parses, frames and stores nothing itself.
+// WindowControls over them and hands the menu items, tool bar buttons, indicator pictures, timers
+// and typed keys to the session. It parses, frames, stores and commands nothing itself.
 class MainWindow : public QMainWindow, public WindowControls
 {
     Q_OBJECT
@@ -49,24 +50,24 @@ public:
     void fileExit();
 
     // WindowControls
-    void setCommandEnabled(const QString &name, bool enabled) override;
-    bool commandEnabled(const QString &name) const override;
-    void setCommandChecked(const QString &name, bool checked) override;
-    bool commandChecked(const QString &name) const override;
-    void setPanelText(const QString &key, const QString &text) override;
-    QString panelText(const QString &key) const override;
+    void setCommandEnabled(Command command, bool enabled) override;
+    bool commandEnabled(Command command) const override;
+    void setCommandChecked(Command command, bool checked) override;
+    bool commandChecked(Command command) const override;
+    void setPanelText(Panel panel, const QString &text) override;
+    QString panelText(Panel panel) const override;
     void showConnected(bool connected) override;
     bool connectedShown() const override;
     void setCaption(const QString &caption) override;
     QString caption() const override;
-    void setBoxText(const QString &name, const QString &text) override;
-    QString boxText(const QString &name) const override;
-    void setGridVisible(const QString &name, bool visible) override;
-    bool gridVisible(const QString &name) const override;
-    void setTimerInterval(const QString &name, int ms) override;
-    int timerInterval(const QString &name) const override;
-    void setTimerEnabled(const QString &name, bool enabled) override;
-    bool timerEnabled(const QString &name) const override;
+    void setBoxText(HeaderBox box, const QString &text) override;
+    QString boxText(HeaderBox box) const override;
+    void setGridVisible(Grid grid, bool visible) override;
+    bool gridVisible(Grid grid) const override;
+    void setTimerInterval(WindowTimer timer, int ms) override;
+    int timerInterval(WindowTimer timer) const override;
+    void setTimerEnabled(WindowTimer timer, bool enabled) override;
+    bool timerEnabled(WindowTimer timer) const override;
 
 signals:
     // Emitted when the shutdown has completed and the program is to end.
@@ -88,20 +89,7 @@ private:
     void load();
     void layoutGrids();
     bool runShutdown();
-    QAction *addItem(class QMenu *menu, const QString &name, const QString &caption);
 
-    struct Owned;
-    std::unique_ptr<Owned> m;
-    QHash<QString, QAction *> m_commands;   // menu items by name, tool bar buttons by key
-    QHash<QString, QLabel *> m_panels;
-    QHash<QString, QLineEdit *> m_boxes;
-    QHash<QString, QTableView *> m_grids;
-    QHash<QString, QTimer *> m_timers;
-    QToolBar *m_toolBar = nullptr;
-    QFrame *m_frame1 = nullptr;
-    QLabel *m_imgConnected = nullptr;
-    QLabel *m_imgNotConnected = nullptr;
-    QPlainTextEdit *m_txtTerm = nullptr;
-    QWidget *m_central = nullptr;
-    bool m_ended = false;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };

@@ -22,20 +22,17 @@ void PortConnection::toggle()
 
 void PortConnection::applyPortState(bool open)
 {
-    m_window.setCommandChecked(QStringLiteral("mnuOpen"), open);
-    m_window.setCommandEnabled(QStringLiteral("mnuSendText"), open);
-    m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), open);
-    m_window.setCommandEnabled(QStringLiteral("mnuDial"), true);
-    m_window.setCommandEnabled(QStringLiteral("DialPhoneNumber"), true);
-    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), open);
-    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), open);
+    m_window.setCommandChecked(Command::PortOpen, open);
+    m_window.setCommandEnabled(Command::SendText, open);
+    m_window.setCommandEnabled(Command::Dial, true);
+    m_window.setCommandEnabled(Command::HangUp, open);
     m_window.showConnected(open);
     QString settings;
     if (open) {
         StepTrap trap;
         trap.attempt([&] { settings = m_port.settings(); });
     }
-    m_window.setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: ") + settings);
+    m_window.setPanelText(Panel::Settings, QStringLiteral("Settings: ") + settings);
     if (open)
         StartConnectClock();
     else
@@ -45,13 +42,13 @@ void PortConnection::applyPortState(bool open)
 void PortConnection::StartConnectClock()
 {
     m_connectStart = m_clock.now();
-    m_window.setTimerEnabled(QStringLiteral("Timer1"), true);
+    m_window.setTimerEnabled(WindowTimer::Timer1, true);
 }
 
 void PortConnection::StopConnectClock()
 {
-    m_window.setTimerEnabled(QStringLiteral("Timer1"), false);
-    m_window.setPanelText(QStringLiteral("ConnectTime"), QString());
+    m_window.setTimerEnabled(WindowTimer::Timer1, false);
+    m_window.setPanelText(Panel::ConnectTime, QString());
 }
 
 void PortConnection::clockTick()
@@ -61,7 +58,7 @@ void PortConnection::clockTick()
     // panel shows the local time of day.
     const qint64 elapsed = m_connectStart.isValid() ? m_connectStart.msecsTo(now)
                                                     : qint64(now.time().msecsSinceStartOfDay());
-    m_window.setPanelText(QStringLiteral("ConnectTime"), formatElapsed(elapsed) + QLatin1Char(' '));
+    m_window.setPanelText(Panel::ConnectTime, formatElapsed(elapsed) + QLatin1Char(' '));
 }
 
 QString PortConnection::formatElapsed(qint64 elapsedMs)

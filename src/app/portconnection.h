@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modem/connectioncontrol.h"
+
 #include <QDateTime>
 
 class SerialPort;
@@ -9,19 +11,19 @@ class Clock;
 
 // The port toggle and the connection clock: after every toggle the window's commands and
 // indicators follow the port's real state.
-class PortConnection
+class PortConnection : public ConnectionControl
 {
 public:
     PortConnection(SerialPort &port, WindowControls &window, Prompter &prompter, Clock &clock);
 
     // Flips the port between open and closed and brings the window into line.
-    void toggle();
+    void toggle() override;
     // Applies the open or closed state to the menu check mark, commands, indicator, "Settings"
     // panel and clock, as after a toggle.
     void applyPortState(bool open);
 
-    void StartConnectClock();
-    void StopConnectClock();
+    void StartConnectClock() override;
+    void StopConnectClock() override;
     void clockTick();                       // Timer1, every second while enabled
     QDateTime connectStart() const { return m_connectStart; }
     // "hh:nn:ss" of the time-of-day part of the elapsed time.

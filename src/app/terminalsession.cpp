@@ -2,12 +2,12 @@
 
 #include "app/portconnection.h"
 #include "common/clock.h"
-#include "common/eventwait.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
+#include "config/linecontrol.h"
+#include "config/portproperties.h"
 #include "config/settingsstore.h"
-#include "config/startuprestore.h"
 #include "database/electiondatabase.h"
 #include "database/resultsstore.h"
 #include "exchange/exchangeengine.h"
@@ -16,6 +16,10 @@
 #include "exchange/recordgridmodel.h"
 #include "exchange/resultscollection.h"
 #include "exchange/resultsgridmodel.h"
+#include "modem/cancelwindow.h"
+#include "modem/dialer.h"
+#include "modem/texttransmitter.h"
+#include "modem/transmitstate.h"
 #include "serial/commeventhandler.h"
 #include "serial/serialport.h"
 #include "terminal/commlog.h"
@@ -25,7 +29,21 @@
 
 #include <QAbstractItemModel>
 
-struct TerminalSession::Parts
+namespace {
+
+// The transmission's window where there is none to show (a session without widgets).
+class NoCancelWindow : public CancelWindow
+{
+public:
+    void setLabelText(const QString &) override {}
+    void setProgress(qint64, qint64) override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+};
+
+} // namespace
+
+struct TerminalSession::Impl
 {
     std::unique_ptr<SerialPort> port;
     std::unique_ptr<CommEventHandler> handler;
@@ -44,112 +62,167 @@ struct TerminalSession::Parts
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
+
+    TransmitState transmit;   // cancelTransmit
+    NoCancelWindow noCancelWindow;
+    std::unique_ptr<Dialer> dialer;
+    std::unique_ptr<TextTransmitter> transmitter;
+    std::unique_ptr<LineControl> lineControl;
+    std::unique_ptr<PortPropertiesCommand> properties;
+    PortPropertiesCommand::Editor *propertiesEditor = nullptr;
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
                                  Prompter &prompter, Clock &clock, SettingsStore &settings,
                                  const Options &options, QObject *parent)
     : QObject(parent), m_window(window), m_prompter(prompter), m_clock(clock), m_settings(settings),
-      p(std::make_unique<Parts>())
+      d(std::make_unique<Impl>())
 {
-    p->port = std::make_unique<SerialPort>(std::move(device),
+    d->port = std::make_unique<SerialPort>(std::move(device),
                                            [this](int n) { return m_settings.portDevice(n); }, this);
-    p->handler = std::make_unique<CommEventHandler>(*p->port, m_state, m_exchangeMode, window, prompter, this);
-    p->connection = std::make_unique<PortConnection>(*p->port, window, prompter, clock);
-    p->terminal = std::make_unique<TerminalText>(box, p->log, prompter, m_state);
-    p->logCommands = std::make_unique<LogCommands>(p->log, window, prompter);
-    p->terminal->setCloseLogCommand([this] { p->logCommands->closeLogFile(); });
+    d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
+    d->connection = std::make_unique<PortConnection>(*d->port, window, prompter, clock);
+    d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
+    d->logCommands = std::make_unique<LogCommands>(d->log, window, prompter);
+    d->terminal->setCloseLogCommand([this] { d->logCommands->closeLogFile(); });
     const QString dbPath =
         options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
-    p->database = std::make_unique<ElectionDatabase>(dbPath);
+    d->database = std::make_unique<ElectionDatabase>(dbPath);
 
-    p->linePort = std::make_unique<SerialLinePort>(*p->port);
-    p->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
-    p->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
-    p->resultsGrid = std::make_unique<ResultsGridModel>();
-    p->resultsStore = std::make_unique<ResultsStore>(dbPath);
-    p->results = std::make_unique<ResultsCollection>(m_state, *p->linePort, *p->resultsStore, window, prompter);
-    connect(p->results.get(), &ResultsCollection::stored, p->resultsGrid.get(), &ResultsGridModel::countStored);
+    d->linePort = std::make_unique<SerialLinePort>(*d->port);
+    d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
+    d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    d->resultsGrid = std::make_unique<ResultsGridModel>();
+    d->resultsStore = std::make_unique<ResultsStore>(dbPath);
+    d->results = std::make_unique<ResultsCollection>(m_state, *d->linePort, *d->resultsStore, window, prompter);
+    connect(d->results.get(), &ResultsCollection::stored, d->resultsGrid.get(), &ResultsGridModel::countStored);
 
-    connect(p->port.get(), &SerialPort::onComm, p->handler.get(), &CommEventHandler::OnComm);
-    connect(p->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
+    CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
+    cancelWindow.attach(d->transmit);
+    d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings, m_state);
+    d->transmitter = std::make_unique<TextTransmitter>(*d->port, window, prompter, cancelWindow, d->transmit);
+    d->lineControl = std::make_unique<LineControl>(*d->port, prompter, window);
+    d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
+    d->propertiesEditor = options.propertiesEditor;
+
+    connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
+    connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand (portOpenChanged abandons a collection).
-        p->connection->applyPortState(false);
-        m_window.setPanelText(QStringLiteral("Status"), QStringLiteral("Status: ") + message);
+        d->connection->applyPortState(false);
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
         m_prompter.warn(message);
     });
-    connect(p->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
+    connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (!open)
-            p->results->abandon();   // the counts already acknowledged stay stored
+            d->results->abandon();   // the counts already acknowledged stay stored
     });
 }
 
 TerminalSession::~TerminalSession()
 {
     // The exchanges and recordsets go before the database connection they read from.
-    p->handler->setReceivers(nullptr, nullptr, nullptr);
-    p->voters.reset();
-    p->candidates.reset();
-    p->voterRecords.reset();
-    p->candidateRecords.reset();
+    d->handler->setReceivers(nullptr, nullptr, nullptr);
+    d->voters.reset();
+    d->candidates.reset();
+    d->voterRecords.reset();
+    d->candidateRecords.reset();
 }
 
 void TerminalSession::startUp()
 {
     StepTrap trap;
-    trap.attempt([&] { restorePortConfiguration(*p->port, m_settings, m_prompter, m_echoOn); });
+    trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
 
-    if (!p->database->open())
-        m_prompter.warn(p->database->problems().join(QLatin1Char('\n')));
-    p->voterRecords = p->database->openRecordset(ElectionDatabase::voters().name);
-    p->candidateRecords = p->database->openRecordset(ElectionDatabase::candidates().name);
-    p->resultsGrid->setDatabaseFile(p->database->path());
+    if (!d->database->open())
+        m_prompter.warn(d->database->problems().join(QLatin1Char('\n')));
+    d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
+    d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
+    d->resultsGrid->setDatabaseFile(d->database->path());
 
-    // The short yield before some voter replies: pending events run with Timer3 switched on.
-    auto yield = [this] {
-        m_window.setTimerEnabled(QStringLiteral("Timer3"), true);
-        EventWait::processPending();
-        m_window.setTimerEnabled(QStringLiteral("Timer3"), false);
-        EventWait::processPending();
-    };
-    p->voters = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *p->linePort,
-                                                 *p->voterRecords, *p->votersGrid, m_window, *p->terminal, yield);
-    p->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *p->linePort,
-                                                     *p->candidateRecords, *p->candidatesGrid, m_window,
-                                                     *p->terminal);
-    p->handler->setReceivers(p->voters.get(), p->candidates.get(), p->results.get());
+    d->voters = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort,
+                                                 *d->voterRecords, *d->votersGrid, m_window, *d->terminal,
+                                                 ExchangeEngine::windowYield(m_window));
+    d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
+                                                     *d->candidateRecords, *d->candidatesGrid, m_window,
+                                                     *d->terminal);
+    d->handler->setReceivers(d->voters.get(), d->candidates.get(), d->results.get());
+}
+
+void TerminalSession::trigger(Command command)
+{
+    switch (command) {
+    case Command::OpenLog: d->logCommands->openLogFile(); break;
+    case Command::CloseLog: d->logCommands->closeLogFile(); break;
+    case Command::Import:
+        // Importing has no working command yet; the click only says so.
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Import is not available"));
+        m_window.setTimerEnabled(WindowTimer::Timer2, true);
+        break;
+    case Command::SendText: d->transmitter->transmitTextFile(); break;
+    case Command::FileExit: emit exitRequested(); break;
+    case Command::PortOpen: d->connection->toggle(); break;
+    case Command::Properties:
+        if (d->propertiesEditor)
+            d->properties->run(*d->propertiesEditor);
+        break;
+    case Command::InputLen: d->lineControl->inputLen(); break;
+    case Command::RThreshold: d->lineControl->rThreshold(); break;
+    case Command::SThreshold: d->lineControl->sThreshold(); break;
+    case Command::ParityReplace: d->lineControl->parityReplace(); break;
+    case Command::DTREnable: d->lineControl->dtrEnable(); break;
+    case Command::CDHolding: d->lineControl->cdHolding(); break;
+    case Command::CTSHolding: d->lineControl->ctsHolding(); break;
+    case Command::DSRHolding: d->lineControl->dsrHolding(); break;
+    case Command::Dial: d->dialer->dial(); break;
+    case Command::HangUp: d->dialer->hangUp(); break;
+    case Command::Voters: chooseExchange(QStringLiteral("b")); break;
+    case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
+    case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    }
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
 {
-    static const QString grids[3] = {QStringLiteral("flxVoters"), QStringLiteral("flxCand"),
-                                     QStringLiteral("flxRes")};
-    int shown = 2;
+    Grid shown = Grid::Results;
     if (mode == QLatin1String("b"))
-        shown = 0;
+        shown = Grid::Voters;
     else if (mode == QLatin1String("a"))
-        shown = 1;
+        shown = Grid::Candidates;
 
     // Another Database command abandons a results collection in progress.
-    p->results->abandon();
+    d->results->abandon();
     m_exchangeMode = mode;
-    m_window.setGridVisible(grids[shown], true);
-    for (int i = 0; i < 3; ++i)
-        if (i != shown)
-            m_window.setGridVisible(grids[i], false);
+    m_window.setGridVisible(shown, true);
+    for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
+        if (g != shown)
+            m_window.setGridVisible(g, false);
 
-    if (!p->port->portOpen())
-        p->connection->toggle();
+    if (!d->port->portOpen())
+        d->connection->toggle();
+}
+
+void TerminalSession::timerTick(WindowTimer timer)
+{
+    switch (timer) {
+    case WindowTimer::Timer1: d->connection->clockTick(); break;
+    case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
+    case WindowTimer::Timer3: break;   // only switched on and off around the short yields
+    }
+}
+
+int TerminalSession::keyPress(int key)
+{
+    return d->terminal->keyPress(key, *d->port, m_echoOn);
 }
 
 bool TerminalSession::shutDown()
 {
-    if (p->port->portOpen()) {
+    if (d->port->portOpen()) {
         constexpr qint64 grace = 10000;
         qint64 deadline = m_clock.elapsedMs() + grace;
         // Drained, or the port was closed while we waited: go on. Past the deadline: ask.
-        while (!p->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
+        while (!d->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
             const auto answer = m_prompter.message(QStringLiteral("Data cannot be sent"),
                                                    Prompter::Buttons::AbortRetryIgnore,
                                                    Prompter::Icon::Question, applicationTitle());
@@ -160,22 +233,35 @@ bool TerminalSession::shutDown()
             deadline = m_clock.elapsedMs() + grace;
         }
         StepTrap trap;
-        trap.attempt([&] { p->port->setPortOpen(false); });
+        trap.attempt([&] { d->port->setPortOpen(false); });
     }
-    if (p->log.isOpen())
-        p->logCommands->closeLogFile();
+    if (d->log.isOpen())
+        d->logCommands->closeLogFile();
+    // A text transmission that was waiting when the program ends stops at its next test.
+    d->transmit.cancelTransmit = true;
     return true;
 }
 
-SerialPort &TerminalSession::port() { return *p->port; }
-CommEventHandler &TerminalSession::commHandler() { return *p->handler; }
-PortConnection &TerminalSession::connection() { return *p->connection; }
-TerminalText &TerminalSession::terminal() { return *p->terminal; }
-CommLog &TerminalSession::log() { return p->log; }
-ElectionDatabase &TerminalSession::database() { return *p->database; }
+SerialPort &TerminalSession::port() { return *d->port; }
+CommEventHandler &TerminalSession::commHandler() { return *d->handler; }
+PortConnection &TerminalSession::connection() { return *d->connection; }
+TerminalText &TerminalSession::terminal() { return *d->terminal; }
+CommLog &TerminalSession::log() { return d->log; }
+ElectionDatabase &TerminalSession::database() { return *d->database; }
+LogCommands &TerminalSession::logCommands() { return *d->logCommands; }
+ResultsCollection &TerminalSession::results() { return *d->results; }
+Dialer &TerminalSession::dialer() { return *d->dialer; }
+TextTransmitter &TerminalSession::transmitter() { return *d->transmitter; }
+TransmitState &TerminalSession::transmitState() { return d->transmit; }
+LineControl &TerminalSession::lineControl() { return *d->lineControl; }
+PortPropertiesCommand &TerminalSession::properties() { return *d->properties; }
 
-LogCommands &TerminalSession::logCommands() { return *p->logCommands; }
-ResultsCollection &TerminalSession::results() { return *p->results; }
-QAbstractItemModel *TerminalSession::votersGrid() { return p->votersGrid.get(); }
-QAbstractItemModel *TerminalSession::candidatesGrid() { return p->candidatesGrid.get(); }
-QAbstractItemModel *TerminalSession::resultsGrid() { return p->resultsGrid.get(); }
+QAbstractItemModel *TerminalSession::grid(Grid grid)
+{
+    switch (grid) {
+    case Grid::Voters: return d->votersGrid.get();
+    case Grid::Candidates: return d->candidatesGrid.get();
+    case Grid::Results: return d->resultsGrid.get();
+    }
+    return nullptr;
+}

@@ -77,7 +77,7 @@ void LineControl::dtrEnable()
     trap.attempt([&] { m_port.setDtrEnable(!m_port.dtrEnable()); });
     bool on = false;
     trap.attempt([&] { on = m_port.dtrEnable(); });
-    m_window.setCommandChecked(QStringLiteral("mnuDTREnable"), on);
+    m_window.setCommandChecked(Command::DTREnable, on);
     // The check mark already shows what the port holds; a refusal is still worth telling.
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());

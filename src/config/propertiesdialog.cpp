@@ -1,10 +1,6 @@
 #include "config/propertiesdialog.h"
 
-#include "common/prompter.h"
-#include "common/steptrap.h"
-#include "common/windowcontrols.h"
 #include "config/settingsstore.h"
-#include "serial/serialport.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,8 +13,6 @@
 #include <QTabWidget>
 
 namespace {
-
-const QString kSection = QStringLiteral("Properties");
 
 // The layout is drawn in twips; 15 twips make one pixel at 96 dots per inch.
 constexpr int tw(int twips)
@@ -69,21 +63,19 @@ QChar charAt(const QString &s, int position)
 
 } // namespace
 
-PropertiesDialog::PropertiesDialog(SerialPort &port, SettingsStore &store, Prompter &prompter,
-                                   WindowControls &window, bool &echoOn, QWidget *parent)
+PropertiesDialog::PropertiesDialog(const PortProperties &shown, const SettingsStore &store, OkHandler ok,
+                                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_port(port)
+    , m_shown(shown)
     , m_store(store)
-    , m_prompter(prompter)
-    , m_window(window)
-    , m_echoOn(echoOn)
+    , m_ok(std::move(ok))
 {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
     buildLayout();
 
-    // Load: centre on the screen, then show the port's configuration.
+    // Load: centre on the screen, then show the configuration.
     if (QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
@@ -92,13 +84,6 @@ PropertiesDialog::PropertiesDialog(SerialPort &port, SettingsStore &store, Promp
 }
 
 PropertiesDialog::~PropertiesDialog() = default;
-
-void PropertiesDialog::run(QWidget *parent, SerialPort &port, SettingsStore &store,
-                           Prompter &prompter, WindowControls &window, bool &echoOn)
-{
-    PropertiesDialog dialog(port, store, prompter, window, echoOn, parent);
-    dialog.exec();
-}
 
 void PropertiesDialog::buildLayout()
 {
@@ -185,15 +170,12 @@ void PropertiesDialog::showPortDevice(int index)
 
 void PropertiesDialog::LoadPropertySettings()
 {
-    QString settings;
-    int commPort = 0;
-    int handshaking = -1;
-    // Whatever the port cannot report leaves its list or option without a selection.
-    StepTrap trap;
-    trap.attempt([&] { settings = m_port.settings(); });
-    trap.attempt([&] { commPort = m_port.commPort(); });
-    trap.attempt([&] { handshaking = m_port.handshaking(); });
-    showConfiguration(settings, commPort, handshaking, m_echoOn);
+    showConfiguration(m_shown);
+}
+
+void PropertiesDialog::showConfiguration(const PortProperties &p)
+{
+    showConfiguration(p.settings, p.commPort, p.handshaking, p.echo);
 }
 
 void PropertiesDialog::showConfiguration(const QString &s, int commPort, int handshaking, bool echo)
@@ -248,75 +230,24 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
     m_optEcho[echo ? 1 : 0]->setChecked(true);
 }
 
-void PropertiesDialog::cmdOKClick()
+PortProperties PropertiesDialog::choice() const
 {
-    // Local echo changes at once and stays changed even when a later test ends the sequence.
-    m_echoOn = m_echoChoice;
-
-    int oldPort = 0;
-    StepTrap().attempt([&] { oldPort = m_port.commPort(); });
-    const int newPort = m_cboPort->currentIndex() + 1;   // 0 without a selection
-
-    if (newPort != oldPort) {
-        StepTrap trap;
-        bool wasOpen = false;
-        trap.attempt([&] {
-            if (m_port.portOpen()) {
-                wasOpen = true;
-                m_port.setPortOpen(false);
-            }
-        });
-        trap.attempt([&] { m_port.setCommPort(newPort); });
-        if (!trap.failed() && wasOpen) {
-            trap.attempt([&] { m_port.setPortOpen(true); });
-            bool open = false;
-            StepTrap().attempt([&] { open = m_port.portOpen(); });
-            m_window.setCommandChecked(QStringLiteral("mnuOpen"), open);
-            m_window.setCommandEnabled(QStringLiteral("mnuSendText"), open);
-            m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), open);
-        }
-        if (trap.failed()) {
-            // The old number comes back; a port closed above stays closed.
-            m_prompter.warn(trap.lastMessage());
-            StepTrap().attempt([&] { m_port.setCommPort(oldPort); });
-            return;
-        }
-    }
-
-    // A list without a selection contributes the empty text; the port then rejects the string.
-    const QString composed = m_cboSpeed->currentText().trimmed() + QLatin1Char(',')
+    PortProperties p;
+    p.settings = m_cboSpeed->currentText().trimmed() + QLatin1Char(',')
         + m_cboParity->currentText().left(1) + QLatin1Char(',')
         + m_cboDataBits->currentText().trimmed() + QLatin1Char(',')
         + m_cboStopBits->currentText().trimmed();
-    StepTrap settingsTrap;
-    settingsTrap.attempt([&] { m_port.setSettings(composed); });
-    if (settingsTrap.failed()) {
-        m_prompter.warn(settingsTrap.lastMessage());
-        return;
-    }
+    p.commPort = m_cboPort->currentIndex() + 1;   // 0 without a selection
+    p.handshaking = m_flowChoice;
+    p.echo = m_echoChoice;
+    return p;
+}
 
-    StepTrap flowTrap;
-    flowTrap.attempt([&] { m_port.setHandshaking(m_flowChoice); });
-    if (flowTrap.failed()) {
-        m_prompter.warn(flowTrap.lastMessage());
-        return;
-    }
-
-    // The four values in their order, as the port now reports them; a save that fails is ignored.
-    QString settings;
-    int commPort = 0;
-    int handshaking = 0;
-    StepTrap reads;
-    reads.attempt([&] { settings = m_port.settings(); });
-    reads.attempt([&] { commPort = m_port.commPort(); });
-    reads.attempt([&] { handshaking = m_port.handshaking(); });
-    m_store.setValue(kSection, QStringLiteral("Settings"), settings);
-    m_store.setValue(kSection, QStringLiteral("CommPort"), QString::number(commPort));
-    m_store.setValue(kSection, QStringLiteral("Handshaking"), QString::number(handshaking));
-    m_store.setValue(kSection, QStringLiteral("Echo"),
-                     m_echoOn ? QStringLiteral("True") : QStringLiteral("False"));
-
-    accept();
+void PropertiesDialog::cmdOKClick()
+{
+    // A failing test of the OK sequence leaves the dialog open.
+    if (!m_ok || m_ok(choice()))
+        accept();
 }
 
 void PropertiesDialog::keyPressEvent(QKeyEvent *event)
@@ -327,4 +258,11 @@ void PropertiesDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void PropertiesDialogEditor::edit(const PortProperties &shown,
+                                  const std::function<bool(const PortProperties &)> &ok)
+{
+    PropertiesDialog dialog(shown, m_store, ok, m_parent);
+    dialog.exec();
 }

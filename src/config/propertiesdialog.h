@@ -1,7 +1,10 @@
 #pragma once
 
+#include "config/portproperties.h"
+
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -9,35 +12,38 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QFrame;
-class SerialPort;
 class SettingsStore;
-class Prompter;
-class WindowControls;
 
-// frmProperties, "CommPort Properties": shows the port's configuration (port number, speed, data
-// bits, parity, stop bits, flow control) and the local echo flag; OK applies the choices to the
-// port, saves them in the settings store and closes. Cancel and the title bar's close button
-// discard the choices; Escape does nothing. Every opening starts afresh from the port.
+// frmProperties, "CommPort Properties": an editor of the port's configuration (port number,
+// speed, data bits, parity, stop bits, flow control) and the local echo flag. OK hands the choice
+// to the OK handler (which applies and saves it) and closes when the handler accepts it. Cancel
+// and the title bar's close button discard the choices; Escape does nothing.
 class PropertiesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PropertiesDialog(SerialPort &port, SettingsStore &store, Prompter &prompter,
-                     WindowControls &window, bool &echoOn, QWidget *parent = nullptr);
+    using OkHandler = std::function<bool(const PortProperties &choice)>;
+
+    // store: where the device behind each port number is read from.
+    PropertiesDialog(const PortProperties &shown, const SettingsStore &store, OkHandler ok,
+                     QWidget *parent = nullptr);
     ~PropertiesDialog() override;
 
-    // The window's command: opens the dialog modally and returns when it has closed.
-    static void run(QWidget *parent, SerialPort &port, SettingsStore &store, Prompter &prompter,
-                    WindowControls &window, bool &echoOn);
-
-    // Fills the lists and shows the port's current configuration and the echo flag.
+    // Fills the lists and shows the configuration the dialog was opened with.
     void LoadPropertySettings();
     // The same from given values: a settings string in the port's form ("9600,n,8,1"), a port
     // number, a flow-control code and the echo flag. Fields that match no entry leave their list
     // without a selection.
     void showConfiguration(const QString &settings, int commPort, int handshaking, bool echo);
 
-    // The Click of cmdOK: apply, save and close; a failing test leaves the dialog open.
+    void showConfiguration(const PortProperties &p);
+
+    // What the dialog shows now: the settings text composed from the lists (a list without a
+    // selection contributes the empty text), the chosen port number (0 without one), the flow
+    // control and the echo option.
+    PortProperties choice() const;
+
+    // The Click of cmdOK: hands the choice to the OK handler; closes when it accepts it.
     void cmdOKClick();
 
     int flowChoice() const { return m_flowChoice; }
@@ -50,11 +56,9 @@ private:
     void buildLayout();
     void showPortDevice(int index);
 
-    SerialPort &m_port;
-    SettingsStore &m_store;
-    Prompter &m_prompter;
-    WindowControls &m_window;
-    bool &m_echoOn;
+    PortProperties m_shown;
+    const SettingsStore &m_store;
+    OkHandler m_ok;
 
     int m_flowChoice = 0;
     bool m_echoChoice = false;
@@ -71,4 +75,16 @@ private:
     QRadioButton *m_optFlow[4] = {};
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;
+};
+
+// The dialog as the Properties command's editor: opens it modally over the given window.
+class PropertiesDialogEditor : public PortPropertiesCommand::Editor
+{
+public:
+    PropertiesDialogEditor(QWidget *parent, const SettingsStore &store) : m_parent(parent), m_store(store) {}
+    void edit(const PortProperties &shown, const std::function<bool(const PortProperties &)> &ok) override;
+
+private:
+    QWidget *m_parent;
+    const SettingsStore &m_store;
 };

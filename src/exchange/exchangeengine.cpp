@@ -67,9 +67,9 @@ ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, ExchangeState &st
 std::function<void()> ExchangeEngine::windowYield(WindowControls &window)
 {
     return [&window] {
-        window.setTimerEnabled(QStringLiteral("Timer3"), true);
+        window.setTimerEnabled(WindowTimer::Timer3, true);
         EventWait::processPending();
-        window.setTimerEnabled(QStringLiteral("Timer3"), false);
+        window.setTimerEnabled(WindowTimer::Timer3, false);
         EventWait::processPending();
     };
 }
@@ -172,7 +172,7 @@ void ExchangeEngine::VerifyEcho(const QString &line)
     if (m_state.recordEndCode == m_profile.closingCode) {
         m_state.recordEndCode.clear();
         attemptStep(trap, "moving to the next record", [&] { m_records.moveNext(); });
-        if (!m_profile.recordEndTimer.isEmpty())
+        if (m_profile.recordEndTimerInterval > 0)
             attemptStep(trap, "setting the timer interval", [&] {
                 m_window.setTimerInterval(m_profile.recordEndTimer, m_profile.recordEndTimerInterval);
             });

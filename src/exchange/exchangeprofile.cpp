@@ -7,7 +7,7 @@ using Pad = P::Padding;
 using Show = P::Display;
 
 P::Request column(const char *code, int slot, int ordinal, Pad padding, int width, Show display,
-                  int gridColumn = 0, const char *box = nullptr)
+                  int gridColumn = 0, HeaderBox box = HeaderBox::WardNo)
 {
     P::Request r;
     r.code = QLatin1String(code);
@@ -17,17 +17,16 @@ P::Request column(const char *code, int slot, int ordinal, Pad padding, int widt
     r.width = width;
     r.display = display;
     r.gridColumn = gridColumn;
-    if (box)
-        r.box = QLatin1String(box);
+    r.box = box;
     return r;
 }
 
-P::Request fromBox(const char *code, int slot, const char *sourceBox)
+P::Request fromBox(const char *code, int slot, HeaderBox sourceBox)
 {
     P::Request r;
     r.code = QLatin1String(code);
     r.slot = slot;
-    r.sourceBox = QLatin1String(sourceBox);
+    r.sourceBox = sourceBox;
     r.padding = Pad::ValueLength;
     r.display = Show::Nothing;
     return r;
@@ -39,9 +38,9 @@ P makeVoters()
     P p;
     p.name = QStringLiteral("voters");
     p.requests = {
-        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, "txtWardNO"),
-        column("$02", C02, 1, Pad::Width, 2, Show::TextBox, 0, "txtBooth"),
-        column("$03", C03, 2, Pad::Width, 15, Show::TextBox, 0, "txtCity"),
+        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
+        column("$02", C02, 1, Pad::Width, 2, Show::TextBox, 0, HeaderBox::Booth),
+        column("$03", C03, 2, Pad::Width, 15, Show::TextBox, 0, HeaderBox::City),
         column("$04", C04, 3, Pad::Width, 4, Show::NewRecordRow, 0),
         column("$05", C05, 4, Pad::Width, 15, Show::GridColumn, 1),
         column("$06", C06, 5, Pad::Width, 15, Show::GridColumn, 2),
@@ -51,8 +50,8 @@ P makeVoters()
         column("$0A", C0A, 9, Pad::None, 0, Show::GridColumn, 6),
         column("$0B", C0B, 10, Pad::Width, 27, Show::GridColumn, 7),
         column("$0C", C0C, 11, Pad::Width, 27, Show::GridColumn, 8),
-        fromBox("$11", C11, "txtseats"),
-        fromBox("$12", C12, "txtnoofcands"),
+        fromBox("$11", C11, HeaderBox::Seats),
+        fromBox("$12", C12, HeaderBox::Candidates),
     };
     for (P::Request &r : p.requests) {
         r.setsRecordEnd = r.code == QLatin1String("$0B") || r.code == QLatin1String("$0C");
@@ -67,7 +66,7 @@ P makeVoters()
     p.failedPrefix = QStringLiteral(" Not Verified ");
     p.moreMarker = QStringLiteral("$$$");
     p.lastMarker = QStringLiteral("###");
-    p.recordEndTimer = QStringLiteral("Timer1");
+    p.recordEndTimer = WindowTimer::Timer1;
     p.recordEndTimerInterval = 2000;
     p.gridHeaders = P::votersHeaders();
     p.columnCount = int(p.gridHeaders.size());
@@ -80,7 +79,7 @@ P makeCandidates()
     P p;
     p.name = QStringLiteral("candidates");
     p.requests = {
-        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, "txtWardNO"),
+        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
         column("$04", C04, 1, Pad::Width, 4, Show::NewRecordRow, 0),
         column("$05", C05, 2, Pad::Width, 15, Show::GridColumn, 1),
         column("$06", C06, 3, Pad::Width, 15, Show::GridColumn, 2),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/controls.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -28,11 +30,11 @@ struct ExchangeProfile
         QString code;            // "$05"
         int slot = 0;            // index into ExchangeState::replySlots
         int ordinal = -1;        // column of the current record; -1: the value is the text of `sourceBox`
-        QString sourceBox;       // header box read for the value ("txtseats"), when ordinal is -1
+        HeaderBox sourceBox = HeaderBox::Seats;   // header box read for the value, when ordinal is -1
         Padding padding = Padding::Width;
         int width = 0;
         Display display = Display::Nothing;
-        QString box;             // for Display::TextBox
+        HeaderBox box = HeaderBox::WardNo;        // for Display::TextBox
         int gridColumn = 0;      // for Display::NewRecordRow (0) and Display::GridColumn
         bool setsRecordEnd = false;   // stores its code in recordEndCode after the reply went out
         bool yields = false;          // lets pending events run once before the reply is written
@@ -48,7 +50,8 @@ struct ExchangeProfile
     QString failedPrefix;        // shown before an echo that fails
     QString moreMarker;          // after "$OK" CR when another record follows
     QString lastMarker;          // after "$OK" CR when the table is exhausted
-    QString recordEndTimer;      // timer whose interval is set at each record end; empty: none
+    // A timer whose interval is set at each record end (interval 0: none).
+    WindowTimer recordEndTimer = WindowTimer::Timer1;
     int recordEndTimerInterval = 0;
     int columnCount = 0;         // columns of the exchange's grid
     QStringList gridHeaders;

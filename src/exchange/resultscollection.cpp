@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kStatusPanel = QStringLiteral("Status");
+constexpr Panel kStatusPanel = Panel::Status;
 const QChar kCr = QLatin1Char('\r');
 
 // The text without the CR that ends it: the form used for lookups and shown to the operator.

@@ -2,12 +2,17 @@
 
 #include <QString>
 
+struct TransmitState;
+
 // The window shown while a text file is sent (frmCancelSend), as the transmitter sees it.
 // Its Cancel button sets TransmitState::cancelTransmit; tests use a fake.
 class CancelWindow
 {
 public:
     virtual ~CancelWindow() = default;
+
+    // The flag its Cancel sets; given once by whoever owns the transmission.
+    virtual void attach(TransmitState &transmit) { (void)transmit; }
 
     virtual void setLabelText(const QString &text) = 0;       // Label1
     virtual void setProgress(qint64 sent, qint64 total) = 0;  // bytes sent of the file's length

@@ -1,18 +1,18 @@
 #include "modem/dialer.h"
 
-#include "app/portconnection.h"
 #include "common/ansicodec.h"
 #include "common/eventwait.h"
 #include "common/exchangestate.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
+#include "modem/connectioncontrol.h"
 #include "config/settingsstore.h"
 #include "serial/serialport.h"
 
 #include <QElapsedTimer>
 
-Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, PortConnection &connection,
+Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, ConnectionControl &connection,
                SettingsStore &settings, ExchangeState &state)
     : m_port(port), m_window(window), m_prompter(prompter), m_connection(connection),
       m_settings(settings), m_state(state)
@@ -34,8 +34,7 @@ void Dialer::dial()
             return;
     }
 
-    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), true);
-    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), true);
+    m_window.setCommandEnabled(Command::HangUp, true);
 
     // A failed write passes silently: the modem's silence is the operator's sign.
     StepTrap trap;
@@ -59,8 +58,7 @@ void Dialer::hangUp()
     trap.attempt([&] { m_port.setDtrEnable(false); });
     trap.attempt([&] { m_port.setDtrEnable(saved); });
 
-    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
-    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
+    m_window.setCommandEnabled(Command::HangUp, false);
 
     trap.attempt([&] {
         if (m_port.portOpen())
@@ -85,15 +83,12 @@ void Dialer::handOver()
 
 void Dialer::showPortClosed()
 {
-    m_window.setCommandEnabled(QStringLiteral("mnuSendText"), false);
-    m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), false);
-    m_window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
-    m_window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
-    m_window.setCommandEnabled(QStringLiteral("mnuDial"), true);
-    m_window.setCommandEnabled(QStringLiteral("DialPhoneNumber"), true);
-    m_window.setPanelText(QStringLiteral("Settings"), QStringLiteral("Settings: "));
-    m_window.setCommandChecked(QStringLiteral("mnuOpen"), false);
+    m_window.setCommandEnabled(Command::SendText, false);
+    m_window.setCommandEnabled(Command::HangUp, false);
+    m_window.setCommandEnabled(Command::Dial, true);
+    m_window.setPanelText(Panel::Settings, QStringLiteral("Settings: "));
+    m_window.setCommandChecked(Command::PortOpen, false);
     m_window.showConnected(false);
     m_connection.StopConnectClock();
-    m_window.setPanelText(QStringLiteral("Status"), QStringLiteral("Status: "));
+    m_window.setPanelText(Panel::Status, QStringLiteral("Status: "));
 }

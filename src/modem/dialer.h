@@ -5,7 +5,7 @@
 class SerialPort;
 class WindowControls;
 class Prompter;
-class PortConnection;
+class ConnectionControl;
 class SettingsStore;
 struct ExchangeState;
 
@@ -20,7 +20,7 @@ public:
     static constexpr const char *NumberSection = "Call";
     static constexpr const char *NumberKey = "DefaultNumber";
 
-    Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, PortConnection &connection,
+    Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, ConnectionControl &connection,
            SettingsStore &settings, ExchangeState &state);
 
     void dial();
@@ -36,7 +36,7 @@ private:
     SerialPort &m_port;
     WindowControls &m_window;
     Prompter &m_prompter;
-    PortConnection &m_connection;
+    ConnectionControl &m_connection;
     SettingsStore &m_settings;
     ExchangeState &m_state;
 };

@@ -13,9 +13,8 @@ constexpr int px(int twips) { return twips / 15; }
 constexpr int ProgressSteps = 1000;
 }
 
-FrmCancelSend::FrmCancelSend(TransmitState &transmit, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      m_transmit(transmit)
+FrmCancelSend::FrmCancelSend(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmCancelSend"));
     setWindowTitle(QStringLiteral("Kestrun Terminal"));
@@ -44,7 +43,10 @@ FrmCancelSend::FrmCancelSend(TransmitState &transmit, QWidget *parent)
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(px(2160), px(840) + shift, px(972), px(372));
     m_command1->setAutoDefault(false);
-    connect(m_command1, &QPushButton::clicked, this, [this] { m_transmit.cancelTransmit = true; });
+    connect(m_command1, &QPushButton::clicked, this, [this] {
+        if (m_transmit)
+            m_transmit->cancelTransmit = true;
+    });
 
     setFixedSize(px(5220), px(1290) + shift);
 }
@@ -74,7 +76,7 @@ void FrmCancelSend::hideWindow()
 
 void FrmCancelSend::mainWindowActivated()
 {
-    if (!m_transmit.cancelTransmit)
+    if (m_transmit && !m_transmit->cancelTransmit)
         bringBack();
 }
 

@@ -17,9 +17,10 @@ class FrmCancelSend : public QDialog, public CancelWindow
 {
     Q_OBJECT
 public:
-    explicit FrmCancelSend(TransmitState &transmit, QWidget *parent = nullptr);
+    explicit FrmCancelSend(QWidget *parent = nullptr);
 
     // CancelWindow
+    void attach(TransmitState &transmit) override { m_transmit = &transmit; }
     void setLabelText(const QString &text) override;
     void setProgress(qint64 sent, qint64 total) override;
     void showWindow() override;
@@ -37,7 +38,7 @@ public slots:
 private:
     void bringBack();
 
-    TransmitState &m_transmit;
+    TransmitState *m_transmit = nullptr;
     QLabel *m_label1 = nullptr;
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;

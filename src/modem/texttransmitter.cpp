@@ -22,8 +22,7 @@ void TextTransmitter::setCommandEnabled(bool enabled)
     // The command needs an open port: when the port was closed meanwhile (the toggle or a
     // hang-up run during the wait), it stays disabled as the port-closed state has it.
     enabled = enabled && m_port.portOpen();
-    m_window.setCommandEnabled(QStringLiteral("mnuSendText"), enabled);
-    m_window.setCommandEnabled(QStringLiteral("TransmitTextFile"), enabled);
+    m_window.setCommandEnabled(Command::SendText, enabled);
 }
 
 void TextTransmitter::transmitTextFile()

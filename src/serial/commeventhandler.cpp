@@ -10,8 +10,8 @@
 #include "serial/serialport.h"
 
 namespace {
-const QString kStatusPanel = QStringLiteral("Status");
-const QString kStatusTimer = QStringLiteral("Timer2");
+constexpr Panel kStatusPanel = Panel::Status;
+constexpr WindowTimer kStatusTimer = WindowTimer::Timer2;
 } // namespace
 
 CommEventHandler::CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,

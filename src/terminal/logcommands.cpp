@@ -56,18 +56,14 @@ void LogCommands::openLogFile()
     }
 
     m_window.setCaption(applicationTitle() + QStringLiteral(" - ") + chosen.fileTitle);
-    m_window.setCommandEnabled(QStringLiteral("mnuOpenLog"), false);
-    m_window.setCommandEnabled(QStringLiteral("OpenLogFile"), false);
-    m_window.setCommandEnabled(QStringLiteral("mnuCloseLog"), true);
-    m_window.setCommandEnabled(QStringLiteral("CloseLogFile"), true);
+    m_window.setCommandEnabled(Command::OpenLog, false);
+    m_window.setCommandEnabled(Command::CloseLog, true);
 }
 
 void LogCommands::closeLogFile()
 {
     m_log.close();
-    m_window.setCommandEnabled(QStringLiteral("mnuOpenLog"), true);
-    m_window.setCommandEnabled(QStringLiteral("OpenLogFile"), true);
-    m_window.setCommandEnabled(QStringLiteral("mnuCloseLog"), false);
-    m_window.setCommandEnabled(QStringLiteral("CloseLogFile"), false);
+    m_window.setCommandEnabled(Command::OpenLog, true);
+    m_window.setCommandEnabled(Command::CloseLog, false);
     m_window.setCaption(applicationTitle());
 }

@@ -27,6 +27,20 @@
 
 namespace {
 
+// The window's controls by their design names; a name that no control has stops the test.
+template <typename T>
+T named(const std::optional<T> &control, const char *name)
+{
+    if (!control)
+        qFatal("no control is named %s", name);
+    return *control;
+}
+Panel panelNamed(const char *key) { return named(panelForKey(QString::fromLatin1(key)), key); }
+HeaderBox boxNamed(const char *name) { return named(boxForName(QString::fromLatin1(name)), name); }
+Grid gridNamed(const char *name) { return named(gridForName(QString::fromLatin1(name)), name); }
+Grid gridNamed(const QString &name) { return gridNamed(qPrintable(name)); }
+WindowTimer timerNamed(const char *name) { return named(timerForName(QString::fromLatin1(name)), name); }
+
 struct WindowRig
 {
     explicit WindowRig(const QHash<QString, QString> &stored = {})
@@ -135,25 +149,25 @@ void TestMainWindow::controlsAtStart()
         QVERIFY2(w.findChild<QMenu *>(menu), menu);
     QVERIFY(w.findChild<QToolBar *>("tbrToolBar"));
     QVERIFY(w.findChild<QStatusBar *>("sbrStatus"));
-    QCOMPARE(w.panelText("Status"), QStringLiteral("Status:"));
-    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings:"));
-    QCOMPARE(w.panelText("ConnectTime"), QString());
+    QCOMPARE(w.panelText(panelNamed("Status")), QStringLiteral("Status:"));
+    QCOMPARE(w.panelText(panelNamed("Settings")), QStringLiteral("Settings:"));
+    QCOMPARE(w.panelText(panelNamed("ConnectTime")), QString());
     QCOMPARE(w.findChild<QLabel *>("Status")->toolTip(), QStringLiteral("Communications Port Status"));
     QCOMPARE(w.findChild<QLabel *>("Settings")->toolTip(), QStringLiteral("Communications Port Settings"));
     QCOMPARE(w.findChild<QLabel *>("ConnectTime")->toolTip(), QStringLiteral("Connect Time"));
     for (const char *box : {"txtCity", "txtBooth", "txtWardNO", "txtseats", "txtnoofcands"})
-        QVERIFY2(w.findChild<QLineEdit *>(box) && w.boxText(box).isEmpty(), box);
-    QVERIFY(!w.gridVisible("flxVoters"));
-    QVERIFY(w.gridVisible("flxCand"));
-    QVERIFY(!w.gridVisible("flxRes"));
+        QVERIFY2(w.findChild<QLineEdit *>(box) && w.boxText(boxNamed(box)).isEmpty(), box);
+    QVERIFY(!w.gridVisible(gridNamed("flxVoters")));
+    QVERIFY(w.gridVisible(gridNamed("flxCand")));
+    QVERIFY(!w.gridVisible(gridNamed("flxRes")));
     QVERIFY(!w.connectedShown());
     QCOMPARE(w.findChild<QLabel *>("imgConnected")->toolTip(), QStringLiteral("Toggles Port"));
-    QVERIFY(w.timerEnabled("Timer1"));
-    QCOMPARE(w.timerInterval("Timer1"), 1000);
-    QVERIFY(!w.timerEnabled("Timer2"));
-    QCOMPARE(w.timerInterval("Timer2"), 2000);
-    QVERIFY(!w.timerEnabled("Timer3"));
-    QCOMPARE(w.timerInterval("Timer3"), 50);
+    QVERIFY(w.timerEnabled(timerNamed("Timer1")));
+    QCOMPARE(w.timerInterval(timerNamed("Timer1")), 1000);
+    QVERIFY(!w.timerEnabled(timerNamed("Timer2")));
+    QCOMPARE(w.timerInterval(timerNamed("Timer2")), 2000);
+    QVERIFY(!w.timerEnabled(timerNamed("Timer3")));
+    QCOMPARE(w.timerInterval(timerNamed("Timer3")), 50);
     QVERIFY(w.findChild<QWidget *>("txtTerm")->isHidden());
     QVERIFY(!rig.window->session().port().portOpen());
     QCOMPARE(rig.window->session().exchangeMode(), QString());
@@ -334,7 +348,7 @@ void TestMainWindow::portToggleFromMenuAndIndicator()
     QVERIFY(rig.action("mnuHangUp")->isEnabled());
     QVERIFY(rig.action("HangUpPhone")->isEnabled());
     QVERIFY(rig.action("mnuDial")->isEnabled());
-    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings: 9600,n,8,1"));
+    QCOMPARE(w.panelText(panelNamed("Settings")), QStringLiteral("Settings: 9600,n,8,1"));
 
     // The indicator picture does what the menu item does.
     QTest::mouseClick(w.findChild<QLabel *>("imgConnected"), Qt::LeftButton);
@@ -343,8 +357,8 @@ void TestMainWindow::portToggleFromMenuAndIndicator()
     QVERIFY(!w.connectedShown());
     QVERIFY(!rig.action("mnuHangUp")->isEnabled());
     QVERIFY(rig.action("mnuDial")->isEnabled());
-    QCOMPARE(w.panelText("Settings"), QStringLiteral("Settings: "));
-    QCOMPARE(w.panelText("ConnectTime"), QString());
+    QCOMPARE(w.panelText(panelNamed("Settings")), QStringLiteral("Settings: "));
+    QCOMPARE(w.panelText(panelNamed("ConnectTime")), QString());
     QTest::mouseClick(w.findChild<QLabel *>("imgNotConnected"), Qt::LeftButton);
     QVERIFY(w.session().port().portOpen());
     QVERIFY(rig.prompter.asked().isEmpty());
@@ -376,7 +390,7 @@ void TestMainWindow::databaseMenu()
     rig.action(item)->trigger();
     QCOMPARE(w.session().exchangeMode(), mode);
     for (const char *grid : {"flxVoters", "flxCand", "flxRes"})
-        QCOMPARE(w.gridVisible(grid), shown == grid);
+        QCOMPARE(w.gridVisible(gridNamed(grid)), shown == grid);
     QVERIFY(w.session().port().portOpen());
     // The port is opened only when it was closed.
     QCOMPARE(rig.device->openedNames().size(), openedBefore.size() + (portOpenBefore ? 0 : 1));
@@ -402,7 +416,7 @@ void TestMainWindow::gridRowsStayAcrossModes()
     rig.device->receive("$04\r");
     QTRY_COMPARE(w.session().candidatesGrid()->rowCount(), 1);
     rig.action("mnuVoters")->trigger();
-    QVERIFY(w.gridVisible("flxVoters"));
+    QVERIFY(w.gridVisible(gridNamed("flxVoters")));
     QCOMPARE(w.session().votersGrid()->rowCount(), 1);
     QCOMPARE(w.session().votersGrid()->index(0, 0).data().toString(), QStringLiteral("1"));
     QCOMPARE(w.findChild<QTableView *>("flxVoters")->model(), w.session().votersGrid());

@@ -43,7 +43,8 @@ struct Rig
 
     std::unique_ptr<PropertiesDialog> open()
     {
-        auto d = std::make_unique<PropertiesDialog>(port, store, prompter, window, echoOn);
+        auto d = std::make_unique<PropertiesDialog>(command.current(), store,
+                                                    [this](const PortProperties &p) { return command.apply(p); });
         d->show();
         return d;
     }
@@ -64,6 +65,7 @@ struct Rig
     ScriptedPrompter prompter;
     FakeWindowControls window;
     bool echoOn = false;
+    PortPropertiesCommand command{port, store, prompter, window, echoOn};
 };
 
 QComboBox *list(QWidget *d, const char *name)
@@ -523,7 +525,8 @@ void TestPropertiesDialog::runIsModal()
         choose(d, "cboSpeed", QStringLiteral("38400"));
         click(d, QStringLiteral("cmdOK"));
     });
-    PropertiesDialog::run(nullptr, rig.port, rig.store, rig.prompter, rig.window, rig.echoOn);
+    PropertiesDialogEditor editor(nullptr, rig.store);
+    rig.command.run(editor);
     QVERIFY(sawModal);
     QCOMPARE(rig.port.settings(), QStringLiteral("38400,n,8,1"));
     QCOMPARE(rig.saved("Settings"), QStringLiteral("38400,n,8,1"));

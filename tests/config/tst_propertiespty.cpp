@@ -2,7 +2,7 @@
 // line settings show, and it comes back after a restart through the settings file.
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
-#include "config/startuprestore.h"
+#include "config/portproperties.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/fakewindowcontrols.h"
@@ -162,7 +162,8 @@ void TestPropertiesPty::choiceReachesDevice()
         port.setPortOpen(true);
         const QString before = port.settings();
 
-        PropertiesDialog d(port, store, prompter, window, echoOn);
+        PortPropertiesCommand command(port, store, prompter, window, echoOn);
+        PropertiesDialog d(command.current(), store, [&](const PortProperties &p) { return command.apply(p); });
         d.show();
         const char *lists[] = {"cboSpeed", "cboParity", "cboDataBits", "cboStopBits"};
         for (int i = 0; i < 4; ++i) {

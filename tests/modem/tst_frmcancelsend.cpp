@@ -21,7 +21,8 @@ private slots:
 void TestFrmCancelSend::layout()
 {
     TransmitState transmit;
-    FrmCancelSend form(transmit);
+    FrmCancelSend form;
+    form.attach(transmit);
     QCOMPARE(form.objectName(), QStringLiteral("frmCancelSend"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrun Terminal"));
     QVERIFY(!form.isModal());
@@ -48,7 +49,8 @@ void TestFrmCancelSend::layout()
 void TestFrmCancelSend::cancelByButtonAndEsc()
 {
     TransmitState transmit;
-    FrmCancelSend form(transmit);
+    FrmCancelSend form;
+    form.attach(transmit);
     form.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -75,7 +77,8 @@ void TestFrmCancelSend::comesBackWhileSending()
     QFETCH(bool, sending);
     TransmitState transmit;
     transmit.cancelTransmit = !sending;
-    FrmCancelSend form(transmit);
+    FrmCancelSend form;
+    form.attach(transmit);
     form.showWindow();
     form.hide();                      // pushed away by the window system, or never shown
     form.mainWindowActivated();

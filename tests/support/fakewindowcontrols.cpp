@@ -1,35 +1,64 @@
 #include "support/fakewindowcontrols.h"
 
-void FakeWindowControls::setCommandEnabled(const QString &name, bool enabled)
+#include <QtGlobal>
+
+namespace {
+
+template <typename T>
+T known(const std::optional<T> &value, const char *what, const QString &name)
+{
+    if (!value)
+        qFatal("FakeWindowControls: no %s is named \"%s\"", what, qPrintable(name));
+    return *value;
+}
+
+} // namespace
+
+void FakeWindowControls::setCommandEnabled(Command c, bool enabled)
 {
     if (enabled)
-        disabled.remove(name);
+        disabled.remove(menuName(c));
     else
-        disabled.insert(name);
+        disabled.insert(menuName(c));
 }
 
-bool FakeWindowControls::commandEnabled(const QString &name) const
-{
-    return !disabled.contains(name);
-}
-
-void FakeWindowControls::setCommandChecked(const QString &name, bool on)
+void FakeWindowControls::setCommandChecked(Command c, bool on)
 {
     if (on)
-        checked.insert(name);
+        checked.insert(menuName(c));
     else
-        checked.remove(name);
+        checked.remove(menuName(c));
 }
 
-bool FakeWindowControls::commandChecked(const QString &name) const
-{
-    return checked.contains(name);
-}
-
-void FakeWindowControls::setTimerEnabled(const QString &name, bool enabled)
+void FakeWindowControls::setTimerEnabled(WindowTimer t, bool enabled)
 {
     if (enabled)
-        timersOn.insert(name);
+        timersOn.insert(timerName(t));
     else
-        timersOn.remove(name);
+        timersOn.remove(timerName(t));
+}
+
+Command FakeWindowControls::command(const QString &name)
+{
+    return known(commandForName(name), "command", name);
+}
+
+Panel FakeWindowControls::panel(const QString &key)
+{
+    return known(panelForKey(key), "status panel", key);
+}
+
+WindowTimer FakeWindowControls::timer(const QString &name)
+{
+    return known(timerForName(name), "timer", name);
+}
+
+HeaderBox FakeWindowControls::box(const QString &name)
+{
+    return known(boxForName(name), "header box", name);
+}
+
+Grid FakeWindowControls::grid(const QString &name)
+{
+    return known(gridForName(name), "grid", name);
 }

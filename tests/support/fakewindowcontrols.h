@@ -5,30 +5,53 @@
 #include <QHash>
 #include <QSet>
 
-// The main window's controls as plain values, for tests of commands without widgets.
+// The main window's controls as plain values, for tests of commands without widgets. Values are
+// kept under the controls' design names, so tests read them by the names the window shows
+// ("mnuSendText", "TransmitTextFile", "Status", "txtseats", "Timer1"); a name that no control has
+// stops the test at once (a misspelt name would otherwise pass silently).
 class FakeWindowControls : public WindowControls
 {
 public:
-    void setCommandEnabled(const QString &name, bool enabled) override;
-    bool commandEnabled(const QString &name) const override;
-    void setCommandChecked(const QString &name, bool checked) override;
-    bool commandChecked(const QString &name) const override;
-    void setPanelText(const QString &key, const QString &text) override { panels[key] = text; }
-    QString panelText(const QString &key) const override { return panels.value(key); }
+    void setCommandEnabled(Command command, bool enabled) override;
+    bool commandEnabled(Command command) const override { return !disabled.contains(menuName(command)); }
+    void setCommandChecked(Command command, bool on) override;
+    bool commandChecked(Command command) const override { return checked.contains(menuName(command)); }
+    void setPanelText(Panel panel, const QString &text) override { panels[panelKey(panel)] = text; }
+    QString panelText(Panel panel) const override { return panels.value(panelKey(panel)); }
     void showConnected(bool connected) override { connected_ = connected; }
     bool connectedShown() const override { return connected_; }
     void setCaption(const QString &caption) override { caption_ = caption; }
     QString caption() const override { return caption_; }
-    void setBoxText(const QString &name, const QString &text) override { boxes[name] = text; }
-    QString boxText(const QString &name) const override { return boxes.value(name); }
-    void setGridVisible(const QString &name, bool visible) override { gridsShown[name] = visible; }
-    bool gridVisible(const QString &name) const override { return gridsShown.value(name); }
-    void setTimerInterval(const QString &name, int ms) override { intervals[name] = ms; }
-    int timerInterval(const QString &name) const override { return intervals.value(name); }
-    void setTimerEnabled(const QString &name, bool enabled) override;
-    bool timerEnabled(const QString &name) const override { return timersOn.contains(name); }
+    void setBoxText(HeaderBox box, const QString &text) override { boxes[boxName(box)] = text; }
+    QString boxText(HeaderBox box) const override { return boxes.value(boxName(box)); }
+    void setGridVisible(Grid grid, bool visible) override { gridsShown[gridName(grid)] = visible; }
+    bool gridVisible(Grid grid) const override { return gridsShown.value(gridName(grid)); }
+    void setTimerInterval(WindowTimer timer, int ms) override { intervals[timerName(timer)] = ms; }
+    int timerInterval(WindowTimer timer) const override { return intervals.value(timerName(timer)); }
+    void setTimerEnabled(WindowTimer timer, bool enabled) override;
+    bool timerEnabled(WindowTimer timer) const override { return timersOn.contains(timerName(timer)); }
 
-    QSet<QString> disabled;   // commands are enabled unless listed here
+    // The same by design name: a menu item's name or a tool bar key, a panel key, a timer's name.
+    void setCommandEnabled(const QString &name, bool enabled) { setCommandEnabled(command(name), enabled); }
+    bool commandEnabled(const QString &name) const { return commandEnabled(command(name)); }
+    void setCommandChecked(const QString &name, bool on) { setCommandChecked(command(name), on); }
+    bool commandChecked(const QString &name) const { return commandChecked(command(name)); }
+    void setPanelText(const QString &key, const QString &text) { setPanelText(panel(key), text); }
+    QString panelText(const QString &key) const { return panelText(panel(key)); }
+    void setTimerEnabled(const QString &name, bool enabled) { setTimerEnabled(timer(name), enabled); }
+    bool timerEnabled(const QString &name) const { return timerEnabled(timer(name)); }
+    int timerInterval(const QString &name) const { return timerInterval(timer(name)); }
+    void setBoxText(const QString &name, const QString &text) { setBoxText(box(name), text); }
+    QString boxText(const QString &name) const { return boxText(box(name)); }
+    bool gridVisible(const QString &name) const { return gridVisible(grid(name)); }
+
+    static Command command(const QString &name);
+    static Panel panel(const QString &key);
+    static WindowTimer timer(const QString &name);
+    static HeaderBox box(const QString &name);
+    static Grid grid(const QString &name);
+
+    QSet<QString> disabled;   // menu item names of the commands disabled; all others are enabled
     QSet<QString> checked;
     QHash<QString, QString> panels;
     QHash<QString, QString> boxes;

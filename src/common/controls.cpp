@@ -1,0 +1,102 @@
+#include "common/controls.h"
+
+#include <iterator>
+
+namespace {
+
+const CommandInfo kCommands[] = {
+    {Command::OpenLog, "mnuOpenLog", "&Open Log File...", "OpenLogFile", "Open Log File...", true, false},
+    {Command::CloseLog, "mnuCloseLog", "&Close Log File", "CloseLogFile", "Close Log File", false, false},
+    {Command::Import, "mnuImport", "&Import", nullptr, nullptr, true, false},
+    {Command::SendText, "mnuSendText", "&Transmit Text File...", "TransmitTextFile", "Transmit Text File...", false,
+     false},
+    {Command::FileExit, "mnuFileExit", "E&xit", nullptr, nullptr, true, false},
+    {Command::PortOpen, "mnuOpen", "Port &Open", nullptr, nullptr, true, true},
+    {Command::Properties, "mnuProperties", "Properties...", "Properties", "Properties...", true, false},
+    {Command::InputLen, "mnuInputLen", "&InputLen...", nullptr, nullptr, true, false},
+    {Command::RThreshold, "mnuRThreshold", "&RThreshold...", nullptr, nullptr, true, false},
+    {Command::SThreshold, "mnuSThreshold", "&SThreshold...", nullptr, nullptr, true, false},
+    {Command::ParityReplace, "mnuParRep", "P&arityReplace...", nullptr, nullptr, true, false},
+    {Command::DTREnable, "mnuDTREnable", "&DTREnable", nullptr, nullptr, true, true},
+    {Command::CDHolding, "mnuHCD", "&CDHolding...", nullptr, nullptr, true, false},
+    {Command::CTSHolding, "mnuHCTS", "CTSH&olding...", nullptr, nullptr, true, false},
+    {Command::DSRHolding, "mnuHDSR", "DSRHo&lding...", nullptr, nullptr, true, false},
+    {Command::Dial, "mnuDial", "&Dial Phone Number...", "DialPhoneNumber", "Dial Phone Number...", true, false},
+    {Command::HangUp, "mnuHangUp", "&Hang Up Phone", "HangUpPhone", "Hang Up Phone", false, false},
+    {Command::Voters, "mnuVoters", "Voters", nullptr, nullptr, true, false},
+    {Command::Candidates, "mnuCandidates", "Candidates", nullptr, nullptr, true, false},
+    {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
+};
+
+const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,
+                            Command::HangUp, Command::Properties, Command::SendText};
+
+template <typename Enum, size_t N>
+std::optional<Enum> find(const char *const (&names)[N], QStringView name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == QLatin1String(names[i]))
+            return Enum(i);
+    return std::nullopt;
+}
+
+const char *const kPanels[] = {"Status", "Settings", "ConnectTime"};
+const char *const kTimers[] = {"Timer1", "Timer2", "Timer3"};
+const char *const kBoxes[] = {"txtCity", "txtBooth", "txtWardNO", "txtseats", "txtnoofcands"};
+const char *const kGrids[] = {"flxVoters", "flxCand", "flxRes"};
+
+} // namespace
+
+const CommandInfo *commandTable(int *count)
+{
+    *count = int(std::size(kCommands));
+    return kCommands;
+}
+
+const CommandInfo &commandInfo(Command command)
+{
+    // The table is in the enum's order: the row of a command is its value.
+    return kCommands[int(command)];
+}
+
+QString menuName(Command command)
+{
+    return QString::fromLatin1(commandInfo(command).menuName);
+}
+
+QString buttonKey(Command command)
+{
+    const char *key = commandInfo(command).buttonKey;
+    return key ? QString::fromLatin1(key) : QString();
+}
+
+std::optional<Command> commandForButtonKey(QStringView key)
+{
+    for (const CommandInfo &c : kCommands)
+        if (c.buttonKey && key == QLatin1String(c.buttonKey))
+            return c.command;
+    return std::nullopt;
+}
+
+std::optional<Command> commandForName(QStringView name)
+{
+    for (const CommandInfo &c : kCommands)
+        if (name == QLatin1String(c.menuName))
+            return c.command;
+    return commandForButtonKey(name);
+}
+
+const Command *toolBarOrder(int *count)
+{
+    *count = int(std::size(kToolBar));
+    return kToolBar;
+}
+
+QString panelKey(Panel panel) { return QString::fromLatin1(kPanels[int(panel)]); }
+std::optional<Panel> panelForKey(QStringView key) { return find<Panel>(kPanels, key); }
+QString timerName(WindowTimer timer) { return QString::fromLatin1(kTimers[int(timer)]); }
+std::optional<WindowTimer> timerForName(QStringView name) { return find<WindowTimer>(kTimers, name); }
+QString boxName(HeaderBox box) { return QString::fromLatin1(kBoxes[int(box)]); }
+std::optional<HeaderBox> boxForName(QStringView name) { return find<HeaderBox>(kBoxes, name); }
+QString gridName(Grid grid) { return QString::fromLatin1(kGrids[int(grid)]); }
+std::optional<Grid> gridForName(QStringView name) { return find<Grid>(kGrids, name); }

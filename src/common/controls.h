@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The main window's controls by their design names, each named once. The commands address the
+// window through these values (WindowControls); the window builds its menus, tool bar, status bar,
+// timers, header boxes and grids from the tables behind them, and tests find the widgets by the
+// same names.
+
+// A command of the menus. Where a tool bar button runs the same command, the two form a pair: they
+// are enabled and disabled together, and the button runs the command as if its item were clicked.
+enum class Command {
+    OpenLog, CloseLog, Import, SendText, FileExit,
+    PortOpen, Properties,
+    InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
+    Dial, HangUp,
+    Voters, Candidates, Results,
+};
+inline constexpr int CommandCount = int(Command::Results) + 1;
+
+struct CommandInfo
+{
+    Command command;
+    const char *menuName;      // the menu item's object name: "mnuSendText"
+    const char *caption;       // "&Transmit Text File..."
+    const char *buttonKey;     // the tool bar button's key, or nullptr: "TransmitTextFile"
+    const char *buttonTip;     // the button's tool tip
+    bool enabledAtStart;
+    bool checkable;
+};
+
+// Every command, in menu order. commandInfo() of a command is its row.
+const CommandInfo *commandTable(int *count);
+const CommandInfo &commandInfo(Command command);
+QString menuName(Command command);
+// The key of the command's tool bar button; empty when it has none.
+QString buttonKey(Command command);
+
+// The command of a tool bar key, compared exactly and with letter case; none for any other text.
+std::optional<Command> commandForButtonKey(QStringView key);
+// The command of a menu item name or a tool bar key; none for a name that is neither.
+std::optional<Command> commandForName(QStringView name);
+
+// The tool bar buttons' keys, in their order on the bar.
+const Command *toolBarOrder(int *count);
+
+// Status bar panels by key.
+enum class Panel { Status, Settings, ConnectTime };
+QString panelKey(Panel panel);
+std::optional<Panel> panelForKey(QStringView key);
+
+// The window's timers.
+enum class WindowTimer { Timer1, Timer2, Timer3 };
+QString timerName(WindowTimer timer);
+std::optional<WindowTimer> timerForName(QStringView name);
+
+// The header text boxes above the grids.
+enum class HeaderBox { City, Booth, WardNo, Seats, Candidates };
+QString boxName(HeaderBox box);
+std::optional<HeaderBox> boxForName(QStringView name);
+
+// The record grids.
+enum class Grid { Voters, Candidates, Results };
+QString gridName(Grid grid);
+std::optional<Grid> gridForName(QStringView name);

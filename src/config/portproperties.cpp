@@ -1,0 +1,159 @@
+#include "config/portproperties.h"
+
+#include "common/errors.h"
+#include "common/prompter.h"
+#include "common/steptrap.h"
+#include "common/windowcontrols.h"
+#include "config/settingsstore.h"
+#include "serial/serialport.h"
+
+namespace {
+
+bool toWholeNumber(const QString &text, int *out)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+} // namespace
+
+PortProperties PortProperties::fromPort(const SerialPort &port, bool echoOn)
+{
+    PortProperties p;
+    p.echo = echoOn;
+    // Whatever the port cannot report stays unknown.
+    StepTrap trap;
+    trap.attempt([&] { p.settings = port.settings(); });
+    trap.attempt([&] { p.commPort = port.commPort(); });
+    trap.attempt([&] { p.handshaking = port.handshaking(); });
+    return p;
+}
+
+void PortProperties::save(SettingsStore &store) const
+{
+    store.setValue(section(), QStringLiteral("Settings"), settings);
+    store.setValue(section(), QStringLiteral("CommPort"), QString::number(commPort));
+    store.setValue(section(), QStringLiteral("Handshaking"), QString::number(handshaking));
+    store.setValue(section(), QStringLiteral("Echo"), echo ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+bool PortProperties::operator==(const PortProperties &o) const
+{
+    return settings == o.settings && commPort == o.commPort && handshaking == o.handshaking && echo == o.echo;
+}
+
+void restorePortConfiguration(SerialPort &port, const SettingsStore &store, Prompter &prompter, bool &echoOn)
+{
+    const QString section = PortProperties::section();
+    const QString settings = store.value(section, QStringLiteral("Settings"));
+    if (!settings.isEmpty()) {
+        StepTrap trap;
+        trap.attempt([&] { port.setSettings(settings); });
+        if (trap.failed())
+            return;   // silently: nothing else is restored
+    }
+
+    const QString commPort = store.value(section, QStringLiteral("CommPort"));
+    if (!commPort.isEmpty()) {
+        int number = 0;
+        if (toWholeNumber(commPort, &number)) {
+            StepTrap trap;
+            trap.attempt([&] { port.setCommPort(number); });   // a rejected number is ignored
+        }
+    }
+
+    const QString handshaking = store.value(section, QStringLiteral("Handshaking"));
+    if (!handshaking.isEmpty()) {
+        int code = 0;
+        StepTrap trap;
+        if (!toWholeNumber(handshaking, &code))
+            trap.attempt([&] { throw OperationError(QStringLiteral("Type mismatch")); });
+        else
+            trap.attempt([&] { port.setHandshaking(code); });
+        if (trap.failed()) {
+            prompter.warn(trap.lastMessage());
+            return;
+        }
+    }
+
+    const QString echo = store.value(section, QStringLiteral("Echo")).trimmed();
+    if (echo.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        echoOn = true;
+    else if (echo.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        echoOn = false;
+    // Anything else (missing, not a Boolean): echoOn keeps its value.
+}
+
+PortPropertiesCommand::PortPropertiesCommand(SerialPort &port, SettingsStore &store, Prompter &prompter,
+                                             WindowControls &window, bool &echoOn)
+    : m_port(port), m_store(store), m_prompter(prompter), m_window(window), m_echoOn(echoOn)
+{
+}
+
+void PortPropertiesCommand::run(Editor &editor)
+{
+    // Every opening starts afresh from the port.
+    editor.edit(current(), [this](const PortProperties &choice) { return apply(choice); });
+}
+
+PortProperties PortPropertiesCommand::current() const
+{
+    return PortProperties::fromPort(m_port, m_echoOn);
+}
+
+bool PortPropertiesCommand::apply(const PortProperties &choice)
+{
+    // Local echo changes at once and stays changed even when a later test ends the sequence.
+    m_echoOn = choice.echo;
+
+    int oldPort = 0;
+    StepTrap().attempt([&] { oldPort = m_port.commPort(); });
+    const int newPort = choice.commPort;   // 0 without a selection
+
+    if (newPort != oldPort) {
+        StepTrap trap;
+        bool wasOpen = false;
+        trap.attempt([&] {
+            if (m_port.portOpen()) {
+                wasOpen = true;
+                m_port.setPortOpen(false);
+            }
+        });
+        trap.attempt([&] { m_port.setCommPort(newPort); });
+        if (!trap.failed() && wasOpen) {
+            trap.attempt([&] { m_port.setPortOpen(true); });
+            bool open = false;
+            StepTrap().attempt([&] { open = m_port.portOpen(); });
+            m_window.setCommandChecked(Command::PortOpen, open);
+            m_window.setCommandEnabled(Command::SendText, open);
+        }
+        if (trap.failed()) {
+            // The old number comes back; a port closed above stays closed.
+            m_prompter.warn(trap.lastMessage());
+            StepTrap().attempt([&] { m_port.setCommPort(oldPort); });
+            return false;
+        }
+    }
+
+    // A list without a selection contributes the empty text; the port then rejects the string.
+    StepTrap settingsTrap;
+    settingsTrap.attempt([&] { m_port.setSettings(choice.settings); });
+    if (settingsTrap.failed()) {
+        m_prompter.warn(settingsTrap.lastMessage());
+        return false;
+    }
+
+    StepTrap flowTrap;
+    flowTrap.attempt([&] { m_port.setHandshaking(choice.handshaking); });
+    if (flowTrap.failed()) {
+        m_prompter.warn(flowTrap.lastMessage());
+        return false;
+    }
+
+    // The four values in their order, as the port now reports them.
+    PortProperties::fromPort(m_port, m_echoOn).save(m_store);
+    return true;
+}
