@@ -1,64 +1,26 @@
 #include "exchange/resultsgridmodel.h"
 
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "database/resultsreader.h"
+
 #include <algorithm>
 
-namespace {
-
-quint64 nextConnectionNumber()
-{
-    static quint64 number = 0;
-    return ++number;
-}
-
-} // namespace
-
 ResultsGridModel::ResultsGridModel(QObject *parent)
-    : QAbstractTableModel(parent),
-      m_connectionName(QStringLiteral("kt_resultsgrid_%1").arg(nextConnectionNumber()))
+    : QAbstractTableModel(parent), m_reader(std::make_unique<ResultsReader>())
 {
 }
 
-ResultsGridModel::~ResultsGridModel()
-{
-    closeConnection();
-}
-
-void ResultsGridModel::closeConnection()
-{
-    if (!QSqlDatabase::contains(m_connectionName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+ResultsGridModel::~ResultsGridModel() = default;
 
 bool ResultsGridModel::setDatabaseFile(const QString &path)
 {
-    closeConnection();
-    if (!QFileInfo::exists(path)) {
-        // Opening would create an empty file; the grid stays empty instead.
-        m_lastError = QStringLiteral("%1: the file does not exist").arg(path);
+    if (!m_reader->open(path)) {
+        // The grid stays empty (the file is never created).
+        m_lastError = m_reader->lastError();
         beginResetModel();
         m_rows.clear();
         m_rowOfBooth.clear();
         endResetModel();
         return false;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            m_lastError = db.lastError().text();
-            return false;
-        }
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     return reload();
 }
@@ -68,44 +30,37 @@ bool ResultsGridModel::reload()
     beginResetModel();
     m_rows.clear();
     m_rowOfBooth.clear();
-    bool ok = false;
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlQuery query(QSqlDatabase::database(m_connectionName));
-        query.setForwardOnly(true);
-        ok = query.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList "
-                                       "ORDER BY rowid"));
-        if (!ok)
-            m_lastError = query.lastError().text();
-        while (ok && query.next()) {
-            const qint64 rowid = query.value(0).toLongLong();
-            const QVariant booth = query.value(1);
-            bool numeric = false;
-            const int cand = query.value(2).toInt(&numeric);
-            if (booth.isNull() || !numeric || cand < 1 || cand > CandidateColumns)
-                continue;
-            const QString key = booth.toString();
-            int row = m_rowOfBooth.value(key, -1);
-            if (row < 0) {
-                row = int(m_rows.size());
-                BoothRow r;
-                r.boothNo = booth;
-                r.shownRowid.fill(0);
-                m_rows.append(r);
-                m_rowOfBooth.insert(key, row);
-            }
-            BoothRow &r = m_rows[row];
-            if (r.shownRowid[cand - 1] == 0) {   // the first row of the pair is the one shown
-                r.shownRowid[cand - 1] = rowid;
-                r.votes[cand - 1] = query.value(3);
-            }
+    const auto rows = m_reader->readAll();
+    if (!rows)
+        m_lastError = m_reader->lastError();
+    for (const ResultsReader::Row &stored : rows ? *rows : std::vector<ResultsReader::Row>()) {
+        const QVariant &booth = stored.booth;
+        bool numeric = false;
+        const int cand = stored.candNo.toInt(&numeric);
+        if (booth.isNull() || !numeric || cand < 1 || cand > CandidateColumns)
+            continue;
+        const QString key = booth.toString();
+        int row = m_rowOfBooth.value(key, -1);
+        if (row < 0) {
+            row = int(m_rows.size());
+            BoothRow r;
+            r.boothNo = booth;
+            r.shownRowid.fill(0);
+            m_rows.append(r);
+            m_rowOfBooth.insert(key, row);
         }
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [](const BoothRow &a, const BoothRow &b) { return boothLess(a.boothNo, b.boothNo); });
-        for (int i = 0; i < m_rows.size(); ++i)
-            m_rowOfBooth[m_rows[i].boothNo.toString()] = i;
+        BoothRow &r = m_rows[row];
+        if (r.shownRowid[cand - 1] == 0) {   // the first row of the pair is the one shown
+            r.shownRowid[cand - 1] = stored.rowid;
+            r.votes[cand - 1] = stored.votes;
+        }
     }
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const BoothRow &a, const BoothRow &b) { return boothLess(a.boothNo, b.boothNo); });
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rowOfBooth[m_rows[i].boothNo.toString()] = i;
     endResetModel();
-    return ok;
+    return rows.has_value();
 }
 
 bool ResultsGridModel::boothLess(const QVariant &a, const QVariant &b)
@@ -138,25 +93,15 @@ int ResultsGridModel::insertBoothRow(const QVariant &boothNo)
 
 void ResultsGridModel::refreshRow(qint64 rowid)
 {
-    if (!QSqlDatabase::contains(m_connectionName))
+    const auto stored = m_reader->readRow(rowid);
+    if (!stored)
         return;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"));
-    query.addBindValue(rowid);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return;
-    }
-    if (!query.next())
-        return;
-    const QVariant booth = query.value(0);
+    const QVariant booth = stored->booth;
     bool numeric = false;
-    const int cand = query.value(1).toInt(&numeric);
+    const int cand = stored->candNo.toInt(&numeric);
     if (booth.isNull() || !numeric || cand < 1 || cand > CandidateColumns)
         return;
-    const QVariant votes = query.value(2);
-    query.finish();
+    const QVariant votes = stored->votes;
 
     int row = m_rowOfBooth.value(booth.toString(), -1);
     if (row < 0)

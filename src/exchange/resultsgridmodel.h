@@ -6,15 +6,17 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <memory>
+
+class ResultsReader;
 
 // The contents of the results grid flxRes: the counts stored in ResultsList, one row per booth
 // (its Booth_No as the row header) and the columns "Candidate 1" to "Candidate 64" holding the
 // Votes of Cand_No 1 to 64. Where a booth has several rows for one candidate, the first row (by
 // rowid) is shown: it is the one the collection writes.
 //
-// The model reads on its own QtSql connection to the database file, so its reads never share a
-// cursor with the writer. reload() reads the whole table (at start); refreshRow() re-reads the
-// one row that a stored count changed and updates that cell only.
+// The model is fed by a ResultsReader on the database file: reload() reads the whole table (at
+// start); refreshRow() re-reads the one row that a stored count changed and updates that cell only.
 class ResultsGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
     explicit ResultsGridModel(QObject *parent = nullptr);
     ~ResultsGridModel() override;
 
-    // Opens the model's own connection to the file and reads it. Returns false when the file or
+    // Opens a reader on the file and reads it. Returns false when the file or
     // the table cannot be read (lastError() says why); the grid is then empty.
     bool setDatabaseFile(const QString &path);
     QString lastError() const { return m_lastError; }
@@ -56,9 +58,7 @@ private:
     };
     int insertBoothRow(const QVariant &boothNo);   // keeps rows ordered by booth number
     static bool boothLess(const QVariant &a, const QVariant &b);
-    void closeConnection();
-
-    QString m_connectionName;
+    std::unique_ptr<ResultsReader> m_reader;
     QString m_lastError;
     QVector<BoothRow> m_rows;
     QHash<QString, int> m_rowOfBooth;
