@@ -1,5 +1,6 @@
 #include "app/terminalsession.h"
 
+#include "app/logging.h"
 #include "app/portconnection.h"
 #include "common/clock.h"
 #include "common/prompter.h"
@@ -134,8 +135,10 @@ void TerminalSession::startUp()
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
 
-    if (!d->database->open())
+    if (!d->database->open()) {
+        qCWarning(lcApp) << "election database:" << d->database->problems();
         m_prompter.warn(d->database->problems().join(QLatin1Char('\n')));
+    }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
     d->resultsGrid->setDatabaseFile(d->database->path());

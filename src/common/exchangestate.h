@@ -33,5 +33,4 @@ struct ExchangeState
     int candidateIndex = 0;
     // Terminal working values
     qint32 terminalLength = 0;
-    int scanPosition = 0;
 };

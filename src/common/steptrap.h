@@ -19,12 +19,8 @@ public:
 
     bool failed() const { return m_failed; }
     QString lastMessage() const { return m_message; }
-    int lastCode() const { return m_code; }
-    bool lastWasNoCurrentRecord() const;
-    void clear();
 
 private:
     bool m_failed = false;
     QString m_message;
-    int m_code = 0;
 };

@@ -1,5 +1,7 @@
 #include "config/settingsstore.h"
 
+#include "config/logging.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -24,6 +26,8 @@ SettingsStore::SettingsStore(const QString &iniPath)
 {
     // A garbled or unreadable file reads as an empty store.
     m_readable = m_settings->status() == QSettings::NoError;
+    if (!m_readable)
+        qCWarning(lcConfig) << m_settings->fileName() << "cannot be read; it reads as an empty store";
 }
 
 SettingsStore::~SettingsStore() = default;

@@ -1,14 +1,12 @@
 #include "database/electiondatabase.h"
 
 #include "common/errors.h"
+#include "database/logging.h"
 #include "database/sqliteconnection.h"
 
-#include <QLoggingCategory>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-
-Q_LOGGING_CATEGORY(lcElectionDb, "kt.database")
 
 namespace {
 
@@ -23,7 +21,7 @@ public:
     {
         m_query.setForwardOnly(true);
         if (!m_query.exec(SqliteConnection::selectStatement(tableDef.name, tableDef.columns))) {
-            qCWarning(lcElectionDb) << "cannot read" << tableDef.name << m_query.lastError().text();
+            qCWarning(lcDatabase) << "cannot read" << tableDef.name << m_query.lastError().text();
             return;
         }
         step();
@@ -183,7 +181,7 @@ std::unique_ptr<Recordset> ElectionDatabase::openRecordset(const QString &table)
         return std::make_unique<SqlRecordset>(d->conn, *tableDef);
     } catch (const OperationError &e) {
         // Only a read error on the very first row comes here.
-        qCWarning(lcElectionDb) << e.message();
+        qCWarning(lcDatabase) << e.message();
         return std::make_unique<MemoryRecordset>();
     }
 }

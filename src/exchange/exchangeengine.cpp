@@ -8,14 +8,12 @@
 #include "common/windowcontrols.h"
 #include "database/recordset.h"
 #include "exchange/lineport.h"
+#include "exchange/logging.h"
 #include "exchange/recordgridmodel.h"
 #include "exchange/valuetext.h"
 #include "terminal/terminaloutput.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcExchange, "kt.exchange")
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 // Where an exchange writes its replies: one call per reply, the bytes exactly as they go out.
-// The window passes a SerialLinePort over MSComm1; tests pass a port that records the writes.
+// The session passes a SerialLinePort over the serial port; tests pass a port that records the writes.
 class LinePort
 {
 public:

@@ -96,7 +96,6 @@ signals:
 
 private:
     void start();
-    void processText(const QString &text);
     bool step(const QString &text);   // false: the collection in hand ended meanwhile
     bool lookupBooth();
     bool lookupCandidate();

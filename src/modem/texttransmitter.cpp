@@ -5,6 +5,7 @@
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
 #include "modem/cancelwindow.h"
+#include "modem/logging.h"
 #include "modem/transmitstate.h"
 #include "serial/serialport.h"
 
@@ -97,6 +98,7 @@ void TextTransmitter::send(const QString &path)
             break;
         block.resize(int(got));
         if (!trap.attempt([&] { m_port.output(block); })) {
+            qCWarning(lcModem) << "transmission stopped after" << sent << "bytes:" << trap.lastMessage();
             m_prompter.warn(trap.lastMessage());
             return;
         }

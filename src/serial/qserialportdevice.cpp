@@ -1,5 +1,7 @@
 #include "serial/qserialportdevice.h"
 
+#include "serial/logging.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -294,8 +296,10 @@ void QSerialPortDevice::onErrorOccurred(QSerialPort::SerialPortError error)
         m_errorWindow.start();
         m_errorsInWindow = 0;
     }
-    if (++m_errorsInWindow >= 100)
+    if (++m_errorsInWindow >= 100) {
+        qCWarning(lcSerial) << m_deviceName << "keeps failing with nothing read in between: taken as lost";
         declareLost();
+    }
 }
 
 void QSerialPortDevice::declareLost()
@@ -307,6 +311,7 @@ void QSerialPortDevice::declareLost()
         if (!m_lossPending)
             return;   // closed (or reopened) meanwhile
         const QString message = QStringLiteral("The port %1 was disconnected").arg(m_deviceName);
+        qCInfo(lcSerial) << message;
         close();
         emit lost(message);
     }, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/eventwait.h"
 #include "common/steptrap.h"
+#include "serial/logging.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -235,6 +236,7 @@ struct SerialPort::Impl
                     enqueue(EvRing);
                 lastPins = *p;
             } else {
+                qCDebug(lcSerial) << "the modem lines can no longer be read; line-state events stop";
                 pinsSupported = false;
             }
         }
@@ -252,6 +254,7 @@ struct SerialPort::Impl
                     enqueue(ErRxParity);
                 lastCounters = *c;
             } else {
+                qCDebug(lcSerial) << "the driver's error counters can no longer be read; line errors stop";
                 countersSupported = false;
             }
         }
@@ -297,6 +300,7 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     connect(d->device.get(), &SerialDevice::lost, this, [this](const QString &message) {
         d->device->close();
         d->resetAfterClose();
+        qCInfo(lcSerial) << "port closed after the device was lost";
         emit portLost(message);
         emit portOpenChanged(false);
     });

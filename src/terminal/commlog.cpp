@@ -1,5 +1,7 @@
 #include "terminal/commlog.h"
 
+#include "terminal/logging.h"
+
 #include <sys/stat.h>
 
 bool CommLog::open(const QString &path, QString *error)
@@ -39,6 +41,7 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
     const qint64 written = m_file.write(bytes);
     const bool flushed = m_file.flush();
     if (written != bytes.size() || !flushed) {
+        qCWarning(lcTerminal) << "log file" << m_file.fileName() << "write failed:" << m_file.errorString();
         if (error)
             *error = m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error") : m_file.errorString();
         m_file.unsetError();

@@ -38,7 +38,6 @@ T named(const std::optional<T> &control, const char *name)
 Panel panelNamed(const char *key) { return named(panelForKey(QString::fromLatin1(key)), key); }
 HeaderBox boxNamed(const char *name) { return named(boxForName(QString::fromLatin1(name)), name); }
 Grid gridNamed(const char *name) { return named(gridForName(QString::fromLatin1(name)), name); }
-Grid gridNamed(const QString &name) { return gridNamed(qPrintable(name)); }
 WindowTimer timerNamed(const char *name) { return named(timerForName(QString::fromLatin1(name)), name); }
 
 struct WindowRig
@@ -81,6 +80,7 @@ private slots:
     void layoutAtStart_data();
     void layoutAtStart();
     void controlsAtStart();
+    void everyControlHasItsWidget();
     void restore_data();
     void restore();
     void shutdownWithPortClosedAsksNothing();
@@ -172,6 +172,38 @@ void TestMainWindow::controlsAtStart()
     QVERIFY(!rig.window->session().port().portOpen());
     QCOMPARE(rig.window->session().exchangeMode(), QString());
     QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestMainWindow::everyControlHasItsWidget()
+{
+    // The commands address the window only through the control tables: each entry must be a
+    // widget of the window, with the same name, or a command would act on nothing.
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    int count = 0;
+    const CommandInfo *table = commandTable(&count);
+    for (int i = 0; i < count; ++i) {
+        QAction *item = rig.action(menuName(table[i].command));
+        QVERIFY2(item && qobject_cast<QMenu *>(item->parent()), table[i].menuName);
+        if (table[i].buttonKey) {
+            QAction *button = rig.action(buttonKey(table[i].command));
+            QVERIFY2(button && w.findChild<QToolBar *>("tbrToolBar")->actions().contains(button), table[i].buttonKey);
+            // A menu item and its button are enabled and disabled as a pair.
+            w.setCommandEnabled(table[i].command, false);
+            QVERIFY(!item->isEnabled() && !button->isEnabled());
+            w.setCommandEnabled(table[i].command, true);
+            QVERIFY(item->isEnabled() && button->isEnabled());
+        }
+    }
+    for (Panel p : {Panel::Status, Panel::Settings, Panel::ConnectTime})
+        QVERIFY(w.findChild<QLabel *>(panelKey(p)));
+    for (HeaderBox b : {HeaderBox::City, HeaderBox::Booth, HeaderBox::WardNo, HeaderBox::Seats, HeaderBox::Candidates})
+        QVERIFY(w.findChild<QLineEdit *>(boxName(b)));
+    for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
+        QCOMPARE(w.findChild<QTableView *>(gridName(g))->model(), w.session().grid(g));
+    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+        QVERIFY(w.findChild<QTimer *>(timerName(t)));
 }
 
 void TestMainWindow::restore_data()

@@ -1,0 +1,3 @@
+#include "exchange/logging.h"
+
+Q_LOGGING_CATEGORY(lcExchange, "kt.exchange")

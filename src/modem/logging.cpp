@@ -1,0 +1,3 @@
+#include "modem/logging.h"
+
+Q_LOGGING_CATEGORY(lcModem, "kt.modem")

@@ -1,0 +1,3 @@
+#include "serial/logging.h"
+
+Q_LOGGING_CATEGORY(lcSerial, "kt.serial")

@@ -1,0 +1,3 @@
+#include "terminal/logging.h"
+
+Q_LOGGING_CATEGORY(lcTerminal, "kt.terminal")
