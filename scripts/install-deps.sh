@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libbenchmark-dev
   socat xvfb xauth fontconfig fonts-dejavu-core
+  librsvg2-bin
+  # The Debian package and its checks (scripts/package-check.sh).
+  dpkg-dev lintian desktop-file-utils appstream man-db xdotool x11-utils
 )
 
 missing=()

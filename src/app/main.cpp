@@ -1,12 +1,23 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "common/version.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrun Terminal"));
-    MainWindow window;
+    QApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
+    // --help, --version and most usage errors need no display: answered before the application starts.
+    if (const CommandLine early = CommandLine::parse(CommandLine::arguments(argc, argv)); early.endsBeforeApplication())
+        return early.finish();
+    QApplication app(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(QApplication::arguments());
+    if (commandLine.outcome() != CommandLine::Outcome::Run)
+        return commandLine.finish();
+    MainWindow::Services services;
+    services.databasePath = commandLine.enterWorkingFolder();
+    MainWindow window(std::move(services));
     window.showMaximized();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // kt-boothsim: plays the booth unit's side of the serial line, for tests and field checks.
 //
 //   kt-boothsim --device PATH | --pty-link PATH  [--mode voters|candidates|results] [options]
+//   kt-boothsim --help | --version
 //
 // The unit drives the exchange: in voters and candidates mode it asks for every field of each
 // record, echoes every reply and checks every acknowledgement byte by byte; in results mode it sends
@@ -21,6 +22,7 @@ namespace {
 
 const char *kUsage =
     "usage: kt-boothsim (--device PATH | --pty-link PATH) [--mode voters|candidates|results] [options]\n"
+    "       kt-boothsim --help | --version\n"
     "  --device PATH        serial device to use (\"-\": standard input and output)\n"
     "  --pty-link PATH      create a pseudo-terminal and point the symbolic link PATH at it\n"
     "  --baud N             line speed (default 9600; no meaning on a pseudo-terminal)\n"
@@ -135,6 +137,7 @@ int main(int argc, char *argv[])
         else if (a == "--stop-after") o.stopAfter = number(a, value());
         else if (a == "--count-text") { o.countText = value(); o.hasCountText = true; }
         else if (a == "--help" || a == "-h") { std::cout << kUsage; return 0; }
+        else if (a == "--version" || a == "-v") { std::cout << "kt-boothsim " KT_VERSION "\n"; return 0; }
         else usage("unknown option " + a);
     }
     if (device.empty() == ptyLink.empty())

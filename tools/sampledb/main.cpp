@@ -1,4 +1,5 @@
 // kt-make-sample-db: writes a sample election database for demonstrations and tests.
+#include "common/toolcommandline.h"
 #include "sampledb/sampledata.h"
 
 #include <QCommandLineParser>
@@ -14,7 +15,6 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
-    parser.addHelpOption();
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("The database file to write."),
                                     QStringLiteral("path"), QStringLiteral("election1.mdb"));
     const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."), QStringLiteral("n"), QStringLiteral("1000"));
@@ -23,7 +23,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("Replace the file if it exists."));
     parser.addOptions({outOpt, votersOpt, candOpt, boothsOpt, seedOpt, forceOpt});
-    parser.process(app);
+    processToolCommandLine(parser, app);
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "kt-make-sample-db: unexpected argument \"" << parser.positionalArguments().constFirst()
+                            << "\"\nTry \"kt-make-sample-db --help\".\n";
+        return 2;
+    }
 
     QTextStream out(stdout);
     QTextStream err(stderr);

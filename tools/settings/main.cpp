@@ -1,48 +1,78 @@
-// Reads and writes values of Kestrun Terminal's settings store from the command line, e.g. to
-// point a port number at a device:  kt-settings --set "Ports/Com1=/dev/ttyUSB0"
+// kt-settings: reads and writes values of Kestrun Terminal's settings store from the command line,
+// e.g. to point a port number at a device:  kt-settings --set "Ports/Com1=/dev/ttyUSB0"
+// The --set and --get options run in the order given.
+#include "common/toolcommandline.h"
 #include "config/settingsstore.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString file;
+    QCoreApplication::setApplicationName(QStringLiteral("kt-settings"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads and writes values of Kestrun Terminal's settings store\n"
+                       "(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;\n"
+                       "each --get prints the value on a line of its own (a missing key prints an empty line)."));
+    const QCommandLineOption fileOpt(QStringLiteral("file"), QStringLiteral("Use this INI file instead of the user's store."),
+                                     QStringLiteral("ini"));
+    const QCommandLineOption setOpt(QStringLiteral("set"), QStringLiteral("Write VALUE under SECTION/KEY."),
+                                    QStringLiteral("section/key=value"));
+    const QCommandLineOption getOpt(QStringLiteral("get"), QStringLiteral("Print the value under SECTION/KEY."),
+                                    QStringLiteral("section/key"));
+    parser.addOptions({fileOpt, setOpt, getOpt});
+    processToolCommandLine(parser, app);
+
     QTextStream out(stdout), err(stderr);
-    if (args.size() >= 2 && args[0] == QLatin1String("--file")) {
-        file = args[1];
-        args = args.mid(2);
-    }
-    SettingsStore store = file.isEmpty() ? SettingsStore() : SettingsStore(file);
-    if (args.isEmpty()) {
-        err << "usage: kt-settings [--file INI] (--set SECTION/KEY=VALUE | --get SECTION/KEY)...\n";
+    auto usageError = [&](const QString &why) {
+        err << "kt-settings: " << why << "\nTry \"kt-settings --help\".\n";
         return 2;
-    }
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        const QString &arg = args[i + 1];
+    };
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+    if (parser.values(fileOpt).size() > 1)
+        return usageError(QStringLiteral("--file is given once"));
+
+    // The options in the order given; each name's values come in order too.
+    struct Step
+    {
+        bool set;
+        QString section, key, value;
+    };
+    QList<Step> steps;
+    QHash<QString, int> used;
+    for (const QString &name : parser.optionNames()) {
+        const bool set = setOpt.names().contains(name);
+        if (!set && !getOpt.names().contains(name))
+            continue;
+        const QString arg = parser.values(name).at(used[name]++);
         const qsizetype slash = arg.indexOf(QLatin1Char('/'));
-        if (slash <= 0) {
-            err << "not SECTION/KEY: " << arg << "\n";
-            return 2;
-        }
-        const QString section = arg.left(slash);
-        if (args[i] == QLatin1String("--set")) {
-            const qsizetype eq = arg.indexOf(QLatin1Char('='), slash);
-            if (eq < 0) {
-                err << "no value: " << arg << "\n";
-                return 2;
-            }
-            if (!store.setValue(section, arg.mid(slash + 1, eq - slash - 1), arg.mid(eq + 1))) {
-                err << "cannot write " << store.filePath() << "\n";
-                return 1;
-            }
-        } else if (args[i] == QLatin1String("--get")) {
-            out << store.value(section, arg.mid(slash + 1)) << "\n";
-        } else {
-            err << "unknown option: " << args[i] << "\n";
-            return 2;
+        const qsizetype eq = arg.indexOf(QLatin1Char('='), slash + 1);
+        if (slash <= 0 || slash + 1 == (set && eq >= 0 ? eq : arg.size()))
+            return usageError(QStringLiteral("not SECTION/KEY: %1").arg(arg));
+        if (set && eq < 0)
+            return usageError(QStringLiteral("no value: %1").arg(arg));
+        if (set)
+            steps.append({true, arg.left(slash), arg.mid(slash + 1, eq - slash - 1), arg.mid(eq + 1)});
+        else
+            steps.append({false, arg.left(slash), arg.mid(slash + 1), {}});
+    }
+    if (steps.isEmpty())
+        return usageError(QStringLiteral("nothing to do: give --set or --get"));
+
+    SettingsStore store = parser.isSet(fileOpt) ? SettingsStore(parser.value(fileOpt)) : SettingsStore();
+    for (const Step &step : steps) {
+        if (!step.set) {
+            out << store.value(step.section, step.key) << "\n";
+            out.flush();
+        } else if (!store.setValue(step.section, step.key, step.value)) {
+            err << "kt-settings: cannot write " << store.filePath() << "\n";
+            return 1;
         }
     }
     return 0;

@@ -1,0 +1,11 @@
+#pragma once
+
+class QCommandLineParser;
+class QCoreApplication;
+
+// Reads the command line of one of the project's Qt tools, after the tool has added its own
+// options, in the same way for every tool: --help (also --help-all) prints the usage and
+// --version prints "<application name> <KT_VERSION>", each ending the tool with 0; an unknown
+// option or a missing value prints the error with a pointer to --help and ends the tool with 2.
+// Set the application name before calling.
+void processToolCommandLine(QCommandLineParser &parser, const QCoreApplication &app);
