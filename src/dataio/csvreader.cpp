@@ -125,8 +125,11 @@ bool CsvReader::fill()
         m_block = m_device.read(BlockSize);
         if (m_block.isEmpty()) {
             m_finished = true;
+            // The open field began as many lines back as it holds line feeds.
+            const csv_parser &cp = m_parser->parser;
+            const qint64 opened = m_line - qint64(std::count(cp.entry_buf, cp.entry_buf + cp.entry_pos, '\n'));
             if (csv_fini(&m_parser->parser, &Parser::onField, &Parser::onRecord, m_parser.get()) != 0)
-                m_error = QStringLiteral("line %1: a quoted field is not closed before the end of the file").arg(m_line);
+                m_error = QStringLiteral("line %1: a quoted field is not closed before the end of the file").arg(opened);
             break;
         }
         m_bytesRead += m_block.size();
