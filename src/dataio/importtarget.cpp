@@ -106,8 +106,11 @@ void ColumnMapping::setSource(int target, int source)
 
 QString ColumnMapping::apply(const QString &pairs, const QStringList &sourceColumns, const QList<TargetColumn> &targets)
 {
-    if (m_sources.size() != targets.size())
+    // Pairs given over a mapping by position replace it: the rest of a positional mapping would
+    // put columns the operator did not name into columns they were never meant for.
+    if (m_sources.size() != targets.size() || !m_byName)
         m_sources.fill(-1, targets.size());
+    m_byName = true;
     for (const QString &pair : pairs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.lastIndexOf(QLatin1Char('='));
         if (eq < 0)

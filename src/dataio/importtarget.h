@@ -46,7 +46,9 @@ public:
     bool byName() const { return m_byName; }
 
     // "SOURCE=TARGET,SOURCE=TARGET": SOURCE a source column's name or its number (1 for the
-    // first), TARGET a target column's name; each pair replaces what the target had. Returns the
+    // first), TARGET a target column's name; each pair replaces what the target had. Over a
+    // mapping by name the other columns keep theirs; a mapping by position is replaced as a whole
+    // (only the named pairs remain). Returns the
     // problem as text, empty when all pairs apply.
     QString apply(const QString &pairs, const QStringList &sourceColumns, const QList<TargetColumn> &targets);
 

@@ -125,8 +125,9 @@ void TstImport::mappingPairs_data()
     QTest::addColumn<QString>("pairs");
     QTest::addColumn<QList<int>>("expected");
     QTest::addColumn<QString>("error");
-    QTest::newRow("name and number") << "count=Votes,1=Cand_No" << QList<int>{0, 0, 2} << QString();
-    QTest::newRow("target case ignored") << "count = votes" << QList<int>{0, 1, 2} << QString();
+    // Over a mapping by position (no header name matches) only the named pairs remain.
+    QTest::newRow("name and number") << "count=Votes,1=Cand_No" << QList<int>{-1, 0, 2} << QString();
+    QTest::newRow("target case ignored") << "count = votes" << QList<int>{-1, -1, 2} << QString();
     QTest::newRow("unknown target") << "count=Total" << QList<int>{} << "\"Total\" is not a column of the table";
     QTest::newRow("unknown source") << "Stimmen=Votes" << QList<int>{} << "\"Stimmen\" is not a column of the source";
     QTest::newRow("number out of range") << "4=Votes" << QList<int>{} << "\"4\" is not a column of the source";
