@@ -44,7 +44,7 @@ QString candidateLabel(const ResultsReport::Candidate &c)
 
 QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
 {
-    const int rowHeight = 56;
+    const int rowHeight = 72;
     const int margin = 16;
     const int height = margin * 2 + rowHeight * int(qMax<qsizetype>(1, ward.candidates.size()));
     QImage image(width, height, QImage::Format_RGB32);
@@ -52,7 +52,8 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(26);
+    font.setPixelSize(38);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     p.setFont(font);
     const QFontMetrics fm(font);
     const int labelWidth = width * 32 / 100;
@@ -81,6 +82,9 @@ ReportDocument::ReportDocument(const ResultsReport &report)
 {
     QFont base(QStringLiteral("DejaVu Sans"));
     base.setPointSizeF(9);
+    // No ligatures where the script does not need them: the PDF's text then reads back (and
+    // searches) as it was written, "Officer" and not "O\uFB03cer".
+    base.setStyleStrategy(QFont::PreferNoShaping);
     m_document->setDefaultFont(base);
     m_document->setDefaultStyleSheet(QStringLiteral(
         "h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 6px; } "
@@ -163,7 +167,7 @@ ReportDocument::ReportDocument(const ResultsReport &report)
                      .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
         }
 
-        // The chart.
+        // The chart, then the signatures: each ward's pages can be signed and handed on alone.
         if (!ward.candidates.isEmpty()) {
             const QString name = QStringLiteral("chart%1.png").arg(w);
             const QImage chart = barChart(ward);
@@ -171,13 +175,13 @@ ReportDocument::ReportDocument(const ResultsReport &report)
             h += QStringLiteral("<p><b>Totals per candidate</b></p><p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
                      .arg(name).arg(chart.height() * 600 / chart.width());
         }
+        h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
+                            "<tr><td>Returning officer:</td><td>______________________________</td>"
+                            "<td>Date:</td><td>______________</td></tr>"
+                            "<tr><td>Witness:</td><td>______________________________</td>"
+                            "<td>Date:</td><td>______________</td></tr></table>");
     }
 
-    h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
-                        "<tr><td>Returning officer:</td><td>______________________________</td>"
-                        "<td>Date:</td><td>______________</td></tr>"
-                        "<tr><td>Witness:</td><td>______________________________</td>"
-                        "<td>Date:</td><td>______________</td></tr></table>");
     m_html = h;
     m_document->setHtml(h);
 }
