@@ -50,6 +50,15 @@ QList<const ElectionDatabase::TableSpec *> tables()
     return {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()};
 }
 
+void requireTables(const SqliteConnection &connection)
+{
+    for (const ElectionDatabase::TableSpec *spec : tables()) {
+        const QString problem = connection.checkTable(spec->name, spec->columns);
+        if (!problem.isEmpty())
+            throw OperationError(problem);
+    }
+}
+
 void createDatabase(const QString &path)
 {
     const QString label = SqliteConnection::labelFor(path);

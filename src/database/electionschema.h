@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class SqliteConnection;
+
 // The column types of the three election tables, and the creation of a new election database
 // file holding them (empty). Integer columns hold whole numbers, text columns hold text (dates
 // included, as the previous system's lists wrote them).
@@ -23,6 +25,10 @@ QList<Column> columnsOf(const QString &table);
 
 // The three tables, in the order VotersList, CandList, ResultsList.
 QList<const ElectionDatabase::TableSpec *> tables();
+
+// Throws OperationError (the check's own text) unless the connection's three tables are there
+// with their columns.
+void requireTables(const SqliteConnection &connection);
 
 // Creates a new SQLite file at path with the three tables, in WAL mode. The file must not exist.
 // Throws OperationError naming the file.

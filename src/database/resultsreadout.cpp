@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "database/auditrecord.h"
 #include "database/electiondatabase.h"
+#include "database/electionschema.h"
 #include "database/sqliteconnection.h"
 
 #include <QSqlError>
@@ -11,11 +12,7 @@
 ResultsReadout ResultsReadout::read(const QString &path)
 {
     auto conn = SqliteConnection::open(path, QStringLiteral("report"));
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
-        const QString problem = conn->checkTable(spec->name, spec->columns);
-        if (!problem.isEmpty())
-            throw OperationError(problem);
-    }
+    ElectionSchema::requireTables(*conn);
     QSqlDatabase db = conn->database();
     ResultsReadout out;
     out.fileLabel = conn->fileLabel();

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "database/electiondatabase.h"
+#include "database/electionschema.h"
 #include "database/sqliteconnection.h"
 
 #include <QSqlError>
@@ -12,11 +13,7 @@ namespace ResultsRows {
 Prepared prepare(const QString &path)
 {
     auto conn = SqliteConnection::open(path, QStringLiteral("prepare"));
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
-        const QString problem = conn->checkTable(spec->name, spec->columns);
-        if (!problem.isEmpty())
-            throw OperationError(problem);
-    }
+    ElectionSchema::requireTables(*conn);
     QSqlDatabase db = conn->database();
     auto failed = [&](const QSqlQuery &q) {
         const QString why = q.lastError().text();

@@ -116,14 +116,16 @@ QString askTarget(Prompter &prompter, const QString &title, const QString &filte
 
 } // namespace
 
-QString exportReportPdf(Prompter &prompter, const ResultsReport &report, const QString &databasePath)
+namespace {
+
+QString exportTo(Prompter &prompter, const QString &title, const QString &filter, const QString &proposed,
+                 const QString &databasePath, const std::function<void(const QString &)> &write)
 {
-    const QString path = askTarget(prompter, QStringLiteral("Export the Results Report as PDF"),
-                                   QStringLiteral("PDF files (*.pdf)|*.pdf"), QStringLiteral("results-report.pdf"), databasePath);
+    const QString path = askTarget(prompter, title, filter, proposed, databasePath);
     if (path.isEmpty())
         return QString();
     StepTrap trap;
-    trap.attempt([&] { ReportDocument(report).writePdf(path); });
+    trap.attempt([&] { write(path); });
     if (trap.failed()) {
         prompter.warn(trap.lastMessage());
         return QString();
@@ -131,17 +133,17 @@ QString exportReportPdf(Prompter &prompter, const ResultsReport &report, const Q
     return path;
 }
 
+} // namespace
+
+QString exportReportPdf(Prompter &prompter, const ResultsReport &report, const QString &databasePath)
+{
+    return exportTo(prompter, QStringLiteral("Export the Results Report as PDF"), QStringLiteral("PDF files (*.pdf)|*.pdf"),
+                    QStringLiteral("results-report.pdf"), databasePath,
+                    [&](const QString &path) { ReportDocument(report).writePdf(path); });
+}
+
 QString exportReportCsv(Prompter &prompter, const ResultsReport &report, const QString &databasePath)
 {
-    const QString path = askTarget(prompter, QStringLiteral("Export the Results as CSV"),
-                                   QStringLiteral("CSV files (*.csv)|*.csv"), QStringLiteral("results.csv"), databasePath);
-    if (path.isEmpty())
-        return QString();
-    StepTrap trap;
-    trap.attempt([&] { report.saveCsv(path); });
-    if (trap.failed()) {
-        prompter.warn(trap.lastMessage());
-        return QString();
-    }
-    return path;
+    return exportTo(prompter, QStringLiteral("Export the Results as CSV"), QStringLiteral("CSV files (*.csv)|*.csv"),
+                    QStringLiteral("results.csv"), databasePath, [&](const QString &path) { report.saveCsv(path); });
 }
