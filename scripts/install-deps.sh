@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev
+  libcsv-dev mdbtools-dev poppler-utils sqlite3
   libbenchmark-dev
   socat xvfb xauth fontconfig fonts-dejavu-core
   librsvg2-bin

@@ -1,18 +1,16 @@
 #include "sampledb/sampledata.h"
 
-#include <QAtomicInteger>
+#include "common/errors.h"
+#include "database/bulkwriter.h"
+#include "database/electiondatabase.h"
+#include "database/electionschema.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <random>
-
-#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -52,13 +50,8 @@ const char *const symbolCodes[] = {
     "LAMP", "KITE", "BOAT", "DRUM", "STAR", "BELL", "TREE", "WHEEL", "KEY", "CUP", "FAN", "CLOCK",
     "BOOK", "PEN", "LADDER", "TRUMPET"};
 
-template <typename T, size_t N>
-constexpr int countOf(const T (&)[N]) { return int(N); }
-
 // The day the ages are counted on, fixed so that the output depends on the seed alone.
 const QDate referenceDate(2024, 1, 1);
-
-QAtomicInteger<quint64> connectionCounter;
 
 class Generator
 {
@@ -119,152 +112,32 @@ struct Booth
     int pin;
 };
 
-// A prepared INSERT stepped through SQLite's own interface on the Qt connection's handle: binding
-// through QSqlQuery costs more than the insert itself, and a million voters should take seconds.
-class RowInsert
-{
-public:
-    RowInsert(const QSqlDatabase &db, const char *sql)
-    {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (m_db && sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~RowInsert() { sqlite3_finalize(m_stmt); }
-    RowInsert(const RowInsert &) = delete;
-    RowInsert &operator=(const RowInsert &) = delete;
-
-    bool isValid() const { return m_stmt != nullptr; }
-    QString errorText() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not a SQLite connection");
-    }
-
-    // Values are integers, texts or nulls.
-    bool insert(const QVariant *values, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const QVariant &v = values[i];
-            int rc;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-            } else if (v.typeId() == QMetaType::Int) {
-                rc = sqlite3_bind_int(m_stmt, i + 1, v.toInt());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                return false;
-        }
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        return rc == SQLITE_DONE;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
 class Writer
 {
 public:
     Writer(const QString &path, const SampleOptions &opts) : m_path(path), m_opts(opts), m_gen(opts.seed) {}
 
-    bool run(QString *error)
+    // Throws OperationError.
+    void run()
     {
-        const QString name = QStringLiteral("kt-sampledb-%1").arg(++connectionCounter);
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_path);
-            ok = db.open() && write(db, error);
-            if (!ok && error && error->isEmpty())
-                *error = db.lastError().text();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
-    }
-
-private:
-    bool exec(QSqlQuery &q, const QString &sql, QString *error)
-    {
-        if (q.exec(sql))
-            return true;
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
-        return false;
-    }
-
-    bool insert(RowInsert &ins, const QVariant *values, int count, QString *error)
-    {
-        if (ins.insert(values, count))
-            return true;
-        if (error)
-            *error = ins.errorText();
-        return false;
-    }
-
-    bool prepared(const RowInsert &ins, QString *error)
-    {
-        if (ins.isValid())
-            return true;
-        if (error)
-            *error = ins.errorText();
-        return false;
-    }
-
-    bool write(QSqlDatabase &db, QString *error)
-    {
-        QSqlQuery q(db);
-        // Speed while generating: no journal, no syncs, one exclusive transaction. The file is
-        // switched to WAL (the program's mode) when it is complete.
-        for (const char *sql : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE",
-                                "PRAGMA cache_size=-65536"}) {
-            if (!exec(q, QString::fromLatin1(sql), error))
-                return false;
-        }
-        for (const char *sql : {
-                 "CREATE TABLE VotersList (WardNo INTEGER, BoothNo INTEGER, City TEXT, SlNo INTEGER, FName TEXT, "
-                 "MName TEXT, LName TEXT, Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 TEXT)",
-                 "CREATE TABLE CandList (WardNo INTEGER, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, "
-                 "Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 TEXT, Code TEXT)",
-                 "CREATE TABLE ResultsList (Booth_No INTEGER, Cand_No INTEGER, Votes INTEGER)"}) {
-            if (!exec(q, QString::fromLatin1(sql), error))
-                return false;
-        }
-
+        ElectionSchema::createDatabase(m_path);
         for (int b = 0; b < m_opts.booths; ++b)
             m_booths.push_back(Booth{m_gen.between(1, 99), m_gen.pick(cities), 400000 + m_gen.between(1, 199999)});
 
-        if (!db.transaction()) {
-            if (error)
-                *error = db.lastError().text();
-            return false;
-        }
-        if (!writeVoters(db, error) || !writeCandidates(db, error) || !writeResults(db, error)) {
-            db.rollback();
-            return false;
-        }
-        if (!db.commit()) {
-            if (error)
-                *error = db.lastError().text();
-            return false;
-        }
-        QSqlQuery finish(db);
-        return exec(finish, QStringLiteral("PRAGMA locking_mode=NORMAL"), error)
-            && exec(finish, QStringLiteral("PRAGMA journal_mode=WAL"), error);
+        // The file is built under a temporary name and synced before it is renamed into place:
+        // no sync per commit is needed while it is written.
+        BulkWriter writer(m_path, BulkWriter::Options{false});
+        writer.begin();
+        writeVoters(writer);
+        writeCandidates(writer);
+        writeResults(writer);
+        writer.commit();
     }
 
-    bool writeVoters(const QSqlDatabase &db, QString *error)
+private:
+    void writeVoters(BulkWriter &writer)
     {
-        RowInsert ins(db, "INSERT INTO VotersList VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
-        if (!prepared(ins, error))
-            return false;
+        writer.startTable(ElectionDatabase::voters().name, BulkWriter::Mode::Append);
         const int perBooth = (m_opts.voters + m_opts.booths - 1) / m_opts.booths;
         for (int row = 1; row <= m_opts.voters; ++row) {
             const int boothIndex = (row - 1) / perBooth;
@@ -312,18 +185,13 @@ private:
             default:
                 break;
             }
-            const QVariant values[] = {ward, boothNo, city, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2};
-            if (!insert(ins, values, countOf(values), error))
-                return false;
+            writer.insertVariants({ward, boothNo, city, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2});
         }
-        return true;
     }
 
-    bool writeCandidates(const QSqlDatabase &db, QString *error)
+    void writeCandidates(BulkWriter &writer)
     {
-        RowInsert ins(db, "INSERT INTO CandList VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        if (!prepared(ins, error))
-            return false;
+        writer.startTable(ElectionDatabase::candidates().name, BulkWriter::Mode::Append);
         const int ward = m_gen.between(1, 99);
         const int pin = 400000 + m_gen.between(1, 199999);
         for (int row = 1; row <= m_opts.candidates; ++row) {
@@ -363,26 +231,17 @@ private:
                 break;
             }
             m_candidateNumbers.push_back(slNo.toInt());
-            const QVariant values[] = {wardNo, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2, code};
-            if (!insert(ins, values, countOf(values), error))
-                return false;
+            writer.insertVariants({wardNo, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2, code});
         }
-        return true;
     }
 
-    bool writeResults(const QSqlDatabase &db, QString *error)
+    void writeResults(BulkWriter &writer)
     {
-        RowInsert ins(db, "INSERT INTO ResultsList VALUES (?,?,0)");
-        if (!prepared(ins, error))
-            return false;
+        writer.startTable(ElectionDatabase::results().name, BulkWriter::Mode::Append);
         for (int b = 1; b <= m_opts.booths; ++b) {
-            for (int cand : m_candidateNumbers) {
-                const QVariant values[] = {b, cand};
-                if (!insert(ins, values, 2, error))
-                    return false;
-            }
+            for (int cand : m_candidateNumbers)
+                writer.insertVariants({b, cand, 0});
         }
-        return true;
     }
 
     QString m_path;
@@ -427,10 +286,11 @@ SampleResult writeSampleDatabase(const QString &path, const SampleOptions &opts,
 
     const QString part = path + QLatin1String(".part");
     removeDatabaseFiles(part);
-    QString why;
-    if (!Writer(part, opts).run(&why)) {
+    try {
+        Writer(part, opts).run();
+    } catch (const OperationError &e) {
         removeDatabaseFiles(part);
-        return failed(QStringLiteral("%1: %2").arg(path, why));
+        return failed(QStringLiteral("%1: %2").arg(path, e.message()));
     }
     // The last connection's close checkpoints the WAL into the file and removes it; the file
     // alone is then the whole database.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// A copy of an election database beside it, taken before its tables are rewritten:
+// "<file>.before-import-<yyyyMMdd-HHmmss>" (a further "-2", "-3" ... when that name is taken).
+// The copy is made by SQLite itself (VACUUM INTO), so it is a consistent database even while
+// other connections of the program read or write the file, and the write-ahead log's committed
+// rows are in it. Throws OperationError naming the file.
+namespace DatabaseBackup {
+
+QString backupBeside(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
+
+// Opens the file read-only and runs SQLite's quick check; throws OperationError when the file
+// is not a sound SQLite database.
+void verify(const QString &path);
+
+} // namespace DatabaseBackup

@@ -1,0 +1,95 @@
+#include "database/electionschema.h"
+
+#include "common/errors.h"
+#include "database/sqliteconnection.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInteger<quint64> schemaCounter;
+
+QString createStatement(const ElectionDatabase::TableSpec &table)
+{
+    QStringList cols;
+    for (const ElectionSchema::Column &c : ElectionSchema::columnsOf(table.name)) {
+        cols << QStringLiteral("%1 %2").arg(SqliteConnection::quoted(c.name),
+                                           c.type == ElectionSchema::ColumnType::Integer ? QStringLiteral("INTEGER")
+                                                                                         : QStringLiteral("TEXT"));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(SqliteConnection::quoted(table.name), cols.join(QLatin1String(", ")));
+}
+
+} // namespace
+
+namespace ElectionSchema {
+
+QList<Column> columnsOf(const QString &table)
+{
+    using T = ColumnType;
+    static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("SlNo"),
+                                      QStringLiteral("Age"), QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
+                                      QStringLiteral("Votes")};
+    for (const ElectionDatabase::TableSpec *spec : tables()) {
+        if (spec->name != table)
+            continue;
+        QList<Column> out;
+        for (const QString &name : spec->columns)
+            out.append(Column{name, integers.contains(name) ? T::Integer : T::Text});
+        return out;
+    }
+    return {};
+}
+
+QList<const ElectionDatabase::TableSpec *> tables()
+{
+    return {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()};
+}
+
+void requireTables(const SqliteConnection &connection)
+{
+    for (const ElectionDatabase::TableSpec *spec : tables()) {
+        const QString problem = connection.checkTable(spec->name, spec->columns);
+        if (!problem.isEmpty())
+            throw OperationError(problem);
+    }
+}
+
+void createDatabase(const QString &path)
+{
+    const QString label = SqliteConnection::labelFor(path);
+    if (QFileInfo::exists(path))
+        throw OperationError(QStringLiteral("%1: already exists").arg(label));
+    const QString name = QStringLiteral("kt-schema-%1").arg(++schemaCounter);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("BEGIN")};
+            for (const ElectionDatabase::TableSpec *spec : tables())
+                statements << createStatement(*spec);
+            statements << QStringLiteral("COMMIT");
+            for (const QString &sql : statements) {
+                if (!q.exec(sql)) {
+                    failure = q.lastError().text();
+                    break;
+                }
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw OperationError(QStringLiteral("%1: cannot be created: %2").arg(label, failure));
+}
+
+} // namespace ElectionSchema

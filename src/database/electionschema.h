@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database/electiondatabase.h"
+
+#include <QList>
+#include <QString>
+
+class SqliteConnection;
+
+// The column types of the three election tables, and the creation of a new election database
+// file holding them (empty). Integer columns hold whole numbers, text columns hold text (dates
+// included, as the previous system's lists wrote them).
+namespace ElectionSchema {
+
+enum class ColumnType { Integer, Text };
+
+struct Column
+{
+    QString name;
+    ColumnType type;
+};
+
+// The columns of VotersList, CandList or ResultsList in ordinal order; empty for any other name.
+QList<Column> columnsOf(const QString &table);
+
+// The three tables, in the order VotersList, CandList, ResultsList.
+QList<const ElectionDatabase::TableSpec *> tables();
+
+// Throws OperationError (the check's own text) unless the connection's three tables are there
+// with their columns.
+void requireTables(const SqliteConnection &connection);
+
+// Creates a new SQLite file at path with the three tables, in WAL mode. The file must not exist.
+// Throws OperationError naming the file.
+void createDatabase(const QString &path);
+
+} // namespace ElectionSchema

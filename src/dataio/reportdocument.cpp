@@ -1,0 +1,215 @@
+#include "dataio/reportdocument.h"
+
+#include "common/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+QString esc(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString cellText(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? esc(v.toString()) : QStringLiteral("&ndash;");
+}
+
+QString joinNumbers(const QList<QVariant> &values)
+{
+    QStringList out;
+    for (const QVariant &v : values)
+        out << esc(ResultsReport::textOf(v));
+    return out.join(QLatin1String(", "));
+}
+
+QString candidateLabel(const ResultsReport::Candidate &c)
+{
+    return c.listed ? c.name : QStringLiteral("(not in CandList)");
+}
+
+} // namespace
+
+QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
+{
+    const int rowHeight = 72;
+    const int margin = 16;
+    const int height = margin * 2 + rowHeight * int(qMax<qsizetype>(1, ward.candidates.size()));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(38);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int labelWidth = width * 32 / 100;
+    const int valueWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + margin;
+    const int barSpace = width - labelWidth - valueWidth - 2 * margin;
+    qint64 max = 1;
+    for (const auto &c : ward.candidates)
+        max = qMax(max, c.total);
+    int y = margin;
+    for (const auto &c : ward.candidates) {
+        const QString label = QStringLiteral("%1  %2").arg(ResultsReport::textOf(c.number), candidateLabel(c));
+        p.setPen(Qt::black);
+        p.drawText(QRect(margin, y, labelWidth - margin, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(label, Qt::ElideRight, labelWidth - margin));
+        const int bar = int(double(barSpace) * double(c.total) / double(max));
+        p.fillRect(QRect(margin + labelWidth, y + 10, qMax(bar, 2), rowHeight - 20), QColor(0x2f, 0x5f, 0x9e));
+        p.drawText(QRect(margin + labelWidth + bar + 10, y, valueWidth, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::number(c.total));
+        y += rowHeight;
+    }
+    return image;
+}
+
+ReportDocument::ReportDocument(const ResultsReport &report)
+    : m_document(std::make_unique<QTextDocument>())
+{
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPointSizeF(9);
+    // No ligatures where the script does not need them: the PDF's text then reads back (and
+    // searches) as it was written, "Officer" and not "O\uFB03cer".
+    base.setStyleStrategy(QFont::PreferNoShaping);
+    m_document->setDefaultFont(base);
+    m_document->setDefaultStyleSheet(QStringLiteral(
+        "h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 6px; } "
+        "table.grid { border-collapse: collapse; } "
+        "table.grid td, table.grid th { border: 1px solid #777; padding: 2px 4px; } "
+        "th { background-color: #e4e8ee; } td.n { text-align: right; } "
+        ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; }"));
+
+    const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>")
+                                .arg(esc(report.databaseName), esc(when));
+    QString h;
+    h += QStringLiteral("<h1>Results report</h1>") + heading;
+    if (!report.auditTrail) {
+        h += QStringLiteral("<p class=\"small\">This database has no results audit trail: a booth counts as collected "
+                            "once one of its counts is other than 0.</p>");
+    }
+    if (report.wards.isEmpty())
+        h += QStringLiteral("<p>There are no booths and no candidates in the database.</p>");
+
+    for (int w = 0; w < report.wards.size(); ++w) {
+        const ResultsReport::Ward &ward = report.wards[w];
+        if (w > 0)
+            h += QStringLiteral("<div style=\"page-break-before: always\"></div>") + heading;
+        h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.title));
+        if (!ward.note.isEmpty())
+            h += QStringLiteral("<p>Booths %1.</p>").arg(esc(ward.note));
+
+        // The candidates.
+        h += QStringLiteral("<p><b>Candidates</b></p><table class=\"grid\" cellspacing=\"0\">"
+                            "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
+        for (const auto &c : ward.candidates) {
+            h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
+                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code)).arg(c.total);
+        }
+        h += QStringLiteral("</table>");
+
+        // Booths by candidates, in tables of at most ColumnsPerTable candidates.
+        const int n = int(ward.candidates.size());
+        for (int first = 0; first < qMax(n, 1); first += ColumnsPerTable) {
+            const int last = qMin(n, first + ColumnsPerTable);
+            const bool lastPart = last >= n;
+            h += QStringLiteral("<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
+                     .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last) : QString());
+            for (int c = first; c < last; ++c)
+                h += QStringLiteral("<th>%1</th>").arg(cellText(ward.candidates[c].number));
+            if (lastPart)
+                h += QStringLiteral("<th>Booth total</th>");
+            h += QStringLiteral("</tr>");
+            for (const auto &b : ward.booths) {
+                h += QStringLiteral("<tr><td class=\"n\">%1%2</td>").arg(cellText(b.number),
+                                                                         b.lastCollectionIncomplete ? QStringLiteral(" <span class=\"mark\">!</span>") : QString());
+                for (int c = first; c < last; ++c) {
+                    h += QStringLiteral("<td class=\"n\">%1%2</td>")
+                             .arg(cellText(b.counts.value(c)),
+                                  b.unacknowledged.value(c) ? QStringLiteral("<span class=\"mark\">*</span>") : QString());
+                }
+                if (lastPart)
+                    h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
+                h += QStringLiteral("</tr>");
+            }
+            h += QStringLiteral("<tr><th>Total</th>");
+            for (int c = first; c < last; ++c)
+                h += QStringLiteral("<th class=\"n\">%1</th>").arg(ward.candidates[c].total);
+            if (lastPart)
+                h += QStringLiteral("<th class=\"n\">%1</th>").arg(ward.total);
+            h += QStringLiteral("</tr></table>");
+        }
+
+        // What is missing.
+        const auto missing = ward.notCollected();
+        h += QStringLiteral("<p>Booths not yet collected: %1</p>")
+                 .arg(missing.isEmpty() ? QStringLiteral("none") : joinNumbers(missing));
+        if (report.auditTrail) {
+            const auto incomplete = ward.incomplete();
+            h += QStringLiteral("<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
+                     .arg(incomplete.isEmpty() ? QStringLiteral("none") : joinNumbers(incomplete));
+            const QStringList unacked = ward.unacknowledged();
+            h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span class=\"mark\">*</span>): %1</p>")
+                     .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
+        }
+
+        // The chart, then the signatures: each ward's pages can be signed and handed on alone.
+        if (!ward.candidates.isEmpty()) {
+            const QString name = QStringLiteral("chart%1.png").arg(w);
+            const QImage chart = barChart(ward);
+            m_document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
+            h += QStringLiteral("<p><b>Totals per candidate</b></p><p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
+                     .arg(name).arg(chart.height() * 600 / chart.width());
+        }
+        h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
+                            "<tr><td>Returning officer:</td><td>______________________________</td>"
+                            "<td>Date:</td><td>______________</td></tr>"
+                            "<tr><td>Witness:</td><td>______________________________</td>"
+                            "<td>Date:</td><td>______________</td></tr></table>");
+    }
+
+    m_html = h;
+    m_document->setHtml(h);
+}
+
+ReportDocument::~ReportDocument() = default;
+
+void ReportDocument::print(QPagedPaintDevice &device)
+{
+    m_document->print(&device);
+}
+
+void ReportDocument::writePdf(const QString &path)
+{
+    const QString label = QDir::toNativeSeparators(path);
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, probe.errorString()));
+    }
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        writer.setTitle(QStringLiteral("Results report"));
+        writer.setCreator(QStringLiteral("Kestrun Terminal"));
+        print(writer);
+    }
+    if (QFileInfo(path).size() == 0)
+        throw OperationError(QStringLiteral("%1: the PDF could not be written").arg(label));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dataio/resultsreport.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+class QTextDocument;
+class QPagedPaintDevice;
+
+// The results report as a printable document (QtGui only: it needs a QGuiApplication for its
+// fonts, no widgets): a page per ward with its candidates, the table of booths and candidates with
+// the counts and the totals, the booths still missing, a bar chart of the candidates' totals; the
+// database's file name and the time it was made on every ward's page, and a line for signatures.
+// The same document goes to the print preview, the printer and the PDF file.
+class ReportDocument
+{
+public:
+    explicit ReportDocument(const ResultsReport &report);
+    ~ReportDocument();
+
+    QTextDocument &document() { return *m_document; }
+    QString html() const { return m_html; }
+    // Lays the document out on the device's pages and paints it (a printer or a PDF writer).
+    void print(QPagedPaintDevice &device);
+    // Writes the report as PDF (A4); throws OperationError.
+    void writePdf(const QString &path);
+
+    // The bar chart of one ward's candidate totals.
+    static QImage barChart(const ResultsReport::Ward &ward, int width = 1800);
+    // Candidate columns per table: wider wards are split into several tables.
+    static constexpr int ColumnsPerTable = 10;
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+    QString m_html;
+};

@@ -1,0 +1,204 @@
+// The commands around the data: File > Import through a scripted dialog, the conversion of an
+// Access election database at start-up, and Database > Prepare Results Rows.
+#include "importfixtures.h"
+
+#include "database/electiondatabase.h"
+#include "dataio/accessconversion.h"
+#include "dataio/accessdatabase.h"
+#include "dataio/dataiocommands.h"
+#include "support/scriptedprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ImportFixtures;
+
+namespace {
+
+class ScriptedDialog : public ImportDialogInterface
+{
+public:
+    std::function<bool(ImportRequest &)> onChoose;
+    bool acceptOthers = true;
+    QString backup;
+    int progressCalls = 0;
+    qint64 refused = -1;
+    bool finishedCalled = false;
+
+    bool choose(ImportRequest &r) override { return onChoose && onChoose(r); }
+    void showBackup(const QString &path) override { backup = path; }
+    bool progress(qint64, double) override { ++progressCalls; return true; }
+    bool acceptRefusals(const RefusalLog &log, qint64) override { refused = log.count(); return acceptOthers; }
+    void finished(const ImportJob::Outcome &) override { finishedCalled = true; }
+};
+
+} // namespace
+
+class TstDataioCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void importWaitsForPortAndExchange_data();
+    void importWaitsForPortAndExchange();
+    void importThroughTheDialog();
+    void accessElectionDatabaseConverted();
+    void conversionDeclinedOrNotNeeded();
+    void accessWithoutElectionTablesNotConverted();
+    void prepareResultsRows();
+
+private:
+    QString db() const { return m_dir->filePath("election1.mdb"); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstDataioCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstDataioCommands::importWaitsForPortAndExchange_data()
+{
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<bool>("exchangeRunning");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("port open") << true << false << "The port is open";
+    QTest::newRow("exchange running") << true << true << "An exchange with the booth unit is running";
+}
+
+void TstDataioCommands::importWaitsForPortAndExchange()
+{
+    QFETCH(bool, portOpen);
+    QFETCH(bool, exchangeRunning);
+    QFETCH(QString, says);
+    makeDatabase(db());
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer::Ok);
+    ScriptedDialog dialog;
+    bool asked = false;
+    dialog.onChoose = [&](ImportRequest &) { return asked = true; };
+    ImportCommand command(prompter, dialog, db(), [&] { return dataCommandBusyReason(portOpen, exchangeRunning); });
+    QVERIFY(!command.run());
+    QVERIFY(!asked);
+    QVERIFY(prompter.messages().first().text.contains(says));
+    QVERIFY(prompter.verify());
+}
+
+void TstDataioCommands::importThroughTheDialog()
+{
+    makeDatabase(db());
+    writeFile(m_dir->filePath("cands.csv"), "Ward No;Sl No;F Name\n7;1;Dora\n7;x;Emil\n7;2;Frida\n");
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer::Ok);   // the closing report
+    ScriptedDialog dialog;
+    dialog.onChoose = [&](ImportRequest &r) {
+        r.source = SourceSpec::detect(m_dir->filePath("cands.csv"));
+        r.table = "CandList";
+        return true;
+    };
+    ImportCommand command(prompter, dialog, db(), [] { return dataCommandBusyReason(false, false); });
+    QVERIFY(command.run());
+    QCOMPARE(dialog.refused, qint64(1));
+    QVERIFY(!dialog.backup.isEmpty());
+    QVERIFY(dialog.finishedCalled);
+    QVERIFY(prompter.messages().first().text.startsWith("2 rows imported"));
+    const auto stored = rows(db(), "CandList");
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.last().mid(0, 3), (QVariantList{7, 2, "Frida"}));
+    QVERIFY(prompter.verify());
+}
+
+void TstDataioCommands::accessElectionDatabaseConverted()
+{
+    // No writer of Access files is at hand: the Jet 4 fixture stands in for the previous system's
+    // election1.mdb, its Table1 mapped onto CandList.
+    if (accessFixtures().isEmpty())
+        QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
+    QVERIFY(QFile::copy(accessFixtures() + "/jet4-types.mdb", db()));
+    const QByteArray original = [&] { QFile f(db()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer::Ok);   // convert?
+    prompter.expectMessage(Prompter::Answer::Ok);   // converted
+    const QHash<QString, AccessConversion::TableSource> sources{
+        {"CandList", {"Table1", "C=WardNo,D=SlNo,A=FName,B=LName,G=DOB"}}};
+    QCOMPARE(AccessConversion::offer(db(), prompter, sources), AccessConversion::Result::Converted);
+    QVERIFY(prompter.verify());
+    QVERIFY(prompter.messages().first().text.contains("is an Access database (Jet 4"));
+    const QString closing = prompter.messages().last().text;
+    QVERIFY2(closing.contains("CandList: 2 rows") && closing.contains("election1-access.mdb")
+                 && closing.contains("no table VotersList, ResultsList"), qPrintable(closing));
+    // The Access file is kept unchanged; the new file is the program's database.
+    QFile kept(m_dir->filePath("election1-access.mdb"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), original);
+    ElectionDatabase converted(db());
+    QVERIFY2(converted.open(), qPrintable(converted.problems().join('\n')));
+    auto cands = rows(db(), "CandList");
+    std::sort(cands.begin(), cands.end(), [](const QVariantList &a, const QVariantList &b) { return a[1].toInt() < b[1].toInt(); });
+    QCOMPARE(cands.value(0).mid(0, 5), (QVariantList{0, 0, "a", QString(), "b"}));
+    QCOMPARE(cands.value(1).mid(0, 5), (QVariantList{2, 222, "abcdefg", QString(), "hijklmnop"}));
+    QCOMPARE(cands.value(1).value(7), QVariant("1974-09-21"));
+    QCOMPARE(rows(db(), "VotersList"), QList<QVariantList>{});
+    // A second Access file converted later keeps the first one's copy.
+    QCOMPARE(AccessConversion::keptName(db()), m_dir->filePath("election1-access-2.mdb"));
+}
+
+void TstDataioCommands::conversionDeclinedOrNotNeeded()
+{
+    ScriptedPrompter prompter;
+    QCOMPARE(AccessConversion::offer(db(), prompter), AccessConversion::Result::NotAccess);   // no file
+    makeDatabase(db());
+    QCOMPARE(AccessConversion::offer(db(), prompter), AccessConversion::Result::NotAccess);   // SQLite already
+    QVERIFY(prompter.verify());
+    if (accessFixtures().isEmpty())
+        QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
+    QFile::remove(db());
+    QVERIFY(QFile::copy(accessFixtures() + "/jet3-types.mdb", db()));
+    prompter.expectMessage(Prompter::Answer::Cancel);
+    QCOMPARE(AccessConversion::offer(db(), prompter, {{"CandList", {"Table1", "C=WardNo,D=SlNo"}}}),
+             AccessConversion::Result::Declined);
+    QVERIFY(prompter.verify());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("election1-access.mdb")));
+    QVERIFY(!QFileInfo::exists(db() + ".converting"));
+}
+
+void TstDataioCommands::accessWithoutElectionTablesNotConverted()
+{
+    if (accessFixtures().isEmpty())
+        QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
+    QVERIFY(QFile::copy(accessFixtures() + "/ace-assets.accdb", db()));
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer::Ok);
+    QCOMPARE(AccessConversion::offer(db(), prompter), AccessConversion::Result::Failed);
+    QVERIFY(prompter.messages().first().text.contains("none of the tables VotersList, CandList and ResultsList"));
+    QVERIFY(prompter.messages().first().text.contains("Asset Items"));
+    QVERIFY(AccessDatabase::looksLikeAccess(db()));
+}
+
+void TstDataioCommands::prepareResultsRows()
+{
+    // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8; booth 1 has a row already.
+    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3}, {8, 3, "B", 4},
+                                     {7, 4, "C", 5}, {8, 4, "C", 6}};
+    const QList<QVariantList> candidates{{7, 1, "Dora"}, {7, 2, "Emil"}, {8, 1, "Frida"}};
+    makeDatabase(db(), voters, candidates, {{1, 2, 5}});
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer::Ok);
+    QVERIFY(prepareResultsRowsCommand(prompter, db()));
+    QVERIFY(prompter.verify());
+    const QString text = prompter.messages().first().text;
+    QVERIFY2(text.startsWith("4 rows added to ResultsList (Votes 0).") && text.contains("Booth 4 is in wards 7 and 8"),
+             qPrintable(text));
+    QCOMPARE(rows(db(), "ResultsList"),
+             (QList<QVariantList>{{1, 2, 5}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
+    // Run again: nothing is missing any more.
+    prompter.expectMessage(Prompter::Answer::Ok);
+    QVERIFY(!prepareResultsRowsCommand(prompter, db()));
+    QVERIFY(prompter.messages().last().text.startsWith("No rows were missing in ResultsList."));
+}
+
+QTEST_GUILESS_MAIN(TstDataioCommands)
+#include "tst_dataiocommands.moc"

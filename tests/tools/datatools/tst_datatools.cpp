@@ -1,0 +1,104 @@
+// kt-import and kt-report as scripts run them: exit codes, the refused-row report on standard
+// error, the database untouched when nothing was imported.
+#include "../../dataio/importfixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ImportFixtures;
+
+namespace {
+
+struct Ran
+{
+    int code = -1;
+    QString out, err;
+};
+
+Ran runTool(const QString &tool, const QStringList &args, const QString &dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(qEnvironmentVariable("KT_TOOLS_DIR") + "/" + tool + "/kt-" + tool, args);
+    Ran r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TstDataTools : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void importExitCodes_data();
+    void importExitCodes();
+    void reportCsvAndPdf();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstDataTools::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    makeDatabase(m_dir->filePath("election1.mdb"), {}, {}, {{1, 1, 5}});
+}
+
+void TstDataTools::importExitCodes_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("refused row reported, others imported")
+        << QByteArray("Booth_No,Cand_No,Votes\n1,1,10\n1,x,4\n2,1,3\n") << QStringList{} << 0
+        << "line 3: Cand_No: not a whole number (\"x\")" << 2;
+    QTest::newRow("header only: nothing imported, database untouched")
+        << QByteArray("Booth_No,Cand_No,Votes\n") << QStringList{} << 1 << "holds no rows below its header line" << 1;
+    QTest::newRow("append") << QByteArray("a;b;c\n2;2;7\n") << QStringList{"--append"} << 0 << "" << 2;
+    QTest::newRow("bad mapping") << QByteArray("a,b,c\n2,2,7\n") << QStringList{"--mapping", "a=Nothing"} << 2
+                                 << "\"Nothing\" is not a column of the table" << 1;
+}
+
+void TstDataTools::importExitCodes()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(int, code);
+    QFETCH(QString, stderrHas);
+    QFETCH(int, rowsAfter);
+    writeFile(m_dir->filePath("in.csv"), csv);
+    const Ran r = runTool("import", QStringList{"--table", "ResultsList"} + options + QStringList{"in.csv"}, m_dir->path());
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+    QCOMPARE(rows(m_dir->filePath("election1.mdb"), "ResultsList").size(), rowsAfter);
+}
+
+void TstDataTools::reportCsvAndPdf()
+{
+    Ran r = runTool("report", {"--csv", "results.csv"}, m_dir->path());
+    QCOMPARE(r.code, 0);
+    QFile csv(m_dir->filePath("results.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), QByteArray("Booth,Candidate No,Candidate Name,Votes\n1,1,,5\n"));
+    r = runTool("report", {}, m_dir->path());
+    QCOMPARE(r.code, 0);
+    QFile pdf(m_dir->filePath("results-report.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    r = runTool("report", {"--database", "missing.mdb"}, m_dir->path());
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("missing.mdb: the file does not exist"));
+    QVERIFY(runTool("import", {"--version"}, m_dir->path()).out.startsWith("kt-import "));
+}
+
+QTEST_GUILESS_MAIN(TstDataTools)
+#include "tst_datatools.moc"

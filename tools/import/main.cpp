@@ -1,0 +1,108 @@
+// kt-import: imports a CSV/TSV file or a table of an Access database into VotersList, CandList or
+// ResultsList of the election database, in one transaction (all rows or none), after copying the
+// database beside itself. Refused rows are listed on standard error; the others are imported.
+#include "common/errors.h"
+#include "common/toolcommandline.h"
+#include "common/version.h"
+#include "database/electiondatabase.h"
+#include "dataio/importjob.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kt-import"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Imports FILE (delimited text, or an Access .mdb/.accdb database) into a table of the election database."));
+    const QCommandLineOption tableOpt(QStringLiteral("table"), QStringLiteral("The table to import into: VotersList, CandList or ResultsList."), QStringLiteral("name"));
+    const QCommandLineOption appendOpt(QStringLiteral("append"), QStringLiteral("Append to the table's rows (default: replace them)."));
+    const QCommandLineOption mappingOpt(QStringLiteral("mapping"), QStringLiteral("Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first)."), QStringLiteral("pairs"));
+    const QCommandLineOption sourceTableOpt(QStringLiteral("source-table"), QStringLiteral("The table of an Access database to read (default: its first)."), QStringLiteral("name"));
+    const QCommandLineOption databaseOpt(QStringLiteral("database"), QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("file"), ElectionDatabase::defaultFileName());
+    const QCommandLineOption delimiterOpt(QStringLiteral("delimiter"), QStringLiteral("comma, semicolon or tab (default: detected)."), QStringLiteral("name"));
+    const QCommandLineOption encodingOpt(QStringLiteral("encoding"), QStringLiteral("utf-8 or windows-1252 (default: detected)."), QStringLiteral("name"));
+    parser.addOptions({tableOpt, appendOpt, mappingOpt, sourceTableOpt, databaseOpt, delimiterOpt, encodingOpt});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to import."));
+    processToolCommandLine(parser, app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    auto usage = [&](const QString &why) {
+        err << "kt-import: " << why << "\n";
+        return 2;
+    };
+    if (parser.positionalArguments().size() != 1)
+        return usage(QStringLiteral("give exactly one FILE to import (--help lists the options)"));
+    if (!parser.isSet(tableOpt) || !ImportTargets::tableNames().contains(parser.value(tableOpt)))
+        return usage(QStringLiteral("--table must be one of %1").arg(ImportTargets::tableNames().join(QLatin1String(", "))));
+
+    ImportRequest request;
+    request.databasePath = parser.value(databaseOpt);
+    request.table = parser.value(tableOpt);
+    request.mode = parser.isSet(appendOpt) ? BulkWriter::Mode::Append : BulkWriter::Mode::Replace;
+    const QString file = parser.positionalArguments().constFirst();
+    if (!QFileInfo(request.databasePath).isFile())
+        return usage(QStringLiteral("%1: the election database does not exist").arg(QDir::toNativeSeparators(request.databasePath)));
+    try {
+        request.source = SourceSpec::detect(file);
+    } catch (const OperationError &e) {
+        err << "kt-import: " << e.message() << "\n";
+        return 1;
+    }
+    if (parser.isSet(sourceTableOpt))
+        request.source.accessTable = parser.value(sourceTableOpt);
+    if (parser.isSet(delimiterOpt)) {
+        const QString d = parser.value(delimiterOpt).toLower();
+        if (d == QLatin1String("comma")) request.source.csv.delimiter = ',';
+        else if (d == QLatin1String("semicolon")) request.source.csv.delimiter = ';';
+        else if (d == QLatin1String("tab")) request.source.csv.delimiter = '\t';
+        else return usage(QStringLiteral("--delimiter must be comma, semicolon or tab"));
+    }
+    if (parser.isSet(encodingOpt)) {
+        const QString e = parser.value(encodingOpt).toLower();
+        if (e == QLatin1String("utf-8") || e == QLatin1String("utf8")) request.source.csv.encoding = TextEncoding::Utf8;
+        else if (e == QLatin1String("windows-1252") || e == QLatin1String("cp1252")) request.source.csv.encoding = TextEncoding::Windows1252;
+        else return usage(QStringLiteral("--encoding must be utf-8 or windows-1252"));
+    }
+    if (parser.isSet(mappingOpt)) {
+        QStringList columns;
+        try {
+            columns = RowSource::open(request.source)->columnNames();
+        } catch (const OperationError &e) {
+            err << "kt-import: " << e.message() << "\n";
+            return 1;
+        }
+        const auto targets = ImportTargets::columns(request.table);
+        ColumnMapping mapping = ColumnMapping::automatic(columns, targets);
+        const QString problem = mapping.apply(parser.value(mappingOpt), columns, targets);
+        if (!problem.isEmpty())
+            return usage(QStringLiteral("--mapping: %1").arg(problem));
+        request.mapping = mapping;
+    }
+
+    ImportJob job(request);
+    const ImportJob::Outcome outcome = job.run({}, [&](const RefusalLog &log, qint64) {
+        err << "kt-import: " << log.count() << " rows refused:\n";
+        for (const RefusalLog::Entry &e : log.first())
+            err << "  " << RefusalLog::lineText(e) << "\n";
+        if (log.count() > log.first().size())
+            err << "  ... and " << (log.count() - log.first().size()) << " more\n";
+        err.flush();
+        return true;   // the others are imported
+    });
+    using Status = ImportJob::Outcome::Status;
+    if (outcome.status != Status::Imported) {
+        err << "kt-import: " << outcome.message << "\n";
+        return 1;
+    }
+    out << outcome.message << "\n";
+    return 0;
+}
