@@ -7,6 +7,8 @@
 #include "common/steptrap.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
+#include "dataioui/importdialog.h"
+#include "dataioui/reportviewer.h"
 #include "modem/frmcancelsend.h"
 #include "serial/qserialportdevice.h"
 #include "terminal/textbox.h"
@@ -125,7 +127,8 @@ const std::vector<MenuDef> &menuLayout()
                                   {Command::ParityReplace}, {Command::DTREnable}, {{}, "Bar3"},
                                   {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
-        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}}},
+        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "MBar2"},
+                                      {Command::PrepareResults}, {Command::ResultsReport}}},
     };
     return menus;
 }
@@ -206,6 +209,10 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     options.databasePath = services.databasePath;
     options.cancelWindow = d->cancelSend.get();
     options.propertiesEditor = d->propertiesEditor.get();
+    options.importDialog = [this] { return std::make_unique<ImportDialog>(*d->prompter, this); };
+    options.reportViewer = [this](const QString &databasePath) {
+        return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
+    };
     d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter,
                                                    *d->clock, *d->settings, options);
     wireCommands();

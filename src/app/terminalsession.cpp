@@ -10,6 +10,8 @@
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
+#include "dataio/accessconversion.h"
+#include "dataio/dataiocommands.h"
 #include "database/resultsstore.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
@@ -71,6 +73,11 @@ struct TerminalSession::Impl
     std::unique_ptr<LineControl> lineControl;
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+    std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
+    std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
+
+    // Why a command that writes the election tables cannot run now; empty when it can.
+    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -105,6 +112,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->lineControl = std::make_unique<LineControl>(*d->port, prompter, window);
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
+    d->importDialog = options.importDialog;
+    d->reportViewer = options.reportViewer;
 
     connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
     connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
@@ -134,6 +143,23 @@ void TerminalSession::startUp()
 {
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
+    // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
+    AccessConversion::offer(d->database->path(), m_prompter);
+    openDatabase();
+}
+
+void TerminalSession::openDatabase(bool clearGrids)
+{
+    // The exchanges read the recordsets: they go first, and come back over the new ones.
+    d->handler->setReceivers(nullptr, nullptr, d->results.get());
+    d->voters.reset();
+    d->candidates.reset();
+    d->voterRecords.reset();
+    d->candidateRecords.reset();
+    if (clearGrids) {
+        d->votersGrid->clear();
+        d->candidatesGrid->clear();
+    }
 
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
@@ -158,9 +184,12 @@ void TerminalSession::trigger(Command command)
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
     case Command::Import:
-        // Importing has no working command yet; the click only says so.
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Import is not available"));
-        m_window.setTimerEnabled(WindowTimer::Timer2, true);
+        if (d->importDialog) {
+            const auto dialog = d->importDialog();
+            // After an import the grids and recordsets start again at the first record.
+            if (ImportCommand(m_prompter, *dialog, d->database->path(), [this] { return d->dataBusy(); }).run())
+                openDatabase(true);
+        }
         break;
     case Command::SendText: d->transmitter->transmitTextFile(); break;
     case Command::FileExit: emit exitRequested(); break;
@@ -182,6 +211,14 @@ void TerminalSession::trigger(Command command)
     case Command::Voters: chooseExchange(QStringLiteral("b")); break;
     case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
     case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    case Command::PrepareResults:
+        if (prepareResultsRowsCommand(m_prompter, d->database->path(), [this] { return d->dataBusy(); }))
+            d->resultsGrid->reload();
+        break;
+    case Command::ResultsReport:
+        if (d->reportViewer)
+            resultsReportCommand(m_prompter, *d->reportViewer(d->database->path()), d->database->path());
+        break;
     }
 }
 

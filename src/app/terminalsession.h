@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class SerialDevice;
@@ -24,6 +25,8 @@ class QAbstractItemModel;
 class LogCommands;
 class ResultsCollection;
 class CancelWindow;
+class ImportDialogInterface;
+class ReportViewerInterface;
 class Dialer;
 class TextTransmitter;
 class LineControl;
@@ -44,6 +47,9 @@ public:
         CancelWindow *cancelWindow = nullptr;
         // The properties dialog; none: the Properties command does nothing.
         PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+        // The import dialog and the report's viewer, made for each run; none: the command does nothing.
+        std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
+        std::function<std::unique_ptr<ReportViewerInterface>(const QString &databasePath)> reportViewer;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -61,6 +67,10 @@ public:
 
     // A Database menu command: "b" voters, "a" candidates, "c" results.
     void chooseExchange(const QString &mode);
+
+    // Opens the election database (again) and starts the voter and candidate recordsets at their
+    // first records; the grids start empty again when `clearGrids`. Problems are shown once.
+    void openDatabase(bool clearGrids = false);
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);

@@ -7,7 +7,7 @@ namespace {
 const CommandInfo kCommands[] = {
     {Command::OpenLog, "mnuOpenLog", "&Open Log File...", "OpenLogFile", "Open Log File...", true, false},
     {Command::CloseLog, "mnuCloseLog", "&Close Log File", "CloseLogFile", "Close Log File", false, false},
-    {Command::Import, "mnuImport", "&Import", nullptr, nullptr, true, false},
+    {Command::Import, "mnuImport", "&Import...", nullptr, nullptr, true, false},
     {Command::SendText, "mnuSendText", "&Transmit Text File...", "TransmitTextFile", "Transmit Text File...", false,
      false},
     {Command::FileExit, "mnuFileExit", "E&xit", nullptr, nullptr, true, false},
@@ -26,6 +26,8 @@ const CommandInfo kCommands[] = {
     {Command::Voters, "mnuVoters", "Voters", nullptr, nullptr, true, false},
     {Command::Candidates, "mnuCandidates", "Candidates", nullptr, nullptr, true, false},
     {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
+    {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
+    {Command::ResultsReport, "mnuResultsReport", "Results Report...", nullptr, nullptr, true, false},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,

@@ -109,3 +109,17 @@ QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, i
         return section >= 0 && section < m_columns ? QVariant(m_headers.at(section)) : QVariant();
     return section + 1;   // the grid row number of the record row
 }
+
+void RecordGridModel::clear()
+{
+    beginResetModel();
+    m_rows = 0;
+    m_currentColumn = 0;
+    m_blocks.clear();
+    m_blockSize.clear();
+    m_blockUsed = 0;
+    m_rowRefs.clear();
+    m_cellEnds.clear();
+    m_open.clear();
+    endResetModel();
+}

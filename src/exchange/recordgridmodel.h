@@ -32,6 +32,9 @@ public:
     // is shown and the header stays as it is.
     void writeField(int column, const QString &value);
 
+    // Removes every record row: the grid holds its header row alone again.
+    void clear();
+
     int recordRows() const { return m_rows; }
     int currentRow() const { return m_rows - 1; }   // model row; -1 while the grid holds its header only
     int currentColumn() const { return m_currentColumn; }

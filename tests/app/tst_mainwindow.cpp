@@ -104,7 +104,7 @@ void TestMainWindow::layoutAtStart_data()
     QTest::addColumn<bool>("enabled");
     const struct { const char *name, *caption; bool enabled; } items[] = {
         {"mnuOpenLog", "&Open Log File...", true}, {"mnuCloseLog", "&Close Log File", false},
-        {"mnuImport", "&Import", true}, {"mnuSendText", "&Transmit Text File...", false},
+        {"mnuImport", "&Import...", true}, {"mnuSendText", "&Transmit Text File...", false},
         {"mnuFileExit", "E&xit", true}, {"mnuOpen", "Port &Open", true},
         {"mnuProperties", "Properties...", true}, {"mnuInputLen", "&InputLen...", true},
         {"mnuRThreshold", "&RThreshold...", true}, {"mnuSThreshold", "&SThreshold...", true},

@@ -2,6 +2,8 @@
 // a line-control command and a text transmission, each through the one dispatch by command.
 #include "app/terminalsession.h"
 #include "config/settingsstore.h"
+#include "dataio/dataiocommands.h"
+#include "exchange/recordgridmodel.h"
 #include "modem/transmitstate.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
@@ -14,11 +16,36 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// The import dialog, answered: a CSV of voters replacing the table.
+class ChosenImport : public ImportDialogInterface
+{
+public:
+    explicit ChosenImport(QString path) : m_path(std::move(path)) {}
+    bool choose(ImportRequest &request) override
+    {
+        request.source = SourceSpec::detect(m_path);
+        request.table = QStringLiteral("VotersList");
+        return true;
+    }
+    void showBackup(const QString &) override {}
+    bool progress(qint64, double) override { return true; }
+    bool acceptRefusals(const RefusalLog &, qint64) override { return true; }
+    void finished(const ImportJob::Outcome &) override {}
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
 class TestSessionCommands : public QObject
 {
     Q_OBJECT
 private slots:
     void commandsWithoutAWindow();
+    void importStartsTheListsAgain();
 };
 
 void TestSessionCommands::commandsWithoutAWindow()
@@ -63,6 +90,52 @@ void TestSessionCommands::commandsWithoutAWindow()
 
     // Without a properties editor the Properties command asks nothing.
     session.trigger(Command::Properties);
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
+}
+
+void TestSessionCommands::importStartsTheListsAgain()
+{
+    QTemporaryDir dir;
+    QString error;
+    ElectionRows rows;
+    rows.voters = {{1, 11, "Old Town", 1, "Ann", "", "Old", "F", 30, "1990-01-01", "A1", "A2"}};
+    QVERIFY2(writeElectionDb(dir.filePath("election1.mdb"), rows, &error), qPrintable(error));
+    const QString csv = dir.filePath("voters.csv");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("WardNo,BoothNo,City,SlNo,FName,MName,LName,Sex,Age,DOB,Address1,Address2\n"
+               "2,12,New Town,7,Bob,,New,M,41,1980-02-02,B1,B2\n");
+    file.close();
+
+    SettingsStore settings(dir.filePath("settings.ini"));
+    FakeWindowControls window;
+    StringTextBox box;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    auto *device = new FakeSerialDevice;
+    TerminalSession::Options options;
+    options.databasePath = dir.filePath("election1.mdb");
+    options.importDialog = [csv] { return std::make_unique<ChosenImport>(csv); };
+    TerminalSession session(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock, settings, options);
+    session.startUp();
+
+    // One voter field sent from the old list, then the import with the port closed.
+    session.trigger(Command::Voters);
+    device->receive("$04\r");
+    QTRY_COMPARE(device->written(), QByteArrayLiteral("$1   \r"));
+    QCOMPARE(session.votersGrid()->rowCount(), 1);
+    session.trigger(Command::PortOpen);
+    QVERIFY(!session.port().portOpen());
+    prompter.expectMessage(Prompter::Answer::Ok);   // the outcome
+    session.trigger(Command::Import);
+
+    // The grid is empty again and the unit is loaded from the first record of the new list.
+    QCOMPARE(session.votersGrid()->rowCount(), 0);
+    session.trigger(Command::PortOpen);
+    device->clearWritten();
+    device->receive("$04\r");
+    QTRY_COMPARE(device->written(), QByteArrayLiteral("$7   \r"));
     QString why;
     QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
