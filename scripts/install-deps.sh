@@ -7,8 +7,15 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   libbenchmark-dev
+  postgresql libpq-dev libqt6sql6-psql
   socat xvfb xauth fontconfig fonts-dejavu-core
 )
+
+# The tests run private PostgreSQL servers, which refuse to run as root: as root, they run them as
+# this unprivileged system user.
+if [ "$(id -u)" -eq 0 ] && ! id ktpg >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin ktpg
+fi
 
 missing=()
 for p in "${packages[@]}"; do
