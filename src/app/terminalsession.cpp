@@ -1,6 +1,8 @@
 #include "app/terminalsession.h"
 
 #include "app/portconnection.h"
+#include "central/centralforwarder.h"
+#include "central/centralsettings.h"
 #include "common/clock.h"
 #include "common/eventwait.h"
 #include "common/prompter.h"
@@ -44,6 +46,8 @@ struct TerminalSession::Parts
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
+    std::unique_ptr<CentralForwarder> central;
+    QString databasePath;
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -62,6 +66,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     const QString dbPath =
         options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
     p->database = std::make_unique<ElectionDatabase>(dbPath);
+    p->databasePath = dbPath;
 
     p->linePort = std::make_unique<SerialLinePort>(*p->port);
     p->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
@@ -87,6 +92,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 
 TerminalSession::~TerminalSession()
 {
+    stopCentral();
     // The exchanges and recordsets go before the database connection they read from.
     p->handler->setReceivers(nullptr, nullptr, nullptr);
     p->voters.reset();
@@ -119,6 +125,34 @@ void TerminalSession::startUp()
                                                      *p->candidateRecords, *p->candidatesGrid, m_window,
                                                      *p->terminal);
     p->handler->setReceivers(p->voters.get(), p->candidates.get(), p->results.get());
+    startCentral();
+}
+
+void TerminalSession::startCentral()
+{
+    stopCentral();
+    CentralSettings settings = CentralSettings::load(m_settings);
+    if (!settings.enabled())
+        return;
+    settings.hostId = CentralSettings::ensureHostId(m_settings);
+    p->central = std::make_unique<CentralForwarder>(p->databasePath, settings);
+    connect(p->central.get(), &CentralForwarder::statusChanged, this, &TerminalSession::centralStatusChanged);
+    // The collection commits its audit rows with these steps: each wakes the forwarder.
+    CentralForwarder *central = p->central.get();
+    connect(p->results.get(), &ResultsCollection::stored, central, &CentralForwarder::notifyAppended);
+    connect(p->results.get(), &ResultsCollection::finished, central, &CentralForwarder::notifyAppended);
+    connect(p->results.get(), &ResultsCollection::abandoned, central, &CentralForwarder::notifyAppended);
+    central->start();
+}
+
+void TerminalSession::stopCentral()
+{
+    p->central.reset();   // stops its thread
+}
+
+CentralForwarder *TerminalSession::central()
+{
+    return p->central.get();
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -164,6 +198,7 @@ bool TerminalSession::shutDown()
     }
     if (p->log.isOpen())
         p->logCommands->closeLogFile();
+    stopCentral();
     return true;
 }
 

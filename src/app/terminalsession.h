@@ -23,6 +23,7 @@ class QAbstractItemModel;
 class LineReceiver;
 class LogCommands;
 class ResultsCollection;
+class CentralForwarder;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
 // the terminal text and the port connection, wired together. The main window creates one and puts
@@ -44,6 +45,13 @@ public:
     // The start-up steps that are not widget layout: grid headers, the restore of the stored port
     // configuration, and opening the database (its problems are shown to the operator once).
     void startUp();
+
+    // Forwarding of the results audit trail to the central server, when [Central] Host is set:
+    // startUp() starts it; call again after the [Central] settings changed. Stopped by shutDown()
+    // and the destructor. centralStatusChanged() carries the status bar's text.
+    void startCentral();
+    void stopCentral();
+    CentralForwarder *central();
 
     // A Database menu command: "b" voters, "a" candidates, "c" results.
     void chooseExchange(const QString &mode);
@@ -72,6 +80,9 @@ public:
     QAbstractItemModel *votersGrid();
     QAbstractItemModel *candidatesGrid();
     QAbstractItemModel *resultsGrid();
+
+signals:
+    void centralStatusChanged(const QString &text);
 
 private:
     struct Parts;

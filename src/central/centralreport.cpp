@@ -63,6 +63,8 @@ bool CentralReport::initSchema(const QSqlDatabase &constDb, QString *error)
         return false;
     }
     QSqlQuery q(db);
+    // "already exists, skipping" is what a second run is expected to say: not worth a notice.
+    q.exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
     for (const QString &s : CentralSchema::createStatements()) {
         if (!q.exec(s)) {
             *error = q.lastError().text();
