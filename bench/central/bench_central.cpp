@@ -7,10 +7,14 @@
 //   2. lag: 20 hosts each committing one count every 50 ms for LAG_SECONDS, as collections do:
 //      the time from a row's local commit to the moment its forwarder reports the central
 //      commit (median, p99, max);
-//   3. idle: the 20 forwarders with nothing to send for IDLE_SECONDS: CPU time of the process.
+//   3. idle: the 20 forwarders with nothing to send for IDLE_SECONDS: CPU time of the process;
+//   4. the district's reads of what arrived: kt-central's verify (every hash recomputed) and tally.
 //
 //   bench_central [rows per host] [lag seconds] [idle seconds]
+#include "central/centralconnection.h"
 #include "central/centralforwarder.h"
+#include "central/centralreport.h"
+#include "central/conninfo.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
@@ -166,5 +170,29 @@ int main(int argc, char **argv)
                 double(idle.elapsed()) / 1000.0, idleCpu, 100.0 * idleCpu / (double(idle.elapsed()) / 1000.0));
     for (Host &host : hosts)
         host.forwarder->stop();
-    return 0;
+
+    // 4. Verify and tally.
+    ConnInfo admin;
+    QString error;
+    ConnInfo::parse(server.pg.adminConnInfo(CentralServer::database()), &admin, &error);
+    CentralConnection conn(QStringLiteral("bench"));
+    if (!conn.open(admin, 10)) {
+        std::fprintf(stderr, "bench_central: %s\n", qPrintable(conn.problemText()));
+        return 1;
+    }
+    const qint64 rows = server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit"));
+    timer.restart();
+    CentralReport::Verification verification;
+    const bool verified = CentralReport::verify(conn.database(), &verification, &error) && verification.ok();
+    const double verifyS = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    QList<CentralReport::WardTally> wards;
+    const bool tallied = CentralReport::tally(conn.database(), &wards, &error);
+    const double tallyS = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 current = server.count(QStringLiteral("SELECT count(*) FROM kt_central.results"));
+    std::printf("verify: %lld audit rows of %d hosts in %.2f s (%.0f rows/s)%s\n", static_cast<long long>(rows), Hosts,
+                verifyS, double(rows) / verifyS, verified ? "" : " FAILED");
+    std::printf("tally: %lld current counts in %.3f s%s\n", static_cast<long long>(current), tallyS,
+                tallied ? "" : " FAILED");
+    return verified && tallied ? 0 : 1;
 }
