@@ -1,7 +1,7 @@
 #include "central/centralreport.h"
 
 #include "central/centralschema.h"
-#include "database/auditrecord.h"
+#include "database/auditreader.h"
 
 #include <QMap>
 #include <QSqlError>
@@ -241,20 +241,7 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
             previous = AuditRecord();
             previous.hash = AuditRecord::genesisHash();
         }
-        AuditRecord r;
-        r.seq = q.value(2).toLongLong();
-        r.timeUtc = q.value(3).toString();
-        r.collectionId = q.value(4).toString();
-        r.kind = q.value(5).toString();
-        r.booth = q.value(6).toString();
-        r.ward = q.value(7).isNull() ? QVariant() : q.value(7);
-        r.candNo = q.value(8).isNull() ? QVariant() : QVariant(q.value(8).toLongLong());
-        r.oldVotes = q.value(9).isNull() ? QVariant() : QVariant(q.value(9).toLongLong());
-        r.newVotes = q.value(10).isNull() ? QVariant() : QVariant(q.value(10).toLongLong());
-        r.device = q.value(11).toString();
-        r.reason = q.value(12).toString();
-        r.prevHash = q.value(13).toString().toLatin1();
-        r.hash = q.value(14).toString().toLatin1();
+        const AuditRecord r = AuditReader::recordAt(q, 2);
         ++rows;
         if (r.seq != previous.seq + 1)
             problem(QStringLiteral("rows %1 to %2 are missing").arg(previous.seq + 1).arg(r.seq - 1));

@@ -5,18 +5,6 @@
 #include <QSqlDatabase>
 #include <libpq-fe.h>
 
-namespace {
-
-QString quoteValue(const QString &v)
-{
-    QString out = v;
-    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-} // namespace
-
 ConnInfo ConnInfo::fromSettings(const CentralSettings &settings)
 {
     ConnInfo c;
@@ -58,6 +46,14 @@ bool ConnInfo::parse(const QString &text, ConnInfo *out, QString *error)
     }
     *out = result;
     return true;
+}
+
+QString ConnInfo::quoted(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 void ConnInfo::set(const QString &keyword, const QString &value)
@@ -108,12 +104,12 @@ bool ConnInfo::applyTo(QSqlDatabase &db, int connectTimeoutSeconds, const QStrin
         }
         hasTimeout = hasTimeout || item.first == QLatin1String("connect_timeout");
         hasName = hasName || item.first == QLatin1String("application_name");
-        options << item.first + QLatin1Char('=') + quoteValue(item.second);
+        options << item.first + QLatin1Char('=') + quoted(item.second);
     }
     if (!hasTimeout)
         options << QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds);
     if (!hasName && !applicationName.isEmpty())
-        options << QStringLiteral("application_name=") + quoteValue(applicationName);
+        options << QStringLiteral("application_name=") + quoted(applicationName);
     db.setConnectOptions(options.join(QLatin1Char(';')));
     return true;
 }

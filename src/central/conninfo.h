@@ -27,6 +27,9 @@ public:
     bool isEmpty() const { return m_items.isEmpty(); }
     const QList<QPair<QString, QString>> &items() const { return m_items; }
 
+    // A value as a connection string holds it: in single quotes, "\\" and "'" escaped.
+    static QString quoted(const QString &value);
+
     // "user@host:port/dbname" for messages.
     QString describe() const;
 

@@ -94,24 +94,28 @@ QList<AuditRecord> AuditReader::rowsAfter(qint64 afterSeq, int limit)
     if (!q.exec())
         throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
                                  .arg(m_conn->fileLabel(), AuditRecord::tableName(), q.lastError().text()));
-    while (q.next()) {
-        AuditRecord r;
-        r.seq = q.value(0).toLongLong();
-        r.timeUtc = q.value(1).toString();
-        r.collectionId = q.value(2).toString();
-        r.kind = q.value(3).toString();
-        r.booth = q.value(4).toString();
-        r.ward = nullable(q.value(5));
-        r.candNo = wholeNumber(q.value(6));
-        r.oldVotes = wholeNumber(q.value(7));
-        r.newVotes = wholeNumber(q.value(8));
-        r.device = q.value(9).toString();
-        r.reason = q.value(10).toString();
-        r.prevHash = q.value(11).toString().toLatin1();
-        r.hash = q.value(12).toString().toLatin1();
-        rows << r;
-    }
+    while (q.next())
+        rows << recordAt(q, 0);
     return rows;
+}
+
+AuditRecord AuditReader::recordAt(const QSqlQuery &q, int first)
+{
+    AuditRecord r;
+    r.seq = q.value(first).toLongLong();
+    r.timeUtc = q.value(first + 1).toString();
+    r.collectionId = q.value(first + 2).toString();
+    r.kind = q.value(first + 3).toString();
+    r.booth = q.value(first + 4).toString();
+    r.ward = nullable(q.value(first + 5));
+    r.candNo = wholeNumber(q.value(first + 6));
+    r.oldVotes = wholeNumber(q.value(first + 7));
+    r.newVotes = wholeNumber(q.value(first + 8));
+    r.device = q.value(first + 9).toString();
+    r.reason = q.value(first + 10).toString();
+    r.prevHash = q.value(first + 11).toString().toLatin1();
+    r.hash = q.value(first + 12).toString().toLatin1();
+    return r;
 }
 
 qint64 AuditReader::lastSeq()

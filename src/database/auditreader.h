@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class QSqlQuery;
 class SqliteConnection;
 
 // Reads the results audit trail (table ResultsAudit) of an election database on a connection of
@@ -33,6 +34,10 @@ public:
     QList<AuditRecord> rowsAfter(qint64 afterSeq, int limit);
     // The highest Seq of the trail, 0 when it is empty or absent.
     qint64 lastSeq();
+
+    // The row held in 13 consecutive columns of a query, from the given one, in the order of the
+    // record's fields (Seq ... Hash); wherever the trail is kept, it reads back the same way.
+    static AuditRecord recordAt(const QSqlQuery &query, int first);
 
 private:
     bool tablePresent();

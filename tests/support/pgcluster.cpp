@@ -1,5 +1,7 @@
 #include "support/pgcluster.h"
 
+#include "central/conninfo.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -67,14 +69,6 @@ bool chownTree(const QString &path, uid_t uid, gid_t gid)
         if (::lchown(QFile::encodeName(it.next()).constData(), uid, gid) != 0)
             return false;
     return true;
-}
-
-QString quoteConnValue(const QString &v)
-{
-    QString out = v;
-    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 } // namespace
@@ -223,64 +217,62 @@ QString PgCluster::logText() const
 QString PgCluster::adminConnInfo(const QString &database) const
 {
     return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-        .arg(quoteConnValue(socketDir()))
+        .arg(ConnInfo::quoted(socketDir()))
         .arg(m_port)
-        .arg(quoteConnValue(database), adminUser());
+        .arg(ConnInfo::quoted(database), adminUser());
 }
 
-bool PgCluster::exec(const QStringList &statements, const QString &database)
+// Runs work on a new superuser connection to the database, then removes the connection.
+bool PgCluster::withAdmin(const QString &database, const std::function<bool(QSqlDatabase &)> &work)
 {
     const QString name = QStringLiteral("pgcluster-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = true;
+    bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(socketDir());
         db.setPort(m_port);
         db.setDatabaseName(database);
         db.setUserName(adminUser());
-        if (!db.open()) {
+        if (!db.open())
             m_error = db.lastError().text();
-            ok = false;
-        } else {
-            QSqlQuery q(db);
-            for (const QString &s : statements) {
-                if (!q.exec(s)) {
-                    m_error = s + QStringLiteral(": ") + q.lastError().text();
-                    ok = false;
-                    break;
-                }
-            }
-        }
+        else
+            ok = work(db);
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
 
+bool PgCluster::exec(const QStringList &statements, const QString &database)
+{
+    return withAdmin(database, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        for (const QString &s : statements) {
+            if (!q.exec(s)) {
+                m_error = s + QStringLiteral(": ") + q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 QList<QVariantList> PgCluster::rows(const QString &query, const QString &database)
 {
     QList<QVariantList> out;
-    const QString name = QStringLiteral("pgcluster-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(socketDir());
-        db.setPort(m_port);
-        db.setDatabaseName(database);
-        db.setUserName(adminUser());
-        if (!db.open()) {
-            m_error = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(query))
-                m_error = q.lastError().text();
-            while (q.next()) {
-                QVariantList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i);
-                out << row;
-            }
+    withAdmin(database, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (!q.exec(query)) {
+            m_error = q.lastError().text();
+            return false;
         }
-    }
-    QSqlDatabase::removeDatabase(name);
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return true;
+    });
     return out;
 }
 

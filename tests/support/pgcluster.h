@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
+
+class QSqlDatabase;
 
 // A private PostgreSQL cluster for one test: initdb in a temporary folder, the server on a Unix
 // socket in that folder and on a free TCP port of 127.0.0.1. Local (socket) connections are
@@ -66,6 +69,7 @@ public:
     QList<qint64> backendPids(const QString &applicationName);
 
 private:
+    bool withAdmin(const QString &database, const std::function<bool(QSqlDatabase &)> &work);
     bool run(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 60000);
     bool startServer();
 
