@@ -144,8 +144,11 @@ private:
             return;
         }
         const QList<AuditRecord> rows = readRows();
-        if (rows.isEmpty() && !m_status.localProblem.isEmpty())
+        if (rows.isEmpty()) {
+            if (m_status.localProblem.isEmpty())
+                publish();
             return;
+        }
         if (!sendRows(rows))
             return;
         // More may wait: go on after the events queued meanwhile (a stop among them).
@@ -211,13 +214,17 @@ private:
             m_connection.setProblem(CentralConnection::Problem::Unreachable, noAnswerText());
         if (!sent) {
             if (m_connection.problem() == CentralConnection::Problem::Gap) {
-                // The server lacks rows it had confirmed (restored from an older copy): send the
-                // whole trail again; it keeps what it has.
-                m_status.confirmedSeq = 0;
-                m_failures = 0;
-                m_status.problemText = m_connection.problemText();
-                wake();
-                return false;
+                if (!m_resentAfterGap) {
+                    // The server lacks rows it had confirmed (restored from an older copy): send
+                    // the whole trail again; it keeps what it has.
+                    m_resentAfterGap = true;
+                    m_status.confirmedSeq = 0;
+                    m_status.problemText = m_connection.problemText();
+                    wake();
+                    return false;
+                }
+                // Sent from the first row and still a gap: the local trail lacks a row.
+                m_connection.setProblem(CentralConnection::Problem::Rejected, m_connection.problemText());
             }
             m_sink.reset();
             m_connection.close();
@@ -225,6 +232,8 @@ private:
             return false;
         }
         m_status.confirmedSeq = rows.last().seq;
+        if (m_status.confirmedSeq >= m_status.lastSeq)
+            m_resentAfterGap = false;
         m_status.lastSent = QDateTime::currentDateTime();
         m_status.problem = CentralConnection::Problem::None;
         m_status.problemText.clear();
@@ -282,6 +291,7 @@ private:
     QTimer *m_idle = nullptr;
     int m_failures = 0;
     bool m_pumpQueued = false;
+    bool m_resentAfterGap = false;   // the trail is being sent again after the server reported a gap
 };
 
 CentralForwarder::CentralForwarder(const QString &databasePath, const CentralSettings &settings, QObject *parent)

@@ -56,6 +56,7 @@ private slots:
     void outageIsBridged();
     void serverThatLostRowsGetsTheTrailAgain();
     void rowsThatDifferAreRefused();
+    void gapInTheLocalTrailIsRefused();
     void refusals_data();
     void refusals();
     void missingSchemaNamesTheToolAndRecovers();
@@ -212,6 +213,23 @@ void TestCentralForwarder::rowsThatDifferAreRefused()
     QVERIFY(forwarder.status().text().startsWith(QLatin1String("Central: rows refused: ")));
     QVERIFY(forwarder.status().text().endsWith(QLatin1String("(1 waiting)")));
     QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1'").arg(hostId)), 100);
+}
+
+void TestCentralForwarder::gapInTheLocalTrailIsRefused()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    for (int c = 1; c <= 3; ++c)
+        QVERIFY(trail.appendCount(QStringLiteral("2"), 1, c, c).seq > 0);
+    QVERIFY(trail.tamper(3, QStringLiteral("Seq"), 5));   // rows 1, 2, 5
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    // Sent once more from the first row, then refused: not resent over and over.
+    QVERIFY2(QTest::qWaitFor([&] { return forwarder.status().problem == CentralConnection::Problem::Rejected; }, 30000),
+             qPrintable(describe(forwarder)));
+    QVERIFY2(forwarder.status().problemText.contains(QLatin1String("row 5 of host")), qPrintable(describe(forwarder)));
+    QCOMPARE(serverRows(hostId), 0);
 }
 
 void TestCentralForwarder::refusals_data()
