@@ -10,7 +10,11 @@
 #include "support/electiondbfixture.h"
 #include "support/ptypair.h"
 
+#include "support/audittrail.h"
+
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -133,6 +137,7 @@ class TestE2eCentral : public QObject
 {
     Q_OBJECT
 private slots:
+    void collectionRunsWhileTheServerStalls();
     void twentyHostsThroughAnOutageAndACrash();
 
 private:
@@ -156,6 +161,50 @@ bool TestE2eCentral::runRound(QList<HostRig *> &hosts, int round, const std::fun
         }
         return true;
     }, 120000);
+}
+
+void TestE2eCentral::collectionRunsWhileTheServerStalls()
+{
+    // A "server" that accepts connections and never answers; the host has rows to send.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> accepted;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            accepted << s;
+    });
+    QTemporaryDir dir;
+    HostRig rig;
+    QVERIFY2(rig.pty.isValid(), qPrintable(rig.pty.errorString()));
+    rig.db = dir.filePath(QStringLiteral("stall.mdb"));
+    rig.ini = dir.filePath(QStringLiteral("stall.ini"));
+    ElectionRows rows;
+    for (int c = 1; c <= Candidates; ++c)
+        rows.results << QVariantList{boothOf(0, 0), c, QVariant()};
+    QVERIFY(writeElectionDb(rig.db, rows));
+    {
+        AuditTrailWriter trail(rig.db);
+        QVERIFY(trail.appendCount(QStringLiteral("1"), 1, 1, 1).seq > 0);
+    }
+    CentralSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = silent.serverPort();
+    settings.database = QStringLiteral("results");
+    settings.user = QStringLiteral("kthost");
+    settings.sslMode = QStringLiteral("disable");
+    SettingsStore store(rig.ini);
+    QVERIFY(settings.save(store));
+
+    QVERIFY(rig.start());
+    QVERIFY(QTest::qWaitFor([&] { return !accepted.isEmpty(); }, 10000));
+    // The unit collects a whole booth while the forwarder waits on the silent server.
+    rig.startUnit(boothOf(0, 0));
+    QVERIFY(rig.waitFor("finished", 60000));
+    QVERIFY(rig.unit->waitForFinished(30000));
+    QCOMPARE(rig.unit->exitCode(), 0);
+    QCOMPARE(readLocal(rig.db).votes.size(), Candidates);
+    QVERIFY2(rig.waitFor("central Central: unreachable since", 30000), rig.lines.join('\n').constData());
+    qDeleteAll(accepted);
 }
 
 void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
