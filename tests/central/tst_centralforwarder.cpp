@@ -5,10 +5,9 @@
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
+#include "support/silentserver.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -306,13 +305,9 @@ void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
 void TestCentralForwarder::stalledServerTimesOutAndRetries()
 {
     // Accepts every connection and never says a word.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket *> accepted;
-    connect(&silent, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket *s = silent.nextPendingConnection())
-            accepted << s;
-    });
+    SilentServer silent;
+    QVERIFY(silent.isListening());
+    QList<QTcpSocket *> &accepted = silent.accepted;
     CentralSettings settings = server.tcpSettings(newHostId());
     settings.port = silent.serverPort();
     const QString db = newDatabase();
@@ -331,7 +326,6 @@ void TestCentralForwarder::stalledServerTimesOutAndRetries()
     // This thread (the window's, in the program) ran all along.
     QVERIFY(ticks > 10);
     forwarder.stop();
-    qDeleteAll(accepted);
 }
 
 void TestCentralForwarder::stalledBackendIsCutOff()

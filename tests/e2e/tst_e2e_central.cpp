@@ -8,13 +8,12 @@
 #include "config/settingsstore.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
+#include "support/silentserver.h"
 #include "support/ptypair.h"
 
 #include "support/audittrail.h"
 
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -166,13 +165,9 @@ bool TestE2eCentral::runRound(QList<HostRig *> &hosts, int round, const std::fun
 void TestE2eCentral::collectionRunsWhileTheServerStalls()
 {
     // A "server" that accepts connections and never answers; the host has rows to send.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket *> accepted;
-    connect(&silent, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket *s = silent.nextPendingConnection())
-            accepted << s;
-    });
+    SilentServer silent;
+    QVERIFY(silent.isListening());
+    QList<QTcpSocket *> &accepted = silent.accepted;
     QTemporaryDir dir;
     HostRig rig;
     QVERIFY2(rig.pty.isValid(), qPrintable(rig.pty.errorString()));
@@ -204,7 +199,6 @@ void TestE2eCentral::collectionRunsWhileTheServerStalls()
     QCOMPARE(rig.unit->exitCode(), 0);
     QCOMPARE(readLocal(rig.db).votes.size(), Candidates);
     QVERIFY2(rig.waitFor("central Central: unreachable since", 30000), rig.lines.join('\n').constData());
-    qDeleteAll(accepted);
 }
 
 void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
