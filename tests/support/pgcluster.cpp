@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include <arpa/inet.h>
@@ -71,9 +72,46 @@ bool chownTree(const QString &path, uid_t uid, gid_t gid)
     return true;
 }
 
+// Whether the process runs (a zombie that nobody reaped has ended).
+bool processAlive(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+// The file in a cluster's folder that names the test process that made it.
+const char *OwnerFile = "owner.pid";
+
 } // namespace
 
 PgCluster::PgCluster() = default;
+
+void PgCluster::removeAbandoned()
+{
+    // A test that was killed (a time-out, a crash) left its server running: stop it by its
+    // folder and remove the folder, once its owner is gone.
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("ktpg-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        QFile owner(folder + QLatin1Char('/') + QLatin1String(OwnerFile));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 pid = owner.readAll().trimmed().toLongLong();
+        if (pid <= 0 || processAlive(pid))
+            continue;
+        const QString data = folder + QStringLiteral("/data");
+        if (QFile::exists(data + QStringLiteral("/postmaster.pid")))
+            run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                                           QStringLiteral("-w"), QStringLiteral("stop")});
+        QDir(folder).removeRecursively();
+    }
+}
 
 PgCluster::~PgCluster()
 {
@@ -133,6 +171,12 @@ bool PgCluster::start(const Options &options)
         return false;
     }
     m_asRoot = ::geteuid() == 0;
+    removeAbandoned();
+    {
+        QFile owner(m_dir->filePath(QLatin1String(OwnerFile)));
+        if (owner.open(QIODevice::WriteOnly))
+            owner.write(QByteArray::number(qint64(::getpid())));
+    }
     if (m_asRoot) {
         const passwd *pw = ::getpwnam(ServerUser);
         if (!pw) {

@@ -17,7 +17,8 @@ class QSqlDatabase;
 // PostgreSQL refuses to run as root: when the test runs as root the server's programs run as the
 // unprivileged user "ktpg" (created by scripts/install-deps.sh) through runuser, and the folder is
 // given to that user. The destructor stops the server (immediately) and removes the folder, so a
-// failing test leaves nothing running.
+// failing test leaves nothing running; a cluster whose test process was killed is removed by the
+// next start().
 class PgCluster
 {
 public:
@@ -69,6 +70,7 @@ public:
     QList<qint64> backendPids(const QString &applicationName);
 
 private:
+    void removeAbandoned();
     bool withAdmin(const QString &database, const std::function<bool(QSqlDatabase &)> &work);
     bool run(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 60000);
     bool startServer();
