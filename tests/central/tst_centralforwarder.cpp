@@ -339,8 +339,12 @@ void TestCentralForwarder::stalledBackendIsCutOff()
     WAIT_CONFIRMED(forwarder, 1);
 
     // The server process serving the forwarder stops answering (its socket stays open).
-    const QList<qint64> pids = server.pg.backendPids(CentralConnection::applicationName());
-    QCOMPARE(pids.size(), 1);
+    // (The server processes of earlier tests' forwarders may take a moment to end.)
+    QList<qint64> pids;
+    QVERIFY(QTest::qWaitFor([&] {
+        pids = server.pg.backendPids(CentralConnection::applicationName());
+        return pids.size() == 1;
+    }, 10000));
     QCOMPARE(::kill(pid_t(pids.first()), SIGSTOP), 0);
     struct Resume
     {
