@@ -8,11 +8,18 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev
   libcsv-dev mdbtools-dev poppler-utils sqlite3
   libbenchmark-dev
+  postgresql libpq-dev libqt6sql6-psql
   socat xvfb xauth fontconfig fonts-dejavu-core
   librsvg2-bin
   # The Debian package and its checks (scripts/package-check.sh).
   dpkg-dev lintian desktop-file-utils appstream man-db xdotool x11-utils
 )
+
+# The tests run private PostgreSQL servers, which refuse to run as root: as root, they run them as
+# this unprivileged system user.
+if [ "$(id -u)" -eq 0 ] && ! id ktpg >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin ktpg
+fi
 
 missing=()
 for p in "${packages[@]}"; do

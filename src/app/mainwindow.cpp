@@ -6,6 +6,7 @@
 #include "common/controls.h"
 #include "common/steptrap.h"
 #include "config/propertiesdialog.h"
+#include "central/centraldialog.h"
 #include "config/settingsstore.h"
 #include "dataioui/importdialog.h"
 #include "dataioui/reportviewer.h"
@@ -128,7 +129,7 @@ const std::vector<MenuDef> &menuLayout()
                                   {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
         {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "MBar2"},
-                                      {Command::PrepareResults}, {Command::ResultsReport}}},
+                                      {Command::PrepareResults}, {Command::ResultsReport}, {Command::Central}}},
     };
     return menus;
 }
@@ -140,7 +141,7 @@ struct MainWindow::Impl
     // The widgets, by the controls they stand for.
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
-    std::array<QLabel *, 3> panels{};
+    std::array<QLabel *, PanelCount> panels{};
     std::array<QLineEdit *, 5> boxes{};
     std::array<QTableView *, 3> grids{};
     std::array<QTimer *, 3> timers{};
@@ -210,6 +211,10 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     options.cancelWindow = d->cancelSend.get();
     options.propertiesEditor = d->propertiesEditor.get();
     options.importDialog = [this] { return std::make_unique<ImportDialog>(*d->prompter, this); };
+    options.centralDialog = [this](SettingsStore &store) {
+        CentralDialog dialog(store, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     options.reportViewer = [this](const QString &databasePath) {
         return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
     };
@@ -302,6 +307,7 @@ void MainWindow::buildStatusBar()
         {Panel::Status, "Status:", "Communications Port Status", 3},
         {Panel::Settings, "Settings:", "Communications Port Settings", 2},
         {Panel::ConnectTime, "", "Connect Time", 1},
+        {Panel::Central, "", "Forwarding to the central results server", 2},
     };
     for (const PanelDef &p : panels) {
         auto *label = new QLabel(QString::fromLatin1(p.text), bar);
@@ -311,6 +317,8 @@ void MainWindow::buildStatusBar()
         label->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(label, p.stretch);
         d->panels[size_t(p.panel)] = label;
+        // The central panel shows only while forwarding is on.
+        label->setVisible(p.panel != Panel::Central);
     }
 }
 
@@ -387,6 +395,10 @@ void MainWindow::wireCommands()
         connect(d->items[size_t(c)], &QAction::triggered, this, [&s, c] { s.trigger(c); });
     }
     connect(&s, &TerminalSession::exitRequested, this, &MainWindow::fileExit);
+    connect(&s, &TerminalSession::centralStatusChanged, this, [this](const QString &text) {
+        setPanelText(Panel::Central, text);
+        d->panels[size_t(Panel::Central)]->setVisible(!text.isEmpty());
+    });
     d->imgConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
     d->imgNotConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
     for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})

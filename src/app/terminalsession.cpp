@@ -2,6 +2,8 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "central/centralforwarder.h"
+#include "central/centralsettings.h"
 #include "common/clock.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
@@ -75,9 +77,11 @@ struct TerminalSession::Impl
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
     std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
+    std::function<bool(SettingsStore &)> centralDialog;
 
     // Why a command that writes the election tables cannot run now; empty when it can.
     QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    std::unique_ptr<CentralForwarder> central;
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -114,6 +118,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->propertiesEditor = options.propertiesEditor;
     d->importDialog = options.importDialog;
     d->reportViewer = options.reportViewer;
+    d->centralDialog = options.centralDialog;
 
     connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
     connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
@@ -131,6 +136,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 
 TerminalSession::~TerminalSession()
 {
+    stopCentral();
     // The exchanges and recordsets go before the database connection they read from.
     d->handler->setReceivers(nullptr, nullptr, nullptr);
     d->voters.reset();
@@ -146,6 +152,7 @@ void TerminalSession::startUp()
     // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
     AccessConversion::offer(d->database->path(), m_prompter);
     openDatabase();
+    startCentral();
 }
 
 void TerminalSession::openDatabase(bool clearGrids)
@@ -219,7 +226,39 @@ void TerminalSession::trigger(Command command)
         if (d->reportViewer)
             resultsReportCommand(m_prompter, *d->reportViewer(d->database->path()), d->database->path());
         break;
+    case Command::Central:
+        // A changed server (or forwarding turned off) takes effect at once.
+        if (d->centralDialog && d->centralDialog(m_settings))
+            startCentral();
+        break;
     }
+}
+
+void TerminalSession::startCentral()
+{
+    stopCentral();
+    CentralSettings settings = CentralSettings::load(m_settings);
+    if (!settings.enabled())
+        return;
+    settings.hostId = CentralSettings::ensureHostId(m_settings);
+    d->central = std::make_unique<CentralForwarder>(d->database->path(), settings);
+    connect(d->central.get(), &CentralForwarder::statusChanged, this, &TerminalSession::centralStatusChanged);
+    // The collection commits its audit rows with these steps: each wakes the forwarder.
+    CentralForwarder *central = d->central.get();
+    connect(d->results.get(), &ResultsCollection::stored, central, &CentralForwarder::notifyAppended);
+    connect(d->results.get(), &ResultsCollection::finished, central, &CentralForwarder::notifyAppended);
+    connect(d->results.get(), &ResultsCollection::abandoned, central, &CentralForwarder::notifyAppended);
+    central->start();
+}
+
+void TerminalSession::stopCentral()
+{
+    d->central.reset();   // stops its thread
+}
+
+CentralForwarder *TerminalSession::central()
+{
+    return d->central.get();
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -279,6 +318,7 @@ bool TerminalSession::shutDown()
         d->logCommands->closeLogFile();
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
+    stopCentral();
     return true;
 }
 

@@ -31,6 +31,7 @@ class Dialer;
 class TextTransmitter;
 class LineControl;
 struct TransmitState;
+class CentralForwarder;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
 // the terminal text, the port connection and every command of the menus, assembled in one place.
@@ -50,6 +51,8 @@ public:
         // The import dialog and the report's viewer, made for each run; none: the command does nothing.
         std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
         std::function<std::unique_ptr<ReportViewerInterface>(const QString &databasePath)> reportViewer;
+        // The Central Results dialog over the settings store: true when the operator saved a change.
+        std::function<bool(SettingsStore &store)> centralDialog;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -64,6 +67,13 @@ public:
     // A command of the menus (or of its tool bar button). File > Exit is the window's: the session
     // only announces it (exitRequested).
     void trigger(Command command);
+
+    // Forwarding of the results audit trail to the central server, when [Central] Host is set:
+    // startUp() starts it; call again after the [Central] settings changed. Stopped by shutDown()
+    // and the destructor. centralStatusChanged() carries the status bar's text.
+    void startCentral();
+    void stopCentral();
+    CentralForwarder *central();
 
     // A Database menu command: "b" voters, "a" candidates, "c" results.
     void chooseExchange(const QString &mode);
@@ -112,6 +122,8 @@ public:
 signals:
     // File > Exit was chosen.
     void exitRequested();
+    // The status of the forwarding to the central server, for the status bar ("Central: ...").
+    void centralStatusChanged(const QString &text);
 
 private:
     struct Impl;

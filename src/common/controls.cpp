@@ -28,6 +28,7 @@ const CommandInfo kCommands[] = {
     {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
     {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Report...", nullptr, nullptr, true, false},
+    {Command::Central, "mnuCentral", "Central Results...", nullptr, nullptr, true, false},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,
@@ -42,7 +43,7 @@ std::optional<Enum> find(const char *const (&names)[N], QStringView name)
     return std::nullopt;
 }
 
-const char *const kPanels[] = {"Status", "Settings", "ConnectTime"};
+const char *const kPanels[] = {"Status", "Settings", "ConnectTime", "Central"};
 const char *const kTimers[] = {"Timer1", "Timer2", "Timer3"};
 const char *const kBoxes[] = {"txtCity", "txtBooth", "txtWardNO", "txtseats", "txtnoofcands"};
 const char *const kGrids[] = {"flxVoters", "flxCand", "flxRes"};

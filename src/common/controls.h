@@ -16,9 +16,9 @@ enum class Command {
     PortOpen, Properties,
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
-    Voters, Candidates, Results, PrepareResults, ResultsReport,
+    Voters, Candidates, Results, PrepareResults, ResultsReport, Central,
 };
-inline constexpr int CommandCount = int(Command::ResultsReport) + 1;
+inline constexpr int CommandCount = int(Command::Central) + 1;
 
 struct CommandInfo
 {
@@ -47,7 +47,8 @@ std::optional<Command> commandForName(QStringView name);
 const Command *toolBarOrder(int *count);
 
 // Status bar panels by key.
-enum class Panel { Status, Settings, ConnectTime };
+enum class Panel { Status, Settings, ConnectTime, Central };
+inline constexpr int PanelCount = int(Panel::Central) + 1;
 QString panelKey(Panel panel);
 std::optional<Panel> panelForKey(QStringView key);
 

@@ -53,7 +53,7 @@ QSqlDatabase SqliteConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose)
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose, Access access)
 {
     const QString label = labelFor(path);
     const QFileInfo info(path);
@@ -66,9 +66,10 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // mode=rw: read and write, and fail rather than create a missing file.
+        // mode=rw: read and write, and fail rather than create a missing file; mode=ro: read only.
+        const bool readOnly = access == Access::ReadOnly;
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=rw"));
+        url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!db.open())
@@ -76,7 +77,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
 
         // The first statement reads the header: this is where a file of another kind shows.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (!q.exec(readOnly ? QStringLiteral("PRAGMA journal_mode") : QStringLiteral("PRAGMA journal_mode=WAL"))) {
             const QSqlError err = q.lastError();
             if (err.nativeErrorCode() == QLatin1String(SqliteNotADatabase)) {
                 // Only now is the file opened a second time, to name its kind. Opening and closing

@@ -17,9 +17,17 @@ class SqliteConnection
 public:
     static constexpr int BusyTimeoutMs = 5000;
 
+    enum class Access {
+        ReadWrite,
+        // "mode=ro": nothing written through this connection. The journal mode is taken as the
+        // file has it (a reader cannot switch it; the writers keep the file in WAL mode).
+        ReadOnly,
+    };
+
     // Throws OperationError with a text that names the file: it does not exist, is not a file,
     // is not a SQLite database, or cannot be opened.
-    static std::shared_ptr<SqliteConnection> open(const QString &path, const QString &purpose);
+    static std::shared_ptr<SqliteConnection> open(const QString &path, const QString &purpose,
+                                                  Access access = Access::ReadWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;

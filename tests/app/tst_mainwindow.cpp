@@ -196,8 +196,8 @@ void TestMainWindow::everyControlHasItsWidget()
             QVERIFY(item->isEnabled() && button->isEnabled());
         }
     }
-    for (Panel p : {Panel::Status, Panel::Settings, Panel::ConnectTime})
-        QVERIFY(w.findChild<QLabel *>(panelKey(p)));
+    for (int i = 0; i < PanelCount; ++i)
+        QVERIFY(w.findChild<QLabel *>(panelKey(Panel(i))));
     for (HeaderBox b : {HeaderBox::City, HeaderBox::Booth, HeaderBox::WardNo, HeaderBox::Seats, HeaderBox::Candidates})
         QVERIFY(w.findChild<QLineEdit *>(boxName(b)));
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})

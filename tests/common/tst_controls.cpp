@@ -41,8 +41,8 @@ void TestControls::namesAreUniqueAndFoundAgain()
             QCOMPARE(commandForName(buttonKey(c)), std::optional<Command>(c));
         }
     }
-    for (Panel p : {Panel::Status, Panel::Settings, Panel::ConnectTime})
-        QCOMPARE(panelForKey(panelKey(p)), std::optional<Panel>(p));
+    for (int i = 0; i < PanelCount; ++i)
+        QCOMPARE(panelForKey(panelKey(Panel(i))), std::optional<Panel>(Panel(i)));
     for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
         QCOMPARE(timerForName(timerName(t)), std::optional<WindowTimer>(t));
     for (HeaderBox b : {HeaderBox::City, HeaderBox::Booth, HeaderBox::WardNo, HeaderBox::Seats, HeaderBox::Candidates})

@@ -2,14 +2,17 @@
 // path, exchanges, results collection) on a given device and database, without a window. It runs as its own
 // process so that a test can kill it in the middle of a collection.
 //
-//   kt_results_host --device PATH --db PATH [--collections N]
+//   kt_results_host --device PATH --db PATH [--collections N] [--settings INI]
 //
+// --settings: the settings store to use (its [Central] keys turn forwarding on); by default an
+// empty one in a temporary folder.
 // Standard output, one line each, flushed at once:
 //   ready                              the port is open
 //   started                            a completed line started a collection
 //   stored ROWID BOOTH CAND VOTES NS   a count was committed; NS: CLOCK_MONOTONIC nanoseconds
 //   finished                           a collection ended after its last cycle
 //   message TEXT                       a message box (answered OK)
+//   central TEXT                       the forwarder's status text changed
 // It ends after N finished collections (never, without --collections) or when the port is lost.
 #include "app/terminalsession.h"
 #include "common/clock.h"
@@ -59,12 +62,15 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("device"), QStringLiteral("Serial device"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("db"), QStringLiteral("Election database"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("collections"), QStringLiteral("End after N collections"), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings store"), QStringLiteral("ini")});
     parser.process(app);
     const int collections = parser.value(QStringLiteral("collections")).toInt();
 
     // The program's own composition, without its window: port 1 is the given device.
     QTemporaryDir settingsDir;
-    SettingsStore settings(settingsDir.filePath(QStringLiteral("settings.ini")));
+    const QString settingsPath = parser.isSet(QStringLiteral("settings")) ? parser.value(QStringLiteral("settings"))
+                                                                         : settingsDir.filePath(QStringLiteral("settings.ini"));
+    SettingsStore settings(settingsPath);
     settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), parser.value(QStringLiteral("device")));
     FakeWindowControls window;
     StringTextBox box;
@@ -73,6 +79,8 @@ int main(int argc, char **argv)
     TerminalSession::Options options;
     options.databasePath = parser.value(QStringLiteral("db"));
     TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
+    QObject::connect(&session, &TerminalSession::centralStatusChanged,
+                     [](const QString &text) { say(QStringLiteral("central ") + text); });
     session.startUp();
     ResultsCollection &collection = session.results();
 

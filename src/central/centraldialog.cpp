@@ -1,0 +1,210 @@
+#include "central/centraldialog.h"
+
+#include "central/centralconnection.h"
+#include "central/pgpassfile.h"
+#include "config/settingsstore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSysInfo>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+// Connects, checks the schema and the user's rights, and says what it found.
+QPair<bool, QString> probe(const CentralSettings &settings, const QString &password)
+{
+    CentralConnection conn(QStringLiteral("test"));
+    if (!conn.open(ConnInfo::fromSettings(settings), 10, password))
+        return {false, conn.problemText()};
+    const QString version = conn.serverVersion();
+    if (!conn.checkForwarding())
+        return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
+    return {true, QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this user may "
+                                 "forward results.").arg(version, conn.target())};
+}
+
+} // namespace
+
+CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent)
+    : QDialog(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("frmCentral"));
+    setWindowTitle(QStringLiteral("Central Results"));
+
+    txtHost = new QLineEdit(this);
+    txtHost->setObjectName(QStringLiteral("txtHost"));
+    txtHost->setPlaceholderText(QStringLiteral("empty: forwarding off"));
+    txtPort = new QSpinBox(this);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setRange(1, 65535);
+    txtDatabase = new QLineEdit(this);
+    txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
+    txtUser = new QLineEdit(this);
+    txtUser->setObjectName(QStringLiteral("txtUser"));
+    cboSslMode = new QComboBox(this);
+    cboSslMode->setObjectName(QStringLiteral("cboSslMode"));
+    cboSslMode->addItems(CentralSettings::sslModes());
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setPlaceholderText(QStringLiteral("empty: keep the password file as it is"));
+    txtHostName = new QLineEdit(this);
+    txtHostName->setObjectName(QStringLiteral("txtHostName"));
+    txtHostName->setPlaceholderText(QSysInfo::machineHostName());
+    lblHostId = new QLabel(this);
+    lblHostId->setObjectName(QStringLiteral("lblHostId"));
+    lblHostId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cmdTest = new QPushButton(testConnectionText(), this);
+    cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    lblTestResult = new QLabel(this);
+    lblTestResult->setObjectName(QStringLiteral("lblTestResult"));
+    lblTestResult->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Server host:"), txtHost);
+    form->addRow(QStringLiteral("Port:"), txtPort);
+    form->addRow(QStringLiteral("Database:"), txtDatabase);
+    form->addRow(QStringLiteral("User:"), txtUser);
+    form->addRow(QStringLiteral("TLS mode:"), cboSslMode);
+    form->addRow(QStringLiteral("Password:"), txtPassword);
+    form->addRow(QStringLiteral("This host's name:"), txtHostName);
+    form->addRow(QStringLiteral("This host's id:"), lblHostId);
+    auto *note = new QLabel(QStringLiteral("A password typed here is kept only in %1 (readable by you alone).")
+                                .arg(PgPassFile::path()), this);
+    note->setWordWrap(true);
+
+    auto *buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QDialogButtonBox::Ok);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addWidget(cmdTest, 0, Qt::AlignLeft);
+    layout->addWidget(lblTestResult);
+    layout->addWidget(buttons);
+
+    connect(txtHost, &QLineEdit::textEdited, this, &CentralDialog::hostEdited);
+    connect(cboSslMode, qOverload<int>(&QComboBox::activated), this, [this] { m_sslModeChosen = true; });
+    connect(cmdTest, &QPushButton::clicked, this, &CentralDialog::testConnection);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CentralDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CentralDialog::reject);
+
+    CentralSettings current = CentralSettings::load(store);
+    current.hostId = CentralSettings::ensureHostId(store);
+    setSettings(current);
+}
+
+CentralDialog::~CentralDialog() = default;
+
+void CentralDialog::setSettings(const CentralSettings &s)
+{
+    m_hostId = s.hostId;
+    txtHost->setText(s.host);
+    txtPort->setValue(s.port);
+    txtDatabase->setText(s.database);
+    txtUser->setText(s.user);
+    m_sslModeChosen = !s.sslMode.isEmpty();
+    cboSslMode->setCurrentText(s.effectiveSslMode());
+    txtHostName->setText(s.hostName);
+    lblHostId->setText(s.hostId);
+}
+
+CentralSettings CentralDialog::settings() const
+{
+    CentralSettings s;
+    s.host = txtHost->text().trimmed();
+    s.port = txtPort->value();
+    s.database = txtDatabase->text().trimmed();
+    s.user = txtUser->text().trimmed();
+    s.sslMode = cboSslMode->currentText();
+    s.hostName = txtHostName->text().trimmed();
+    s.hostId = m_hostId;
+    return s;
+}
+
+QString CentralDialog::testResult() const
+{
+    return lblTestResult->text();
+}
+
+void CentralDialog::hostEdited(const QString &host)
+{
+    // Until the operator picks a mode, it follows the host: verify-full for another machine.
+    if (!m_sslModeChosen)
+        cboSslMode->setCurrentText(CentralSettings::defaultSslMode(host));
+}
+
+void CentralDialog::testConnection()
+{
+    const CentralSettings s = settings();
+    if (!s.enabled()) {
+        showTestResult(false, QStringLiteral("Enter the server's host first."));
+        return;
+    }
+    m_testRunning = true;
+    cmdTest->setEnabled(false);
+    lblTestResult->setText(QStringLiteral("Connecting to %1 ...").arg(s.describe()));
+    const QString password = txtPassword->text();
+    QPointer<CentralDialog> self(this);
+    QThread *thread = QThread::create([self, s, password] {
+        const auto result = probe(s, password);
+        QMetaObject::invokeMethod(qApp, [self, result] {
+            if (self)
+                self->showTestResult(result.first, result.second);
+        }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void CentralDialog::showTestResult(bool ok, const QString &text)
+{
+    m_testRunning = false;
+    cmdTest->setEnabled(true);
+    lblTestResult->setText(text);
+    emit testFinished(ok, text);
+}
+
+void CentralDialog::showProblem(const QString &text)
+{
+    lblTestResult->setText(text);
+}
+
+void CentralDialog::accept()
+{
+    const CentralSettings s = settings();
+    if (s.enabled() && (s.database.isEmpty() || s.user.isEmpty())) {
+        showProblem(QStringLiteral("Enter the database and the user, or clear the host to turn forwarding off."));
+        return;
+    }
+    const QString password = txtPassword->text();
+    if (!password.isEmpty()) {
+        if (!s.enabled()) {
+            showProblem(QStringLiteral("A password needs the server's host, database and user."));
+            return;
+        }
+        QString error;
+        if (!PgPassFile::store(s.host, s.port, s.database, s.user, password, &error)) {
+            showProblem(error);
+            return;
+        }
+        txtPassword->clear();
+    }
+    if (!s.save(m_store)) {
+        showProblem(QStringLiteral("The settings cannot be written to %1.").arg(m_store.filePath()));
+        return;
+    }
+    QDialog::accept();
+}

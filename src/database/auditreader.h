@@ -1,0 +1,49 @@
+#pragma once
+
+#include "database/auditrecord.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class QSqlQuery;
+class SqliteConnection;
+
+// Reads the results audit trail (table ResultsAudit) of an election database on a connection of
+// its own, opened read-only, for the thread that creates it (a Qt SQL connection belongs to the
+// thread that opened it). The trail is written by the results collection on another connection;
+// WAL mode lets this reader run beside it without blocking its commits.
+//
+// The table appears with the first collection: until then the trail reads as empty.
+class AuditReader
+{
+public:
+    explicit AuditReader(const QString &path);
+    ~AuditReader();
+    AuditReader(const AuditReader &) = delete;
+    AuditReader &operator=(const AuditReader &) = delete;
+
+    // Opens the file read-only (never creates it); throws OperationError naming the file.
+    void open();
+    void close();
+    bool isOpen() const { return bool(m_conn); }
+    QString path() const { return m_path; }
+
+    // Rows with Seq greater than afterSeq, in Seq order, at most limit of them.
+    // Throws OperationError when the table cannot be read.
+    QList<AuditRecord> rowsAfter(qint64 afterSeq, int limit);
+    // The highest Seq of the trail, 0 when it is empty or absent.
+    qint64 lastSeq();
+
+    // The row held in 13 consecutive columns of a query, from the given one, in the order of the
+    // record's fields (Seq ... Hash); wherever the trail is kept, it reads back the same way.
+    static AuditRecord recordAt(const QSqlQuery &query, int first);
+
+private:
+    bool tablePresent();
+    void requireOpen() const;
+
+    QString m_path;
+    std::shared_ptr<SqliteConnection> m_conn;
+    bool m_tableChecked = false;
+};

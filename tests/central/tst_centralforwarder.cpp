@@ -1,0 +1,363 @@
+// The forwarder against a private PostgreSQL cluster, with audit trails written by the tests:
+// every row once, the newest count, restarts, outages, refusals and a server that stalls.
+#include "central/centralforwarder.h"
+#include "central/pgpassfile.h"
+#include "support/audittrail.h"
+#include "support/centralserver.h"
+#include "support/electiondbfixture.h"
+#include "support/silentserver.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+CentralForwarder::Options quickOptions()
+{
+    CentralForwarder::Options o;
+    o.batchRows = 100;
+    o.connectTimeoutSeconds = 2;
+    o.answerTimeoutMs = 1500;
+    o.firstRetryMs = 100;
+    o.maxRetryMs = 400;
+    return o;
+}
+
+QString newHostId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString describe(const CentralForwarder &f)
+{
+    const CentralForwarder::Status s = f.status();
+    return QStringLiteral("%1 [confirmed %2 of %3; %4]").arg(s.text()).arg(s.confirmedSeq).arg(s.lastSeq).arg(s.problemText);
+}
+
+} // namespace
+
+// Waits until the server has confirmed every row up to seq; on failure says where the forwarder is.
+#define WAIT_CONFIRMED(forwarder, seq)                                                                                 \
+    QVERIFY2(QTest::qWaitFor([&] { return (forwarder).status().confirmedSeq == (seq); }, 30000),                      \
+             qPrintable(describe(forwarder)))
+
+class TestCentralForwarder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void forwardsEveryRowOnceWithTheNewestCount();
+    void outageIsBridged();
+    void serverThatLostRowsGetsTheTrailAgain();
+    void rowsThatDifferAreRefused();
+    void gapInTheLocalTrailIsRefused();
+    void refusals_data();
+    void refusals();
+    void missingSchemaNamesTheToolAndRecovers();
+    void stalledServerTimesOutAndRetries();
+    void stalledBackendIsCutOff();
+
+private:
+    QString newDatabase();
+    qint64 serverRows(const QString &hostId);
+
+    CentralServer server;
+    QTemporaryDir dir;
+    int dbCounter = 0;
+};
+
+void TestCentralForwarder::initTestCase()
+{
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    qputenv("PGPASSFILE", dir.filePath(QStringLiteral("pgpass")).toLocal8Bit());
+}
+
+void TestCentralForwarder::init()
+{
+    QFile::remove(dir.filePath(QStringLiteral("pgpass")));
+    QVERIFY(server.pg.startAgain());
+}
+
+QString TestCentralForwarder::newDatabase()
+{
+    const QString path = dir.filePath(QStringLiteral("election%1.mdb").arg(++dbCounter));
+    ElectionRows rows;
+    rows.results << QVariantList{7, 1, QVariant()};
+    QString error;
+    if (!writeElectionDb(path, rows, &error))
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+qint64 TestCentralForwarder::serverRows(const QString &hostId)
+{
+    return server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(hostId));
+}
+
+void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY2(trail.isOpen(), qPrintable(trail.errorString()));
+    AuditRecord start;
+    start.kind = QString::fromLatin1(AuditRecord::KindStart);
+    start.booth = QStringLiteral("7");
+    QVERIFY2(trail.append(start).seq > 0, qPrintable(trail.errorString()));
+    // 250 rows in three batches: candidate c of booth 7 ends at 1000 + c, after earlier counts.
+    for (int round = 0; round < 3; ++round)
+        for (int c = 1; c <= 83; ++c)
+            QVERIFY(trail.appendCount(QStringLiteral("7"), 3, c, round == 2 ? 1000 + c : round * 10 + c).seq > 0);
+    const qint64 total = trail.lastSeq();
+
+    const QString hostId = newHostId();
+    {
+        CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+        QSignalSpy texts(&forwarder, &CentralForwarder::statusChanged);
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, total);
+        QCOMPARE(serverRows(hostId), total);
+        QTRY_VERIFY(!texts.isEmpty()
+                    && QRegularExpression(QStringLiteral("^Central: 0 waiting, last sent \\d\\d:\\d\\d:\\d\\d$"))
+                           .match(texts.last().first().toString()).hasMatch());
+    }
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)), 83);
+    QCOMPARE(server.count(QStringLiteral("SELECT sum(votes) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
+             83 * 1000 + 83 * 84 / 2);
+
+    // Started again, the forwarder sends the whole trail once more: nothing doubles.
+    CentralForwarder again(db, server.socketSettings(hostId), quickOptions());
+    again.start();
+    WAIT_CONFIRMED(again, total);
+    QCOMPARE(serverRows(hostId), total);
+    // A later count of candidate 5 replaces its earlier one.
+    QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 5, 4242).seq > 0);
+    again.notifyAppended();
+    WAIT_CONFIRMED(again, total + 1);
+    QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1' AND booth = '7' "
+                                         "AND cand_no = 5").arg(hostId)),
+             4242);
+    QCOMPARE(serverRows(hostId), total + 1);
+}
+
+void TestCentralForwarder::outageIsBridged()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("9"), 1, 1, 10).seq > 0);
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    WAIT_CONFIRMED(forwarder, 1);
+
+    QVERIFY2(server.pg.stop(), qPrintable(server.pg.errorString()));
+    for (int c = 2; c <= 6; ++c) {
+        QVERIFY(trail.appendCount(QStringLiteral("9"), 1, c, 10 * c).seq > 0);
+        forwarder.notifyAppended();
+    }
+    const QRegularExpression unreachable(QStringLiteral("^Central: unreachable since \\d\\d:\\d\\d \\(5 waiting\\)$"));
+    QTRY_VERIFY_WITH_TIMEOUT(unreachable.match(forwarder.status().text()).hasMatch(), 30000);
+
+    QVERIFY2(server.pg.startAgain(), qPrintable(server.pg.errorString()));
+    WAIT_CONFIRMED(forwarder, 6);
+    QCOMPARE(serverRows(hostId), 6);
+    QVERIFY(forwarder.status().text().startsWith(QLatin1String("Central: 0 waiting, last sent ")));
+}
+
+void TestCentralForwarder::serverThatLostRowsGetsTheTrailAgain()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    for (int c = 1; c <= 10; ++c)
+        QVERIFY(trail.appendCount(QStringLiteral("4"), 2, c, c).seq > 0);
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    WAIT_CONFIRMED(forwarder, 10);
+
+    // The server comes back from an older copy: its last rows are gone.
+    QVERIFY(server.pg.exec(QStringLiteral("DELETE FROM kt_central.audit WHERE host_id = '%1' AND seq > 4").arg(hostId),
+                           CentralServer::database()));
+    QVERIFY(trail.appendCount(QStringLiteral("4"), 2, 11, 11).seq > 0);
+    forwarder.notifyAppended();
+    QTRY_COMPARE_WITH_TIMEOUT(serverRows(hostId), 11, 30000);
+    WAIT_CONFIRMED(forwarder, 11);
+}
+
+void TestCentralForwarder::rowsThatDifferAreRefused()
+{
+    // Two election files forwarded under one host id (a settings file copied with its HostId):
+    // the second trail's rows differ from those the server holds.
+    const QString hostId = newHostId();
+    const QString first = newDatabase();
+    {
+        AuditTrailWriter trail(first);
+        QVERIFY(trail.appendCount(QStringLiteral("1"), 1, 1, 100).seq > 0);
+        CentralForwarder forwarder(first, server.socketSettings(hostId), quickOptions());
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, 1);
+    }
+    const QString second = newDatabase();
+    AuditTrailWriter other(second);
+    QVERIFY(other.appendCount(QStringLiteral("1"), 1, 1, 999).seq > 0);
+    CentralForwarder forwarder(second, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    QTRY_VERIFY_WITH_TIMEOUT(forwarder.status().problem == CentralConnection::Problem::Rejected, 30000);
+    QVERIFY2(forwarder.status().problemText.contains(QLatin1String("differs from the row the server holds")),
+             qPrintable(forwarder.status().problemText));
+    QVERIFY(forwarder.status().text().startsWith(QLatin1String("Central: rows refused: ")));
+    QVERIFY(forwarder.status().text().endsWith(QLatin1String("(1 waiting)")));
+    QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1'").arg(hostId)), 100);
+}
+
+void TestCentralForwarder::gapInTheLocalTrailIsRefused()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    for (int c = 1; c <= 3; ++c)
+        QVERIFY(trail.appendCount(QStringLiteral("2"), 1, c, c).seq > 0);
+    QVERIFY(trail.tamper(3, QStringLiteral("Seq"), 5));   // rows 1, 2, 5
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    // Sent once more from the first row, then refused: not resent over and over.
+    QVERIFY2(QTest::qWaitFor([&] { return forwarder.status().problem == CentralConnection::Problem::Rejected; }, 30000),
+             qPrintable(describe(forwarder)));
+    QVERIFY2(forwarder.status().problemText.contains(QLatin1String("row 5 of host")), qPrintable(describe(forwarder)));
+    QCOMPARE(serverRows(hostId), 0);
+}
+
+void TestCentralForwarder::refusals_data()
+{
+    QTest::addColumn<QString>("password");     // written to the password file; empty: none
+    QTest::addColumn<QString>("sslMode");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("expected");     // in the problem text
+
+    QTest::newRow("wrong password") << QStringLiteral("not-the-password") << QStringLiteral("disable")
+                                    << CentralServer::hostRole() << QStringLiteral("password authentication failed");
+    QTest::newRow("no password") << QString() << QStringLiteral("disable") << CentralServer::hostRole()
+                                 << QStringLiteral("no password supplied");
+    QTest::newRow("TLS required, not offered") << CentralServer::hostPassword() << QStringLiteral("require")
+                                               << CentralServer::hostRole()
+                                               << QStringLiteral("server does not support SSL");
+    QTest::newRow("user without the grants") << QStringLiteral("other-secret") << QStringLiteral("disable")
+                                             << QStringLiteral("ktother") << QStringLiteral("lacks USAGE on schema kt_central");
+}
+
+void TestCentralForwarder::refusals()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, sslMode);
+    QFETCH(QString, user);
+    QFETCH(QString, expected);
+    if (user == QLatin1String("ktother") && server.count(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'ktother'")) == 0)
+        QVERIFY(server.pg.createRole(user, QStringLiteral("other-secret")));
+
+    CentralSettings settings = server.tcpSettings(newHostId());
+    settings.sslMode = sslMode;
+    settings.user = user;
+    if (!password.isEmpty()) {
+        QString error;
+        QVERIFY2(PgPassFile::store(settings.host, settings.port, settings.database, user, password, &error),
+                 qPrintable(error));
+    }
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("2"), 1, 1, 5).seq > 0);
+
+    CentralForwarder forwarder(db, settings, quickOptions());
+    QSignalSpy texts(&forwarder, &CentralForwarder::statusChanged);
+    forwarder.start();
+    QVERIFY2(QTest::qWaitFor([&] { return forwarder.status().problemText.contains(expected); }, 30000),
+             qPrintable(describe(forwarder)));
+    QVERIFY2(forwarder.status().text().endsWith(QLatin1String("(1 waiting)")), qPrintable(forwarder.status().text()));
+    QVERIFY(!forwarder.status().text().contains(QLatin1String("unreachable")));
+    QCOMPARE(forwarder.status().confirmedSeq, 0);
+    // Nothing of a password in what the operator sees.
+    for (const QList<QVariant> &t : texts)
+        QVERIFY(!t.first().toString().contains(CentralServer::hostPassword()) && !t.first().toString().contains(QLatin1String("secret")));
+}
+
+void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
+{
+    CentralServer bare;
+    QVERIFY2(bare.start(false), qPrintable(bare.errorString()));
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("3"), 1, 1, 5).seq > 0);
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, bare.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::SchemaMissing, 30000);
+    QVERIFY(forwarder.status().problemText.contains(QLatin1String("run kt-central init")));
+    QCOMPARE(forwarder.status().text(), QStringLiteral("Central: schema missing, run kt-central init (1 waiting)"));
+
+    QVERIFY2(bare.initSchema(), qPrintable(bare.errorString()));
+    WAIT_CONFIRMED(forwarder, 1);
+    QCOMPARE(bare.count(QStringLiteral("SELECT count(*) FROM kt_central.audit")), 1);
+}
+
+void TestCentralForwarder::stalledServerTimesOutAndRetries()
+{
+    // Accepts every connection and never says a word.
+    SilentServer silent;
+    QVERIFY(silent.isListening());
+    QList<QTcpSocket *> &accepted = silent.accepted;
+    CentralSettings settings = server.tcpSettings(newHostId());
+    settings.port = silent.serverPort();
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("5"), 1, 1, 5).seq > 0);
+
+    CentralForwarder forwarder(db, settings, quickOptions());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(10);
+    forwarder.start();
+    QTRY_VERIFY_WITH_TIMEOUT(accepted.size() >= 2, 30000);
+    QCOMPARE(forwarder.status().problem, CentralConnection::Problem::Unreachable);
+    QVERIFY(forwarder.status().text().startsWith(QLatin1String("Central: unreachable since ")));
+    // This thread (the window's, in the program) ran all along.
+    QVERIFY(ticks > 10);
+    forwarder.stop();
+}
+
+void TestCentralForwarder::stalledBackendIsCutOff()
+{
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("6"), 1, 1, 1).seq > 0);
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    WAIT_CONFIRMED(forwarder, 1);
+
+    // The server process serving the forwarder stops answering (its socket stays open).
+    // (The server processes of earlier tests' forwarders may take a moment to end.)
+    QList<qint64> pids;
+    QVERIFY(QTest::qWaitFor([&] {
+        pids = server.pg.backendPids(CentralConnection::applicationName());
+        return pids.size() == 1;
+    }, 10000));
+    QCOMPARE(::kill(pid_t(pids.first()), SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid_t(pids.first())};
+
+    QVERIFY(trail.appendCount(QStringLiteral("6"), 1, 2, 2).seq > 0);
+    forwarder.notifyAppended();
+    // The statement is cut off after the answer timeout; a new connection delivers the row.
+    WAIT_CONFIRMED(forwarder, 2);
+    QCOMPARE(serverRows(hostId), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCentralForwarder)
+#include "tst_centralforwarder.moc"

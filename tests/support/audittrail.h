@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database/auditrecord.h"
+
+#include <QString>
+#include <QVariant>
+
+// Appends chained rows to the results audit trail (ResultsAudit, created when absent) of an
+// election database file, as the results collection does: Seq continues after the last row and
+// PrevHash is the last row's Hash. Tests and benchmarks use it to give the forwarder a trail.
+class AuditTrailWriter
+{
+public:
+    explicit AuditTrailWriter(const QString &path);
+    ~AuditTrailWriter();
+    AuditTrailWriter(const AuditTrailWriter &) = delete;
+    AuditTrailWriter &operator=(const AuditTrailWriter &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString errorString() const { return m_error; }
+
+    // Fills in seq, prevHash and hash (and timeUtc, collectionId, device when empty), writes the
+    // row in a transaction of its own and returns it; seq stays 0 when the write failed.
+    AuditRecord append(AuditRecord row);
+    // A count row: the booth's candidate now has the given votes.
+    AuditRecord appendCount(const QString &booth, const QVariant &ward, int candNo, int votes);
+    // Changes a stored row behind the chain's back (tests of the chain checks).
+    bool tamper(qint64 seq, const QString &column, const QVariant &value);
+
+    qint64 lastSeq() const { return m_last.seq; }
+
+private:
+    QString m_connection;
+    bool m_open = false;
+    QString m_error;
+    AuditRecord m_last;
+};
