@@ -214,3 +214,18 @@ QString CentralConnection::serverVersion() const
     const int v = PQserverVersion(conn);
     return v >= 100000 ? QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000) : QString::number(v);
 }
+
+std::optional<CentralConnection::HeldRow> CentralConnection::confirmedRow(const QString &hostId)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT seq, hash FROM kt_central.confirmed_row(CAST(? AS uuid))"));
+    q.addBindValue(hostId);
+    if (!q.exec())
+        return std::nullopt;
+    HeldRow held;
+    if (q.next() && !q.value(0).isNull()) {
+        held.seq = q.value(0).toLongLong();
+        held.hash = q.value(1).toString().toLatin1();
+    }
+    return held;
+}

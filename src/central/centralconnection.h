@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class QSqlError;
 
@@ -44,6 +45,14 @@ public:
     // Whether the server is ready to take this host's rows: the central schema is there and this
     // user may insert into it. Sets the problem when not.
     bool checkForwarding();
+    // The last of this host's rows the server holds: its number (0: none) and hash. nullopt when
+    // the server cannot say (a schema or grants from before the question existed).
+    struct HeldRow
+    {
+        qint64 seq = 0;
+        QByteArray hash;
+    };
+    std::optional<HeldRow> confirmedRow(const QString &hostId);
     // The server's version text ("15.18"), empty when it cannot be read.
     QString serverVersion() const;
 

@@ -196,7 +196,16 @@ private:
             return false;
         // The checks are statements too: the watchdog keeps them from hanging.
         m_shared->watchdog.arm(m_connection.socketDescriptor(), std::chrono::milliseconds(m_options.answerTimeoutMs));
-        const bool ready = m_connection.checkForwarding();
+        bool ready = m_connection.checkForwarding();
+        if (ready) {
+            // Go on from the last row the server confirmed (it may have taken rows whose
+            // confirmation never arrived here, or this host was restarted), when that row is the
+            // local row of the same number: the hashes chain, so the whole trail up to it is the
+            // same. Otherwise the trail is offered whole, and a trail that is not the one the server
+            // holds shows as refused rows instead of passing unseen.
+            if (const auto held = m_connection.confirmedRow(m_settings.hostId))
+                m_status.confirmedSeq = heldIsLocal(*held) ? held->seq : 0;
+        }
         if (m_shared->watchdog.disarm())
             m_connection.setProblem(CentralConnection::Problem::Unreachable, noAnswerText());
         if (!ready) {
@@ -204,6 +213,18 @@ private:
             return false;
         }
         return true;
+    }
+
+    bool heldIsLocal(const CentralConnection::HeldRow &held)
+    {
+        if (held.seq == 0 || held.seq > m_status.lastSeq)
+            return held.seq == 0;
+        try {
+            const QList<AuditRecord> local = m_reader.rowsAfter(held.seq - 1, 1);
+            return !local.isEmpty() && local.first().seq == held.seq && local.first().hash == held.hash;
+        } catch (const OperationError &) {
+            return false;   // read again with the rows to send
+        }
     }
 
     bool sendRows(const QList<AuditRecord> &rows)

@@ -97,6 +97,16 @@ QStringList CentralSchema::createStatements()
             "END\n"
             "$body$"),
         QStringLiteral("REVOKE ALL ON FUNCTION kt_central.audit_to_results() FROM PUBLIC"),
+        // How far the server holds a host's trail (the last row's number and hash), for the forwarder
+        // to go on from there after a restart. The rows arrive in order (audit_check refuses a gap),
+        // so the highest number is the last of an unbroken run. A host may ask this and read
+        // nothing else.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION kt_central.confirmed_row(p_host uuid, OUT seq bigint, OUT hash text) "
+            "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$\n"
+            "  SELECT a.seq, a.hash FROM kt_central.audit a WHERE a.host_id = p_host ORDER BY a.seq DESC LIMIT 1\n"
+            "$body$"),
+        QStringLiteral("REVOKE ALL ON FUNCTION kt_central.confirmed_row(uuid) FROM PUBLIC"),
         QStringLiteral("CREATE OR REPLACE TRIGGER audit_check BEFORE INSERT ON kt_central.audit "
                        "FOR EACH ROW EXECUTE FUNCTION kt_central.audit_check()"),
         QStringLiteral("CREATE OR REPLACE TRIGGER audit_to_results AFTER INSERT ON kt_central.audit FOR EACH ROW "
@@ -112,5 +122,6 @@ QStringList CentralSchema::grantStatements(const QString &role)
     return {
         QStringLiteral("GRANT USAGE ON SCHEMA kt_central TO %1").arg(r),
         QStringLiteral("GRANT INSERT ON kt_central.audit TO %1").arg(r),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION kt_central.confirmed_row(uuid) TO %1").arg(r),
     };
 }

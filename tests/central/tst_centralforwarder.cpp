@@ -54,6 +54,7 @@ private slots:
     void forwardsEveryRowOnceWithTheNewestCount();
     void outageIsBridged();
     void serverThatLostRowsGetsTheTrailAgain();
+    void restartGoesOnFromTheLastConfirmedRow();
     void rowsThatDifferAreRefused();
     void gapInTheLocalTrailIsRefused();
     void refusals_data();
@@ -186,6 +187,32 @@ void TestCentralForwarder::serverThatLostRowsGetsTheTrailAgain()
     forwarder.notifyAppended();
     QTRY_COMPARE_WITH_TIMEOUT(serverRows(hostId), 11, 30000);
     WAIT_CONFIRMED(forwarder, 11);
+}
+
+void TestCentralForwarder::restartGoesOnFromTheLastConfirmedRow()
+{
+    // A host restarted after 10 rows were confirmed sends only what came after them: one row a
+    // batch shows each row sent as a confirmation of its own.
+    const QString hostId = newHostId();
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    for (int cand = 1; cand <= 10; ++cand)
+        QVERIFY(trail.appendCount(QStringLiteral("7"), 1, cand, cand).seq > 0);
+    CentralForwarder::Options oneByOne = quickOptions();
+    oneByOne.batchRows = 1;
+    {
+        CentralForwarder forwarder(db, server.socketSettings(hostId), oneByOne);
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, 10);
+    }
+    QVERIFY(trail.appendCount(QStringLiteral("7"), 1, 11, 11).seq == 11);
+    CentralForwarder restarted(db, server.socketSettings(hostId), oneByOne);
+    QSignalSpy confirmed(&restarted, &CentralForwarder::confirmed);
+    restarted.start();
+    WAIT_CONFIRMED(restarted, 11);
+    QTRY_COMPARE(confirmed.size(), 1);
+    QCOMPARE(confirmed.at(0).at(0).toLongLong(), 11);
+    QCOMPARE(serverRows(hostId), 11);
 }
 
 void TestCentralForwarder::rowsThatDifferAreRefused()
