@@ -1,5 +1,6 @@
 #include "central/centralforwarder.h"
 
+#include "central/logging.h"
 #include "central/centralsink.h"
 #include "central/sendwatchdog.h"
 #include "common/errors.h"
@@ -278,6 +279,7 @@ private:
             m_status.troubleSince = QDateTime::currentDateTime();
         m_status.problem = m_connection.problem();
         m_status.problemText = m_connection.problemText();
+        qCInfo(lcCentral) << "forwarding waits:" << m_status.problemText;
         scheduleRetry();
         publish();
     }

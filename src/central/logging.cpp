@@ -1,0 +1,3 @@
+#include "central/logging.h"
+
+Q_LOGGING_CATEGORY(lcCentral, "kt.central")

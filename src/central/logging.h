@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The logging category of this library: "kt.central".
+Q_DECLARE_LOGGING_CATEGORY(lcCentral)
