@@ -1,7 +1,7 @@
 #include "central/centralforwarder.h"
 
-#include "central/logging.h"
 #include "central/centralsink.h"
+#include "central/logging.h"
 #include "central/sendwatchdog.h"
 #include "common/errors.h"
 #include "database/auditreader.h"
