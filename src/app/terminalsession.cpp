@@ -22,6 +22,7 @@
 #include "modem/texttransmitter.h"
 #include "modem/transmitstate.h"
 #include "serial/commeventhandler.h"
+#include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
@@ -47,6 +48,7 @@ public:
 struct TerminalSession::Impl
 {
     std::unique_ptr<SerialPort> port;
+    std::unique_ptr<PortReconnector> reconnector;
     std::unique_ptr<CommEventHandler> handler;
     std::unique_ptr<PortConnection> connection;
     CommLog log;
@@ -81,6 +83,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 {
     d->port = std::make_unique<SerialPort>(std::move(device),
                                            [this](int n) { return m_settings.portDevice(n); }, this);
+    // Built before anything else listens to the port, so that it knows of a loss first.
+    d->reconnector = std::make_unique<PortReconnector>(*d->port, [this] { return m_settings.reconnect(); });
     d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
     d->connection = std::make_unique<PortConnection>(*d->port, window, prompter, clock);
     d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
@@ -111,8 +115,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand (portOpenChanged abandons a collection).
         d->connection->applyPortState(false);
+        if (d->reconnector->waiting()) {
+            // The line comes back by itself: said in the status bar, no box to dismiss.
+            m_window.setPanelText(Panel::Status,
+                                  QStringLiteral("Status: %1; waiting for it to come back").arg(message));
+            return;
+        }
         m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
         m_prompter.warn(message);
+    });
+    connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &device) {
+        d->connection->applyPortState(true);
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + device);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (!open)
@@ -246,6 +260,7 @@ bool TerminalSession::shutDown()
 }
 
 SerialPort &TerminalSession::port() { return *d->port; }
+PortReconnector &TerminalSession::reconnector() { return *d->reconnector; }
 CommEventHandler &TerminalSession::commHandler() { return *d->handler; }
 PortConnection &TerminalSession::connection() { return *d->connection; }
 TerminalText &TerminalSession::terminal() { return *d->terminal; }

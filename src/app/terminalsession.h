@@ -10,6 +10,7 @@
 
 class SerialDevice;
 class SerialPort;
+class PortReconnector;
 class CommEventHandler;
 class PortConnection;
 class TerminalText;
@@ -73,6 +74,7 @@ public:
     bool shutDown();
 
     SerialPort &port();
+    PortReconnector &reconnector();
     ExchangeState &state() { return m_state; }
     const QString &exchangeMode() const { return m_exchangeMode; }
     bool &echoOn() { return m_echoOn; }

@@ -500,7 +500,8 @@ void TestMainWindow::collectionAbandoned()
     } else if (how == "close") {
         w.session().connection().toggle();
     } else {
-        rig.prompter.expectMessage(Prompter::Answer::Ok);   // the loss is reported once
+        rig.settings->setReconnect(false);
+        rig.prompter.expectMessage(Prompter::Answer::Ok);   // without reconnecting, the loss is reported once
         rig.device->simulateLoss();
         QTRY_VERIFY(!w.session().port().portOpen());
         QVERIFY(!rig.action("mnuOpen")->isChecked());
