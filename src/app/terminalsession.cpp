@@ -22,12 +22,16 @@
 #include "modem/texttransmitter.h"
 #include "modem/transmitstate.h"
 #include "serial/commeventhandler.h"
+#include "serial/linestatus.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
+#include "terminal/monitorview.h"
 #include "terminal/terminaltext.h"
 #include "terminal/textbox.h"
+#include "terminal/trafficcommands.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAbstractItemModel>
 
@@ -73,7 +77,24 @@ struct TerminalSession::Impl
     std::unique_ptr<LineControl> lineControl;
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+
+    TrafficRecorder traffic;
+    std::unique_ptr<TrafficCommands> trafficCommands;
+    std::unique_ptr<LineStatus> lineStatus;
+    PlainMonitorView noMonitorView;
+    MonitorView *monitorView = nullptr;
 };
+
+namespace {
+
+const QString kMonitorSection = QStringLiteral("Monitor");
+
+TrafficFormat::Direction directionOf(SerialPort::Direction direction)
+{
+    return direction == SerialPort::Received ? TrafficFormat::Direction::Received : TrafficFormat::Direction::Sent;
+}
+
+} // namespace
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
                                  Prompter &prompter, Clock &clock, SettingsStore &settings,
@@ -110,6 +131,20 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
 
+    // The monitor: every chunk of the line into the traffic view (and its file), with notes of the
+    // port's openings, losses and returns; the line's state for the status bar.
+    d->trafficCommands = std::make_unique<TrafficCommands>(d->traffic, window, prompter);
+    d->lineStatus = std::make_unique<LineStatus>(*d->port);
+    d->monitorView = options.monitorView ? options.monitorView : &d->noMonitorView;
+    connect(d->port.get(), &SerialPort::traffic, this,
+            [this](SerialPort::Direction direction, qint64 time, const QByteArray &bytes) {
+                d->traffic.record(time, directionOf(direction), bytes);
+            });
+    connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
+        d->traffic.note(open ? QStringLiteral("%1 opened, %2").arg(d->port->deviceName(), d->port->settings())
+                             : QStringLiteral("closed"));
+    });
+
     connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
     connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
         // The device went away: the port closed itself. The exchange state stays as it was, so
@@ -117,15 +152,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         d->connection->applyPortState(false);
         if (d->reconnector->waiting()) {
             // The line comes back by itself: said in the status bar, no box to dismiss.
-            m_window.setPanelText(Panel::Status,
-                                  QStringLiteral("Status: %1; waiting for it to come back").arg(message));
+            const QString text = QStringLiteral("%1; waiting for it to come back").arg(message);
+            d->traffic.note(text);
+            m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + text);
             return;
         }
+        d->traffic.note(message);
         m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
         m_prompter.warn(message);
     });
     connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &device) {
         d->connection->applyPortState(true);
+        d->traffic.note(QStringLiteral("Reconnected ") + device);
         m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + device);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
@@ -148,6 +186,16 @@ void TerminalSession::startUp()
 {
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
+
+    // The monitor pane as the user left it: shown unless hidden, at its height.
+    bool heightRead = false;
+    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
+    if (heightRead && height > 0)
+        d->monitorView->setPaneHeight(height);
+    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible")).compare(
+                             QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    d->monitorView->setPaneVisible(visible);
+    m_window.setCommandChecked(Command::MonitorPane, visible);
 
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
@@ -196,7 +244,19 @@ void TerminalSession::trigger(Command command)
     case Command::Voters: chooseExchange(QStringLiteral("b")); break;
     case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
     case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    case Command::MonitorPane: showMonitor(!d->monitorView->paneVisible()); break;
+    case Command::TrafficHex: d->trafficCommands->toggleHex(); break;
+    case Command::TrafficClear: d->trafficCommands->clear(); break;
+    case Command::TrafficSaveAs: d->trafficCommands->saveAs(); break;
+    case Command::TrafficFile: d->trafficCommands->toggleFile(); break;
     }
+}
+
+void TerminalSession::showMonitor(bool visible)
+{
+    d->monitorView->setPaneVisible(visible);
+    m_window.setCommandChecked(Command::MonitorPane, visible);
+    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -254,6 +314,9 @@ bool TerminalSession::shutDown()
     }
     if (d->log.isOpen())
         d->logCommands->closeLogFile();
+    d->traffic.stopFile();
+    if (d->monitorView->paneVisible() && d->monitorView->paneHeight() > 0)
+        m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
     return true;
@@ -261,6 +324,8 @@ bool TerminalSession::shutDown()
 
 SerialPort &TerminalSession::port() { return *d->port; }
 PortReconnector &TerminalSession::reconnector() { return *d->reconnector; }
+TrafficRecorder &TerminalSession::traffic() { return d->traffic; }
+LineStatus &TerminalSession::lineStatus() { return *d->lineStatus; }
 CommEventHandler &TerminalSession::commHandler() { return *d->handler; }
 PortConnection &TerminalSession::connection() { return *d->connection; }
 TerminalText &TerminalSession::terminal() { return *d->terminal; }

@@ -11,6 +11,9 @@
 class SerialDevice;
 class SerialPort;
 class PortReconnector;
+class TrafficRecorder;
+class LineStatus;
+class MonitorView;
 class CommEventHandler;
 class PortConnection;
 class TerminalText;
@@ -45,6 +48,8 @@ public:
         CancelWindow *cancelWindow = nullptr;
         // The properties dialog; none: the Properties command does nothing.
         PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+        // The monitor pane; none: the View menu's pane command only keeps the state.
+        MonitorView *monitorView = nullptr;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -63,6 +68,9 @@ public:
     // A Database menu command: "b" voters, "a" candidates, "c" results.
     void chooseExchange(const QString &mode);
 
+    // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
+    void showMonitor(bool visible);
+
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
 
@@ -75,6 +83,9 @@ public:
 
     SerialPort &port();
     PortReconnector &reconnector();
+    // The traffic view's entries and its file; the line's state for the status bar.
+    TrafficRecorder &traffic();
+    LineStatus &lineStatus();
     ExchangeState &state() { return m_state; }
     const QString &exchangeMode() const { return m_exchangeMode; }
     bool &echoOn() { return m_echoOn; }

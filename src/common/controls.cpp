@@ -26,6 +26,11 @@ const CommandInfo kCommands[] = {
     {Command::Voters, "mnuVoters", "Voters", nullptr, nullptr, true, false},
     {Command::Candidates, "mnuCandidates", "Candidates", nullptr, nullptr, true, false},
     {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
+    {Command::MonitorPane, "mnuMonitor", "&Monitor Pane", nullptr, nullptr, true, true},
+    {Command::TrafficHex, "mnuTrafficHex", "Traffic as &Hex", nullptr, nullptr, true, true},
+    {Command::TrafficClear, "mnuTrafficClear", "&Clear Traffic", nullptr, nullptr, true, false},
+    {Command::TrafficSaveAs, "mnuTrafficSaveAs", "&Save Traffic As...", nullptr, nullptr, true, false},
+    {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,

@@ -17,8 +17,9 @@ enum class Command {
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
     Voters, Candidates, Results,
+    MonitorPane, TrafficHex, TrafficClear, TrafficSaveAs, TrafficFile,
 };
-inline constexpr int CommandCount = int(Command::Results) + 1;
+inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
 
 struct CommandInfo
 {
