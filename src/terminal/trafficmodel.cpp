@@ -102,6 +102,8 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const
     const Entry &e = entry(index.row());
     if (role == DirectionRole)
         return int(e.direction);
+    if (role == Qt::ToolTipRole && index.column() == BytesColumn)
+        return TrafficFormat::body(e.direction, e.bytes, m_hex);   // the whole of a line cut at the view's edge
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
