@@ -43,14 +43,22 @@ qint64 liveHolder(const QString &lockFile)
     if (lockFile.isEmpty() || !file.open(QIODevice::ReadOnly))
         return 0;
     // UUCP writes the id as ten characters ("      1234"), some programs in binary (four bytes);
-    // QLockFile writes it as text followed by the program's name. Only text is read here.
+    // QLockFile writes it as text followed by the program's name and the host. Only text is read.
+    const QList<QByteArray> lines = file.read(1024).split('\n');
     bool ok = false;
-    const qint64 pid = file.readLine(64).trimmed().toLongLong(&ok);
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0 || pid == qint64(::getpid()))
         return 0;
-    if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
-        return pid;
-    return 0;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return 0;   // the process is gone
+    // QLockFile keeps a lock on its file for as long as its process holds the port; a file of that
+    // form that nobody locks was left by a process that is gone (its number may belong to another
+    // one by now).
+    if (lines.size() > 2 && !lines.at(1).trimmed().isEmpty() && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0) {
+        ::flock(file.handle(), LOCK_UN);
+        return 0;
+    }
+    return pid;
 }
 
 bool lockDescriptor(int fd)

@@ -17,7 +17,8 @@ QString lockFilePath(const QString &devicePath);
 QString lockFilePath(const QString &devicePath, const QString &lockFolder);
 
 // The process id in a lock file when that process is alive and is not this one; 0 when there is
-// no such file, it names no process, or the process is gone (a stale lock).
+// no such file, it names no process, or the process is gone (a stale lock). A lock file in
+// QLockFile's form counts only while its writer still locks it.
 qint64 liveHolder(const QString &lockFile);
 
 // Takes an exclusive flock on an open descriptor. False when another open file of the device

@@ -343,7 +343,24 @@ void TestSerialPty::liveLockFileIsRespected()
     QVERIFY(!port->portOpen());
     QVERIFY(QFileInfo::exists(lockFile));
 
-    // Once the holder has gone the lock is stale and the port opens.
+    // A lock file in QLockFile's form that nobody locks any more was left by a program that ended;
+    // the number in it may belong to another process by now.
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(holder.processId()) + "\nsome-terminal\n" + QSysInfo::machineHostName().toUtf8()
+                + "\n");
+    }
+    port->setPortOpen(true);
+    QVERIFY(port->portOpen());
+    port->setPortOpen(false);
+
+    // Once the holder has gone a lock is stale and the port opens.
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(holder.processId()).rightJustified(10, ' ') + "\n");
+    }
     holder.kill();
     holder.waitForFinished();
     port->setPortOpen(true);
