@@ -5,9 +5,30 @@
 #include "serial/serialport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <sys/stat.h>
 
 namespace {
+
+// The link's own inode and change time, when the name is a link; -1 otherwise.
+void linkStamp(const QString &name, qint64 *inode, qint64 *changed)
+{
+    struct stat st;
+    *inode = -1;
+    *changed = 0;
+    if (::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        *inode = qint64(st.st_ino);
+        *changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+}
+
+QString serialNumberOf(const QString &device)
+{
+    return device.isEmpty() ? QString() : QSerialPortInfo(QFileInfo(device).fileName()).serialNumber();
+}
 
 // The nearest folder on the way to a path that exists now.
 QString nearestExistingFolder(const QString &path)
@@ -39,15 +60,57 @@ PortReconnector::PortReconnector(SerialPort &port, std::function<bool()> enabled
     connect(&m_port, &SerialPort::portOpenChanged, this, [this](bool open) {
         if (open && waiting() && !m_reopening)
             stop();   // opened by other means (the port toggle)
+        if (open)
+            m_opened = identify(m_port.deviceName(), true);
     });
 }
 
 PortReconnector::~PortReconnector() = default;
 
+PortReconnector::Identity PortReconnector::identify(const QString &name, bool withSerial)
+{
+    Identity id;
+    id.device = QFileInfo(name).canonicalFilePath();
+    linkStamp(name, &id.linkInode, &id.linkChanged);
+    if (withSerial && !id.device.startsWith(QLatin1String("/dev/pts/")))
+        id.serial = serialNumberOf(id.device);
+    return id;
+}
+
+QString PortReconnector::notTheSameDevice()
+{
+    Identity now = identify(m_device, false);
+    if (m_opened.device.startsWith(QLatin1String("/dev/pts/"))) {
+        // A pseudo-terminal never comes back; its number may now be another line's. Only a new link
+        // (made by whatever plays the far end) says where the line is now.
+        if (now.linkInode < 0 || (now.linkInode == m_opened.linkInode && now.linkChanged == m_opened.linkChanged))
+            return QStringLiteral("%1 still names the pseudo-terminal that went away").arg(m_device);
+        return QString();
+    }
+    if (m_opened.serial.isEmpty())
+        return QString();
+    // Another adapter plugged in under the same name is not the device that went away.
+    const QString key = now.device + QLatin1Char('|') + QString::number(now.linkInode) + QLatin1Char('|')
+        + QString::number(now.linkChanged);
+    if (key != m_checkedKey) {
+        m_checkedKey = key;
+        m_checkedSerial = serialNumberOf(now.device);
+    }
+    if (!m_checkedSerial.isEmpty() && m_checkedSerial != m_opened.serial)
+        return QStringLiteral("%1 is now another device (serial number %2, not %3)")
+            .arg(m_device, m_checkedSerial, m_opened.serial);
+    return QString();
+}
+
 void PortReconnector::onLost()
 {
     if (!m_enabled || !m_enabled())
         return;
+    if (m_opened.device.startsWith(QLatin1String("/dev/pts/")) && m_opened.linkInode < 0) {
+        qCInfo(lcSerial) << "a pseudo-terminal named by itself cannot come back: not waiting for it";
+        return;
+    }
+    m_checkedKey.clear();
     m_device = m_port.deviceName();
     m_lastError.clear();
     m_lastAttempt.invalidate();
@@ -101,6 +164,13 @@ void PortReconnector::check()
     }
     if (!QFileInfo::exists(m_device))
         return;
+    if (const QString why = notTheSameDevice(); !why.isEmpty()) {
+        if (why != m_lastError) {
+            m_lastError = why;
+            qCInfo(lcSerial) << "not yet:" << why;
+        }
+        return;
+    }
     m_lastAttempt.start();
     StepTrap trap;
     m_reopening = true;

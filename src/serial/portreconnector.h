@@ -19,6 +19,10 @@ class SerialPort;
 // (QFileSystemWatcher), and a check every 500 ms for what inotify cannot see (a device node that
 // exists before its permissions allow the opening).
 //
+// Only the device that went away is reopened: a pseudo-terminal never comes back (its number may be
+// given to another line), so its name must be a link made anew; a USB adapter with a serial number
+// must come back with the same one.
+//
 // The wait ends when the port reopens, when the port is opened by other means, when the port's
 // device name changes (another port number or mapping was chosen), or when reconnecting is turned
 // off.
@@ -43,6 +47,18 @@ signals:
     void reconnected(const QString &device);
 
 private:
+    // What the port was open on: the device behind the name, the link's own stamp (when the name is
+    // a link) and the device's serial number (a USB adapter's).
+    struct Identity
+    {
+        QString device;
+        qint64 linkInode = -1;
+        qint64 linkChanged = 0;
+        QString serial;
+    };
+    static Identity identify(const QString &name, bool withSerial);
+    // Why the name, back now, does not stand for the device that went away; empty when it does.
+    QString notTheSameDevice();
     void onLost();
     void updateWatches();
     void check();
@@ -55,4 +71,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_lastAttempt;
     bool m_reopening = false;
+    Identity m_opened;
+    QString m_checkedKey;
+    QString m_checkedSerial;
 };

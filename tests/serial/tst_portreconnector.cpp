@@ -3,12 +3,15 @@
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "support/fakeserialdevice.h"
+#include "support/ptypair.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -44,6 +47,7 @@ private slots:
     void keepsTryingWhileTheDeviceRefuses();
     void waitEnds_data();
     void waitEnds();
+    void pseudoTerminalComesBackOnlyThroughANewLink();
 };
 
 void TestPortReconnector::reopensWhenTheNameReturns_data()
@@ -142,6 +146,35 @@ void TestPortReconnector::waitEnds()
     QTest::qWait(2 * PortReconnector::CheckIntervalMs);
     QVERIFY(!r.port.portOpen());
     QVERIFY(reconnected.isEmpty());
+}
+
+void TestPortReconnector::pseudoTerminalComesBackOnlyThroughANewLink()
+{
+    // A pseudo-terminal that went away never returns; its number may be given to another line,
+    // which an old link then names. Only a link made anew says where the line is now.
+    PtyPair pty, other;
+    QVERIFY(pty.isValid() && other.isValid());
+    QTemporaryDir dir;
+    const QString link = dir.filePath("com1");
+    QVERIFY(QFile::link(pty.slaveName(), link));
+    Rig r(link);
+    r.port.setPortOpen(true);
+    QSignalSpy reconnected(&r.reconnector, &PortReconnector::reconnected);
+    r.dev->simulateLoss();
+    QVERIFY(r.reconnector.waiting());
+    QTest::qWait(3 * PortReconnector::CheckIntervalMs);   // the name is there, but it is the old link
+    QVERIFY(reconnected.isEmpty());
+    QCOMPARE(r.dev->openedNames().size(), 1);
+
+    QVERIFY(QFile::link(other.slaveName(), link + ".new"));
+    QVERIFY(::rename(QFile::encodeName(link + ".new").constData(), QFile::encodeName(link).constData()) == 0);
+    QTRY_COMPARE(reconnected.count(), 1);
+
+    // A pseudo-terminal opened by its own name cannot come back at all: no wait.
+    Rig bare(other.slaveName());
+    bare.port.setPortOpen(true);
+    bare.dev->simulateLoss();
+    QVERIFY(!bare.reconnector.waiting());
 }
 
 QTEST_GUILESS_MAIN(TestPortReconnector)
