@@ -22,6 +22,7 @@
 #include "sampledb/sampledata.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
+#include "support/eventloop.h"
 #include "support/fakeclock.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -44,30 +45,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        EventWait::waitForEvents(int(qMax<qint64>(1, ms - t.elapsed())));
-}
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        EventWait::waitForEvents(20);
-    return done();
-}
 
 // The real window on a settings store and database of the benchmark's own.
 struct Program

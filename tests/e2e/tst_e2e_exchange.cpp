@@ -13,6 +13,7 @@
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/csvfile.h"
+#include "support/eventloop.h"
 #include "support/fakeclock.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
@@ -140,20 +141,7 @@ struct Host
 
 bool runUntilFinished(QProcess &sim, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (sim.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
-        EventWait::waitForEvents(20);
-    return sim.state() == QProcess::NotRunning;
-}
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        EventWait::waitForEvents(20);
-    return done();
+    return runUntil([&] { return sim.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 QString failureText(QProcess &sim)
