@@ -242,7 +242,8 @@ int main(int argc, char *argv[])
                 return 1;
             }
             (pane ? open : closed).push_back(perSecond);
-            std::printf("  run %d, pane %-6s %8.1f voter records/s\n", run + 1, pane ? "open" : "closed", perSecond);
+            std::printf("  run %d, pane %-6s %8.1f voter records/s (peak memory so far %ld kB)\n", run + 1,
+                        pane ? "open" : "closed", perSecond, peakKilobytes());
             std::fflush(stdout);
         }
     }

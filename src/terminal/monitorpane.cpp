@@ -90,6 +90,7 @@ MonitorPane::MonitorPane(QWidget *parent)
     m_terminal = new QPlainTextEdit(m_stack);
     m_terminal->setObjectName(QStringLiteral("txtMonitor"));
     m_terminal->setReadOnly(true);   // typed keys go to the port through the window's filter
+    m_terminal->setUndoRedoEnabled(false);   // it only shows; no history of its updates
     m_terminal->setFocusPolicy(Qt::StrongFocus);
     m_terminal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_terminal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -12,11 +12,14 @@ TrafficModel::TrafficModel(int capacity, QObject *parent)
 
 void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const QByteArray &bytes)
 {
-    if (direction == TrafficFormat::Direction::Note || bytes.size() <= MaxEntryBytes) {
-        m_pending.push_back({time, direction, bytes});
+    // Each entry gets a copy of its own bytes: sharing the chunk would keep the whole buffer it
+    // came in alive (a read reserves far more than it fills), and a ring of those gigabytes.
+    const qsizetype step = direction == TrafficFormat::Direction::Note ? bytes.size() : MaxEntryBytes;
+    if (bytes.size() <= step) {
+        m_pending.push_back({time, direction, QByteArray(bytes.constData(), bytes.size())});
     } else {
-        for (qsizetype at = 0; at < bytes.size(); at += MaxEntryBytes)
-            m_pending.push_back({time, direction, bytes.mid(at, MaxEntryBytes)});
+        for (qsizetype at = 0; at < bytes.size(); at += step)
+            m_pending.push_back({time, direction, QByteArray(bytes.constData() + at, qMin(step, bytes.size() - at))});
     }
     // More waiting than the ring holds: the oldest would only be dropped at the commit.
     if (m_pending.size() > size_t(m_capacity))

@@ -41,6 +41,7 @@ private slots:
     void ringKeepsTheLastEntries();
     void commitsAreBatched();
     void longChunksAreSplit();
+    void entriesKeepOnlyTheirBytes();
     void file();
     void fileThatFailsIsClosed();
     void saveAs();
@@ -144,6 +145,20 @@ void TestTraffic::longChunksAreSplit()
     QCOMPARE(model.entry(0).bytes.size(), TrafficModel::MaxEntryBytes);
     QCOMPARE(model.entry(2).bytes.size(), 88);
     QCOMPARE(model.entry(0).bytes + model.entry(1).bytes + model.entry(2).bytes, chunk);
+}
+
+void TestTraffic::entriesKeepOnlyTheirBytes()
+{
+    // A read hands over a few bytes in a buffer of many kilobytes; an entry that shared it would
+    // keep it all, and a full ring would hold gigabytes.
+    QByteArray read;
+    read.reserve(64 * 1024);
+    read.append("$01\r");
+    TrafficModel model;
+    model.append(aTime(), Direction::Received, read);
+    model.commit();
+    QCOMPARE(model.entry(0).bytes, QByteArray("$01\r"));
+    QVERIFY(model.entry(0).bytes.capacity() < 1024);
 }
 
 void TestTraffic::file()
