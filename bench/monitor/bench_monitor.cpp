@@ -9,10 +9,10 @@
 // 2. A flood of 10 MB of random bytes into the open pane's traffic view: the longest gap between two
 //    repaints of the view and the longest delay of a 10 ms timer while it lasts (goal: within
 //    100 ms), the rows the ring holds, and the program's peak memory before and after.
-// 3. The program's CPU while it waits for a lost device to come back, 10 s each: the device's name
-//    gone (an unplugged USB adapter), and the name there but the device refusing to open (a
-//    pseudo-terminal whose far end has gone). Goal: under 0.5 % of one core. Then the time from the
-//    name's return to the port open again.
+// 3. The program's CPU while it waits for a lost device to come back, 10 s each: the name still
+//    there (the old link to a pseudo-terminal whose far end has gone), and the name gone (as an
+//    unplugged adapter's). Goal: under 0.5 % of one core. Then the time from a new link to the port
+//    open again.
 //
 //   bench_monitor [voters] [--only 1|2|3] [--screenshot FILE]      (default 1000 voters)
 #include "app/mainwindow.h"
@@ -275,7 +275,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the loss was not noticed\n");
         return 1;
     }
-    const double refusing = waitShare(10);
+    const double oldLink = waitShare(10);
     QFile::remove(link);    // now the name goes too
     const double gone = waitShare(10);
     PtyPair second;
@@ -286,9 +286,9 @@ int main(int argc, char *argv[])
     const qint64 backMs = back.elapsed();
     std::printf("waiting for a lost device, real window with the monitor pane open, 10 s each:\n");
     std::printf("  name gone (adapter unplugged)          %6.3f %% of one core (goal < 0.5 %%)\n", 100 * gone);
-    std::printf("  name there, device refusing to open    %6.3f %% of one core (goal < 0.5 %%)\n", 100 * refusing);
+    std::printf("  name still there (the old link)        %6.3f %% of one core (goal < 0.5 %%)\n", 100 * oldLink);
     if (reopened)
-        std::printf("  port open again %lld ms after the name came back\n", backMs);
+        std::printf("  port open again %lld ms after the new link was made\n", backMs);
     else
         std::printf("  the port did not open again\n");
     return reopened ? 0 : 1;
