@@ -11,8 +11,11 @@
 #include "dataioui/importdialog.h"
 #include "dataioui/reportviewer.h"
 #include "modem/frmcancelsend.h"
+#include "serial/linestatus.h"
 #include "serial/qserialportdevice.h"
+#include "terminal/monitorpane.h"
 #include "terminal/textbox.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,11 +45,12 @@ namespace {
 constexpr int tw(int twips) { return twips / 15; }
 
 // The text of the hidden terminal box is kept as a string (exact CR LF pairs, exact length);
-// the widget is refreshed from it shortly after a change.
+// the widget is refreshed from it shortly after a change (at most 5 times a second while the text
+// keeps changing), and the monitor pane's terminal view is told of every change.
 class PlainTextBox : public StringTextBox
 {
 public:
-    explicit PlainTextBox(QPlainTextEdit *widget) : m_widget(widget)
+    PlainTextBox(QPlainTextEdit *widget, MonitorPane *monitor) : m_widget(widget), m_monitor(monitor)
     {
         m_refresh.setSingleShot(true);
         m_refresh.setInterval(200);
@@ -55,11 +59,19 @@ public:
             m_widget->moveCursor(QTextCursor::End);
         });
     }
-    void setText(const QString &t) override { StringTextBox::setText(t); m_refresh.start(); }
-    void replaceSelection(const QString &t) override { StringTextBox::replaceSelection(t); m_refresh.start(); }
+    void setText(const QString &t) override { StringTextBox::setText(t); changed(); }
+    void replaceSelection(const QString &t) override { StringTextBox::replaceSelection(t); changed(); }
 
 private:
+    void changed()
+    {
+        if (!m_refresh.isActive())
+            m_refresh.start();
+        m_monitor->terminalTextChanged(text());
+    }
+
     QPlainTextEdit *m_widget;
+    MonitorPane *m_monitor;
     QTimer m_refresh;
 };
 
@@ -130,6 +142,9 @@ const std::vector<MenuDef> &menuLayout()
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
         {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "MBar2"},
                                       {Command::PrepareResults}, {Command::ResultsReport}, {Command::Central}}},
+        {"mnuView", "&View", {{Command::MonitorPane}, {{}, "VBar1"}, {Command::TrafficHex},
+                              {Command::TrafficClear}, {Command::TrafficSaveAs}, {{}, "VBar2"},
+                              {Command::TrafficFile}}},
     };
     return menus;
 }
@@ -142,6 +157,10 @@ struct MainWindow::Impl
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
     std::array<QLabel *, PanelCount> panels{};
+    QLabel *devicePanel = nullptr;
+    QLabel *linesPanel = nullptr;
+    QLabel *countsPanel = nullptr;
+    MonitorPane *monitor = nullptr;
     std::array<QLineEdit *, 5> boxes{};
     std::array<QTableView *, 3> grids{};
     std::array<QTimer *, 3> timers{};
@@ -200,10 +219,11 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     buildStatusBar();
     buildControls();
     buildTimers();
+    buildMonitor();
 
-    // The views the session's commands show: the terminal box, the transmission's cancel window
-    // and the properties dialog.
-    d->box = std::make_unique<PlainTextBox>(d->txtTerm);
+    // The views the session's commands show: the terminal box, the transmission's cancel window,
+    // the properties dialog and the monitor pane.
+    d->box = std::make_unique<PlainTextBox>(d->txtTerm, d->monitor);
     d->cancelSend = std::make_unique<FrmCancelSend>(this);
     d->propertiesEditor = std::make_unique<PropertiesDialogEditor>(this, *d->settings);
     TerminalSession::Options options;
@@ -218,9 +238,12 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     options.reportViewer = [this](const QString &databasePath) {
         return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
     };
+    options.monitorView = d->monitor;
     d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter,
                                                    *d->clock, *d->settings, options);
+    d->monitor->setTrafficModel(&d->session->traffic().model());
     wireCommands();
+    wireLineStatus();
     load();
 }
 
@@ -320,6 +343,69 @@ void MainWindow::buildStatusBar()
         // The central panel shows only while forwarding is on.
         label->setVisible(p.panel != Panel::Central);
     }
+    // The line: the device with its settings, the modem lines, the bytes since the opening.
+    auto addPanel = [bar](const char *name, const char *tip, int stretch) {
+        auto *label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setToolTip(QString::fromLatin1(tip));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(label, stretch);
+        return label;
+    };
+    d->devicePanel = addPanel("Device", "Device and its settings", 3);
+    d->linesPanel = addPanel("Lines", "Modem lines", 2);
+    d->linesPanel->setTextFormat(Qt::RichText);
+    d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", 1);
+}
+
+void MainWindow::buildMonitor()
+{
+    d->monitor = new MonitorPane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, d->monitor);
+    d->monitor->terminalView()->installEventFilter(this);
+    const struct { Command command; const char *text, *name; } buttons[] = {
+        {Command::TrafficHex, "Hex", "cmdTrafficHex"},
+        {Command::TrafficClear, "Clear", "cmdTrafficClear"},
+        {Command::TrafficSaveAs, "Save As...", "cmdTrafficSaveAs"},
+        {Command::TrafficFile, "Log to File...", "cmdTrafficFile"},
+    };
+    for (const auto &b : buttons)
+        d->monitor->addCommandButton(d->items[size_t(b.command)], QString::fromLatin1(b.text),
+                                     QString::fromLatin1(b.name));
+}
+
+void MainWindow::wireLineStatus()
+{
+    LineStatus &status = d->session->lineStatus();
+    auto refresh = [this, &status] {
+        d->devicePanel->setText(status.deviceText());
+        d->devicePanel->setToolTip(status.deviceText());
+        d->countsPanel->setText(status.countsText());
+        QString lines;
+        QStringList tip;
+        bool available = true;
+        for (LineStatus::Line line : LineStatus::Lines) {
+            const LineStatus::State state = status.state(line);
+            const QString name = LineStatus::lineName(line);
+            available = available && state != LineStatus::State::NotAvailable;
+            const bool on = state == LineStatus::State::On;
+            lines += QStringLiteral("<span style=\"color:%1\">%2</span>%3 ")
+                         .arg(on ? QStringLiteral("#17a317") : QStringLiteral("#9a9a9a"),
+                              on ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"), name);
+            tip << name + (state == LineStatus::State::Closed ? QStringLiteral(": port closed")
+                                                              : on ? QStringLiteral(" on") : QStringLiteral(" off"));
+        }
+        if (!available) {
+            // A pseudo-terminal has no modem lines: nothing to show, and no "off" that would mislead.
+            lines = QStringLiteral("Modem lines: not available");
+            tip = QStringList{QStringLiteral("DTR, RTS, CTS, CD, DSR and RI are not available on this device")};
+        }
+        d->linesPanel->setText(lines.trimmed());
+        d->linesPanel->setToolTip(tip.join(QStringLiteral(", ")));
+    };
+    connect(&status, &LineStatus::changed, this, refresh);
+    refresh();
 }
 
 void MainWindow::buildControls()
@@ -327,6 +413,7 @@ void MainWindow::buildControls()
     d->central = new QWidget(this);
     d->central->setObjectName(QStringLiteral("centralArea"));
     setCentralWidget(d->central);
+    d->central->installEventFilter(this);   // the monitor pane changes its height, not the window's
 
     struct Header { const char *label; int labelLeft; HeaderBox box; int boxLeft, width; };
     const Header headers[] = {
@@ -484,7 +571,11 @@ void MainWindow::layoutGrids()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == d->txtTerm && event->type() == QEvent::KeyPress) {
+    if (watched == d->central && event->type() == QEvent::Resize)
+        layoutGrids();
+    // A key typed into the terminal box or into the monitor's terminal view takes the box's path.
+    const bool terminal = watched == d->txtTerm || (d->monitor && watched == d->monitor->terminalView());
+    if (terminal && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
             return false;

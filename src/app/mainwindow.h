@@ -85,7 +85,9 @@ private:
     void buildStatusBar();
     void buildControls();
     void buildTimers();
+    void buildMonitor();
     void wireCommands();
+    void wireLineStatus();
     void load();
     void layoutGrids();
     bool runShutdown();

@@ -26,11 +26,16 @@
 #include "modem/texttransmitter.h"
 #include "modem/transmitstate.h"
 #include "serial/commeventhandler.h"
+#include "serial/linestatus.h"
+#include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
+#include "terminal/monitorview.h"
 #include "terminal/terminaltext.h"
 #include "terminal/textbox.h"
+#include "terminal/trafficcommands.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAbstractItemModel>
 
@@ -51,6 +56,7 @@ public:
 struct TerminalSession::Impl
 {
     std::unique_ptr<SerialPort> port;
+    std::unique_ptr<PortReconnector> reconnector;
     std::unique_ptr<CommEventHandler> handler;
     std::unique_ptr<PortConnection> connection;
     CommLog log;
@@ -82,7 +88,24 @@ struct TerminalSession::Impl
     // Why a command that writes the election tables cannot run now; empty when it can.
     QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
     std::unique_ptr<CentralForwarder> central;
+
+    TrafficRecorder traffic;
+    std::unique_ptr<TrafficCommands> trafficCommands;
+    std::unique_ptr<LineStatus> lineStatus;
+    PlainMonitorView noMonitorView;
+    MonitorView *monitorView = nullptr;
 };
+
+namespace {
+
+const QString kMonitorSection = QStringLiteral("Monitor");
+
+TrafficFormat::Direction directionOf(SerialPort::Direction direction)
+{
+    return direction == SerialPort::Received ? TrafficFormat::Direction::Received : TrafficFormat::Direction::Sent;
+}
+
+} // namespace
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
                                  Prompter &prompter, Clock &clock, SettingsStore &settings,
@@ -92,6 +115,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 {
     d->port = std::make_unique<SerialPort>(std::move(device),
                                            [this](int n) { return m_settings.portDevice(n); }, this);
+    // Built before anything else listens to the port, so that it knows of a loss first.
+    d->reconnector = std::make_unique<PortReconnector>(*d->port, [this] { return m_settings.reconnect(); });
     d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
     d->connection = std::make_unique<PortConnection>(*d->port, window, prompter, clock);
     d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
@@ -120,13 +145,40 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->reportViewer = options.reportViewer;
     d->centralDialog = options.centralDialog;
 
+    // The monitor: every chunk of the line into the traffic view (and its file), with notes of the
+    // port's openings, losses and returns; the line's state for the status bar.
+    d->trafficCommands = std::make_unique<TrafficCommands>(d->traffic, window, prompter);
+    d->lineStatus = std::make_unique<LineStatus>(*d->port);
+    d->monitorView = options.monitorView ? options.monitorView : &d->noMonitorView;
+    connect(d->port.get(), &SerialPort::traffic, this,
+            [this](SerialPort::Direction direction, qint64 time, const QByteArray &bytes) {
+                d->traffic.record(time, directionOf(direction), bytes);
+            });
+    connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
+        d->traffic.note(open ? QStringLiteral("%1 opened, %2").arg(d->port->deviceName(), d->port->settings())
+                             : QStringLiteral("closed"));
+    });
+
     connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
     connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand (portOpenChanged abandons a collection).
         d->connection->applyPortState(false);
+        if (d->reconnector->waiting()) {
+            // The line comes back by itself: said in the status bar, no box to dismiss.
+            const QString text = QStringLiteral("%1; waiting for it to come back").arg(message);
+            d->traffic.note(text);
+            m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + text);
+            return;
+        }
+        d->traffic.note(message);
         m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
         m_prompter.warn(message);
+    });
+    connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &device) {
+        d->connection->applyPortState(true);
+        d->traffic.note(QStringLiteral("Reconnected ") + device);
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + device);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (!open)
@@ -167,6 +219,16 @@ void TerminalSession::openDatabase(bool clearGrids)
         d->votersGrid->clear();
         d->candidatesGrid->clear();
     }
+
+    // The monitor pane as the user left it: shown unless hidden, at its height.
+    bool heightRead = false;
+    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
+    if (heightRead && height > 0)
+        d->monitorView->setPaneHeight(height);
+    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible")).compare(
+                             QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    d->monitorView->setPaneVisible(visible);
+    m_window.setCommandChecked(Command::MonitorPane, visible);
 
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
@@ -231,6 +293,11 @@ void TerminalSession::trigger(Command command)
         if (d->centralDialog && d->centralDialog(m_settings))
             startCentral();
         break;
+    case Command::MonitorPane: showMonitor(!d->monitorView->paneVisible()); break;
+    case Command::TrafficHex: d->trafficCommands->toggleHex(); break;
+    case Command::TrafficClear: d->trafficCommands->clear(); break;
+    case Command::TrafficSaveAs: d->trafficCommands->saveAs(); break;
+    case Command::TrafficFile: d->trafficCommands->toggleFile(); break;
     }
 }
 
@@ -259,6 +326,13 @@ void TerminalSession::stopCentral()
 CentralForwarder *TerminalSession::central()
 {
     return d->central.get();
+}
+
+void TerminalSession::showMonitor(bool visible)
+{
+    d->monitorView->setPaneVisible(visible);
+    m_window.setCommandChecked(Command::MonitorPane, visible);
+    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -316,6 +390,9 @@ bool TerminalSession::shutDown()
     }
     if (d->log.isOpen())
         d->logCommands->closeLogFile();
+    d->traffic.stopFile();
+    if (d->monitorView->paneVisible() && d->monitorView->paneHeight() > 0)
+        m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
     stopCentral();
@@ -323,6 +400,9 @@ bool TerminalSession::shutDown()
 }
 
 SerialPort &TerminalSession::port() { return *d->port; }
+PortReconnector &TerminalSession::reconnector() { return *d->reconnector; }
+TrafficRecorder &TerminalSession::traffic() { return d->traffic; }
+LineStatus &TerminalSession::lineStatus() { return *d->lineStatus; }
 CommEventHandler &TerminalSession::commHandler() { return *d->handler; }
 PortConnection &TerminalSession::connection() { return *d->connection; }
 TerminalText &TerminalSession::terminal() { return *d->terminal; }

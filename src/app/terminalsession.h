@@ -11,6 +11,10 @@
 
 class SerialDevice;
 class SerialPort;
+class PortReconnector;
+class TrafficRecorder;
+class LineStatus;
+class MonitorView;
 class CommEventHandler;
 class PortConnection;
 class TerminalText;
@@ -53,6 +57,8 @@ public:
         std::function<std::unique_ptr<ReportViewerInterface>(const QString &databasePath)> reportViewer;
         // The Central Results dialog over the settings store: true when the operator saved a change.
         std::function<bool(SettingsStore &store)> centralDialog;
+        // The monitor pane; none: the View menu's pane command only keeps the state.
+        MonitorView *monitorView = nullptr;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -81,6 +87,8 @@ public:
     // Opens the election database (again) and starts the voter and candidate recordsets at their
     // first records; the grids start empty again when `clearGrids`. Problems are shown once.
     void openDatabase(bool clearGrids = false);
+    // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
+    void showMonitor(bool visible);
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
@@ -93,6 +101,10 @@ public:
     bool shutDown();
 
     SerialPort &port();
+    PortReconnector &reconnector();
+    // The traffic view's entries and its file; the line's state for the status bar.
+    TrafficRecorder &traffic();
+    LineStatus &lineStatus();
     ExchangeState &state() { return m_state; }
     const QString &exchangeMode() const { return m_exchangeMode; }
     bool &echoOn() { return m_echoOn; }

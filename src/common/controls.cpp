@@ -29,6 +29,11 @@ const CommandInfo kCommands[] = {
     {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Report...", nullptr, nullptr, true, false},
     {Command::Central, "mnuCentral", "Central Results...", nullptr, nullptr, true, false},
+    {Command::MonitorPane, "mnuMonitor", "&Monitor Pane", nullptr, nullptr, true, true},
+    {Command::TrafficHex, "mnuTrafficHex", "Traffic as &Hex", nullptr, nullptr, true, true},
+    {Command::TrafficClear, "mnuTrafficClear", "&Clear Traffic", nullptr, nullptr, true, false},
+    {Command::TrafficSaveAs, "mnuTrafficSaveAs", "&Save Traffic As...", nullptr, nullptr, true, false},
+    {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,

@@ -17,8 +17,9 @@ enum class Command {
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
     Voters, Candidates, Results, PrepareResults, ResultsReport, Central,
+    MonitorPane, TrafficHex, TrafficClear, TrafficSaveAs, TrafficFile,
 };
-inline constexpr int CommandCount = int(Command::Central) + 1;
+inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
 
 struct CommandInfo
 {

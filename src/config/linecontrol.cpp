@@ -94,8 +94,12 @@ void LineControl::showLineState(bool (SerialPort::*get)() const, const QString &
         m_prompter.warn(trap.lastMessage());
         return;
     }
-    m_prompter.message(name + QLatin1String(" = ") + (held ? QLatin1String("True") : QLatin1String("False")),
-                       Prompter::Buttons::Ok, Prompter::Icon::None, applicationTitle());
+    // A device without modem lines (a pseudo-terminal) holds none; "False" would mislead.
+    const QString state = !port.modemLinesAvailable() ? QStringLiteral("not available (the device has no modem lines)")
+        : held                                       ? QStringLiteral("True")
+                                                     : QStringLiteral("False");
+    m_prompter.message(name + QLatin1String(" = ") + state, Prompter::Buttons::Ok, Prompter::Icon::None,
+                       applicationTitle());
 }
 
 void LineControl::cdHolding()

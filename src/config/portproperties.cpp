@@ -42,7 +42,8 @@ void PortProperties::save(SettingsStore &store) const
 
 bool PortProperties::operator==(const PortProperties &o) const
 {
-    return settings == o.settings && commPort == o.commPort && handshaking == o.handshaking && echo == o.echo;
+    return settings == o.settings && commPort == o.commPort && handshaking == o.handshaking && echo == o.echo
+        && device == o.device && reconnect == o.reconnect;
 }
 
 void restorePortConfiguration(SerialPort &port, const SettingsStore &store, Prompter &prompter, bool &echoOn)
@@ -101,7 +102,11 @@ void PortPropertiesCommand::run(Editor &editor)
 
 PortProperties PortPropertiesCommand::current() const
 {
-    return PortProperties::fromPort(m_port, m_echoOn);
+    PortProperties p = PortProperties::fromPort(m_port, m_echoOn);
+    if (p.commPort >= 1)
+        p.device = m_store.portDevice(p.commPort);
+    p.reconnect = m_store.reconnect();
+    return p;
 }
 
 bool PortPropertiesCommand::apply(const PortProperties &choice)
@@ -112,8 +117,11 @@ bool PortPropertiesCommand::apply(const PortProperties &choice)
     int oldPort = 0;
     StepTrap().attempt([&] { oldPort = m_port.commPort(); });
     const int newPort = choice.commPort;   // 0 without a selection
+    // Another device for the port number: stored before the opening, which reads it.
+    const QString oldDevice = newPort >= 1 ? m_store.portDevice(newPort) : QString();
+    const bool newDevice = newPort >= 1 && !choice.device.trimmed().isEmpty() && choice.device.trimmed() != oldDevice;
 
-    if (newPort != oldPort) {
+    if (newPort != oldPort || newDevice) {
         StepTrap trap;
         bool wasOpen = false;
         trap.attempt([&] {
@@ -123,6 +131,8 @@ bool PortPropertiesCommand::apply(const PortProperties &choice)
             }
         });
         trap.attempt([&] { m_port.setCommPort(newPort); });
+        if (!trap.failed() && newDevice && !m_store.setPortDevice(newPort, choice.device))
+            trap.attempt([&] { throw OperationError(QStringLiteral("The device could not be stored for Com%1").arg(newPort)); });
         if (!trap.failed() && wasOpen) {
             trap.attempt([&] { m_port.setPortOpen(true); });
             bool open = false;
@@ -131,8 +141,10 @@ bool PortPropertiesCommand::apply(const PortProperties &choice)
             m_window.setCommandEnabled(Command::SendText, open);
         }
         if (trap.failed()) {
-            // The old number comes back; a port closed above stays closed.
+            // The old number and device come back; a port closed above stays closed.
             m_prompter.warn(trap.lastMessage());
+            if (newDevice)
+                m_store.setPortDevice(newPort, oldDevice);
             StepTrap().attempt([&] { m_port.setCommPort(oldPort); });
             return false;
         }
@@ -153,7 +165,8 @@ bool PortPropertiesCommand::apply(const PortProperties &choice)
         return false;
     }
 
-    // The four values in their order, as the port now reports them.
+    // The four values in their order, as the port now reports them; then reconnecting.
     PortProperties::fromPort(m_port, m_echoOn).save(m_store);
+    m_store.setReconnect(choice.reconnect);
     return true;
 }

@@ -9,18 +9,21 @@ class Prompter;
 class WindowControls;
 
 // The port's configuration as the operator sees and stores it: the settings text ("9600,n,8,1"),
-// the port number, the flow-control code and the local echo flag. The properties dialog edits one,
-// the start-up restore reads one from the store, and the OK of the dialog applies one to the port
-// and saves it.
+// the port number, the flow-control code and the local echo flag; with them the device behind the
+// port number and whether a lost device is reopened when it comes back. The properties dialog edits
+// one, the start-up restore reads one from the store, and the OK of the dialog applies one to the
+// port and saves it.
 //
 // Stored per user in section "Properties": "Settings", "CommPort", "Handshaking", "Echo", written
-// together in that order.
+// together in that order; the device in "Ports/ComN" and reconnecting in "Ports/Reconnect".
 struct PortProperties
 {
     QString settings;       // empty when the port could not report it
     int commPort = 0;       // 1 to 16; 0 when unknown or not chosen
     int handshaking = -1;   // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS; -1 when unknown
     bool echo = false;
+    QString device;         // the device behind commPort; empty: unknown or unchanged
+    bool reconnect = true;
 
     static QString section() { return QStringLiteral("Properties"); }
 
@@ -62,16 +65,17 @@ public:
     // The menu command: opens the editor on the port's configuration.
     void run(Editor &editor);
 
-    // The configuration the editor starts from.
+    // The configuration the editor starts from (the device and reconnecting from the store).
     PortProperties current() const;
 
     // The OK sequence, each step tested where it matters:
     //   the echo flag takes the choice at once (it stays even when a later test ends the sequence);
-    //   a different port number closes an open port, changes the number and reopens it (the
-    //   window's open-port commands follow the real state); a failure there is shown, the old
-    //   number comes back and the sequence ends;
+    //   a different port number, or another device for it, closes an open port, changes the number
+    //   and the device ("Ports/ComN") and reopens it (the window's open-port commands follow the
+    //   real state); a failure there is shown, the old number and device come back and the
+    //   sequence ends;
     //   the settings text, then the flow control, are applied; a failure is shown and ends it;
-    //   the four values, as the port now reports them, are saved.
+    //   the four values, as the port now reports them, are saved, and reconnecting with them.
     // Returns true when the editor may close.
     bool apply(const PortProperties &choice);
 

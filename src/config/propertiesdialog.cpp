@@ -2,28 +2,23 @@
 
 #include "config/settingsstore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
-
-// The layout is drawn in twips; 15 twips make one pixel at 96 dots per inch.
-constexpr int tw(int twips)
-{
-    return (twips + 7) / 15;
-}
-
-QRect twRect(int left, int top, int width, int height)
-{
-    return QRect(tw(left), tw(top), tw(width), tw(height));
-}
 
 template <typename W, typename... Args>
 W *make(QWidget *parent, const QString &name, Args &&...args)
@@ -33,21 +28,11 @@ W *make(QWidget *parent, const QString &name, Args &&...args)
     return w;
 }
 
-// A drop-down list at a place in twips; the height follows the style.
-QComboBox *makeList(QWidget *parent, const QString &name, int left, int top, int width)
+QComboBox *makeList(QWidget *parent, const QString &name)
 {
     auto *box = make<QComboBox>(parent, name);
     box->setEditable(false);
-    box->move(tw(left), tw(top));
-    box->resize(tw(width), box->sizeHint().height());
     return box;
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &place)
-{
-    auto *label = make<QLabel>(parent, name, text);
-    label->setGeometry(place);
-    return label;
 }
 
 void selectText(QComboBox *box, const QString &text)
@@ -60,6 +45,25 @@ QChar charAt(const QString &s, int position)
 {
     return position >= 1 && position <= s.size() ? s.at(position - 1) : QChar();
 }
+
+// An entry's detail (the device behind a "Com" entry, the maker and product of a device) shown
+// beside its text in the drop-down list; the entry's own text stays what it is.
+constexpr int DetailRole = Qt::UserRole + 1;
+
+class DetailDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString detail = index.data(DetailRole).toString();
+        if (!detail.isEmpty())
+            option->text += QStringLiteral("    ") + detail;
+    }
+};
 
 } // namespace
 
@@ -74,74 +78,118 @@ PropertiesDialog::PropertiesDialog(const PortProperties &shown, const SettingsSt
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
     buildLayout();
+    setFoundDevices(DeviceCatalog::devices());
 
-    // Load: centre on the screen, then show the configuration.
+    LoadPropertySettings();
+    // Load: centre on the screen at the size the layout needs.
+    adjustSize();
     if (QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
-    LoadPropertySettings();
 }
 
 PropertiesDialog::~PropertiesDialog() = default;
 
 void PropertiesDialog::buildLayout()
 {
-    setFixedSize(tw(6015), tw(4260));
-
+    auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);   // a fixed dialog border, at the size it needs
     m_tabSettings = make<QTabWidget>(this, QStringLiteral("tabSettings"));
-    m_tabSettings->setGeometry(twRect(90, 105, 5820, 4065));
+    outer->addWidget(m_tabSettings);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabProperties"));
     m_tabSettings->addTab(page, QStringLiteral("Properties"));
+    auto *pageLayout = new QVBoxLayout(page);
 
-    // fraSettings sits at the top-left corner of the tab strip's client area.
+    // fraSettings fills the tab's client area.
     m_fraSettings = make<QFrame>(page, QStringLiteral("fraSettings"));
     m_fraSettings->setFrameShape(QFrame::NoFrame);
-    m_fraSettings->setGeometry(twRect(0, 0, 5445, 3495));
+    pageLayout->addWidget(m_fraSettings);
     QWidget *fra = m_fraSettings;
+    auto *columns = new QHBoxLayout(fra);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto *left = new QVBoxLayout;
+    columns->addLayout(left, 1);
 
-    makeLabel(fra, QStringLiteral("Label1"), QStringLiteral("Port:"), twRect(330, 180, 495, 315));
-    m_cboPort = makeList(fra, QStringLiteral("cboPort"), 900, 150, 1425);
-    // Which device each "Com" entry stands for on this machine.
-    m_lblPortDevice = makeLabel(fra, QStringLiteral("lblPortDevice"), QString(),
-                                twRect(2400, 180, 3000, 315));
+    // The port number and the device behind it.
+    auto *portGrid = new QGridLayout;
+    portGrid->setHorizontalSpacing(8);
+    auto *label1 = make<QLabel>(fra, QStringLiteral("Label1"), QStringLiteral("&Port:"));
+    m_cboPort = makeList(fra, QStringLiteral("cboPort"));
+    m_cboPort->setItemDelegate(new DetailDelegate(m_cboPort));
+    m_cboPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    label1->setBuddy(m_cboPort);
+    portGrid->addWidget(label1, 0, 0);
+    portGrid->addWidget(m_cboPort, 0, 1, Qt::AlignLeft);
+    auto *label2 = make<QLabel>(fra, QStringLiteral("Label2"), QStringLiteral("&Device:"));
+    m_cboDevice = make<QComboBox>(fra, QStringLiteral("cboDevice"));
+    m_cboDevice->setEditable(true);   // a device that is not plugged in now may be typed
+    m_cboDevice->setInsertPolicy(QComboBox::NoInsert);
+    m_cboDevice->setItemDelegate(new DetailDelegate(m_cboDevice));
+    m_cboDevice->setToolTip(QStringLiteral("The device behind the chosen port number; a USB adapter is "
+                                           "best named by its /dev/serial/by-id link, which stays the same "
+                                           "in any socket"));
+    // Wide enough for a /dev/serial/by-id name of a common adapter.
+    m_cboDevice->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"))
+        + 40);
+    label2->setBuddy(m_cboDevice);
+    portGrid->addWidget(label2, 1, 0);
+    portGrid->addWidget(m_cboDevice, 1, 1);
+    m_lblPortDevice = make<QLabel>(fra, QStringLiteral("lblPortDevice"));
     m_lblPortDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblPortDevice->setWordWrap(true);
+    m_lblPortDevice->setEnabled(false);   // shown greyed: it describes, it is not a choice
+    portGrid->addWidget(m_lblPortDevice, 2, 1);
+    portGrid->setColumnStretch(1, 1);
+    left->addLayout(portGrid);
 
+    auto *frames = new QGridLayout;
     auto *fraSpeed = make<QGroupBox>(fra, QStringLiteral("fraSpeed"), QStringLiteral("Maximum Speed"));
-    fraSpeed->setGeometry(twRect(180, 630, 2340, 870));
-    m_cboSpeed = makeList(fraSpeed, QStringLiteral("cboSpeed"), 375, 330, 1695);
+    auto *speedLayout = new QVBoxLayout(fraSpeed);
+    m_cboSpeed = makeList(fraSpeed, QStringLiteral("cboSpeed"));
+    speedLayout->addWidget(m_cboSpeed);
+    frames->addWidget(fraSpeed, 0, 0);
+
+    auto *fraEcho = make<QGroupBox>(fra, QStringLiteral("fraEcho"), QStringLiteral("&Echo"));
+    auto *echoLayout = new QHBoxLayout(fraEcho);   // Off and On on one line
+    m_optEcho[0] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho0"), QStringLiteral("Off"));
+    m_optEcho[1] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho1"), QStringLiteral("On"));
+    echoLayout->addWidget(m_optEcho[0]);
+    echoLayout->addWidget(m_optEcho[1]);
+    echoLayout->addStretch(1);
+    frames->addWidget(fraEcho, 0, 1);
 
     auto *fraConnection = make<QGroupBox>(fra, QStringLiteral("fraConnection"),
                                           QStringLiteral("Connection Preferences"));
-    fraConnection->setGeometry(twRect(180, 1635, 2325, 1770));
-    makeLabel(fraConnection, QStringLiteral("Label3"), QStringLiteral("Data Bits:"), twRect(180, 375, 855, 315));
-    m_cboDataBits = makeList(fraConnection, QStringLiteral("cboDataBits"), 1050, 330, 1140);
-    makeLabel(fraConnection, QStringLiteral("Label4"), QStringLiteral("Parity:"), twRect(180, 855, 855, 315));
-    m_cboParity = makeList(fraConnection, QStringLiteral("cboParity"), 1050, 810, 1140);
-    makeLabel(fraConnection, QStringLiteral("Label5"), QStringLiteral("Stop Bits:"), twRect(180, 1320, 855, 315));
-    m_cboStopBits = makeList(fraConnection, QStringLiteral("cboStopBits"), 1050, 1260, 1140);
-
-    auto *fraEcho = make<QGroupBox>(fra, QStringLiteral("fraEcho"), QStringLiteral("&Echo"));
-    fraEcho->setGeometry(twRect(2595, 630, 1590, 870));
-    m_optEcho[0] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho0"), QStringLiteral("Off"));
-    m_optEcho[0]->setGeometry(twRect(135, 360, 660, 315));
-    m_optEcho[1] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho1"), QStringLiteral("On"));
-    m_optEcho[1]->setGeometry(twRect(795, 420, 735, 315));
+    auto *form = new QFormLayout(fraConnection);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_cboDataBits = makeList(fraConnection, QStringLiteral("cboDataBits"));
+    m_cboParity = makeList(fraConnection, QStringLiteral("cboParity"));
+    m_cboStopBits = makeList(fraConnection, QStringLiteral("cboStopBits"));
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label3"), QStringLiteral("Data Bits:")), m_cboDataBits);
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label4"), QStringLiteral("Parity:")), m_cboParity);
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label5"), QStringLiteral("Stop Bits:")), m_cboStopBits);
+    frames->addWidget(fraConnection, 1, 0);
 
     auto *fraFlow = make<QGroupBox>(fra, QStringLiteral("fraFlow"), QStringLiteral("&Flow Control"));
-    fraFlow->setGeometry(twRect(2595, 1635, 1620, 1770));
+    auto *flowLayout = new QVBoxLayout(fraFlow);
     const QString flowCaptions[4] = {QStringLiteral("None"), QStringLiteral("Xon/Xoff"),
                                      QStringLiteral("RTS"), QStringLiteral("Xon/RTS")};
     for (int i = 0; i < 4; ++i) {
         m_optFlow[i] = make<QRadioButton>(fraFlow, QStringLiteral("optFlow%1").arg(i), flowCaptions[i]);
-        m_optFlow[i]->setGeometry(twRect(180, 345 + 300 * i, 1380, 300));
+        flowLayout->addWidget(m_optFlow[i], 0, Qt::AlignLeft);   // the click area is the option itself
         // Clicked by the operator or selected by LoadPropertySettings: the option's Click.
         connect(m_optFlow[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 m_flowChoice = i;
         });
     }
+    frames->addWidget(fraFlow, 1, 1);
+    frames->setColumnStretch(0, 1);
+    frames->setColumnStretch(1, 1);
+    left->addLayout(frames);
     for (int i = 0; i < 2; ++i) {
         connect(m_optEcho[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -149,23 +197,48 @@ void PropertiesDialog::buildLayout()
         });
     }
 
+    m_chkReconnect = make<QCheckBox>(fra, QStringLiteral("chkReconnect"),
+                                     QStringLiteral("&Reopen the port when its device comes back"));
+    left->addWidget(m_chkReconnect);
+
+    auto *buttons = new QVBoxLayout;
     m_cmdOK = make<QPushButton>(fra, QStringLiteral("cmdOK"), QStringLiteral("OK"));
-    m_cmdOK->setGeometry(twRect(4335, 705, 1080, 300));
     m_cmdOK->setDefault(true);
     m_cmdCancel = make<QPushButton>(fra, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
-    m_cmdCancel->setGeometry(twRect(4335, 1065, 1080, 300));
     m_cmdCancel->setAutoDefault(false);
+    buttons->addWidget(m_cmdOK);
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch(1);
+    columns->addLayout(buttons);
 
     connect(m_cmdOK, &QPushButton::clicked, this, &PropertiesDialog::cmdOKClick);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cboPort, &QComboBox::currentIndexChanged, this, &PropertiesDialog::showPortDevice);
+    connect(m_cboDevice, &QComboBox::currentTextChanged, this, [this](const QString &name) {
+        const QString about = DeviceCatalog::describe(name, m_found);
+        m_lblPortDevice->setText(about);
+        m_lblPortDevice->setToolTip(about);
+    });
+}
+
+void PropertiesDialog::setFoundDevices(const QList<DeviceCatalog::Device> &found)
+{
+    m_found = found;
+    const QString typed = m_cboDevice->currentText();
+    m_cboDevice->clear();
+    for (const DeviceCatalog::Device &d : found) {
+        m_cboDevice->addItem(d.name);
+        m_cboDevice->setItemData(m_cboDevice->count() - 1, d.description, DetailRole);
+        m_cboDevice->setItemData(m_cboDevice->count() - 1, d.description, Qt::ToolTipRole);
+    }
+    m_cboDevice->setCurrentIndex(-1);
+    m_cboDevice->setEditText(typed);
 }
 
 void PropertiesDialog::showPortDevice(int index)
 {
-    const QString device = index >= 0 ? m_store.portDevice(index + 1) : QString();
-    m_lblPortDevice->setText(device);
-    m_lblPortDevice->setToolTip(device);
+    // The device stored for the chosen number; choosing another one maps the number to it at OK.
+    m_cboDevice->setEditText(index >= 0 ? m_store.portDevice(index + 1) : QString());
 }
 
 void PropertiesDialog::LoadPropertySettings()
@@ -176,6 +249,7 @@ void PropertiesDialog::LoadPropertySettings()
 void PropertiesDialog::showConfiguration(const PortProperties &p)
 {
     showConfiguration(p.settings, p.commPort, p.handshaking, p.echo);
+    m_chkReconnect->setChecked(p.reconnect);
 }
 
 void PropertiesDialog::showConfiguration(const QString &s, int commPort, int handshaking, bool echo)
@@ -188,6 +262,8 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
     for (int k = 1; k <= 16; ++k)
         ports << QStringLiteral("Com%1").arg(k);
     fill(m_cboPort, ports);
+    for (int k = 1; k <= 16; ++k)
+        m_cboPort->setItemData(k - 1, m_store.portDevice(k), DetailRole);
     fill(m_cboSpeed, {QStringLiteral("110"), QStringLiteral("300"), QStringLiteral("600"),
                       QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
                       QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"),
@@ -240,6 +316,8 @@ PortProperties PropertiesDialog::choice() const
     p.commPort = m_cboPort->currentIndex() + 1;   // 0 without a selection
     p.handshaking = m_flowChoice;
     p.echo = m_echoChoice;
+    p.device = p.commPort >= 1 ? m_cboDevice->currentText().trimmed() : QString();
+    p.reconnect = m_chkReconnect->isChecked();
     return p;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "config/portproperties.h"
+#include "serial/devicecatalog.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -14,8 +16,9 @@ class QTabWidget;
 class QFrame;
 class SettingsStore;
 
-// frmProperties, "CommPort Properties": an editor of the port's configuration (port number,
-// speed, data bits, parity, stop bits, flow control) and the local echo flag. OK hands the choice
+// frmProperties, "CommPort Properties": an editor of the port's configuration (port number and the
+// device behind it, speed, data bits, parity, stop bits, flow control), the local echo flag and
+// the reconnect option. OK hands the choice
 // to the OK handler (which applies and saves it) and closes when the handler accepts it. Cancel
 // and the title bar's close button discard the choices; Escape does nothing.
 class PropertiesDialog : public QDialog
@@ -40,11 +43,14 @@ public:
 
     // What the dialog shows now: the settings text composed from the lists (a list without a
     // selection contributes the empty text), the chosen port number (0 without one), the flow
-    // control and the echo option.
+    // control, the echo option, the device for the port number and the reconnect option.
     PortProperties choice() const;
 
     // The Click of cmdOK: hands the choice to the OK handler; closes when it accepts it.
     void cmdOKClick();
+
+    // The devices the device list offers (the dialog reads this machine's when it opens).
+    void setFoundDevices(const QList<DeviceCatalog::Device> &found);
 
     int flowChoice() const { return m_flowChoice; }
     bool echoChoice() const { return m_echoChoice; }
@@ -66,7 +72,10 @@ private:
     QTabWidget *m_tabSettings = nullptr;
     QFrame *m_fraSettings = nullptr;
     QComboBox *m_cboPort = nullptr;
+    QComboBox *m_cboDevice = nullptr;
     QLabel *m_lblPortDevice = nullptr;
+    QCheckBox *m_chkReconnect = nullptr;
+    QList<DeviceCatalog::Device> m_found;
     QComboBox *m_cboSpeed = nullptr;
     QComboBox *m_cboDataBits = nullptr;
     QComboBox *m_cboParity = nullptr;

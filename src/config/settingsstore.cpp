@@ -71,6 +71,23 @@ QString SettingsStore::portDevice(int commPort) const
     return configured.isEmpty() ? defaultPortDevice(commPort) : configured;
 }
 
+bool SettingsStore::setPortDevice(int commPort, const QString &device)
+{
+    return setValue(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(commPort), device.trimmed());
+}
+
+bool SettingsStore::reconnect() const
+{
+    return value(QStringLiteral("Ports"), QStringLiteral("Reconnect")).trimmed().compare(QLatin1String("False"),
+                                                                                       Qt::CaseInsensitive) != 0;
+}
+
+bool SettingsStore::setReconnect(bool on)
+{
+    return setValue(QStringLiteral("Ports"), QStringLiteral("Reconnect"),
+                    on ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 QString SettingsStore::defaultPortDevice(int commPort)
 {
 #ifdef Q_OS_WIN

@@ -25,6 +25,13 @@ public:
     // defaults /dev/ttyS0../dev/ttyS15 (COM1..COM16 on Windows).
     QString portDevice(int commPort) const;
     static QString defaultPortDevice(int commPort);
+    // Maps a port number to a device ("Ports/ComN"); false when it could not be written.
+    bool setPortDevice(int commPort, const QString &device);
+
+    // Whether a lost device is reopened when it comes back: "Ports/Reconnect", "True" or "False";
+    // on unless it says "False".
+    bool reconnect() const;
+    bool setReconnect(bool on);
 
 private:
     std::unique_ptr<QSettings> m_settings;

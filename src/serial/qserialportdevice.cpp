@@ -1,6 +1,7 @@
 #include "serial/qserialportdevice.h"
 
 #include "serial/logging.h"
+#include "serial/portlock.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -58,18 +59,63 @@ QSerialPortDevice::~QSerialPortDevice()
 bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QString *error)
 {
     close();
-    m_deviceName = deviceName;
-    m_isPty = QFileInfo(deviceName).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
-    m_port.setPortName(deviceName);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    auto fail = [&](const QString &text) {
         if (error)
-            *error = m_port.errorString();
+            *error = text;
         return false;
+    };
+    m_deviceName = deviceName;
+    // Links (/dev/serial/by-id/..., a link made for a pseudo-terminal) are opened as the device
+    // they point at, so that the lock file carries the device's own name ("LCK..ttyUSB0"), the
+    // one every other program uses for it.
+    // A bare name ("ttyUSB0") is a device in /dev, as QSerialPort reads it.
+    const QFileInfo info(deviceName.startsWith(QLatin1Char('/')) ? deviceName : QStringLiteral("/dev/") + deviceName);
+    const QString device = info.canonicalFilePath();
+    if (device.isEmpty()) {
+        if (info.isSymLink())
+            return fail(QStringLiteral("the device it names, %1, is not present").arg(info.symLinkTarget()));
+        const QString last = m_resolved.value(deviceName);
+        if (!last.isEmpty() && last != deviceName)
+            return fail(QStringLiteral("the device is not connected (it was %1)").arg(last));
+        return fail(QStringLiteral("No such file or directory"));
+    }
+    m_resolved.insert(deviceName, device);
+    m_isPty = device.startsWith(QLatin1String("/dev/pts/"));
+
+    // QSerialPort takes over a lock file it thinks stale (older than 30 seconds) even when the
+    // process that wrote it is still running; a live holder is respected here.
+    const QString lockFile = PortLock::lockFilePath(device);
+    if (const qint64 holder = PortLock::liveHolder(lockFile))
+        return fail(QStringLiteral("the port is in use by another program (process %1, lock file %2)")
+                        .arg(holder).arg(lockFile));
+
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        QString why = m_port.errorString();
+        if (m_port.error() == QSerialPort::PermissionError || m_port.error() == QSerialPort::DeviceNotFoundError) {
+            if (const qint64 holder = PortLock::liveHolder(lockFile))
+                why = QStringLiteral("the port is in use by another program (process %1, lock file %2)")
+                          .arg(holder).arg(lockFile);
+        }
+        return fail(why);
+    }
+    // QSerialPort already set TIOCEXCL (further opens fail, except for root); the flock keeps out
+    // every other program that locks this way, root included.
+    if (!PortLock::lockDescriptor(m_port.handle())) {
+        m_port.close();
+        const qint64 holder = PortLock::flockHolder(device);
+        return fail(holder ? QStringLiteral("the port is in use by another program (process %1 holds a lock on %2)")
+                                 .arg(holder).arg(device)
+                           : QStringLiteral("the port is in use by another program (it holds a lock on %1)")
+                                 .arg(device));
     }
     if (!applyConfig(config, error)) {
         m_port.close();
         return false;
     }
+    // A freshly opened port starts with an empty input buffer: what the far end sent while nobody
+    // had the port open (a pseudo-terminal keeps it, a USB adapter may) is stale.
+    m_port.clear(QSerialPort::Input);
     m_config = config;
     return true;
 }
@@ -241,6 +287,8 @@ std::optional<SerialDevice::Pins> QSerialPortDevice::pins()
     p.dsr = bits & TIOCM_DSR;
     p.cd = bits & TIOCM_CAR;
     p.ring = bits & TIOCM_RNG;
+    p.dtr = bits & TIOCM_DTR;
+    p.rts = bits & TIOCM_RTS;
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include "serial/serialdevice.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSerialPort>
 
 // The real device: a QSerialPort, plus what Qt 6.4 does not give on Linux.
@@ -20,6 +21,9 @@
 //   as QSerialPort would silently use one stop bit).
 // - A pseudo-terminal: Linux keeps it at 8 data bits without parity, so other framing is
 //   refused with a text that says why.
+// - Opening: a link is opened as the device it points at; a live lock of another program is
+//   respected and an exclusive flock is taken (see PortLock); input that waited before the opening
+//   is discarded.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
 class QSerialPortDevice : public SerialDevice
@@ -49,6 +53,7 @@ private:
 
     QSerialPort m_port;
     QString m_deviceName;
+    QHash<QString, QString> m_resolved;   // the device each name last stood for
     Config m_config;
     bool m_isPty = false;
     bool m_lossPending = false;

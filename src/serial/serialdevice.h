@@ -21,9 +21,16 @@ public:
         bool xonXoffAndRts = false;   // Handshaking 3: RTS/CTS and Xon/Xoff together
         bool operator==(const Config &o) const;
     };
+    // The modem lines: the inputs, and the two outputs as the driver holds them.
     struct Pins
     {
         bool cts = false, dsr = false, cd = false, ring = false;
+        bool dtr = false, rts = false;
+        bool operator==(const Pins &o) const
+        {
+            return cts == o.cts && dsr == o.dsr && cd == o.cd && ring == o.ring && dtr == o.dtr && rts == o.rts;
+        }
+        bool operator!=(const Pins &o) const { return !(*this == o); }
     };
     // Driver error counters (Linux TIOCGICOUNT); only increases matter.
     struct LineCounters

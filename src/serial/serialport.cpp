@@ -5,6 +5,8 @@
 #include "common/steptrap.h"
 #include "serial/logging.h"
 
+#include <QDateTime>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QStringList>
 
@@ -132,6 +134,8 @@ struct SerialPort::Impl
     bool countersSupported = false;
     SerialDevice::Pins lastPins;
     SerialDevice::LineCounters lastCounters;
+    qint64 receivedCount = 0;
+    qint64 sentCount = 0;
 
     bool isOpen() const { return device->isOpen(); }
 
@@ -204,6 +208,17 @@ struct SerialPort::Impl
         }
     }
 
+    void reportTraffic(SerialPort::Direction direction, const QByteArray &bytes)
+    {
+        if (direction == SerialPort::Received)
+            receivedCount += bytes.size();
+        else
+            sentCount += bytes.size();
+        static const QMetaMethod signal = QMetaMethod::fromSignal(&SerialPort::traffic);
+        if (q->isSignalConnected(signal))
+            emit q->traffic(direction, QDateTime::currentMSecsSinceEpoch(), bytes);
+    }
+
     void startLinePolling()
     {
         const auto p = device->pins();
@@ -234,10 +249,14 @@ struct SerialPort::Impl
                     enqueue(EvCD);
                 if (p->ring && !lastPins.ring)
                     enqueue(EvRing);
+                const bool changed = *p != lastPins;
                 lastPins = *p;
+                if (changed)
+                    emit q->lineStateChanged();
             } else {
                 qCDebug(lcSerial) << "the modem lines can no longer be read; line-state events stop";
                 pinsSupported = false;
+                emit q->lineStateChanged();
             }
         }
         if (countersSupported) {
@@ -341,6 +360,8 @@ void SerialPort::setPortOpen(bool open)
         d->device->close();
         fail(error);
     }
+    d->receivedCount = 0;
+    d->sentCount = 0;
     d->startLinePolling();
     d->checkReceive();
     emit portOpenChanged(true);
@@ -412,6 +433,8 @@ QByteArray SerialPort::input()
         return {};
     d->receiveUnread = false;
     const QByteArray data = d->device->read(d->inputLen > 0 ? d->inputLen : 0);
+    if (!data.isEmpty())
+        d->reportTraffic(Received, data);
     if (d->handlerDepth == 0)
         d->checkReceive();   // read outside a notification: announce what InputLen left behind
     return data;
@@ -423,6 +446,8 @@ void SerialPort::output(const QByteArray &data)
     QString error;
     if (!d->device->write(data, &error))
         fail(error.isEmpty() ? QStringLiteral("The port refused the data") : error);
+    if (!data.isEmpty())
+        d->reportTraffic(Sent, data);
     if (d->sThreshold > 0 && d->device->bytesToWrite() > d->sThreshold)
         d->sendArmed = true;
 }
@@ -520,6 +545,28 @@ bool SerialPort::dsrHolding() const
 int SerialPort::commEvent() const
 {
     return d->commEvent;
+}
+
+std::optional<SerialDevice::Pins> SerialPort::lineState() const
+{
+    if (!d->isOpen() || !d->pinsSupported)
+        return std::nullopt;
+    return d->lastPins;
+}
+
+bool SerialPort::modemLinesAvailable() const
+{
+    return d->isOpen() && d->device->pins().has_value();
+}
+
+qint64 SerialPort::receivedCount() const
+{
+    return d->receivedCount;
+}
+
+qint64 SerialPort::sentCount() const
+{
+    return d->sentCount;
 }
 
 bool SerialPort::waitUntilSent(const std::function<bool()> &giveUp, int sliceMs)

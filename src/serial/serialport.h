@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The program's serial port control. Member names and behaviour follow what the rest of the
 // program relies on: a notification (onComm) for every port event with its code in commEvent(),
@@ -22,6 +23,9 @@ class SerialPort : public QObject
 {
     Q_OBJECT
 public:
+    // Which way a chunk of traffic went.
+    enum Direction { Received, Sent };
+
     enum Event {
         EvSend = 1, EvReceive = 2, EvCTS = 3, EvDSR = 4, EvCD = 5, EvRing = 6, EvEOF = 7,
         ErBreak = 1001, ErFrame = 1004, ErOverrun = 1006, ErRxOver = 1008, ErRxParity = 1009,
@@ -69,6 +73,15 @@ public:
 
     int commEvent() const;
 
+    // The modem lines as last read (at the opening and every 100 ms while open); none while the
+    // port is closed or when the device has no modem lines (a pseudo-terminal).
+    std::optional<SerialDevice::Pins> lineState() const;
+    // Whether the open device can report its modem lines.
+    bool modemLinesAvailable() const;
+    // Bytes read by input() and queued by output() since the port last opened.
+    qint64 receivedCount() const;
+    qint64 sentCount() const;
+
     // Waits, letting pending events run, until the output count is 0 or can no longer be read
     // (the port was closed meanwhile): returns true. Returns false as soon as giveUp() says so
     // (tested before each reading). Sleeps between readings: no busy loop.
@@ -76,6 +89,11 @@ public:
 
 signals:
     void onComm();
+    // Every chunk that input() returns and every chunk that output() queues, with the time
+    // (milliseconds since the epoch): for views and logs of the line, which must not block.
+    void traffic(SerialPort::Direction direction, qint64 time, const QByteArray &bytes);
+    // A reading of the modem lines differs from the one before (see lineState()).
+    void lineStateChanged();
     // The device went away; the port has closed itself. Emitted once per loss.
     void portLost(const QString &message);
     // The port was closed (by a command, or because the device went away) or opened.

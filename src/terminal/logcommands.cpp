@@ -3,9 +3,9 @@
 #include "common/prompter.h"
 #include "common/windowcontrols.h"
 #include "terminal/commlog.h"
+#include "terminal/filechoice.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 LogCommands::LogCommands(CommLog &log, WindowControls &window, Prompter &prompter)
     : m_log(log), m_window(window), m_prompter(prompter)
@@ -20,25 +20,11 @@ void LogCommands::openLogFile()
     request.flags = DialogFlags;
     request.defaultExt = QStringLiteral("LOG");
 
-    Prompter::FileAnswer chosen;
-    Prompter::Answer replace = Prompter::Answer::No;
-    bool exists = false;
     // Cancel in the replace question shows the dialog again, with an empty file name.
-    do {
-        request.fileName.clear();
-        chosen = m_prompter.openFile(request);
-        if (chosen.cancelled)
-            return;
-        exists = QFileInfo::exists(chosen.fileName);
-        if (exists) {
-            replace = m_prompter.message(QStringLiteral("Replace existing file - ") + chosen.fileName
-                                             + QLatin1Char('?'),
-                                         Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
-                                         applicationTitle());
-        }
-    } while (exists && replace == Prompter::Answer::Cancel);
-
-    if (exists && replace == Prompter::Answer::Yes) {
+    const FileChoice chosen = chooseFileToWrite(m_prompter, request, true);
+    if (!chosen.chosen)
+        return;
+    if (chosen.replace) {
         QFile old(chosen.fileName);
         if (!old.remove()) {
             m_prompter.warn(old.errorString());

@@ -6,23 +6,30 @@
 #include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "exchange/resultscollection.h"
+#include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
 #include "support/fakeclock.h"
 #include "support/fakeserialdevice.h"
+#include "support/ptypair.h"
 #include "support/scriptedprompter.h"
+#include "terminal/monitorpane.h"
+#include "terminal/terminaltext.h"
+#include "terminal/trafficmodel.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -50,14 +57,19 @@ struct WindowRig
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             settings->setValue("Properties", it.key(), it.value());
     }
-    void create()
+    // On the fake device, or on another one (the real port on a pseudo-terminal).
+    void create(std::unique_ptr<SerialDevice> other = {})
     {
         MainWindow::Services s;
         s.prompter = &prompter;
         s.clock = &clock;
         s.settings = settings.get();
-        device = new FakeSerialDevice;
-        s.device.reset(device);
+        if (other) {
+            s.device = std::move(other);
+        } else {
+            device = new FakeSerialDevice;
+            s.device.reset(device);
+        }
         s.databasePath = dir.filePath("election1.mdb");
         window = std::make_unique<MainWindow>(std::move(s));
     }
@@ -95,6 +107,10 @@ private slots:
     void resultsGridShowsStoredCounts();
     void collectionAbandoned_data();
     void collectionAbandoned();
+    void linePanelsOnAPseudoTerminal();
+    void linePanelsFollowTheModemLines();
+    void monitorPane();
+    void monitorPaneIsRemembered();
 };
 
 void TestMainWindow::layoutAtStart_data()
@@ -500,7 +516,8 @@ void TestMainWindow::collectionAbandoned()
     } else if (how == "close") {
         w.session().connection().toggle();
     } else {
-        rig.prompter.expectMessage(Prompter::Answer::Ok);   // the loss is reported once
+        rig.settings->setReconnect(false);
+        rig.prompter.expectMessage(Prompter::Answer::Ok);   // without reconnecting, the loss is reported once
         rig.device->simulateLoss();
         QTRY_VERIFY(!w.session().port().portOpen());
         QVERIFY(!rig.action("mnuOpen")->isChecked());
@@ -509,6 +526,131 @@ void TestMainWindow::collectionAbandoned()
     QVERIFY(!w.session().results().running());
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestMainWindow::linePanelsOnAPseudoTerminal()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    WindowRig rig;
+    rig.settings->setPortDevice(1, pty.slaveName());
+    rig.create(std::make_unique<QSerialPortDevice>());
+    MainWindow &w = *rig.window;
+    auto *device = w.findChild<QLabel *>("Device");
+    auto *lines = w.findChild<QLabel *>("Lines");
+    auto *counts = w.findChild<QLabel *>("Counts");
+    QVERIFY(device && lines && counts);
+    QCOMPARE(device->text(), pty.slaveName() + QStringLiteral(" · 9600 8N1 · no flow control · closed"));
+    QVERIFY(!lines->text().contains("not available"));
+
+    w.session().trigger(Command::PortOpen);
+    QVERIFY(w.session().port().portOpen());
+    QCOMPARE(device->text(), pty.slaveName() + QStringLiteral(" · 9600 8N1 · no flow control"));
+    // A pseudo-terminal has no modem lines: the indicators say so, and so do the line queries.
+    QCOMPARE(lines->text(), QStringLiteral("Modem lines: not available"));
+    QCOMPARE(counts->text(), QStringLiteral("RX 0 · TX 0"));
+    QVERIFY(pty.writeMaster(QByteArray(1500, 'x')));
+    QTRY_COMPARE(counts->text(), QStringLiteral("RX 1,500 · TX 0"));
+    rig.prompter.expectMessage(Prompter::Answer::Ok);
+    w.session().trigger(Command::CDHolding);
+    QCOMPARE(rig.prompter.messages().last().text, QStringLiteral("CDHolding = not available (the device has no modem lines)"));
+
+    w.session().trigger(Command::PortOpen);
+    QVERIFY(device->text().endsWith(" · closed"));
+    QCOMPARE(counts->text(), QString());
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestMainWindow::linePanelsFollowTheModemLines()
+{
+    WindowRig rig;
+    rig.settings->setValue("Properties", "Handshaking", "2");
+    rig.create();
+    MainWindow &w = *rig.window;
+    SerialDevice::Pins pins;
+    pins.dtr = pins.rts = true;
+    rig.device->setPins(pins);
+    w.session().trigger(Command::PortOpen);
+    auto *lines = w.findChild<QLabel *>("Lines");
+    QVERIFY(w.findChild<QLabel *>("Device")->text().endsWith(" · 9600 8N1 · RTS/CTS"));
+    QCOMPARE(lines->toolTip(), QStringLiteral("DTR on, RTS on, CTS off, CD off, DSR off, RI off"));
+    pins.cts = pins.cd = true;
+    pins.rts = false;
+    rig.device->setPins(pins);   // read by the 100 ms poll
+    QTRY_COMPARE(lines->toolTip(), QStringLiteral("DTR on, RTS off, CTS on, CD on, DSR off, RI off"));
+    QVERIFY(!lines->text().contains("not available"));
+}
+
+void TestMainWindow::monitorPane()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    w.show();
+    auto *pane = w.findChild<MonitorPane *>("dckMonitor");
+    QVERIFY(pane && pane->isVisible());        // shown by default
+    QVERIFY(rig.action("mnuMonitor")->isChecked());
+    QVERIFY(w.findChild<QMenu *>("mnuView"));
+
+    // Terminal view: the box's text, a line break for each CR LF; typed keys take the box's path.
+    w.session().trigger(Command::PortOpen);
+    w.session().terminal().ShowTerminalText(QStringLiteral("CONNECT 9600\r\nVerified $01"));
+    QPlainTextEdit *terminal = pane->terminalView();
+    QTRY_COMPARE(terminal->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));
+    rig.device->clearWritten();
+    QTest::keyClicks(terminal, QStringLiteral("AT\r"));
+    QCOMPARE(rig.device->written(), QByteArray("AT\r"));     // sent ...
+    QTest::qWait(MonitorPane::TerminalRefreshMs + 50);
+    QCOMPARE(terminal->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));   // ... not shown without echo
+
+    // Traffic view: what was sent and received, one line each; Hex from the pane's button.
+    pane->showView(MonitorPane::View::Traffic);
+    rig.device->receive(QByteArray("OK\r\n"));
+    QTableView *traffic = pane->trafficView();
+    auto lastBytes = [traffic] {
+        const QAbstractItemModel *m = traffic->model();
+        return m->rowCount() ? m->index(m->rowCount() - 1, TrafficModel::BytesColumn).data().toString() : QString();
+    };
+    QTRY_COMPARE(lastBytes(), QStringLiteral("OK<CR><LF>"));
+    QTest::mouseClick(w.findChild<QToolButton *>("cmdTrafficHex"), Qt::LeftButton);
+    QVERIFY(rig.action("mnuTrafficHex")->isChecked());
+    QCOMPARE(lastBytes(), QStringLiteral("4F 4B 0D 0A"));
+    QTest::mouseClick(w.findChild<QToolButton *>("cmdTrafficClear"), Qt::LeftButton);
+    QCOMPARE(traffic->model()->rowCount(), 0);
+
+    // View > Monitor Pane hides it (and remembers it).
+    rig.action("mnuMonitor")->trigger();
+    QVERIFY(!pane->isVisible());
+    QVERIFY(!rig.action("mnuMonitor")->isChecked());
+    QCOMPARE(rig.settings->value("Monitor", "Visible"), QStringLiteral("False"));
+    rig.action("mnuMonitor")->trigger();
+    QVERIFY(pane->isVisible());
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestMainWindow::monitorPaneIsRemembered()
+{
+    WindowRig rig;
+    rig.settings->setValue("Monitor", "Height", "150");
+    rig.create();
+    rig.window->resize(900, 700);
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    auto *pane = rig.window->findChild<MonitorPane *>("dckMonitor");
+    QTRY_COMPARE(pane->height(), 150);
+    rig.window->resizeDocks({pane}, {220}, Qt::Vertical);
+    QTRY_COMPARE(pane->height(), 220);
+    QVERIFY(rig.window->session().shutDown());
+    QCOMPARE(rig.settings->value("Monitor", "Height"), QStringLiteral("220"));
+
+    WindowRig hidden;
+    hidden.settings->setValue("Monitor", "Visible", "False");
+    hidden.create();
+    hidden.window->show();
+    QVERIFY(hidden.window->findChild<MonitorPane *>("dckMonitor")->isHidden());
+    QVERIFY(!hidden.action("mnuMonitor")->isChecked());
 }
 
 QTEST_MAIN(TestMainWindow)

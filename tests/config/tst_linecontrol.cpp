@@ -231,7 +231,7 @@ void TestLineControl::lineState_data()
                                                                      << name + QLatin1String(" = False");
     }
     QTest::newRow("device without modem lines") << "CTS" << true << false << true
-                                                << "CTSHolding = False";
+                                                << "CTSHolding = not available (the device has no modem lines)";
     QTest::newRow("closed port") << "DSR" << false << true << true << QString();
 }
 

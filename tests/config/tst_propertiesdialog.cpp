@@ -7,8 +7,10 @@
 #include "support/scriptedprompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -143,6 +145,9 @@ private slots:
     void discarded_data();
     void discarded();
     void runIsModal();
+    void deviceChooser_data();
+    void deviceChooser();
+    void reconnectOption();
 };
 
 void TestPropertiesDialog::layout()
@@ -180,12 +185,31 @@ void TestPropertiesDialog::layout()
     QVERIFY(ok && ok->isDefault());
     QCOMPARE(d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QStringLiteral("Cancel"));
     // Every control lies inside the dialog.
+    auto place = [&](const QString &name) {
+        auto *w = d->findChild<QWidget *>(name);
+        return w ? QRect(w->mapTo(d.get(), QPoint(0, 0)), w->size()) : QRect();
+    };
     for (QWidget *w : d->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(d.get()) || w->objectName().isEmpty())
             continue;
-        const QRect r(w->mapTo(d.get(), QPoint(0, 0)), w->size());
-        QVERIFY2(d->rect().contains(r), qPrintable(w->objectName()));
+        QVERIFY2(d->rect().contains(place(w->objectName())), qPrintable(w->objectName()));
     }
+    // No label touches its box; the two echo options stand on one line.
+    const QList<QPair<QString, QString>> pairs{{"Label1", "cboPort"}, {"Label2", "cboDevice"},
+                                               {"Label3", "cboDataBits"}, {"Label4", "cboParity"},
+                                               {"Label5", "cboStopBits"}};
+    for (const auto &[label, box] : pairs) {
+        const auto *l = d->findChild<QLabel *>(label);
+        const QRect text(place(label).topLeft(), QSize(l->fontMetrics().horizontalAdvance(l->text().remove('&')), 1));
+        QVERIFY2(text.right() + 4 <= place(box).left(), qPrintable(label));
+    }
+    QCOMPARE(place("optEcho0").center().y(), place("optEcho1").center().y());
+    QVERIFY(place("optEcho0").right() < place("optEcho1").left());
+    // A by-id name of a common adapter is shown whole.
+    QComboBox *device = list(d.get(), "cboDevice");
+    QVERIFY(device->isEditable());
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QVERIFY(device->lineEdit()->fontMetrics().horizontalAdvance(byId) < device->lineEdit()->width());
 }
 
 void TestPropertiesDialog::loadPropertySettings_data()
@@ -233,15 +257,15 @@ void TestPropertiesDialog::loadPropertySettings()
     QCOMPARE(shown(d.get(), "cboDataBits"), expected.at(2));
     QCOMPARE(shown(d.get(), "cboStopBits"), expected.at(3));
     QCOMPARE(shown(d.get(), "cboPort"), expected.at(4));
-    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("lblPortDevice"))->text(), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(list(d.get(), "cboDevice")->currentText(), QStringLiteral("/dev/ttyUSB7"));
     QCOMPARE(checkedOption(d.get(), "optFlow", 4), handshaking);
     QCOMPARE(d->flowChoice(), handshaking);
     QCOMPARE(checkedOption(d.get(), "optEcho", 2), echo ? 1 : 0);
     QCOMPARE(d->echoChoice(), echo);
 
-    // The device label follows the selection; an entry keeps its "Com" text.
+    // The device follows the selection; an entry keeps its "Com" text.
     choose(d.get(), "cboPort", QStringLiteral("Com4"));
-    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("lblPortDevice"))->text(), SettingsStore::defaultPortDevice(4));
+    QCOMPARE(list(d.get(), "cboDevice")->currentText(), SettingsStore::defaultPortDevice(4));
     QVERIFY(rig.prompter.asked().isEmpty());
 }
 
@@ -259,7 +283,7 @@ void TestPropertiesDialog::portOutsideList()
     auto d = rig.open();
     d->showConfiguration(QStringLiteral("9600,n,8,1"), commPort, 0, false);
     QCOMPARE(list(d.get(), "cboPort")->currentIndex(), -1);
-    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("lblPortDevice"))->text(), QString());
+    QCOMPARE(list(d.get(), "cboDevice")->currentText(), QString());
     QCOMPARE(shown(d.get(), "cboSpeed"), QStringLiteral("9600"));
     QCOMPARE(shown(d.get(), "cboStopBits"), QStringLiteral("1"));
 
@@ -530,6 +554,76 @@ void TestPropertiesDialog::runIsModal()
     QVERIFY(sawModal);
     QCOMPARE(rig.port.settings(), QStringLiteral("38400,n,8,1"));
     QCOMPARE(rig.saved("Settings"), QStringLiteral("38400,n,8,1"));
+}
+
+void TestPropertiesDialog::deviceChooser_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("port closed") << "closed";
+    QTest::newRow("port open: reopened on the new device") << "open";
+    QTest::newRow("reopening fails: the old device comes back") << "fails";
+}
+
+void TestPropertiesDialog::deviceChooser()
+{
+    QFETCH(QString, how);
+    Rig rig;
+    rig.store.setPortDevice(1, QStringLiteral("/dev/ttyS0"));
+    rig.store.setPortDevice(2, QStringLiteral("/dev/ttyUSB1"));
+    if (how != "closed")
+        rig.port.setPortOpen(true);
+    auto d = rig.open();
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    d->setFoundDevices({{byId, "/dev/ttyUSB0", "FTDI FT232R USB UART, serial A50285BI, /dev/ttyUSB0"},
+                        {"/dev/ttyS0", "/dev/ttyS0", "/dev/ttyS0"}});
+
+    // Each Com entry shows the device behind it; the device list offers the by-id name of a USB adapter.
+    QComboBox *ports = list(d.get(), "cboPort");
+    QCOMPARE(ports->itemData(1, Qt::UserRole + 1).toString(), QStringLiteral("/dev/ttyUSB1"));
+    QComboBox *devices = list(d.get(), "cboDevice");
+    QCOMPARE(entries(devices), QStringList({byId, "/dev/ttyS0"}));
+    QCOMPARE(devices->currentText(), QStringLiteral("/dev/ttyS0"));
+    devices->setCurrentIndex(0);
+    QCOMPARE(devices->currentText(), byId);
+    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("lblPortDevice"))->text(),
+             QStringLiteral("FTDI FT232R USB UART, serial A50285BI, /dev/ttyUSB0"));
+
+    if (how == "fails") {
+        rig.device->setOpenError(QStringLiteral("No such file or directory"));
+        rig.prompter.expectMessage(Prompter::Answer::Ok);
+    }
+    click(d.get(), QStringLiteral("cmdOK"));
+    QCOMPARE(verified(rig.prompter), QString());
+    const QString stored = rig.store.value(QStringLiteral("Ports"), QStringLiteral("Com1"));
+    if (how == "fails") {
+        QCOMPARE(stored, QStringLiteral("/dev/ttyS0"));
+        QVERIFY(d->isVisible());
+        QVERIFY(!rig.port.portOpen());
+        QVERIFY(rig.nothingSaved());
+        return;
+    }
+    QCOMPARE(stored, byId);
+    QCOMPARE(rig.store.value(QStringLiteral("Ports"), QStringLiteral("Com2")), QStringLiteral("/dev/ttyUSB1"));
+    QVERIFY(!d->isVisible());
+    QCOMPARE(rig.port.portOpen(), how == "open");
+    QCOMPARE(rig.device->openedNames().size(), how == "open" ? 2 : 0);   // closed and opened again
+    QCOMPARE(rig.saved("CommPort"), QStringLiteral("1"));
+}
+
+void TestPropertiesDialog::reconnectOption()
+{
+    Rig rig;
+    auto d = rig.open();
+    auto *option = d->findChild<QCheckBox *>(QStringLiteral("chkReconnect"));
+    QVERIFY(option);
+    QVERIFY(option->isChecked());   // on unless turned off
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+    click(d.get(), QStringLiteral("cmdOK"));
+    QCOMPARE(rig.store.value(QStringLiteral("Ports"), QStringLiteral("Reconnect")), QStringLiteral("False"));
+    QVERIFY(!rig.store.reconnect());
+    QCOMPARE(rig.command.current().reconnect, false);
+    auto again = rig.open();
+    QVERIFY(!again->findChild<QCheckBox *>(QStringLiteral("chkReconnect"))->isChecked());
 }
 
 QTEST_MAIN(TestPropertiesDialog)

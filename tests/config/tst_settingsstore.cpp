@@ -86,6 +86,17 @@ void TestSettingsStore::portDevices()
     QCOMPARE(store.portDevice(16), QStringLiteral("/dev/ttyS15"));
     store.setValue("Ports", "Com3", "/dev/ttyUSB0");
     QCOMPARE(store.portDevice(3), QStringLiteral("/dev/ttyUSB0"));
+    QVERIFY(store.setPortDevice(4, " /dev/serial/by-id/usb-Maker_A1-if00-port0 "));
+    QCOMPARE(SettingsStore(dir.filePath("k.ini")).value("Ports", "Com4"),
+             QStringLiteral("/dev/serial/by-id/usb-Maker_A1-if00-port0"));
+
+    // Reconnecting is on unless the store says "False".
+    QVERIFY(store.reconnect());
+    QVERIFY(store.setReconnect(false));
+    QCOMPARE(store.value("Ports", "Reconnect"), QStringLiteral("False"));
+    QVERIFY(!SettingsStore(dir.filePath("k.ini")).reconnect());
+    store.setValue("Ports", "Reconnect", "garbled");
+    QVERIFY(store.reconnect());
 }
 
 void TestSettingsStore::saveReplacesTheFileWhole()

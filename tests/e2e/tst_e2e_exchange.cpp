@@ -9,9 +9,11 @@
 #include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "sampledb/sampledata.h"
+#include "serial/portreconnector.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/csvfile.h"
+#include "support/eventloop.h"
 #include "support/fakeclock.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
@@ -139,20 +141,7 @@ struct Host
 
 bool runUntilFinished(QProcess &sim, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (sim.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
-        EventWait::waitForEvents(20);
-    return sim.state() == QProcess::NotRunning;
-}
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        EventWait::waitForEvents(20);
-    return done();
+    return runUntil([&] { return sim.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 QString failureText(QProcess &sim)
@@ -173,6 +162,7 @@ private slots:
     void loadsList_data();
     void loadsList();
     void farEndVanishesMidRecord();
+    void reconnectsWhenTheFarEndReturns();
     void demoWaitsForTheHost();
 };
 
@@ -259,6 +249,7 @@ void TestE2eExchange::farEndVanishesMidRecord()
     QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
     auto first = std::make_unique<PtyPair>();
     QVERIFY(first->isValid());
+    host.settings.setReconnect(false);   // the operator brings the line back by hand
     host.start(first->slaveName());
     QSignalSpy lost(&host.session->port(), &SerialPort::portLost);
     host.session->chooseExchange("b");
@@ -303,6 +294,65 @@ void TestE2eExchange::farEndVanishesMidRecord()
     QCOMPARE(loadedBefore + loadedAfter, db);   // the sixth voter came whole, after the new line
     QCOMPARE(lost.size(), 1);
     QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+}
+
+// The unit's end of the line goes away in the middle of a voter load and comes back on the same
+// link (the way a USB adapter comes back under its /dev/serial/by-id name): the host reopens the
+// port by itself, with nothing to answer, and the load goes on with the record in hand.
+void TestE2eExchange::reconnectsWhenTheFarEndReturns()
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
+    const QString link = dir.filePath("com1");
+    const QString before = dir.filePath("before.csv");
+    QProcess sim;
+    sim.start(QStringLiteral(KT_BOOTHSIM), {"--pty-link", link, "--mode", "voters", "--demo", "--stall-after", "5",
+                                            "--out", before});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(runUntil([&] { return QFileInfo::exists(link); }, 5000));
+    host.start(link);
+    QSignalSpy lost(&host.session->port(), &SerialPort::portLost);
+    QSignalSpy reconnected(&host.session->reconnector(), &PortReconnector::reconnected);
+    host.session->chooseExchange("b");
+    QVERIFY(host.session->port().portOpen());
+    QByteArray simErr;
+    QVERIFY2(runUntil([&] { simErr += sim.readAllStandardError(); return simErr.contains("stalled"); }, 60000),
+             simErr.constData());
+
+    sim.kill();   // the unit's end vanishes with a record in hand
+    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY2(runUntil([&] { return !lost.isEmpty(); }, 5000), "the loss was not noticed");
+    QVERIFY(!host.session->port().portOpen());
+    QVERIFY2(host.window.panelText("Status").endsWith("; waiting for it to come back"),
+             qPrintable(host.window.panelText("Status")));
+    QVERIFY(!host.window.commandChecked("mnuOpen"));
+
+    const QString after = dir.filePath("after.json");
+    QProcess sim2;
+    sim2.start(QStringLiteral(KT_BOOTHSIM), {"--pty-link", link, "--mode", "voters", "--demo", "--out", after});
+    QVERIFY(sim2.waitForStarted(5000));
+    QVERIFY2(runUntil([&] { return !reconnected.isEmpty(); }, 10000), "the port was not reopened");
+    QCOMPARE(reconnected.at(0).at(0).toString(), link);
+    QVERIFY(host.window.commandChecked("mnuOpen"));
+    QVERIFY(host.window.connectedShown());
+    QByteArray out;
+    QVERIFY2(runUntil([&] { out += sim2.readAllStandardOutput(); return out.contains("Loading finished"); }, 120000),
+             out.right(500).constData());
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(host.session->port().portOpen());
+    sim2.closeWriteChannel();   // the unit ends (its line goes with it)
+    QVERIFY(runUntilFinished(sim2, 5000));
+    QVERIFY2(sim2.exitStatus() == QProcess::NormalExit && sim2.exitCode() == 0, qPrintable(failureText(sim2)));
+
+    const QList<QStringList> db = tableRows(host.dbPath, "VotersList");
+    const QList<QStringList> loadedBefore = simCsvRecords(before, kVoterCodes.size());
+    const QList<QStringList> loadedAfter = simRecords(after, kVoterCodes);
+    QCOMPARE(loadedBefore.size(), 5);
+    QCOMPARE(loadedBefore + loadedAfter, db);   // the sixth voter whole, every record right
+    QCOMPARE(reconnected.size(), 1);
+    QString why;
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));   // nothing was asked
 }
 
 // The demo's way: the simulator makes the line itself (a pseudo-terminal behind a link that the

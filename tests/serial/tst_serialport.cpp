@@ -60,6 +60,8 @@ private slots:
     void lineStateEvents();
     void noPinsNoEvents();
     void lossClosesOnce();
+    void trafficAndCounts();
+    void lineStateReadings();
 };
 
 void TestSerialPort::initialValues()
@@ -489,6 +491,60 @@ void TestSerialPort::lossClosesOnce()
     // It can be opened again.
     r.open();
     QVERIFY(r.port.portOpen());
+}
+
+void TestSerialPort::trafficAndCounts()
+{
+    // Every chunk read and queued is reported as it passed, bytes unchanged; the counts start
+    // afresh at each opening.
+    Rig r;
+    QList<QPair<int, QByteArray>> seen;
+    QObject::connect(&r.port, &SerialPort::traffic, &r.port,
+                     [&](SerialPort::Direction dir, qint64 time, const QByteArray &bytes) {
+                         QVERIFY(time > 0);
+                         seen.append({int(dir), bytes});
+                     });
+    QObject::connect(&r.port, &SerialPort::onComm, &r.port, [&] { r.port.input(); });
+    r.open();
+    const QByteArray odd("\x00$01\r\xff\x80", 6);
+    r.dev->receive(odd);
+    QTRY_COMPARE(seen.size(), 1);
+    r.port.output("$Ward 7 \r");
+    r.port.output(QByteArray());
+    QCOMPARE(seen, (QList<QPair<int, QByteArray>>{{SerialPort::Received, odd}, {SerialPort::Sent, "$Ward 7 \r"}}));
+    QCOMPARE(r.port.receivedCount(), 6);
+    QCOMPARE(r.port.sentCount(), 9);
+    QCOMPARE(r.dev->written(), QByteArray("$Ward 7 \r"));
+
+    r.port.setPortOpen(false);
+    r.open();
+    QCOMPARE(r.port.receivedCount(), 0);
+    QCOMPARE(r.port.sentCount(), 0);
+}
+
+void TestSerialPort::lineStateReadings()
+{
+    Rig r;
+    QVERIFY(!r.port.lineState());          // closed
+    SerialDevice::Pins pins;
+    pins.dtr = true;
+    r.dev->setPins(pins);
+    QSignalSpy changed(&r.port, &SerialPort::lineStateChanged);
+    r.open();
+    QVERIFY(r.port.modemLinesAvailable());
+    QCOMPARE(r.port.lineState(), std::optional<SerialDevice::Pins>(pins));
+    pins.rts = true;                        // an output line alone raises no event but is shown
+    r.dev->setPins(pins);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(r.port.lineState(), std::optional<SerialDevice::Pins>(pins));
+    QVERIFY(r.events.isEmpty());
+
+    r.dev->setPins(std::nullopt);           // the lines can no longer be read
+    QTRY_COMPARE(changed.count(), 2);
+    QVERIFY(!r.port.lineState());
+    QVERIFY(!r.port.modemLinesAvailable());
+    r.port.setPortOpen(false);
+    QVERIFY(!r.port.lineState());
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

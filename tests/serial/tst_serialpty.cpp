@@ -1,6 +1,7 @@
 // SerialPort on QSerialPortDevice over a real pseudo-terminal: data both ways, the line settings
 // the driver ends up with, and the far end vanishing.
 #include "common/errors.h"
+#include "serial/portlock.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/errorof.h"
@@ -10,7 +11,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +50,11 @@ private slots:
     void openFailureNamesDevice();
     void ptyHasNoModemLines();
     void lostDevice();
+    void inputBeforeOpenIsDiscarded();
+    void linkOpensItsDevice();
+    void absentDeviceNamesBothNames();
+    void liveLockFileIsRespected();
+    void flockOfAnotherProgramIsRespected();
 };
 
 void TestSerialPty::dataBothWays()
@@ -245,6 +256,144 @@ void TestSerialPty::lostDevice()
     QCOMPARE(lost.count(), 1);
     QCOMPARE(errorOf([&] { port->output("x"); }),
              QStringLiteral("Operation valid only when the port is open"));
+}
+
+void TestSerialPty::inputBeforeOpenIsDiscarded()
+{
+    // A request the unit sent while the host had no port open must not start an exchange.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(pty.writeMaster("$R\r"));
+    QTest::qWait(50);   // let the kernel move the bytes to the slave's input
+    auto port = portOn(pty.slaveName());
+    QByteArray got;
+    connect(port.get(), &SerialPort::onComm, this, [&] { got += port->input(); });
+    port->setPortOpen(true);
+    QVERIFY(pty.writeMaster("$01\r"));
+    QTRY_COMPARE(got, QByteArray("$01\r"));
+}
+
+void TestSerialPty::linkOpensItsDevice()
+{
+    // A by-id style link is opened as its device: the lock file carries the device's own name.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    const QString link = dir.filePath("usb-Maker_Adapter_A1B2-if00-port0");
+    QVERIFY(QFile::link(pty.slaveName(), link));
+    auto port = portOn(link);
+    port->setPortOpen(true);
+    const QString lockFile = PortLock::lockFilePath(pty.slaveName());
+    QVERIFY2(QFileInfo::exists(lockFile), qPrintable(lockFile));
+    QFile f(lockFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readLine().trimmed().toLongLong(), qint64(QCoreApplication::applicationPid()));
+    f.close();
+    QVERIFY(pty.writeMaster("ok"));
+    QByteArray got;
+    connect(port.get(), &SerialPort::onComm, this, [&] { got += port->input(); });
+    QTRY_COMPARE(got, QByteArray("ok"));
+    port->setPortOpen(false);
+    QVERIFY(!QFileInfo::exists(lockFile));
+}
+
+void TestSerialPty::absentDeviceNamesBothNames()
+{
+    QTemporaryDir dir;
+    const QString dangling = dir.filePath("usb-absent");
+    QVERIFY(QFile::link(QStringLiteral("/dev/kestrun-no-such-tty"), dangling));
+    auto port = portOn(dangling);
+    QCOMPARE(errorOf([&] { port->setPortOpen(true); }),
+             QStringLiteral("Cannot open %1: the device it names, /dev/kestrun-no-such-tty, is not present")
+                 .arg(dangling));
+
+    // A link that went away with its adapter: the device it stood for last time is named.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString link = dir.filePath("usb-unplugged");
+    QVERIFY(QFile::link(pty.slaveName(), link));
+    auto port2 = portOn(link);
+    port2->setPortOpen(true);
+    port2->setPortOpen(false);
+    QVERIFY(QFile::remove(link));
+    QCOMPARE(errorOf([&] { port2->setPortOpen(true); }),
+             QStringLiteral("Cannot open %1: the device is not connected (it was %2)").arg(link, pty.slaveName()));
+}
+
+void TestSerialPty::liveLockFileIsRespected()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString lockFile = PortLock::lockFilePath(pty.slaveName());
+    QVERIFY(!lockFile.isEmpty());
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted());
+    // A lock in the UUCP form, older than QLockFile's stale time, of a program that still runs.
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(holder.processId()).rightJustified(10, ' ') + "\n");
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime);
+    }
+    auto port = portOn(pty.slaveName());
+    const QString error = errorOf([&] { port->setPortOpen(true); });
+    QVERIFY2(error.contains(QStringLiteral("in use by another program (process %1, lock file %2)")
+                                .arg(holder.processId()).arg(lockFile)), qPrintable(error));
+    QVERIFY(!port->portOpen());
+    QVERIFY(QFileInfo::exists(lockFile));
+
+    // A lock file in QLockFile's form that nobody locks any more was left by a program that ended;
+    // the number in it may belong to another process by now.
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(holder.processId()) + "\nsome-terminal\n" + QSysInfo::machineHostName().toUtf8()
+                + "\n");
+    }
+    port->setPortOpen(true);
+    QVERIFY(port->portOpen());
+    port->setPortOpen(false);
+
+    // Once the holder has gone a lock is stale and the port opens.
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(holder.processId()).rightJustified(10, ' ') + "\n");
+    }
+    holder.kill();
+    holder.waitForFinished();
+    port->setPortOpen(true);
+    QVERIFY(port->portOpen());
+    port->setPortOpen(false);
+    QFile::remove(lockFile);
+}
+
+void TestSerialPty::flockOfAnotherProgramIsRespected()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    // Another process opens the device, locks it the way other terminals do, and waits.
+    const QByteArray device = QFile::encodeName(pty.slaveName());
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            ::pause();
+        ::_exit(1);
+    }
+    QTRY_COMPARE(PortLock::flockHolder(pty.slaveName()), qint64(holder));
+    auto port = portOn(pty.slaveName());
+    const QString error = errorOf([&] { port->setPortOpen(true); });
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    QCOMPARE(error, QStringLiteral("Cannot open %1: the port is in use by another program (process %2 holds a lock on %1)")
+                        .arg(pty.slaveName()).arg(holder));
+    QVERIFY(!port->portOpen());
+    QVERIFY(!QFileInfo::exists(PortLock::lockFilePath(pty.slaveName())));   // no lock file left behind
+    port->setPortOpen(true);
+    QVERIFY(port->portOpen());
 }
 
 QTEST_GUILESS_MAIN(TestSerialPty)

@@ -1,0 +1,30 @@
+#include "terminal/filechoice.h"
+
+#include <QFileInfo>
+
+FileChoice chooseFileToWrite(Prompter &prompter, Prompter::FileRequest request, bool appendOffered)
+{
+    const Prompter::Answer again = appendOffered ? Prompter::Answer::Cancel : Prompter::Answer::No;
+    for (;;) {
+        request.fileName.clear();
+        const Prompter::FileAnswer answer = prompter.openFile(request);
+        FileChoice choice;
+        if (answer.cancelled)
+            return choice;
+        choice.chosen = true;
+        choice.fileName = answer.fileName;
+        choice.fileTitle = answer.fileTitle;
+        choice.exists = QFileInfo::exists(answer.fileName);
+        if (!choice.exists)
+            return choice;
+        const Prompter::Answer reply =
+            prompter.message(QStringLiteral("Replace existing file - ") + answer.fileName + QLatin1Char('?'),
+                             Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, applicationTitle());
+        if (reply == again)
+            continue;
+        if (!appendOffered && reply != Prompter::Answer::Yes)
+            return FileChoice();
+        choice.replace = reply == Prompter::Answer::Yes;
+        return choice;
+    }
+}

@@ -1,0 +1,243 @@
+#include "terminal/monitorpane.h"
+
+#include "terminal/trafficmodel.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Received, sent and the program's notes in their own colours.
+class DirectionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QColor colour;
+        switch (TrafficFormat::Direction(index.data(TrafficModel::DirectionRole).toInt())) {
+        case TrafficFormat::Direction::Received: colour = QColor(0, 70, 160); break;
+        case TrafficFormat::Direction::Sent: colour = QColor(0, 120, 40); break;
+        case TrafficFormat::Direction::Note: colour = QColor(110, 110, 110); break;
+        }
+        option->palette.setColor(QPalette::Text, colour);
+        option->palette.setColor(QPalette::HighlightedText, colour.lighter(250));
+    }
+};
+
+// The box's text as the view shows it: a line break for each CR LF (and for a CR alone).
+QString viewText(QStringView boxText)
+{
+    QString out;
+    out.reserve(boxText.size());
+    for (qsizetype i = 0; i < boxText.size(); ++i) {
+        const QChar c = boxText.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1Char('\n');
+            if (i + 1 < boxText.size() && boxText.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+MonitorPane::MonitorPane(QWidget *parent)
+    : QDockWidget(QStringLiteral("Monitor"), parent)
+{
+    setObjectName(QStringLiteral("dckMonitor"));
+    // Shown and hidden through View > Monitor Pane only, always at the bottom.
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setAllowedAreas(Qt::BottomDockWidgetArea);
+
+    auto *body = new QWidget(this);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(2);
+
+    auto *top = new QHBoxLayout;
+    m_tabs = new QTabBar(body);
+    m_tabs->setObjectName(QStringLiteral("tabMonitor"));
+    m_tabs->addTab(QStringLiteral("Terminal"));
+    m_tabs->addTab(QStringLiteral("Traffic"));
+    m_tabs->setDrawBase(false);
+    top->addWidget(m_tabs);
+    top->addStretch(1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(2);
+    top->addLayout(m_buttons);
+    layout->addLayout(top);
+
+    m_stack = new QStackedWidget(body);
+    m_terminal = new QPlainTextEdit(m_stack);
+    m_terminal->setObjectName(QStringLiteral("txtMonitor"));
+    m_terminal->setReadOnly(true);   // typed keys go to the port through the window's filter
+    m_terminal->setUndoRedoEnabled(false);   // it only shows; no history of its updates
+    m_terminal->setFocusPolicy(Qt::StrongFocus);
+    m_terminal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_terminal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_terminal->setToolTip(QStringLiteral("Terminal: what the line shows; keys typed here are sent"));
+
+    m_traffic = new QTableView(m_stack);
+    m_traffic->setObjectName(QStringLiteral("tblTraffic"));
+    m_traffic->setItemDelegate(new DirectionDelegate(m_traffic));
+    m_traffic->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_traffic->setWordWrap(false);
+    m_traffic->setShowGrid(false);
+    m_traffic->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_traffic->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_traffic->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // One fixed row height and fixed columns: adding rows measures nothing.
+    QHeaderView *rows = m_traffic->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_traffic->fontMetrics().height() + 2);
+    QHeaderView *columns = m_traffic->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setStretchLastSection(true);
+
+    m_stack->addWidget(m_terminal);
+    m_stack->addWidget(m_traffic);
+    layout->addWidget(m_stack, 1);
+    setWidget(body);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_stack->setCurrentIndex(index);
+        if (index == 0)
+            refreshTerminal();
+        else if (m_followTraffic)
+            m_traffic->scrollToBottom();
+    });
+}
+
+MonitorPane::~MonitorPane() = default;
+
+void MonitorPane::setTrafficModel(TrafficModel *traffic)
+{
+    m_traffic->setModel(traffic);
+    if (!traffic)
+        return;
+    const QFontMetrics fm(m_traffic->font());
+    m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
+    m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(QStringLiteral("Dir")) + 14);
+    // Follow the newest entry while the view is at its end; stay put while the operator reads back.
+    connect(traffic, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        const QScrollBar *bar = m_traffic->verticalScrollBar();
+        m_followTraffic = bar->value() >= bar->maximum();
+    });
+    connect(traffic, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_followTraffic && !m_traffic->isHidden())
+            m_traffic->scrollToBottom();
+    });
+}
+
+void MonitorPane::terminalTextChanged(const QString &boxText)
+{
+    m_boxText = boxText;
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(TerminalRefreshMs, this, [this] {
+        m_refreshPending = false;
+        refreshTerminal();
+    });
+}
+
+void MonitorPane::refreshTerminal()
+{
+    if (isHidden() || m_stack->currentWidget() != m_terminal || m_shownText == m_boxText)
+        return;   // brought up to date when it is shown again
+    // The box mostly grows at its end: add what is new; anything else (the cut of its oldest
+    // text, a backspace) shows it afresh.
+    if (!m_shownText.isEmpty() && m_boxText.startsWith(m_shownText) && !m_shownText.endsWith(QLatin1Char('\r'))) {
+        QTextCursor end(m_terminal->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(viewText(QStringView(m_boxText).mid(m_shownText.size())));
+    } else {
+        m_terminal->setPlainText(viewText(m_boxText));
+    }
+    m_shownText = m_boxText;
+    m_terminal->moveCursor(QTextCursor::End);
+    m_terminal->ensureCursorVisible();
+}
+
+void MonitorPane::addCommandButton(QAction *action, const QString &text, const QString &objectName)
+{
+    auto *button = new QToolButton(widget());
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setToolTip(action->text().remove(QLatin1Char('&')));
+    button->setAutoRaise(true);
+    button->setCheckable(action->isCheckable());
+    auto sync = [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setChecked(action->isChecked());
+    };
+    sync();
+    connect(action, &QAction::changed, button, sync);
+    connect(button, &QToolButton::clicked, action, [action, sync] {
+        action->trigger();
+        sync();
+    });
+    m_buttons->addWidget(button);
+}
+
+void MonitorPane::showView(View view)
+{
+    m_tabs->setCurrentIndex(view == View::Terminal ? 0 : 1);
+}
+
+MonitorPane::View MonitorPane::currentView() const
+{
+    return m_tabs->currentIndex() == 0 ? View::Terminal : View::Traffic;
+}
+
+void MonitorPane::setPaneVisible(bool visible)
+{
+    setVisible(visible);
+    if (visible)
+        setPaneHeight(m_height);
+}
+
+bool MonitorPane::paneVisible() const
+{
+    return !isHidden();
+}
+
+void MonitorPane::setPaneHeight(int pixels)
+{
+    if (pixels <= 0)
+        return;
+    m_height = pixels;
+    if (auto *window = qobject_cast<QMainWindow *>(parentWidget()); window && !isHidden())
+        window->resizeDocks({this}, {pixels}, Qt::Vertical);
+}
+
+int MonitorPane::paneHeight() const
+{
+    return isHidden() ? m_height : height();
+}
+
+void MonitorPane::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    refreshTerminal();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "terminal/monitorview.h"
+
+#include <QDockWidget>
+#include <QString>
+
+class QAction;
+class QHBoxLayout;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
+class QTableView;
+class TrafficModel;
+
+// The monitor pane, a dock at the bottom of the main window with two views of the line:
+// - "Terminal" (txtMonitor): the terminal box's text as it grows, with a line break where the text
+//   has CR LF. Keys typed there are the window's to handle (it filters them as for the box).
+// - "Traffic" (tblTraffic): a view on the traffic ring, one line per entry, received and sent in
+//   their own colours. It follows the newest entry while it is scrolled to the end.
+// Both views cost what is visible: the ring commits at most ~30 times a second, rows have one fixed
+// height, and the terminal view is brought up to date at most 5 times a second and only while shown.
+class MonitorPane : public QDockWidget, public MonitorView
+{
+    Q_OBJECT
+public:
+    static constexpr int TerminalRefreshMs = 200;
+
+    static constexpr int DefaultHeight = 200;
+
+    explicit MonitorPane(QWidget *parent = nullptr);
+    ~MonitorPane() override;
+
+    // The traffic view shows this ring.
+    void setTrafficModel(TrafficModel *traffic);
+
+    QPlainTextEdit *terminalView() const { return m_terminal; }
+    QTableView *trafficView() const { return m_traffic; }
+
+    // The terminal box's text changed; the view follows shortly (when it is shown).
+    void terminalTextChanged(const QString &boxText);
+
+    // A button of the pane's tool row that runs a command of the View menu.
+    void addCommandButton(QAction *action, const QString &text, const QString &objectName);
+
+    enum class View { Terminal, Traffic };
+    void showView(View view);
+    View currentView() const;
+
+    // MonitorView
+    void setPaneVisible(bool visible) override;
+    bool paneVisible() const override;
+    void setPaneHeight(int pixels) override;
+    int paneHeight() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshTerminal();
+
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    QPlainTextEdit *m_terminal = nullptr;
+    QTableView *m_traffic = nullptr;
+    QString m_boxText;     // the box's text as last told
+    QString m_shownText;   // the box's text the view shows
+    bool m_refreshPending = false;
+    int m_height = DefaultHeight;
+    bool m_followTraffic = true;
+};

@@ -1,0 +1,282 @@
+// The traffic view's data: how bytes are shown, the ring and its commits, the traffic file, and the
+// View menu's traffic commands.
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
+#include "terminal/trafficcommands.h"
+#include "terminal/trafficformat.h"
+#include "terminal/trafficmodel.h"
+#include "terminal/trafficrecorder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Direction = TrafficFormat::Direction;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// 2024-03-01 09:05:07.042 local time.
+qint64 aTime()
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7, 42)).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TestTraffic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rendering_data();
+    void rendering();
+    void lines();
+    void ringKeepsTheLastEntries();
+    void commitsAreBatched();
+    void longChunksAreSplit();
+    void entriesKeepOnlyTheirBytes();
+    void file();
+    void fileThatFailsIsClosed();
+    void saveAs();
+    void fileCommand();
+};
+
+void TestTraffic::rendering_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("hex");
+
+    QTest::newRow("request") << QByteArray("$01\r") << "$01<CR>" << "24 30 31 0D";
+    QTest::newRow("CR LF") << QByteArray("OK\r\n") << "OK<CR><LF>" << "4F 4B 0D 0A";
+    QTest::newRow("escape") << QByteArray("\x1b[2J") << "<1B>[2J" << "1B 5B 32 4A";
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << "a<00>b" << "61 00 62";
+    QTest::newRow("backspace, tab, DEL") << QByteArray("\b\t\x7f") << "<08><09><7F>" << "08 09 7F";
+    QTest::newRow("high bytes") << QByteArray("\x80\xe9\xff") << "<80><E9><FF>" << "80 E9 FF";
+    // "<" is shown as a byte so that a text that reads "<CR>" is never taken for a CR.
+    QTest::newRow("the marks themselves") << QByteArray("<CR>") << "<3C>CR>" << "3C 43 52 3E";
+    QTest::newRow("space and tilde") << QByteArray(" ~") << " ~" << "20 7E";
+    QTest::newRow("empty") << QByteArray() << "" << "";
+}
+
+void TestTraffic::rendering()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, visible);
+    QFETCH(QString, hex);
+    QCOMPARE(TrafficFormat::visible(bytes), visible);
+    QCOMPARE(TrafficFormat::hex(bytes), hex);
+}
+
+void TestTraffic::lines()
+{
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Received, "$01\r", false), QStringLiteral("09:05:07.042 RX $01<CR>"));
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Sent, "$7 \r", true), QStringLiteral("09:05:07.042 TX 24 37 20 0D"));
+    // A note is the program's own text, shown as it is in both forms.
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Note, "closed <ok>", true), QStringLiteral("09:05:07.042 -- closed <ok>"));
+}
+
+void TestTraffic::ringKeepsTheLastEntries()
+{
+    TrafficModel model;
+    QCOMPARE(model.capacity(), 100000);
+    const int extra = 25;
+    for (int i = 0; i < model.capacity() + extra; ++i) {
+        model.append(i, Direction::Received, QByteArray::number(i));
+        if (i % 5000 == 0)
+            model.commit();
+    }
+    model.commit();
+    QCOMPARE(model.rowCount(), model.capacity());
+    QCOMPARE(model.entry(0).bytes, QByteArray::number(extra));
+    QCOMPARE(model.entry(model.rowCount() - 1).bytes, QByteArray::number(model.capacity() + extra - 1));
+
+    // More waiting than the ring holds at one commit: only the newest stay.
+    TrafficModel small(3);
+    for (int i = 0; i < 10; ++i)
+        small.append(i, Direction::Sent, QByteArray::number(i));
+    small.commit();
+    QCOMPARE(small.rowCount(), 3);
+    QCOMPARE(small.entry(0).bytes, QByteArray("7"));
+}
+
+void TestTraffic::commitsAreBatched()
+{
+    TrafficModel model(4);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    for (int i = 0; i < 3; ++i)
+        model.append(i, Direction::Received, "x");
+    QCOMPARE(model.rowCount(), 0);   // nothing for the view until the commit
+    QTRY_COMPARE(model.rowCount(), 3);   // the commit timer
+    QCOMPARE(inserted.count(), 1);
+    for (int i = 0; i < 3; ++i)
+        model.append(i, Direction::Sent, "y");
+    model.commit();
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(removed.count(), 1);    // the two oldest go in one step
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(0, TrafficModel::DirectionColumn)).toString(), QStringLiteral("RX"));
+    QCOMPARE(model.data(model.index(1, TrafficModel::DirectionColumn)).toString(), QStringLiteral("TX"));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setHex(true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.data(model.index(3, TrafficModel::BytesColumn)).toString(), QStringLiteral("79"));
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestTraffic::longChunksAreSplit()
+{
+    TrafficModel model;
+    QByteArray chunk(TrafficModel::MaxEntryBytes * 2 + 88, 'v');
+    chunk[0] = '\0';
+    model.append(aTime(), Direction::Received, chunk);
+    model.commit();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.entry(0).bytes.size(), TrafficModel::MaxEntryBytes);
+    QCOMPARE(model.entry(2).bytes.size(), 88);
+    QCOMPARE(model.entry(0).bytes + model.entry(1).bytes + model.entry(2).bytes, chunk);
+}
+
+void TestTraffic::entriesKeepOnlyTheirBytes()
+{
+    // A read hands over a few bytes in a buffer of many kilobytes; an entry that shared it would
+    // keep it all, and a full ring would hold gigabytes.
+    QByteArray read;
+    read.reserve(64 * 1024);
+    read.append("$01\r");
+    TrafficModel model;
+    model.append(aTime(), Direction::Received, read);
+    model.commit();
+    QCOMPARE(model.entry(0).bytes, QByteArray("$01\r"));
+    QVERIFY(model.entry(0).bytes.capacity() < 1024);
+}
+
+void TestTraffic::file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("traffic.txt");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier\n");
+    old.close();
+
+    TrafficRecorder recorder;
+    QString error;
+    QVERIFY(recorder.startFile(path, true, &error));
+    recorder.record(aTime(), Direction::Received, "$01\r");
+    recorder.record(aTime(), Direction::Sent, QByteArray(300, 'w'));   // one line per chunk in the file
+    recorder.model().setHex(true);
+    recorder.record(aTime(), Direction::Sent, "$OK\r");
+    QTRY_COMPARE(readAll(path).count('\n'), 4);   // written shortly after, without stopping
+    recorder.stopFile();
+    QCOMPARE(readAll(path), "earlier\n09:05:07.042 RX $01<CR>\n09:05:07.042 TX " + QByteArray(300, 'w')
+                                + "\n09:05:07.042 TX 24 4F 4B 0D\n");
+    recorder.record(aTime(), Direction::Sent, "after");
+    QVERIFY(!readAll(path).contains("after"));
+
+    QVERIFY(recorder.startFile(path, false, &error));   // replaced
+    recorder.stopFile();
+    QCOMPARE(readAll(path), QByteArray());
+    QVERIFY(!recorder.startFile(dir.filePath("no/such/folder.txt"), true, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestTraffic::fileThatFailsIsClosed()
+{
+    TrafficRecorder recorder;
+    QString error;
+    QVERIFY(recorder.startFile(QStringLiteral("/dev/full"), true, &error));
+    QSignalSpy failed(&recorder, &TrafficRecorder::fileFailed);
+    recorder.record(aTime(), Direction::Received, "x");
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("/dev/full"));
+    QVERIFY(!recorder.fileOpen());
+    recorder.model().commit();
+    QCOMPARE(recorder.model().rowCount(), 1);   // the view still has it
+}
+
+void TestTraffic::saveAs()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.txt");
+    TrafficRecorder recorder;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    TrafficCommands commands(recorder, window, prompter);
+    recorder.record(aTime(), Direction::Received, "$R\r");
+    recorder.model().commit();
+    recorder.record(aTime(), Direction::Sent, "$R\r");   // still waiting for its commit: saved too
+
+    prompter.expectFile(path);
+    commands.saveAs();
+    const QByteArray saved("09:05:07.042 RX $R<CR>\n09:05:07.042 TX $R<CR>\n");
+    QCOMPARE(readAll(path), saved);
+
+    // An existing file: No asks again, Cancel gives up, Yes replaces.
+    commands.toggleHex();
+    QVERIFY(window.commandChecked("mnuTrafficHex"));
+    prompter.expectFile(path);
+    prompter.expectMessage(Prompter::Answer::No);
+    prompter.expectFile(path);
+    prompter.expectMessage(Prompter::Answer::Cancel);
+    commands.saveAs();
+    QCOMPARE(readAll(path), saved);
+    prompter.expectFile(path);
+    prompter.expectMessage(Prompter::Answer::Yes);
+    commands.saveAs();
+    QCOMPARE(readAll(path), QByteArray("09:05:07.042 RX 24 52 0D\n09:05:07.042 TX 24 52 0D\n"));
+    QCOMPARE(prompter.messages().at(0).text, QStringLiteral("Replace existing file - %1?").arg(path));
+
+    prompter.expectFile(dir.filePath("no/such/folder.txt"));
+    prompter.expectMessage(Prompter::Answer::Ok);   // the failure is shown
+    commands.saveAs();
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
+}
+
+void TestTraffic::fileCommand()
+{
+    QTemporaryDir dir;
+    TrafficRecorder recorder;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    TrafficCommands commands(recorder, window, prompter);
+
+    prompter.expectFileCancel();
+    commands.toggleFile();
+    QVERIFY(!recorder.fileOpen());
+    QVERIFY(!window.commandChecked("mnuTrafficFile"));
+
+    prompter.expectFile(dir.filePath("t.txt"));
+    commands.toggleFile();
+    QVERIFY(recorder.fileOpen());
+    QVERIFY(window.commandChecked("mnuTrafficFile"));
+    commands.toggleFile();
+    QVERIFY(!recorder.fileOpen());
+    QVERIFY(!window.commandChecked("mnuTrafficFile"));
+
+    // A file that cannot be written any more: the option goes off and the status bar says so.
+    prompter.expectFile(QStringLiteral("/dev/full"));
+    prompter.expectMessage(Prompter::Answer::No);   // append
+    commands.toggleFile();
+    QVERIFY(window.commandChecked("mnuTrafficFile"));
+    recorder.record(aTime(), Direction::Received, "x");
+    QTRY_VERIFY(!window.commandChecked("mnuTrafficFile"));
+    QVERIFY2(window.panelText("Status").startsWith("Status: The traffic file /dev/full could not be written"),
+             qPrintable(window.panelText("Status")));
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
+}
+
+QTEST_GUILESS_MAIN(TestTraffic)
+#include "tst_traffic.moc"
