@@ -27,6 +27,8 @@ class CancelWindow;
 class Dialer;
 class TextTransmitter;
 class LineControl;
+class Notices;
+class ResultsWorker;
 struct TransmitState;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
@@ -44,6 +46,11 @@ public:
         CancelWindow *cancelWindow = nullptr;
         // The properties dialog; none: the Properties command does nothing.
         PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+        // Where non-modal notices go; none: they are logged only.
+        Notices *notices = nullptr;
+        // Without the audit trail the results collection writes no ResultsAudit rows (only for
+        // measuring what the trail costs).
+        bool resultsAuditTrail = true;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -59,7 +66,8 @@ public:
     // only announces it (exitRequested).
     void trigger(Command command);
 
-    // A Database menu command: "b" voters, "a" candidates, "c" results.
+    // A Database menu command: "b" voters, "a" candidates, "c" results. While a results
+    // collection runs, Results leaves it as it is and the others ask first whether to abandon it.
     void chooseExchange(const QString &mode);
 
     // A tick of one of the window's timers.
@@ -81,6 +89,7 @@ public:
     TerminalText &terminal();
     LogCommands &logCommands();
     ResultsCollection &results();
+    ResultsWorker &resultsWorker();
     CommLog &log();
     ElectionDatabase &database();
     Dialer &dialer();
@@ -104,6 +113,9 @@ signals:
     void exitRequested();
 
 private:
+    // Asks whether to abandon the collection in progress (when it must ask) and abandons it on
+    // Yes. True when no collection runs any more.
+    bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     struct Impl;
     WindowControls &m_window;
     Prompter &m_prompter;

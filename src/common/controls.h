@@ -16,9 +16,9 @@ enum class Command {
     PortOpen, Properties,
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
-    Voters, Candidates, Results,
+    Voters, Candidates, Results, AbandonResults,
 };
-inline constexpr int CommandCount = int(Command::Results) + 1;
+inline constexpr int CommandCount = int(Command::AbandonResults) + 1;
 
 struct CommandInfo
 {

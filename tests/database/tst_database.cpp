@@ -391,8 +391,8 @@ void TstDatabase::storeReplacesAndSurvivesAnOpenCursor()
     QVERIFY(row);
     QElapsedTimer t;
     t.start();
-    store.storeVotes(row->rowid, 17);
-    store.storeVotes(row->rowid, 321);
+    store.storeCount(row->rowid, 17, AuditRecord());
+    store.storeCount(row->rowid, 321, AuditRecord());
     QVERIFY2(t.elapsed() < 2000, "the commit waited for the open cursor");
 
     const QString votesOf2 = QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 2");
@@ -427,9 +427,9 @@ void TstDatabase::storeFailures()
                     QStringLiteral("INSERT INTO ResultsList VALUES (1, 1, 5)")});
     ResultsStore store(path());
     store.open();
-    QVERIFY_THROWS_EXCEPTION(OperationError, store.storeVotes(99, 1));
+    QVERIFY_THROWS_EXCEPTION(OperationError, store.storeCount(99, 1, AuditRecord()));
     // The failed write leaves no transaction open: the next one works.
-    store.storeVotes(1, -3);
+    store.storeCount(1, -3, AuditRecord());
     QCOMPARE(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList")), QVariant(qlonglong(-3)));
 }
 
