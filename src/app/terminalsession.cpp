@@ -140,10 +140,12 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         m_prompter.warn(message);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
-        if (open)
+        if (open) {
             d->results->lineOpened();
-        else
+        } else {
             d->results->abandon(QStringLiteral("the port was closed"));   // the counts already stored stay stored
+            d->results->lineClosed();
+        }
     });
 }
 

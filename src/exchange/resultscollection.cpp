@@ -204,8 +204,14 @@ void ResultsCollection::setSelected(bool selected)
 
 void ResultsCollection::lineOpened()
 {
+    m_lineOpen = true;
     if (m_stage == Stage::Resync)
         m_quietSinceMs = m_clock.elapsedMs();
+}
+
+void ResultsCollection::lineClosed()
+{
+    m_lineOpen = false;
 }
 
 void ResultsCollection::leaveQuietGap()
@@ -219,7 +225,7 @@ void ResultsCollection::tick()
 {
     const qint64 now = m_clock.elapsedMs();
     if (m_stage == Stage::Resync) {
-        if (m_selected && now - m_quietSinceMs >= m_quietGapMs)
+        if (m_selected && m_lineOpen && now - m_quietSinceMs >= m_quietGapMs)
             leaveQuietGap();
         return;
     }

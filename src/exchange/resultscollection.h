@@ -111,8 +111,10 @@ public:
     // Whether the Results exchange is the one chosen (or none is): in the quiet gap the collection
     // takes the text only then, and choosing it again starts the gap afresh.
     void setSelected(bool selected);
-    // The port was opened: a quiet gap in progress starts afresh (nothing was heard while closed).
+    // The port was opened or closed: the quiet gap passes only while the line is open, and starts
+    // afresh when it opens (nothing was heard while it was closed).
     void lineOpened();
+    void lineClosed();
     // Once a second: the status text with the time waited, the end of a quiet gap, the Abandon offer.
     void tick();
     void setQuietGap(int ms) { m_quietGapMs = ms; }
@@ -193,6 +195,7 @@ private:
 
     Stage m_stage = Stage::Idle;
     bool m_selected = true;
+    bool m_lineOpen = true;
     int m_quietGapMs = DefaultQuietGapMs;
     qint64 m_quietSinceMs = 0;      // quiet gap: the last text heard (or the abandonment)
     qint64 m_lastInputMs = 0;       // the last text received

@@ -4,7 +4,7 @@
 // collection.
 //
 //   kt_results_host --device PATH --db PATH [--collections N] [--no-audit] [--quiet-seconds S]
-//                   [--keep-port-open] [--abandon-at N --abandon-by voters|candidates|port|abandon]
+//                   [--keep-port-open] [--command-at N --command NAME]
 //
 // Standard output, one line each, flushed at once:
 //   ready                              the port is open (again)
@@ -19,8 +19,8 @@
 //   lost TEXT                          the port was lost
 // Standard input takes commands, one per line: "trigger NAME" (a menu item's name, e.g.
 // mnuResults), "quit". The window's one-second timer ticks as in the program.
-// With --abandon-at N the host itself abandons the collection once candidate N has been echoed,
-// in the way --abandon-by names. It ends after N finished collections (never, without
+// With --command-at N the host runs the menu command NAME (mnuVoters, mnuOpen, mnuAbandon, ...)
+// once candidate N of a collection has been echoed, as an operator would. It ends after N finished collections (never, without
 // --collections), on "quit", or when the port is lost (unless --keep-port-open).
 #include "app/portconnection.h"
 #include "app/terminalsession.h"
@@ -38,11 +38,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -95,8 +97,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("no-audit"), QStringLiteral("Write no audit trail (for measurements)")});
     parser.addOption({QStringLiteral("quiet-seconds"), QStringLiteral("Quiet gap after an abandonment"), QStringLiteral("s")});
     parser.addOption({QStringLiteral("keep-port-open"), QStringLiteral("Open the port again whenever it closes")});
-    parser.addOption({QStringLiteral("abandon-at"), QStringLiteral("Abandon when candidate N is echoed"), QStringLiteral("n")});
-    parser.addOption({QStringLiteral("abandon-by"), QStringLiteral("voters, candidates, port or abandon"), QStringLiteral("how")});
+    parser.addOption({QStringLiteral("command-at"), QStringLiteral("Run the command when candidate N is echoed"), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("command"), QStringLiteral("A menu item's name"), QStringLiteral("name")});
     parser.process(app);
     const int collections = parser.value(QStringLiteral("collections")).toInt();
     const bool keepOpen = parser.isSet(QStringLiteral("keep-port-open"));
@@ -136,29 +138,20 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
     });
     ResultsCollection::Stage lastStage = collection.stage();
-    const int abandonAt = parser.value(QStringLiteral("abandon-at")).toInt();
-    const QString abandonBy = parser.value(QStringLiteral("abandon-by"));
-    bool abandonDone = false;
+    const int commandAt = parser.value(QStringLiteral("command-at")).toInt();
+    const std::optional<Command> command = commandForName(parser.value(QStringLiteral("command")));
+    bool commandDone = false;
     QObject::connect(&collection, &ResultsCollection::stageChanged, [&](ResultsCollection::Stage stage) {
         if (stage == ResultsCollection::Stage::Resync && lastStage != stage)
             say(QStringLiteral("quiet"));
         if (stage == ResultsCollection::Stage::Idle && lastStage == ResultsCollection::Stage::Resync)
             say(QStringLiteral("resynced"));
         lastStage = stage;
-        if (abandonAt > 0 && !abandonDone && stage == ResultsCollection::Stage::CandidateAnswer
-            && session.state().candidateIndex == abandonAt) {
-            abandonDone = true;
-            // After the text in hand, as an operator's command would come.
-            QTimer::singleShot(0, &session, [&] {
-                if (abandonBy == QLatin1String("voters"))
-                    session.trigger(Command::Voters);
-                else if (abandonBy == QLatin1String("candidates"))
-                    session.trigger(Command::Candidates);
-                else if (abandonBy == QLatin1String("port"))
-                    session.trigger(Command::PortOpen);
-                else
-                    session.trigger(Command::AbandonResults);
-            });
+        if (command && commandAt > 0 && !commandDone && stage == ResultsCollection::Stage::CandidateAnswer
+            && session.state().candidateIndex == commandAt) {
+            commandDone = true;
+            // After the text in hand, as an operator's command comes.
+            QTimer::singleShot(0, &session, [&] { session.trigger(*command); });
         }
     });
     QObject::connect(&session.port(), &SerialPort::portLost, [&](const QString &message) {
@@ -177,7 +170,7 @@ int main(int argc, char **argv)
     tick.start(1000);
     QTimer reopen;
     QObject::connect(&reopen, &QTimer::timeout, [&] {
-        if (!session.port().portOpen())
+        if (!session.port().portOpen() && QFileInfo::exists(session.port().deviceName()))
             session.connection().toggle();
     });
     if (keepOpen)

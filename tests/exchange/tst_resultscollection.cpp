@@ -670,10 +670,14 @@ void TestResultsCollection::quietGapFollowsTheLineAndTheChoice()
     collection->tick();
     QCOMPARE(collection->stage(), ResultsCollection::Stage::Resync);   // nothing was listened to
 
-    // Results chosen again: the gap starts there; the port opened again: it starts afresh.
+    // Results chosen again: the gap starts there; it does not pass while the port is closed,
+    // and the port opened again starts it afresh.
     collection->setSelected(true);
     QVERIFY(collection->takesRawInput());
-    clock.advance(collection->quietGap() - 1);
+    collection->lineClosed();
+    clock.advance(10 * collection->quietGap());
+    collection->tick();
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::Resync);
     collection->lineOpened();
     clock.advance(collection->quietGap() - 1);
     QCOMPARE(collection->takeRawInput(QStringLiteral("9\r")), QString());
