@@ -292,7 +292,7 @@ QString ResultsCollection::takeRawInput(const QString &received)
     // the host waits are dropped beyond two of the longest (a unit waits for its echo; one that
     // floods is out of step).
     if (m_buffer.size() - std::max(m_tailStart, m_pos) > MaxTextLength) {
-        discardText(lineTooLongText());
+        discardText(CommEventHandler::lineTooLongText());
         m_discarding = true;
     } else if (m_buffer.size() - m_pos > 2 * (MaxTextLength + 2)) {
         discardText(QStringLiteral("more than 131,072 characters received while waiting discarded"));

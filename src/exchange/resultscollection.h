@@ -83,7 +83,7 @@ public:
     };
 
     static constexpr int CandidateCycles = 64;
-    static constexpr int MaxTextLength = 65536;    // longer received texts are discarded
+    static constexpr int MaxTextLength = CommEventHandler::MaxPendingText;   // longer received texts are discarded
     static constexpr int ShownTextLength = 40;     // of a received text in status texts and messages
     static constexpr int SilenceOfferMs = 30000;   // nothing received this long: Abandon is offered
     static constexpr int DefaultQuietGapMs = 2000;
@@ -135,7 +135,6 @@ public:
     static QString boothNotFoundText() { return QStringLiteral("No Booth Number With Matching ID Found!"); }
     static QString candidateNotFoundText() { return QStringLiteral("No Candidate Number With Matching ID Found!"); }
     static QString notFoundTitle() { return QStringLiteral("SORRY!"); }
-    static QString lineTooLongText() { return QStringLiteral("line longer than 65,536 characters discarded"); }
     // What is written back for a count text that is not understood.
     static QByteArray rejectedCountReply() { return QByteArrayLiteral("?\r"); }
 
