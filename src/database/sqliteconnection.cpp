@@ -94,14 +94,21 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
 
     const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
-    conn->m_notWritable = options.readOnly ? QStringLiteral("it was opened read-only") : whyNotWritable(path);
+    const QString cannotWrite = whyNotWritable(path);
+    conn->m_notWritable = options.readOnly && cannotWrite.isEmpty() ? QStringLiteral("it was opened read-only") : cannotWrite;
     const bool readOnly = !conn->m_notWritable.isEmpty();
+    // A file in WAL mode is read through its index file beside it (-shm), which a read-only
+    // connection cannot create where nothing can be written. Without one no connection is
+    // writing the file, and nothing can start to where it cannot be written: it is then read as
+    // an unchanging file.
+    const bool immutable = !cannotWrite.isEmpty() && !QFileInfo::exists(path + QStringLiteral("-shm"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         // mode=rw: read and write, and fail rather than create a missing file; mode=ro where the
         // file cannot be written.
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+        url.setQuery(!readOnly ? QStringLiteral("mode=rw")
+                               : immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         QString connectOptions = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs);
         if (readOnly)
