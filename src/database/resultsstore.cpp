@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 
 namespace {
 
@@ -15,15 +16,18 @@ constexpr auto SqliteReadOnly = "8";
 // The column equals the text as a value: SQLite compares it with an INTEGER column as a number
 // and with a TEXT column as text. A column without a type compares stored integers only with
 // numbers, so a text in plain decimal form ("12", not "012" or " 12") also matches the integer.
-// Nothing looser: two booths that differ only in their spelling never share a row. (SQLite turns
-// the two equalities into one IN, which the lookup index serves.)
-QString matchClause(const QString &column)
+// Nothing looser: two booths that differ only in their spelling never share a row.
+//
+// Each lookup is the first row of a union of plain index seeks, one per form of the key (text,
+// number). Written as "column = ? OR column = ?", SQLite builds a temporary IN-table at every
+// call, which costs several times the seek.
+struct Key
 {
-    const QString c = SqliteConnection::quoted(column);
-    return QStringLiteral("(%1 = ? OR %1 = ?)").arg(c);
-}
+    QVariant text;
+    QVariant number;   // null when the text is not a whole number in plain decimal form
+};
 
-void bindKey(QSqlQuery &q, const QString &received)
+Key keyOf(const QString &received)
 {
     // The unit's line end is not part of the key.
     QString text = received;
@@ -32,9 +36,29 @@ void bindKey(QSqlQuery &q, const QString &received)
     bool isNumber = false;
     const qlonglong number = text.toLongLong(&isNumber);
     const bool plainDecimal = isNumber && QString::number(number) == text;
-    q.addBindValue(text);
     // A null never equals anything, so a text that is not in plain decimal form adds no match.
-    q.addBindValue(plainDecimal ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>()));
+    return Key{text, plainDecimal ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>())};
+}
+
+// "SELECT min(rowid) AS r FROM table WHERE a = ? [AND b = ?] UNION ALL ..." for every combination
+// of the two forms of each key; bindUnion() binds in the same order.
+QString unionOfSeeks(const QString &table, const QStringList &columns)
+{
+    QStringList conditions;
+    for (const QString &c : columns)
+        conditions << SqliteConnection::quoted(c) + QStringLiteral(" = ?");
+    const QString one = QStringLiteral("SELECT min(rowid) AS r FROM %1 WHERE %2").arg(table, conditions.join(QLatin1String(" AND ")));
+    QStringList all;
+    for (int i = 0; i < (1 << columns.size()); ++i)
+        all << one;
+    return QStringLiteral("SELECT min(r) FROM (%1)").arg(all.join(QLatin1String(" UNION ALL ")));
+}
+
+void bindUnion(QSqlQuery &q, const std::vector<Key> &keys)
+{
+    for (size_t combination = 0; combination < (size_t(1) << keys.size()); ++combination)
+        for (size_t k = 0; k < keys.size(); ++k)
+            q.addBindValue(combination & (size_t(1) << (keys.size() - 1 - k)) ? keys[k].number : keys[k].text);
 }
 
 // The audit trail keeps whole numbers; a value that is none is kept as null.
@@ -103,15 +127,75 @@ ResultsStore::Row rowFrom(const QSqlQuery &q)
 
 } // namespace
 
+struct ResultsStore::Statements
+{
+    std::map<Sql, std::unique_ptr<QSqlQuery>> prepared;
+};
+
 ResultsStore::ResultsStore(const QString &path, Access access)
     : m_path(path), m_access(access), m_busyTimeoutMs(SqliteConnection::BusyTimeoutMs)
 {
 }
 
-ResultsStore::~ResultsStore() = default;
+ResultsStore::~ResultsStore()
+{
+    m_statements.reset();
+}
+
+QSqlQuery &ResultsStore::statement(Sql sql) const
+{
+    requireOpen();
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>();
+    std::unique_ptr<QSqlQuery> &q = m_statements->prepared[sql];
+    if (q)
+        return *q;
+    QString text;
+    switch (sql) {
+    case Sql::FindBooth:
+        text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")});
+        break;
+    case Sql::FindCandidate:
+        text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
+                   .arg(unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
+        break;
+    case Sql::ReadRow: text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"); break;
+    case Sql::Update: text = QStringLiteral("UPDATE ResultsList SET Votes = ? WHERE rowid = ?"); break;
+    case Sql::LastAudit: text = QStringLiteral("SELECT Seq, Hash FROM ResultsAudit ORDER BY Seq DESC LIMIT 1"); break;
+    case Sql::InsertAudit:
+        text = QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
+                              "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        break;
+    case Sql::Begin: text = QStringLiteral("BEGIN IMMEDIATE"); break;
+    case Sql::Commit: text = QStringLiteral("COMMIT"); break;
+    case Sql::Rollback: text = QStringLiteral("ROLLBACK"); break;
+    case Sql::SyncNormal: text = QStringLiteral("PRAGMA synchronous=NORMAL"); break;
+    case Sql::SyncFull: text = QStringLiteral("PRAGMA synchronous=FULL"); break;
+    case Sql::WardOfBooth:
+        text = QStringLiteral("SELECT WardNo FROM VotersList WHERE rowid = (%1)")
+                   .arg(unionOfSeeks(QStringLiteral("VotersList"), {QStringLiteral("BoothNo")}));
+        break;
+    }
+    auto prepared = std::make_unique<QSqlQuery>(m_conn->database());
+    prepared->setForwardOnly(true);
+    if (!prepared->prepare(text))
+        fail(QStringLiteral("a statement cannot be prepared"), prepared->lastError());
+    q = std::move(prepared);
+    return *q;
+}
+
+// Runs a statement without values (a transaction's begin or end, a pragma).
+void ResultsStore::run(Sql sql, const QString &what) const
+{
+    QSqlQuery &q = statement(sql);
+    if (!q.exec())
+        fail(what, q.lastError());
+    q.finish();
+}
 
 void ResultsStore::open()
 {
+    m_statements.reset();
     m_conn.reset();
     SqliteConnection::Options options;
     options.busyTimeoutMs = m_busyTimeoutMs;
@@ -148,6 +232,7 @@ void ResultsStore::open()
 
 void ResultsStore::close()
 {
+    m_statements.reset();
     m_conn.reset();
 }
 
@@ -207,62 +292,58 @@ void ResultsStore::ensureWritable(const QString &what) const
 
 std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
 {
-    requireOpen();
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT min(rowid) FROM ResultsList WHERE %1").arg(matchClause(QStringLiteral("Booth_No"))));
-    bindKey(q, boothText);
+    QSqlQuery &q = statement(Sql::FindBooth);
+    bindUnion(q, {keyOf(boothText)});
     if (!q.exec())
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
-    if (!q.next() || q.value(0).isNull())
-        return std::nullopt;
-    return q.value(0).toLongLong();
+    std::optional<qint64> rowid;
+    if (q.next() && !q.value(0).isNull())
+        rowid = q.value(0).toLongLong();
+    q.finish();
+    return rowid;
 }
 
 std::optional<ResultsStore::Row> ResultsStore::findCandidate(const QString &boothText,
                                                              const QString &candidateText) const
 {
-    requireOpen();
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE %1 AND %2 "
-                             "ORDER BY rowid LIMIT 1")
-                  .arg(matchClause(QStringLiteral("Booth_No")), matchClause(QStringLiteral("Cand_No"))));
-    bindKey(q, boothText);
-    bindKey(q, candidateText);
+    QSqlQuery &q = statement(Sql::FindCandidate);
+    bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
     if (!q.exec())
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
-    if (!q.next())
-        return std::nullopt;
-    return rowFrom(q);
+    std::optional<Row> row;
+    if (q.next())
+        row = rowFrom(q);
+    q.finish();
+    return row;
 }
 
 QVariant ResultsStore::wardOfBooth(const QString &boothText) const
 {
-    requireOpen();
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT WardNo FROM VotersList WHERE %1 ORDER BY rowid LIMIT 1")
-                       .arg(matchClause(QStringLiteral("BoothNo")))))
+    QSqlQuery *q = nullptr;
+    try {
+        q = &statement(Sql::WardOfBooth);
+    } catch (const StoreError &) {
         return QVariant();   // no VotersList (or no such column): the ward is unknown
-    bindKey(q, boothText);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0).isNull() ? QVariant() : q.value(0);
+    }
+    bindUnion(*q, {keyOf(boothText)});
+    QVariant ward;
+    if (q->exec() && q->next() && !q->value(0).isNull())
+        ward = q->value(0);
+    q->finish();
+    return ward;
 }
 
 std::optional<ResultsStore::Row> ResultsStore::readRow(qint64 rowid) const
 {
-    requireOpen();
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"));
+    QSqlQuery &q = statement(Sql::ReadRow);
     q.addBindValue(rowid);
     if (!q.exec())
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
-    if (!q.next())
-        return std::nullopt;
-    return rowFrom(q);
+    std::optional<Row> row;
+    if (q.next())
+        row = rowFrom(q);
+    q.finish();
+    return row;
 }
 
 std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
@@ -281,23 +362,20 @@ std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
 AuditRecord ResultsStore::insertAudit(AuditRecord record)
 {
     // Inside the caller's write transaction, so no other writer can take the same Seq.
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT Seq, Hash FROM ResultsAudit ORDER BY Seq DESC LIMIT 1")))
-        fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
+    QSqlQuery &last = statement(Sql::LastAudit);
+    if (!last.exec())
+        fail(QStringLiteral("the audit trail cannot be read"), last.lastError());
     record.seq = 1;
     record.prevHash = AuditRecord::genesisHash();
-    if (q.next()) {
-        record.seq = q.value(0).toLongLong() + 1;
-        record.prevHash = q.value(1).toString().toLatin1();
+    if (last.next()) {
+        record.seq = last.value(0).toLongLong() + 1;
+        record.prevHash = last.value(1).toString().toLatin1();
     }
-    q.finish();
+    last.finish();
     record.timeUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     record.hash = record.computeHash();
 
-    q.prepare(QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
-                             "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery &q = statement(Sql::InsertAudit);
     q.addBindValue(record.seq);
     q.addBindValue(notNull(record.timeUtc));
     q.addBindValue(notNull(record.collectionId));
@@ -313,56 +391,50 @@ AuditRecord ResultsStore::insertAudit(AuditRecord record)
     q.addBindValue(QString::fromLatin1(record.hash));
     if (!q.exec())
         fail(QStringLiteral("the audit row cannot be written"), q.lastError());
+    q.finish();
     return record;
 }
 
 AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
 {
     ensureWritable(QStringLiteral("the audit row is not written"));
-    QSqlDatabase db = m_conn->database();
-    QSqlQuery q(db);
     // Process durability: the commit goes to the operating system without waiting for the disk;
     // the next Full commit (the count's) flushes it with its own.
-    if (durability == Durability::Process)
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    auto restore = [&] {
-        if (durability == Durability::Process)
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    };
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        const QSqlError error = q.lastError();
-        restore();
-        fail(QStringLiteral("the audit row is not written (begin)"), error);
-    }
+    const bool relaxed = durability == Durability::Process;
+    if (relaxed)
+        run(Sql::SyncNormal, QStringLiteral("the audit row is not written (synchronous)"));
     try {
-        record = insertAudit(record);
-        if (!q.exec(QStringLiteral("COMMIT")))
-            fail(QStringLiteral("the audit row is not written (commit)"), q.lastError());
+        run(Sql::Begin, QStringLiteral("the audit row is not written (begin)"));
+        try {
+            record = insertAudit(record);
+            run(Sql::Commit, QStringLiteral("the audit row is not written (commit)"));
+        } catch (...) {
+            statement(Sql::Rollback).exec();
+            throw;
+        }
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        restore();
+        if (relaxed)
+            statement(Sql::SyncFull).exec();
         throw;
     }
-    restore();
+    if (relaxed)
+        run(Sql::SyncFull, QStringLiteral("the audit row is written, but the connection stays relaxed"));
     return record;
 }
 
 ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, AuditRecord record)
 {
     ensureWritable(QStringLiteral("the count is not stored"));
-    QSqlDatabase db = m_conn->database();
-    QSqlQuery q(db);
     // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so the update
     // never has to upgrade a read lock half way.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        fail(QStringLiteral("the count is not stored (begin)"), q.lastError());
+    run(Sql::Begin, QStringLiteral("the count is not stored (begin)"));
     StoredCount stored;
     try {
         const std::optional<Row> before = readRow(rowid);
         if (!before)
             throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList").arg(m_conn->fileLabel()).arg(rowid),
                              QStringLiteral("no row %1 in ResultsList").arg(rowid));
-        q.prepare(QStringLiteral("UPDATE ResultsList SET Votes = ? WHERE rowid = ?"));
+        QSqlQuery &q = statement(Sql::Update);
         q.addBindValue(int(votes));
         q.addBindValue(rowid);
         if (!q.exec())
@@ -377,10 +449,9 @@ ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, A
             stored.audit = insertAudit(record);
         }
         // synchronous=FULL: the commit returns once the WAL is on disk.
-        if (!q.exec(QStringLiteral("COMMIT")))
-            fail(QStringLiteral("the count is not stored (commit)"), q.lastError());
+        run(Sql::Commit, QStringLiteral("the count is not stored (commit)"));
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        statement(Sql::Rollback).exec();
         throw;
     }
     return stored;

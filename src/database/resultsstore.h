@@ -112,6 +112,12 @@ public:
     std::vector<AuditRecord> readAudit() const;
 
 private:
+    // The statements of a collection's cycle, prepared once per connection (parsing them at every
+    // call cost more than running them).
+    enum class Sql { FindBooth, FindCandidate, ReadRow, Update, LastAudit, InsertAudit, Begin, Commit, Rollback,
+                     SyncNormal, SyncFull, WardOfBooth };
+    class QSqlQuery &statement(Sql sql) const;
+    void run(Sql sql, const QString &what) const;
     void requireOpen() const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
     void ensureWritable(const QString &what) const;
@@ -122,4 +128,6 @@ private:
     int m_busyTimeoutMs;
     bool m_auditTrail = true;
     std::shared_ptr<SqliteConnection> m_conn;
+    struct Statements;
+    mutable std::unique_ptr<Statements> m_statements;   // goes before the connection
 };

@@ -154,6 +154,13 @@ private:
                 break;
             case Request::Kind::FindCandidate:
                 reply->row = m_store->findCandidate(request.booth, request.candidate);
+                if (reply->row && request.echoCount && m_store->auditTrail()) {
+                    AuditRecord record = request.audit;
+                    record.candNo = reply->row->candNo;
+                    record.oldVotes = reply->row->votes;
+                    record.newVotes = qlonglong(*request.echoCount);
+                    reply->audit = m_store->appendAudit(record, ResultsStore::Durability::Process);
+                }
                 break;
             case Request::Kind::Audit:
                 if (m_store->auditTrail()) {
@@ -263,6 +270,11 @@ void ResultsWorker::setBusyTimeout(int ms)
 void ResultsWorker::setAuditTrail(bool on)
 {
     m_runner->auditTrail = on;
+}
+
+bool ResultsWorker::auditTrail() const
+{
+    return m_runner->auditTrail;
 }
 
 quint64 ResultsWorker::submit(const Request &request)

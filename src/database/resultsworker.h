@@ -36,6 +36,9 @@ public:
         qint16 votes = 0;     // StoreCount
         AuditRecord audit;    // Audit, StoreCount: the fields the collection knows
         bool lookUpWard = false;   // Audit: the booth's ward from VotersList goes into the row
+        // FindCandidate: when the candidate is found, the "echo" row of this count (audit: its
+        // fields) is written right after the lookup, saving the round trip of a request of its own.
+        std::optional<qint16> echoCount;
         ResultsStore::Durability durability = ResultsStore::Durability::Full;   // Audit
     };
     struct Reply
@@ -72,6 +75,7 @@ public:
     int retryInterval() const;
     void setBusyTimeout(int ms);
     void setAuditTrail(bool on);
+    bool auditTrail() const;
 
     // The answer may come before submit() returns (CallerThread): it carries the request's tag.
     quint64 submit(const Request &request);

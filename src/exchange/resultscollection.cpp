@@ -110,6 +110,7 @@ void ResultsCollection::start()
     m_candidateRow.reset();
     m_countUnderstood = false;
     m_refused.clear();
+    clearPreEcho();
     m_storedCount = 0;
     m_lastInputMs = m_clock.elapsedMs();
     setStage(Stage::BoothText);
@@ -169,17 +170,22 @@ void ResultsCollection::abandon(const QString &reason, WaitingCount waiting)
         // Not echoed yet: the unit has not seen it, nothing is lost.
         m_store.cancel(m_waitJob);
     }
+    if (m_preEchoTag != 0 && !m_preEchoDone)
+        m_store.cancel(m_preEchoJob);
     const QString what = progressText();
     if (!m_collectionId.isEmpty()) {
         ResultsWorker::Request r;
         r.kind = ResultsWorker::Request::Kind::Audit;
         r.audit = auditFields(AuditRecord::KindAbandon);
         r.audit.reason = why;
+        // Lost only with the machine, and then the booth shows as not completed: collected again.
+        r.durability = ResultsStore::Durability::Process;
         request(r, Wait::None, QStringLiteral("the abandonment of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
     }
     ++m_generation;
     m_wait = Wait::None;
     m_waitTag = m_waitJob = 0;
+    clearPreEcho();
     m_buffer.clear();
     m_pos = m_scanFrom = m_tailStart = 0;
     m_discarding = m_lfMayFollow = false;
@@ -297,6 +303,12 @@ QString ResultsCollection::takeRawInput(const QString &received)
     } else if (m_buffer.size() - m_pos > 2 * (MaxTextLength + 2)) {
         discardText(QStringLiteral("more than 131,072 characters received while waiting discarded"));
     }
+    // The count arrived while its candidate is being looked up: its "echo" row goes to the worker
+    // now, right behind the lookup.
+    if (m_wait == Wait::CandidateLookup && m_preEchoTag == 0) {
+        if (const std::optional<QString> next = peekPiece())
+            submitEchoWithLookup(*next, false);
+    }
     process();
     if (m_stage != Stage::Idle)
         return QString();
@@ -343,6 +355,18 @@ std::optional<QString> ResultsCollection::nextPiece()
         m_pos = 0;
     }
     return piece;
+}
+
+// The next complete text in the buffer, without taking it.
+std::optional<QString> ResultsCollection::peekPiece() const
+{
+    const qsizetype cr = m_buffer.indexOf(kCr, m_pos);
+    if (cr < 0)
+        return std::nullopt;
+    qsizetype end = cr + 1;
+    if (end < m_buffer.size() && m_buffer[end] == kLf)
+        ++end;
+    return m_buffer.mid(m_pos, end - m_pos);
 }
 
 void ResultsCollection::process()
@@ -395,6 +419,7 @@ void ResultsCollection::step(const QString &piece)
             r.audit = auditFields(AuditRecord::KindStart);
             r.booth = withoutLineEnd(m_state.boothText);
             r.lookUpWard = true;
+            r.durability = ResultsStore::Durability::Process;   // the first count's commit flushes it
             request(r, Wait::None, QStringLiteral("the start of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
         }
         setStage(Stage::CandidateText);
@@ -433,10 +458,26 @@ void ResultsCollection::step(const QString &piece)
         }
         m_refused.clear();
         const QByteArray reply = QByteArray::number(*count) + lineEnd;
-        if (!m_candidateRow) {
-            echo(reply);   // nothing can be stored for it: nothing to record first
+        const bool early = !m_preEchoFor.isEmpty() && m_preEchoFor == piece;
+        if (!m_candidateRow || !m_store.auditTrail() || (early && m_preEchoDone && m_preEchoWritten)) {
+            // Nothing to record first (nothing can be stored for it, or no trail is kept), or its
+            // "echo" row is written already.
+            clearPreEcho();
+            echo(reply);
             return;
         }
+        if (early && !m_preEchoDone) {
+            // Its "echo" row is being written by the job behind the lookup: the echo waits for it.
+            m_deferredEcho = reply;
+            m_lastEcho = Echoed::Deferred;
+            m_wait = Wait::EchoAudit;
+            m_waitTag = m_preEchoTag;
+            m_waitJob = m_preEchoJob;
+            clearPreEcho();
+            showProgress();
+            return;
+        }
+        clearPreEcho();
         // The count is recorded as echoed (its acknowledgement awaited) before the unit sees it,
         // so that a count acknowledged but never stored (the program ended in between) shows.
         ResultsWorker::Request r;
@@ -524,11 +565,12 @@ void ResultsCollection::lateLineFeed()
         m_state.resultsAnswer += kLf;
 }
 
-void ResultsCollection::request(ResultsWorker::Request request, Wait wait, const QString &what)
+quint64 ResultsCollection::request(ResultsWorker::Request request, Wait wait, const QString &what)
 {
     // The answer may come at once (a worker on this thread): the wait is set up before.
-    const quint64 tag = ++m_lastTag;
-    request.tag = tag;
+    if (request.tag == 0)
+        request.tag = ++m_lastTag;
+    const quint64 tag = request.tag;
     m_jobWhat.insert(tag, what);
     if (wait != Wait::None) {
         m_wait = wait;
@@ -538,6 +580,43 @@ void ResultsCollection::request(ResultsWorker::Request request, Wait wait, const
     const quint64 id = m_store.submit(request);
     if (wait != Wait::None && m_waitTag == tag && m_wait == wait)
         m_waitJob = id;
+    if (m_preEchoTag == tag)
+        m_preEchoJob = id;
+    return id;
+}
+
+void ResultsCollection::clearPreEcho()
+{
+    m_preEchoFor.clear();
+    m_preEchoTag = m_preEchoJob = 0;
+    m_preEchoDone = m_preEchoWritten = false;
+}
+
+// The count's "echo" row written by a lookup of the candidate: as the awaited lookup itself, or
+// as a job right behind it when the count arrives while the lookup is under way. Either way the
+// worker writes it without waiting for this thread in between.
+void ResultsCollection::submitEchoWithLookup(const QString &countText, bool asTheLookup)
+{
+    const std::optional<qint16> count = parseCount(countText);
+    if (!count || !m_store.auditTrail())
+        return;
+    ResultsWorker::Request r;
+    r.kind = ResultsWorker::Request::Kind::FindCandidate;
+    r.tag = ++m_lastTag;
+    r.booth = withoutLineEnd(m_state.boothText);
+    r.candidate = withoutLineEnd(m_state.candidateText);
+    r.echoCount = *count;
+    r.audit = auditFields(AuditRecord::KindEcho);
+    m_preEchoFor = countText;
+    m_preEchoTag = r.tag;
+    m_preEchoDone = m_preEchoWritten = false;
+    if (asTheLookup) {
+        request(r, Wait::CandidateLookup, QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                                              .arg(shown(m_state.candidateText), shown(m_state.boothText)));
+    } else {
+        request(r, Wait::None, QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
+                                   .arg(*count).arg(shown(m_state.boothText), shown(m_state.candidateText)));
+    }
 }
 
 AuditRecord ResultsCollection::auditFields(const char *kind) const
@@ -564,10 +643,17 @@ void ResultsCollection::lookUpCandidate()
 {
     m_candidateRow.reset();
     m_state.candidateNumber = 0;
+    clearPreEcho();
     // The lookup is limited to the booth's rows. With no booth row this cycle the operator has
     // just been told that the booth is unknown; the candidate is then not looked up or reported.
     if (!m_boothRow)
         return;
+    // The unit sends its count right behind the candidate's "$OK": when it is here already, its
+    // "echo" row is written with the lookup (before the count is echoed, as always).
+    if (const std::optional<QString> next = peekPiece(); next && parseCount(*next) && m_store.auditTrail()) {
+        submitEchoWithLookup(*next, true);
+        return;
+    }
     ResultsWorker::Request r;
     r.kind = ResultsWorker::Request::Kind::FindCandidate;
     r.booth = withoutLineEnd(m_state.boothText);
@@ -604,6 +690,10 @@ void ResultsCollection::onAnswered(const ResultsWorker::Reply &reply)
     if (reply.kind == ResultsWorker::Request::Kind::Audit && reply.audit
         && reply.audit->kind == QLatin1String(AuditRecord::KindStart) && reply.audit->collectionId == m_collectionId)
         m_ward = reply.audit->ward;
+    if (reply.tag == m_preEchoTag && reply.tag != 0) {
+        m_preEchoDone = true;
+        m_preEchoWritten = reply.audit.has_value();
+    }
     if (m_wait == Wait::None || reply.tag != m_waitTag)
         return;   // not awaited (an audit row), or for a collection that has ended
 
@@ -660,6 +750,7 @@ void ResultsCollection::nextCycle()
         ResultsWorker::Request r;
         r.kind = ResultsWorker::Request::Kind::Audit;
         r.audit = auditFields(AuditRecord::KindComplete);
+        r.durability = ResultsStore::Durability::Process;   // lost only with the machine: the booth then shows incomplete
         request(r, Wait::None, QStringLiteral("the end of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
         finish();
         return;

@@ -162,6 +162,7 @@ private:
     void start();
     void process();
     std::optional<QString> nextPiece();
+    std::optional<QString> peekPiece() const;
     void step(const QString &piece);
     void setStage(Stage stage);
     void echo(const QByteArray &bytes);
@@ -173,7 +174,10 @@ private:
     void leaveQuietGap();
     void refuse(const QString &countText);
     void discardText(const QString &why);
-    void request(ResultsWorker::Request request, Wait wait, const QString &what);
+    // Submits a request (its tag chosen here unless set); returns its id at the worker.
+    quint64 request(ResultsWorker::Request request, Wait wait, const QString &what);
+    void submitEchoWithLookup(const QString &countText, bool asTheLookup);
+    void clearPreEcho();
     AuditRecord auditFields(const char *kind) const;
     void onAnswered(const ResultsWorker::Reply &reply);
     void onFailing(const ResultsWorker::Failure &failure);
@@ -227,5 +231,12 @@ private:
     std::optional<ResultsStore::Row> m_candidateRow;  // the candidate's row within the booth
     bool m_countUnderstood = false;
     QString m_refused;              // the last refused count text, shown until a count is taken
+    // The count text whose "echo" row is written by a job submitted as soon as the text arrived
+    // (with the candidate lookup, or right behind it), and that job.
+    QString m_preEchoFor;
+    quint64 m_preEchoTag = 0;
+    quint64 m_preEchoJob = 0;
+    bool m_preEchoDone = false;
+    bool m_preEchoWritten = false;
     int m_storedCount = 0;
 };
