@@ -17,12 +17,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -95,6 +97,7 @@ private slots:
     void resultsGridShowsStoredCounts();
     void collectionAbandoned_data();
     void collectionAbandoned();
+    void noticeAndAbandonButtonHoldNothing();
 };
 
 void TestMainWindow::layoutAtStart_data()
@@ -517,6 +520,30 @@ void TestMainWindow::collectionAbandoned()
     QVERIFY(!w.session().results().running());
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+// The store's notice is a box that does not hold the line (not modal); the Abandon button in the
+// status bar shows while its command is offered and runs it.
+void TestMainWindow::noticeAndAbandonButtonHoldNothing()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    w.show();
+    w.showNotice(Notices::Topic::ResultsStore, QStringLiteral("The count 7 is not stored yet"));
+    auto *notice = w.findChild<QMessageBox *>(QStringLiteral("noticeResultsStore"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QCOMPARE(notice->text(), QStringLiteral("The count 7 is not stored yet"));
+    w.clearNotice(Notices::Topic::ResultsStore);
+    QVERIFY(!notice->isVisible());
+
+    auto *button = w.findChild<QToolButton *>(QStringLiteral("cmdAbandon"));
+    QVERIFY(button && !button->isVisible());
+    w.setCommandEnabled(Command::AbandonResults, true);
+    QVERIFY(button->isVisible());
+    w.setCommandEnabled(Command::AbandonResults, false);
+    QVERIFY(!button->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -137,6 +137,7 @@ private slots:
     void anotherExchangeAsksFirst();
     void closingThePortWhileACountWaitsAsks_data();
     void closingThePortWhileACountWaitsAsks();
+    void closingTheProgramWhileACountWaitsAsks();
     void silenceOffersAbandon();
     void garbledSettingsReportedOnceAndKept();
 };
@@ -224,6 +225,26 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
     }
     QTRY_VERIFY(rig.session->resultsWorker().idle());
     QCOMPARE(rig.votes(2), QVariant());
+}
+
+void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
+{
+    Rig rig;
+    rig.create();
+    rig.collectUpToCount2();
+    QCOMPARE(rig.send("7\r"), QByteArray("7\r"));
+    rig.holdWriteLock(true);
+    rig.send("$OK\r", 0);
+    QTRY_VERIFY(rig.session->results().countWaiting());
+    rig.prompter.expectMessage(Prompter::Answer::No);
+    QVERIFY(!rig.session->shutDown());   // the program keeps running
+    QVERIFY(rig.prompter.messages().constFirst().text.endsWith(QStringLiteral("it would be lost. Close the program?")));
+    QVERIFY(rig.session->port().portOpen());
+    rig.holdWriteLock(false);
+    QTRY_COMPARE(rig.votes(2), QVariant(7));
+    QVERIFY(rig.session->shutDown());   // nothing waits any more: nothing is asked
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 }
 
 void TestResultsSession::silenceOffersAbandon()
