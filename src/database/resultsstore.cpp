@@ -308,13 +308,7 @@ std::optional<ResultsStore::Row> ResultsStore::findCandidate(const QString &boot
 {
     QSqlQuery &q = statement(Sql::FindCandidate);
     bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
-    if (!q.exec())
-        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
-    std::optional<Row> row;
-    if (q.next())
-        row = rowFrom(q);
-    q.finish();
-    return row;
+    return fetchRow(q);
 }
 
 QVariant ResultsStore::wardOfBooth(const QString &boothText) const
@@ -337,6 +331,12 @@ std::optional<ResultsStore::Row> ResultsStore::readRow(qint64 rowid) const
 {
     QSqlQuery &q = statement(Sql::ReadRow);
     q.addBindValue(rowid);
+    return fetchRow(q);
+}
+
+// Runs a statement that selects at most one ResultsList row (rowid, Booth_No, Cand_No, Votes).
+std::optional<ResultsStore::Row> ResultsStore::fetchRow(QSqlQuery &q) const
+{
     if (!q.exec())
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
     std::optional<Row> row;

@@ -118,6 +118,7 @@ private:
                      SyncNormal, SyncFull, WardOfBooth };
     class QSqlQuery &statement(Sql sql) const;
     void run(Sql sql, const QString &what) const;
+    std::optional<Row> fetchRow(class QSqlQuery &q) const;
     void requireOpen() const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
     void ensureWritable(const QString &what) const;

@@ -13,6 +13,7 @@
 #include "support/fakeserialdevice.h"
 #include "support/fakewindowcontrols.h"
 #include "support/scriptedprompter.h"
+#include "support/sqlfixture.h"
 #include "terminal/textbox.h"
 
 #include <QSqlDatabase>
@@ -78,22 +79,15 @@ struct Rig
         send("$OK\r", 0);
         QTRY_COMPARE(session->results().stage(), ResultsCollection::Stage::CountText);
     }
-    // Another program holding the write lock.
-    void holdWriteLock(bool hold)
+    // The count 7 of candidate 2 echoed, acknowledged, and waiting: another program holds the
+    // write lock.
+    void countWaitsForTheLock()
     {
-        if (hold) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            db.setDatabaseName(dbPath());
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
-            return;
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("holder"), false);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        collectUpToCount2();
+        QCOMPARE(send("7\r"), QByteArray("7\r"));
+        QVERIFY(lock.hold(dbPath()));
+        send("$OK\r", 0);
+        QTRY_VERIFY(session->results().countWaiting());
     }
     QVariant votes(int cand) const
     {
@@ -122,6 +116,7 @@ struct Rig
     FakeClock clock;
     FakeSerialDevice *device = nullptr;
     std::unique_ptr<TerminalSession> session;
+    WriteLock lock;
 };
 
 const QString question = QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. Abandon it?");
@@ -204,11 +199,7 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
     QFETCH(bool, yes);
     Rig rig;
     rig.create();
-    rig.collectUpToCount2();
-    QCOMPARE(rig.send("7\r"), QByteArray("7\r"));
-    rig.holdWriteLock(true);
-    rig.send("$OK\r", 0);
-    QTRY_VERIFY(rig.session->results().countWaiting());
+    rig.countWaitsForTheLock();
     rig.prompter.expectMessage(yes ? Prompter::Answer::Yes : Prompter::Answer::No);
     rig.session->trigger(Command::PortOpen);
     QString why;
@@ -217,7 +208,7 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
              QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
                             "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
     QCOMPARE(rig.session->port().portOpen(), !yes);
-    rig.holdWriteLock(false);
+    rig.lock.release();
     if (!yes) {
         QTRY_COMPARE(rig.votes(2), QVariant(7));
         QTRY_VERIFY(!rig.session->results().countWaiting());
@@ -231,16 +222,12 @@ void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
 {
     Rig rig;
     rig.create();
-    rig.collectUpToCount2();
-    QCOMPARE(rig.send("7\r"), QByteArray("7\r"));
-    rig.holdWriteLock(true);
-    rig.send("$OK\r", 0);
-    QTRY_VERIFY(rig.session->results().countWaiting());
+    rig.countWaitsForTheLock();
     rig.prompter.expectMessage(Prompter::Answer::No);
     QVERIFY(!rig.session->shutDown());   // the program keeps running
     QVERIFY(rig.prompter.messages().constFirst().text.endsWith(QStringLiteral("it would be lost. Close the program?")));
     QVERIFY(rig.session->port().portOpen());
-    rig.holdWriteLock(false);
+    rig.lock.release();
     QTRY_COMPARE(rig.votes(2), QVariant(7));
     QVERIFY(rig.session->shutDown());   // nothing waits any more: nothing is asked
     QString why;

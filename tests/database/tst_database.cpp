@@ -4,6 +4,7 @@
 #include "database/resultsreader.h"
 #include "database/resultsstore.h"
 #include "sampledb/sampledata.h"
+#include "support/sqlfixture.h"
 #include "support/tmpfsmount.h"
 
 #include <QDate>
@@ -32,16 +33,8 @@ const QString resultsColumns = QStringLiteral("Booth_No INTEGER, Cand_No INTEGER
 // Runs statements on a connection of its own (rollback journal, SQLite's default), then closes it.
 void runSql(const QString &path, const QStringList &statements)
 {
-    const QString name = QStringLiteral("fixture");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            QVERIFY2(q.exec(s), qPrintable(s + QLatin1String(": ") + q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
+    QString error;
+    QVERIFY2(runStatements(path, statements, &error), qPrintable(error));
 }
 
 QStringList schema(const QString &voters = votersColumns, const QString &cand = candColumns,

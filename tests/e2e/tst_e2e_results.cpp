@@ -4,6 +4,7 @@
 #include "database/audittrail.h"
 #include "database/resultsstore.h"
 #include "support/electiondbfixture.h"
+#include "support/programrun.h"
 #include "support/ptypair.h"
 
 #include <QFileInfo>
@@ -33,13 +34,10 @@ QString auditProgram()
 // kt-audit verify on the database: its exit code, and what it printed.
 int verifyTrail(const QString &db, QString *output = nullptr)
 {
-    QProcess p;
-    p.start(auditProgram(), {QStringLiteral("--db"), db, QStringLiteral("verify")});
-    if (!p.waitForFinished(30000))
-        return -1;
+    const ProgramRun run = runProgram(auditProgram(), {QStringLiteral("--db"), db, QStringLiteral("verify")});
     if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *output = run.out + run.err;
+    return run.exitCode;
 }
 
 QString simulatorProgram()
@@ -188,7 +186,6 @@ private slots:
     void killedAtRandomPointsLosesNothing();
     void resynchronisesAfterAbandonment_data();
     void resynchronisesAfterAbandonment();
-    void resultsAgainLeavesTheCollection();
 
 private:
     bool collect(Host &host, Unit &unit, const QByteArray &booth, const std::function<int(int)> &count,
@@ -309,19 +306,28 @@ void TestE2eResults::simulatorCollection_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("candidates");
-    QTest::newRow("all 64, acknowledged at once") << QStringList() << 64;
-    QTest::newRow("a wrong answer first each time") << QStringList{QStringLiteral("--wrong-ack")} << 64;
-    QTest::newRow("a count out of range first") << QStringList{QStringLiteral("--count-text"), QStringLiteral("40000")} << 64;
-    QTest::newRow("the unit stops after 5") << QStringList{QStringLiteral("--stop-after"), QStringLiteral("5")} << 5;
-    QTest::newRow("CR LF line ends") << QStringList{QStringLiteral("--crlf")} << 64;
+    QTest::addColumn<QStringList>("hostOptions");
+    const QStringList none;
+    QTest::newRow("all 64, acknowledged at once") << none << 64 << none;
+    QTest::newRow("a wrong answer first each time") << QStringList{QStringLiteral("--wrong-ack")} << 64 << none;
+    QTest::newRow("a count out of range first")
+        << QStringList{QStringLiteral("--count-text"), QStringLiteral("40000")} << 64 << none;
+    QTest::newRow("the unit stops after 5") << QStringList{QStringLiteral("--stop-after"), QStringLiteral("5")} << 5 << none;
+    QTest::newRow("CR LF line ends") << QStringList{QStringLiteral("--crlf")} << 64 << none;
     QTest::newRow("CR LF, wrong answers and a refused count first")
-        << QStringList{QStringLiteral("--crlf"), QStringLiteral("--wrong-ack"), QStringLiteral("--count-text"), QStringLiteral("-5")} << 64;
+        << QStringList{QStringLiteral("--crlf"), QStringLiteral("--wrong-ack"), QStringLiteral("--count-text"), QStringLiteral("-5")}
+        << 64 << none;
+    // Database > Results chosen again while the collection runs leaves it as it is.
+    QTest::newRow("Results chosen again at candidate 5")
+        << none << 64
+        << QStringList{QStringLiteral("--command-at"), QStringLiteral("5"), QStringLiteral("--command"), QStringLiteral("mnuResults")};
 }
 
 void TestE2eResults::simulatorCollection()
 {
     QFETCH(QStringList, options);
     QFETCH(int, candidates);
+    QFETCH(QStringList, hostOptions);
     const QString sim = simulatorProgram();
     if (sim.isEmpty())
         QSKIP("kt-boothsim is not built");
@@ -329,7 +335,7 @@ void TestE2eResults::simulatorCollection()
     PtyPair pty;
     QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
     Host host;
-    QVERIFY(host.start(pty.slaveName(), dbPath));
+    QVERIFY(host.start(pty.slaveName(), dbPath, hostOptions));
 
     QStringList counts;
     for (int c = 1; c <= 64; ++c)
@@ -355,6 +361,7 @@ void TestE2eResults::simulatorCollection()
             else
                 QFAIL("the host did not store the counts");
     }
+    QVERIFY(!host.sawLine("abandoned"));
     const DbView view = readDb(dbPath, 12);
     for (int c = 1; c <= 64; ++c)
         QCOMPARE(view.votes.value(c), c <= candidates ? QVariant(c * 7) : QVariant());
@@ -518,34 +525,6 @@ void TestE2eResults::resynchronisesAfterAbandonment()
     QString report;
     QCOMPARE(verifyTrail(dbPath, &report), 0);
     QVERIFY2(!report.contains(QStringLiteral("booth 3")) && !report.contains(QStringLiteral("booth 5")), qPrintable(report));
-}
-
-// Database > Results chosen again while a collection runs leaves it as it is.
-void TestE2eResults::resultsAgainLeavesTheCollection()
-{
-    const QString sim = simulatorProgram();
-    if (sim.isEmpty())
-        QSKIP("kt-boothsim is not built");
-    PtyPair pty;
-    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
-    Host host;
-    QVERIFY(host.start(pty.slaveName(), dbPath, {QStringLiteral("--command-at"), QStringLiteral("5"), QStringLiteral("--command"),
-                                                 QStringLiteral("mnuResults")}));
-    QStringList counts;
-    for (int c = 1; c <= 64; ++c)
-        counts << QStringLiteral("%1=%2").arg(c).arg(c + 9);
-    QProcess unit;
-    unit.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pty.startOnMaster(unit, sim,
-                      {QStringLiteral("--device"), QStringLiteral("-"), QStringLiteral("--mode"), QStringLiteral("results"),
-                       QStringLiteral("--booth"), QStringLiteral("12"), QStringLiteral("--counts"), counts.join(QLatin1Char(','))});
-    QVERIFY(unit.waitForFinished(60000));
-    QCOMPARE(unit.exitCode(), 0);
-    QVERIFY(host.waitFor("finished"));
-    QVERIFY(!host.sawLine("abandoned"));
-    const DbView view = readDb(dbPath, 12);
-    for (int c = 1; c <= 64; ++c)
-        QCOMPARE(view.votes.value(c), QVariant(c + 9));
 }
 
 QTEST_GUILESS_MAIN(TestE2eResults)

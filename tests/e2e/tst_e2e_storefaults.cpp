@@ -17,6 +17,7 @@
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
+#include "support/sqlfixture.h"
 #include "support/tmpfsmount.h"
 #include "terminal/textbox.h"
 
@@ -54,26 +55,16 @@ public:
     explicit LockHeld(const QString &db) : m_db(db) {}
     bool begin(QString *why) override
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        db.setDatabaseName(m_db);
-        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            *why = QStringLiteral("cannot take the write lock");
-            return false;
-        }
-        return true;
+        if (m_lock.hold(m_db))
+            return true;
+        *why = QStringLiteral("cannot take the write lock");
+        return false;
     }
-    void end() override
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("holder"), false);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    }
+    void end() override { m_lock.release(); }
 
 private:
     QString m_db;
+    WriteLock m_lock;
 };
 
 // The disk the database is on fills up: a file takes all the room left, then goes again.

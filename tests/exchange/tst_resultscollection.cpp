@@ -13,6 +13,7 @@
 #include "support/fakenotices.h"
 #include "support/fakewindowcontrols.h"
 #include "support/scriptedprompter.h"
+#include "support/sqlfixture.h"
 #include "terminal/terminaloutput.h"
 
 #include <QSignalSpy>
@@ -118,7 +119,6 @@ private:
     void cycle(int cand, const QString &count);
     QVariant votes(int booth, int cand) const;
     std::vector<AuditRecord> trail() const;
-    void holdWriteLock(bool hold);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString dbPath;
@@ -131,6 +131,7 @@ private:
     FakeClock clock;
     std::unique_ptr<ResultsWorker> worker;
     std::unique_ptr<ResultsCollection> collection;
+    WriteLock lock;   // another program holding the write lock
 };
 
 void TestResultsCollection::init()
@@ -556,25 +557,6 @@ std::vector<AuditRecord> TestResultsCollection::trail() const
     return reader.readAudit();
 }
 
-// Another program holding the write lock (BEGIN IMMEDIATE on a connection of its own).
-void TestResultsCollection::holdWriteLock(bool hold)
-{
-    const QString name = QStringLiteral("holder");
-    if (hold) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(dbPath);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        return;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("ROLLBACK")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // A unit that ends its texts with CR LF: the LF belongs to the text's line end, whether it comes
 // with the CR or in the next chunk; it is echoed with the text and "$OK" CR LF acknowledges.
 void TestResultsCollection::crLfLineEnds_data()
@@ -794,7 +776,7 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     cycle(1, QStringLiteral("11"));
     feed(QStringLiteral("2\r$OK\r7\r"));
     port.take();
-    holdWriteLock(true);
+    QVERIFY(lock.hold(dbPath));   // another program holds the write lock
     feed(ok + QStringLiteral("3\r"));
     QVERIFY(collection->countWaiting());
     QCOMPARE(port.written, QByteArray());
@@ -805,7 +787,7 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     QTRY_VERIFY(notices.shown.size() >= 3);   // tried again and again
     QCOMPARE(port.written, QByteArray());
 
-    holdWriteLock(false);
+    lock.release();
     QTRY_COMPARE(port.written, QByteArray("3\r"));
     QCOMPARE(votes(12, 2), QVariant(7));
     QVERIFY(notices.text().isEmpty());
@@ -826,13 +808,13 @@ void TestResultsCollection::abandonWhileACountWaits()
     QFETCH(bool, keep);
     startCollection();
     feed(QStringLiteral("2\r$OK\r7\r"));
-    holdWriteLock(true);
+    QVERIFY(lock.hold(dbPath));   // another program holds the write lock
     feed(ok);
     QVERIFY(collection->countWaiting());
     QCOMPARE(collection->waitingCountText(), QStringLiteral("The count 7 for booth 12, candidate 2"));
     collection->abandon(QStringLiteral("abandoned by the operator"),
                         keep ? ResultsCollection::WaitingCount::Keep : ResultsCollection::WaitingCount::Drop);
-    holdWriteLock(false);
+    lock.release();
     QTRY_VERIFY(worker->idle());
     QCOMPARE(votes(12, 2), keep ? QVariant(7) : QVariant());
     const auto rows = trail();

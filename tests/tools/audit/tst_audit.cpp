@@ -3,48 +3,23 @@
 // is found and named, and the tool exits non-zero.
 #include "database/resultsstore.h"
 #include "support/electiondbfixture.h"
+#include "support/programrun.h"
+#include "support/sqlfixture.h"
 
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
+ProgramRun audit(const QStringList &args)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run audit(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KT_AUDIT), args);
-    Run run;
-    if (!p.waitForFinished(30000))
-        return run;
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(KT_AUDIT), args);
 }
 
 void runSql(const QString &path, const QStringList &statements)
 {
-    const QString name = QStringLiteral("tamper");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            QVERIFY2(q.exec(s), qPrintable(s + QLatin1String(": ") + q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
+    QString error;
+    QVERIFY2(runStatements(path, statements, &error), qPrintable(error));
 }
 
 AuditRecord fields(const char *kind, const QString &collection)
@@ -104,7 +79,7 @@ void TestAudit::init()
 
 void TestAudit::cleanTrailPasses()
 {
-    const Run run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QStringLiteral("verify: the trail is intact and every audited count is the stored one")), qPrintable(run.out));
     // The count never acknowledged is reported, so the booth is collected again.
@@ -162,7 +137,7 @@ void TestAudit::tamperingIsNamed()
         sql.clear();
     }
     runSql(db, sql);
-    const Run run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
     QCOMPARE(run.exitCode, 1);
     for (const QString &n : named)
         QVERIFY2(run.out.contains(n), qPrintable(run.out));
@@ -171,7 +146,7 @@ void TestAudit::tamperingIsNamed()
 
 void TestAudit::showPrintsTheTrail()
 {
-    Run run = audit({QStringLiteral("--db"), db, QStringLiteral("show"), QStringLiteral("--csv")});
+    ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("show"), QStringLiteral("--csv")});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
@@ -188,7 +163,7 @@ void TestAudit::showPrintsTheTrail()
 
 void TestAudit::helpVersionAndUsage()
 {
-    Run run = audit({QStringLiteral("--help")});
+    ProgramRun run = audit({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("verify")) && run.out.contains(QStringLiteral("show")));
     run = audit({QStringLiteral("--version")});
