@@ -42,8 +42,10 @@ public:
     bool cancel(quint64 id)
     {
         QMutexLocker lock(&m_mutex);
-        if (id == m_runningId)
-            return false;
+        if (id == m_runningId) {
+            m_dropRunning = id;   // the attempt in hand may still succeed; failed, it is not tried again
+            return true;
+        }
         for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
             if (it->first == id) {
                 m_queue.erase(it);
@@ -89,10 +91,16 @@ public slots:
             }
             Reply reply;
             Failure failure;
-            const bool done = run(job.first, job.second, &reply, &failure);
+            bool done = run(job.first, job.second, &reply, &failure);
+            bool dropped = false;
             {
                 QMutexLocker lock(&m_mutex);
                 m_runningId = 0;
+                if (!done && m_dropRunning == job.first) {
+                    dropped = true;
+                    done = true;
+                }
+                m_dropRunning = 0;
                 if (done) {
                     if (!m_queue.empty() && m_queue.front().first == job.first)
                         m_queue.pop_front();
@@ -108,6 +116,8 @@ public slots:
                 m_retry.start(std::max<qint64>(0, retryMs - m_attemptTimer.elapsed()));
                 break;
             }
+            if (dropped)
+                continue;   // cancelled while it was tried: no answer
             emit replied(reply);
             if (reply.audit)
                 emit auditCommitted(*reply.audit);
@@ -188,7 +198,9 @@ private:
         } catch (const std::exception &e) {
             fill(failure, id, request, QString::fromLocal8Bit(e.what()), QString::fromLocal8Bit(e.what()), false);
         }
-        qCWarning(lcDatabase) << "results store:" << failure->message << "(attempt" << failure->attempts << ")";
+        // A fault that lasts is logged once a minute, not at every try.
+        if (failure->attempts == 1 || failure->attempts % 60 == 0)
+            qCWarning(lcDatabase) << "results store:" << failure->message << "(attempt" << failure->attempts << ")";
         // A file that cannot be written is opened again at the next try: it may have been made
         // writable meanwhile. A failed open is tried again from the start anyway.
         if (failure->notWritable && m_store)
@@ -215,6 +227,7 @@ private:
     quint64 m_lastId = 0;
     quint64 m_runningId = 0;
     quint64 m_failingId = 0;
+    quint64 m_dropRunning = 0;   // cancelled while being tried
     bool m_failing = false;
     int m_attempts = 0;
     quint64 m_attemptsFor = 0;

@@ -79,8 +79,9 @@ public:
 
     // The answer may come before submit() returns (CallerThread): it carries the request's tag.
     quint64 submit(const Request &request);
-    // Drops a request not carried out yet (a count the operator chose to give up). False when it
-    // is being carried out or done.
+    // Drops a request not carried out yet (a count the operator chose to give up): it gets no
+    // answer. One being tried at this moment may still succeed (and is answered); if that try
+    // fails, it is not tried again. False when it is done already.
     bool cancel(quint64 id);
     // Nothing queued and nothing running.
     bool idle() const;

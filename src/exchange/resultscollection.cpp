@@ -159,19 +159,20 @@ void ResultsCollection::abandon(const QString &reason, WaitingCount waiting)
         return;
     QString why = reason;
     if (m_wait == Wait::CountStore) {
-        if (waiting == WaitingCount::Drop && m_store.cancel(m_waitJob))
-        {
+        if (waiting == WaitingCount::Drop && m_store.cancel(m_waitJob)) {
+            m_jobWhat.remove(m_waitTag);
             QString lost = waitingCountText();
             lost[0] = lost[0].toLower();
-            why += QStringLiteral("; %1 was acknowledged but not stored").arg(lost);
+            why += QStringLiteral("; %1, acknowledged and not stored yet, was given up").arg(lost);
         }
         // Kept, it is stored when the database allows; its answer then finds no collection.
     } else if (m_wait == Wait::EchoAudit) {
         // Not echoed yet: the unit has not seen it, nothing is lost.
-        m_store.cancel(m_waitJob);
+        if (m_store.cancel(m_waitJob))
+            m_jobWhat.remove(m_waitTag);
     }
-    if (m_preEchoTag != 0 && !m_preEchoDone)
-        m_store.cancel(m_preEchoJob);
+    if (m_preEchoTag != 0 && !m_preEchoDone && m_store.cancel(m_preEchoJob))
+        m_jobWhat.remove(m_preEchoTag);
     const QString what = progressText();
     if (!m_collectionId.isEmpty()) {
         ResultsWorker::Request r;

@@ -208,12 +208,16 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
              QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
                             "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
     QCOMPARE(rig.session->port().portOpen(), !yes);
-    rig.lock.release();
     if (!yes) {
+        rig.lock.release();
         QTRY_COMPARE(rig.votes(2), QVariant(7));
         QTRY_VERIFY(!rig.session->results().countWaiting());
         return;
     }
+    // Given up: it is not tried again once the try in hand has failed; the abandonment's row,
+    // behind it, waits for the lock in its turn.
+    QTRY_VERIFY(rig.notices.text().startsWith(QStringLiteral("The abandonment of booth 12 is not recorded yet")));
+    rig.lock.release();
     QTRY_VERIFY(rig.session->resultsWorker().idle());
     QCOMPARE(rig.votes(2), QVariant());
 }

@@ -820,8 +820,8 @@ void TestResultsCollection::abandonWhileACountWaits()
     const auto rows = trail();
     QCOMPARE(rows.back().kind, QStringLiteral("abandon"));
     QCOMPARE(rows.back().reason, keep ? QStringLiteral("abandoned by the operator")
-                                      : QStringLiteral("abandoned by the operator; the count 7 for booth 12, candidate 2 "
-                                                       "was acknowledged but not stored"));
+                                      : QStringLiteral("abandoned by the operator; the count 7 for booth 12, candidate 2, "
+                                                       "acknowledged and not stored yet, was given up"));
     QCOMPARE(rows[rows.size() - 2].kind, keep ? QStringLiteral("count") : QStringLiteral("echo"));
 }
 
