@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -35,7 +36,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -140,7 +143,8 @@ const std::vector<MenuDef> &menuLayout()
                                   {Command::ParityReplace}, {Command::DTREnable}, {{}, "Bar3"},
                                   {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
-        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "MBar2"},
+        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "Bar4"},
+                                      {Command::AbandonResults}, {{}, "MBar2"},
                                       {Command::PrepareResults}, {Command::ResultsReport}, {Command::Central}}},
         {"mnuView", "&View", {{Command::MonitorPane}, {{}, "VBar1"}, {Command::TrafficHex},
                               {Command::TrafficClear}, {Command::TrafficSaveAs}, {{}, "VBar2"},
@@ -182,6 +186,7 @@ struct MainWindow::Impl
     std::unique_ptr<FrmCancelSend> cancelSend;
     std::unique_ptr<PropertiesDialogEditor> propertiesEditor;
     std::unique_ptr<TerminalSession> session;
+    std::map<Notices::Topic, QMessageBox *> notices;
 };
 
 MainWindow::MainWindow(QWidget *parent)
@@ -220,6 +225,7 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     buildControls();
     buildTimers();
     buildMonitor();
+    buildResultsControls();
 
     // The views the session's commands show: the terminal box, the transmission's cancel window,
     // the properties dialog and the monitor pane.
@@ -239,6 +245,7 @@ MainWindow::MainWindow(Services services, QWidget *parent)
         return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
     };
     options.monitorView = d->monitor;
+    options.notices = this;
     d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter,
                                                    *d->clock, *d->settings, options);
     d->monitor->setTrafficModel(&d->session->traffic().model());
@@ -470,6 +477,43 @@ void MainWindow::buildTimers()
             timer->start();
         d->timers[size_t(t.timer)] = timer;
     }
+}
+
+// The results collection's controls outside the menus: the Abandon button in the status bar runs
+// the menu item's command and is shown only while the command is offered (enabled).
+void MainWindow::buildResultsControls()
+{
+    QAction *abandon = d->items[size_t(Command::AbandonResults)];
+    auto *button = new QToolButton(statusBar());
+    button->setObjectName(QStringLiteral("cmdAbandon"));
+    button->setDefaultAction(abandon);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setText(QStringLiteral("Abandon"));
+    button->setToolTip(QStringLiteral("Abandon the results collection: the unit has sent nothing for a while"));
+    button->setVisible(abandon->isEnabled());
+    statusBar()->insertPermanentWidget(0, button);
+    connect(abandon, &QAction::changed, button, [button, abandon] {
+        button->setVisible(abandon->isEnabled());
+        button->setText(QStringLiteral("Abandon"));
+    });
+}
+
+void MainWindow::showNotice(Topic topic, const QString &text)
+{
+    QMessageBox *&box = d->notices[topic];
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("noticeResultsStore"));
+        box->setWindowModality(Qt::NonModal);
+    }
+    box->setText(text);
+    box->show();
+}
+
+void MainWindow::clearNotice(Topic topic)
+{
+    if (QMessageBox *box = d->notices[topic])
+        box->hide();
 }
 
 void MainWindow::wireCommands()

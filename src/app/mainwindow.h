@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/notices.h"
 #include "common/windowcontrols.h"
 #include "serial/serialdevice.h"
 
@@ -24,8 +25,9 @@ class TerminalSession;
 
 // frmTerminal: the program's only main window. It lays out the controls, implements
 // WindowControls over them and hands the menu items, tool bar buttons, indicator pictures, timers
-// and typed keys to the session. It parses, frames, stores and commands nothing itself.
-class MainWindow : public QMainWindow, public WindowControls
+// and typed keys to the session. It parses, frames, stores and commands nothing itself. Notices
+// (texts the operator must see while the line goes on) are shown in non-modal boxes.
+class MainWindow : public QMainWindow, public WindowControls, public Notices
 {
     Q_OBJECT
 public:
@@ -69,6 +71,10 @@ public:
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
     bool timerEnabled(WindowTimer timer) const override;
 
+    // Notices
+    void showNotice(Topic topic, const QString &text) override;
+    void clearNotice(Topic topic) override;
+
 signals:
     // Emitted when the shutdown has completed and the program is to end.
     void ended();
@@ -86,6 +92,7 @@ private:
     void buildControls();
     void buildTimers();
     void buildMonitor();
+    void buildResultsControls();
     void wireCommands();
     void wireLineStatus();
     void load();

@@ -5,6 +5,7 @@
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/clock.h"
+#include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -15,6 +16,7 @@
 #include "dataio/accessconversion.h"
 #include "dataio/dataiocommands.h"
 #include "database/resultsstore.h"
+#include "database/resultsworker.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
 #include "exchange/lineport.h"
@@ -51,6 +53,14 @@ public:
     void hideWindow() override {}
 };
 
+// Notices where no window shows them: they go to the log.
+class LoggedNotices : public Notices
+{
+public:
+    void showNotice(Topic, const QString &text) override { qCWarning(lcApp) << "notice:" << text; }
+    void clearNotice(Topic) override {}
+};
+
 } // namespace
 
 struct TerminalSession::Impl
@@ -69,7 +79,8 @@ struct TerminalSession::Impl
     std::unique_ptr<RecordGridModel> votersGrid;
     std::unique_ptr<RecordGridModel> candidatesGrid;
     std::unique_ptr<ResultsGridModel> resultsGrid;
-    std::unique_ptr<ResultsStore> resultsStore;
+    LoggedNotices loggedNotices;
+    std::unique_ptr<ResultsWorker> resultsWorker;
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
@@ -130,9 +141,22 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
     d->resultsGrid = std::make_unique<ResultsGridModel>();
-    d->resultsStore = std::make_unique<ResultsStore>(dbPath);
-    d->results = std::make_unique<ResultsCollection>(m_state, *d->linePort, *d->resultsStore, window, prompter);
-    connect(d->results.get(), &ResultsCollection::stored, d->resultsGrid.get(), &ResultsGridModel::countStored);
+    // The results collection's database work runs on a thread of its own: the window never
+    // waits on the database, and a store that fails is retried while the unit waits.
+    d->resultsWorker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::OwnThread);
+    d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
+    Notices &notices = options.notices ? *options.notices : d->loggedNotices;
+    d->results = std::make_unique<ResultsCollection>(
+        ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices,
+                                    *d->terminal, clock, [this] { return d->port->deviceName(); }});
+    // The grid shows each count as the worker read it back in the commit's transaction, also a
+    // count stored after its collection ended (the port was lost while it waited), and marks
+    // what the audit trail says must be collected again.
+    connect(d->resultsWorker.get(), &ResultsWorker::answered, d->resultsGrid.get(), [this](const ResultsWorker::Reply &reply) {
+        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+            d->resultsGrid->showRow(*reply.row);
+    });
+    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(), &ResultsGridModel::applyAudit);
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -162,7 +186,9 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     connect(d->port.get(), &SerialPort::onComm, d->handler.get(), &CommEventHandler::OnComm);
     connect(d->port.get(), &SerialPort::portLost, this, [this](const QString &message) {
         // The device went away: the port closed itself. The exchange state stays as it was, so
-        // reopening continues with the record in hand (portOpenChanged abandons a collection).
+        // reopening continues with the record in hand. A results collection cannot go on; a
+        // count the unit has acknowledged is still stored (nobody could be asked to give it up).
+        d->results->abandon(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
         d->connection->applyPortState(false);
         if (d->reconnector->waiting()) {
             // The line comes back by itself: said in the status bar, no box to dismiss.
@@ -181,14 +207,21 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + device);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
-        if (!open)
-            d->results->abandon();   // the counts already acknowledged stay stored
+        if (open) {
+            d->results->lineOpened();
+        } else {
+            d->results->abandon(QStringLiteral("the port was closed"));   // the counts already stored stay stored
+            d->results->lineClosed();
+        }
     });
 }
 
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    // The last audit rows (an abandonment at the end) are written before the worker stops,
+    // unless the database keeps failing.
+    d->resultsWorker->finish(2000);
     // The exchanges and recordsets go before the database connection they read from.
     d->handler->setReceivers(nullptr, nullptr, nullptr);
     d->voters.reset();
@@ -199,8 +232,28 @@ TerminalSession::~TerminalSession()
 
 void TerminalSession::startUp()
 {
+    // A settings file that cannot be read is set aside and said so once, before the port's
+    // defaults (which name another device) are taken.
+    const QString unreadable = m_settings.setAsideIfUnreadable();
+    if (!unreadable.isEmpty())
+        m_prompter.warn(unreadable);
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
+    QString ignored;
+    d->results->setQuietGap(m_settings.resultsQuietGapMs(&ignored));
+    if (!ignored.isEmpty())
+        m_prompter.warn(ignored);
+
+    // The monitor pane as the user left it: shown unless hidden, at its height.
+    bool heightRead = false;
+    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
+    if (heightRead && height > 0)
+        d->monitorView->setPaneHeight(height);
+    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible")).compare(
+                             QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    d->monitorView->setPaneVisible(visible);
+    m_window.setCommandChecked(Command::MonitorPane, visible);
+
     // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
     AccessConversion::offer(d->database->path(), m_prompter);
     openDatabase();
@@ -220,16 +273,6 @@ void TerminalSession::openDatabase(bool clearGrids)
         d->candidatesGrid->clear();
     }
 
-    // The monitor pane as the user left it: shown unless hidden, at its height.
-    bool heightRead = false;
-    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
-    if (heightRead && height > 0)
-        d->monitorView->setPaneHeight(height);
-    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible")).compare(
-                             QLatin1String("False"), Qt::CaseInsensitive) != 0;
-    d->monitorView->setPaneVisible(visible);
-    m_window.setCommandChecked(Command::MonitorPane, visible);
-
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
         m_prompter.warn(d->database->problems().join(QLatin1Char('\n')));
@@ -237,6 +280,8 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
     d->resultsGrid->setDatabaseFile(d->database->path());
+    // The results store opens (and builds its lookup index where it is missing) in the background.
+    d->resultsWorker->submit(ResultsWorker::Request());
 
     d->voters = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort,
                                                  *d->voterRecords, *d->votersGrid, m_window, *d->terminal,
@@ -262,7 +307,13 @@ void TerminalSession::trigger(Command command)
         break;
     case Command::SendText: d->transmitter->transmitTextFile(); break;
     case Command::FileExit: emit exitRequested(); break;
-    case Command::PortOpen: d->connection->toggle(); break;
+    case Command::PortOpen:
+        // Closing the port ends a results collection; a count that would be lost is asked about.
+        if (d->port->portOpen()
+            && !abandonResults(QStringLiteral("the port was closed by the operator"), false, QStringLiteral("Close the port?")))
+            break;
+        d->connection->toggle();
+        break;
     case Command::Properties:
         if (d->propertiesEditor)
             d->properties->run(*d->propertiesEditor);
@@ -298,6 +349,9 @@ void TerminalSession::trigger(Command command)
     case Command::TrafficClear: d->trafficCommands->clear(); break;
     case Command::TrafficSaveAs: d->trafficCommands->saveAs(); break;
     case Command::TrafficFile: d->trafficCommands->toggleFile(); break;
+    case Command::AbandonResults:
+        abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
+        break;
     }
 }
 
@@ -310,11 +364,9 @@ void TerminalSession::startCentral()
     settings.hostId = CentralSettings::ensureHostId(m_settings);
     d->central = std::make_unique<CentralForwarder>(d->database->path(), settings);
     connect(d->central.get(), &CentralForwarder::statusChanged, this, &TerminalSession::centralStatusChanged);
-    // The collection commits its audit rows with these steps: each wakes the forwarder.
+    // Each commit that appended an audit row wakes the forwarder.
     CentralForwarder *central = d->central.get();
-    connect(d->results.get(), &ResultsCollection::stored, central, &CentralForwarder::notifyAppended);
-    connect(d->results.get(), &ResultsCollection::finished, central, &CentralForwarder::notifyAppended);
-    connect(d->results.get(), &ResultsCollection::abandoned, central, &CentralForwarder::notifyAppended);
+    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, central, &CentralForwarder::notifyAppended);
     central->start();
 }
 
@@ -335,6 +387,28 @@ void TerminalSession::showMonitor(bool visible)
     m_settings.setValue(kMonitorSection, QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, const QString &question)
+{
+    ResultsCollection &results = *d->results;
+    if (!results.running())
+        return true;
+    if (alwaysAsk || results.countWaiting()) {
+        QString text = QStringLiteral("A results collection is in progress: %1.").arg(results.progressText());
+        if (results.countWaiting())
+            text += QStringLiteral(" %1 is acknowledged by the unit but not stored yet; it would be lost.")
+                        .arg(results.waitingCountText());
+        text += QLatin1Char(' ') + question;
+        const auto answer = m_prompter.message(text, Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle());
+        if (answer != Prompter::Answer::Yes)
+            return false;
+        // The box let the line run: the collection may have ended meanwhile.
+        if (!results.running())
+            return true;
+    }
+    results.abandon(reason, ResultsCollection::WaitingCount::Drop);
+    return true;
+}
+
 void TerminalSession::chooseExchange(const QString &mode)
 {
     Grid shown = Grid::Results;
@@ -343,9 +417,15 @@ void TerminalSession::chooseExchange(const QString &mode)
     else if (mode == QLatin1String("a"))
         shown = Grid::Candidates;
 
-    // Another Database command abandons a results collection in progress.
-    d->results->abandon();
+    // Results again leaves a collection in progress as it is; another exchange asks first and
+    // keeps the collection and the mode on No.
+    if (shown != Grid::Results) {
+        const QString name = shown == Grid::Voters ? QStringLiteral("Voters") : QStringLiteral("Candidates");
+        if (!abandonResults(QStringLiteral("the operator chose Database > ") + name, true, QStringLiteral("Abandon it?")))
+            return;
+    }
     m_exchangeMode = mode;
+    d->results->setSelected(shown == Grid::Results);
     m_window.setGridVisible(shown, true);
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         if (g != shown)
@@ -358,7 +438,10 @@ void TerminalSession::chooseExchange(const QString &mode)
 void TerminalSession::timerTick(WindowTimer timer)
 {
     switch (timer) {
-    case WindowTimer::Timer1: d->connection->clockTick(); break;
+    case WindowTimer::Timer1:
+        d->connection->clockTick();
+        d->results->tick();
+        break;
     case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
     case WindowTimer::Timer3: break;   // only switched on and off around the short yields
     }
@@ -371,6 +454,10 @@ int TerminalSession::keyPress(int key)
 
 bool TerminalSession::shutDown()
 {
+    // A count the unit has acknowledged and that is not stored yet would be lost: ask first.
+    if (d->results->countWaiting()
+        && !abandonResults(QStringLiteral("the program was closed"), false, QStringLiteral("Close the program?")))
+        return false;
     if (d->port->portOpen()) {
         constexpr qint64 grace = 10000;
         qint64 deadline = m_clock.elapsedMs() + grace;
@@ -385,6 +472,7 @@ bool TerminalSession::shutDown()
                 break;
             deadline = m_clock.elapsedMs() + grace;
         }
+        d->results->abandon(QStringLiteral("the program was closed"));
         StepTrap trap;
         trap.attempt([&] { d->port->setPortOpen(false); });
     }
@@ -410,6 +498,7 @@ CommLog &TerminalSession::log() { return d->log; }
 ElectionDatabase &TerminalSession::database() { return *d->database; }
 LogCommands &TerminalSession::logCommands() { return *d->logCommands; }
 ResultsCollection &TerminalSession::results() { return *d->results; }
+ResultsWorker &TerminalSession::resultsWorker() { return *d->resultsWorker; }
 Dialer &TerminalSession::dialer() { return *d->dialer; }
 TextTransmitter &TerminalSession::transmitter() { return *d->transmitter; }
 TransmitState &TerminalSession::transmitState() { return d->transmit; }

@@ -34,6 +34,8 @@ class ReportViewerInterface;
 class Dialer;
 class TextTransmitter;
 class LineControl;
+class Notices;
+class ResultsWorker;
 struct TransmitState;
 class CentralForwarder;
 
@@ -59,6 +61,11 @@ public:
         std::function<bool(SettingsStore &store)> centralDialog;
         // The monitor pane; none: the View menu's pane command only keeps the state.
         MonitorView *monitorView = nullptr;
+        // Where non-modal notices go; none: they are logged only.
+        Notices *notices = nullptr;
+        // Without the audit trail the results collection writes no ResultsAudit rows (only for
+        // measuring what the trail costs).
+        bool resultsAuditTrail = true;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -81,7 +88,8 @@ public:
     void stopCentral();
     CentralForwarder *central();
 
-    // A Database menu command: "b" voters, "a" candidates, "c" results.
+    // A Database menu command: "b" voters, "a" candidates, "c" results. While a results
+    // collection runs, Results leaves it as it is and the others ask first whether to abandon it.
     void chooseExchange(const QString &mode);
 
     // Opens the election database (again) and starts the voter and candidate recordsets at their
@@ -113,6 +121,7 @@ public:
     TerminalText &terminal();
     LogCommands &logCommands();
     ResultsCollection &results();
+    ResultsWorker &resultsWorker();
     CommLog &log();
     ElectionDatabase &database();
     Dialer &dialer();
@@ -138,6 +147,9 @@ signals:
     void centralStatusChanged(const QString &text);
 
 private:
+    // Asks whether to abandon the collection in progress (when it must ask) and abandons it on
+    // Yes. True when no collection runs any more.
+    bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     struct Impl;
     WindowControls &m_window;
     Prompter &m_prompter;

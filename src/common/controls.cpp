@@ -26,6 +26,8 @@ const CommandInfo kCommands[] = {
     {Command::Voters, "mnuVoters", "Voters", nullptr, nullptr, true, false},
     {Command::Candidates, "mnuCandidates", "Candidates", nullptr, nullptr, true, false},
     {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
+    // Offered while a results collection has heard nothing from the unit for a while.
+    {Command::AbandonResults, "mnuAbandon", "&Abandon Results Collection", nullptr, nullptr, false, false},
     {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Report...", nullptr, nullptr, true, false},
     {Command::Central, "mnuCentral", "Central Results...", nullptr, nullptr, true, false},

@@ -16,7 +16,7 @@ enum class Command {
     PortOpen, Properties,
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
-    Voters, Candidates, Results, PrepareResults, ResultsReport, Central,
+    Voters, Candidates, Results, AbandonResults, PrepareResults, ResultsReport, Central,
     MonitorPane, TrafficHex, TrafficClear, TrafficSaveAs, TrafficFile,
 };
 inline constexpr int CommandCount = int(Command::TrafficFile) + 1;

@@ -8,7 +8,7 @@ class Prompter
 {
 public:
     enum class Icon { None, Warning, Question, Error, Information };
-    enum class Buttons { Ok, OkCancel, YesNoCancel, RetryCancel, AbortRetryIgnore };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
     enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
     struct FileRequest

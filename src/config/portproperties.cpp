@@ -7,6 +7,8 @@
 #include "config/settingsstore.h"
 #include "serial/serialport.h"
 
+#include <QDir>
+
 namespace {
 
 bool toWholeNumber(const QString &text, int *out)
@@ -49,21 +51,35 @@ bool PortProperties::operator==(const PortProperties &o) const
 void restorePortConfiguration(SerialPort &port, const SettingsStore &store, Prompter &prompter, bool &echoOn)
 {
     const QString section = PortProperties::section();
+    // A stored value the port does not take is ignored, and the operator is told which one.
+    auto ignored = [&](const QString &key, const QString &value, const QString &why) {
+        prompter.warn(QStringLiteral("The stored setting %1/%2 = \"%3\" in %4 was ignored: %5.")
+                          .arg(section, key, value, QDir::toNativeSeparators(store.filePath()), why));
+    };
     const QString settings = store.value(section, QStringLiteral("Settings"));
     if (!settings.isEmpty()) {
         StepTrap trap;
         trap.attempt([&] { port.setSettings(settings); });
-        if (trap.failed())
-            return;   // silently: nothing else is restored
+        if (trap.failed()) {
+            // Nothing else is restored.
+            ignored(QStringLiteral("Settings"), settings,
+                    trap.lastMessage() + QStringLiteral("; the port keeps ") + port.settings()
+                        + QStringLiteral(" and no other stored setting is restored"));
+            return;
+        }
     }
 
     const QString commPort = store.value(section, QStringLiteral("CommPort"));
     if (!commPort.isEmpty()) {
         int number = 0;
-        if (toWholeNumber(commPort, &number)) {
-            StepTrap trap;
-            trap.attempt([&] { port.setCommPort(number); });   // a rejected number is ignored
-        }
+        StepTrap trap;
+        if (!toWholeNumber(commPort, &number))
+            trap.attempt([&] { throw OperationError(QStringLiteral("not a port number")); });
+        else
+            trap.attempt([&] { port.setCommPort(number); });
+        if (trap.failed())
+            ignored(QStringLiteral("CommPort"), commPort,
+                    trap.lastMessage() + QStringLiteral("; port %1 is used").arg(port.commPort()));
     }
 
     const QString handshaking = store.value(section, QStringLiteral("Handshaking"));

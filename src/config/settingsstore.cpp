@@ -3,6 +3,7 @@
 #include "config/logging.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,19 +46,53 @@ QString SettingsStore::value(const QString &section, const QString &key) const
 
 bool SettingsStore::setValue(const QString &section, const QString &key, const QString &text)
 {
-    if (!m_readable) {
-        // Start afresh rather than merging into a garbled file; keep it aside for inspection.
-        const QString path = m_settings->fileName();
-        m_settings.reset();
-        QFile::remove(path + QStringLiteral(".garbled"));
-        QFile::rename(path, path + QStringLiteral(".garbled"));
-        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        m_readable = true;
-    }
+    if (!m_readable)
+        startAfresh();   // rather than merging into a garbled file; it is kept aside for inspection
     // QSettings writes the INI file through QSaveFile: the file is replaced atomically.
     m_settings->setValue(section + QLatin1Char('/') + key, text);
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
+}
+
+void SettingsStore::startAfresh()
+{
+    const QString path = m_settings->fileName();
+    m_settings.reset();
+    QFile::remove(path + QStringLiteral(".garbled"));
+    QFile::rename(path, path + QStringLiteral(".garbled"));
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_readable = true;
+}
+
+QString SettingsStore::setAsideIfUnreadable()
+{
+    if (m_readable)
+        return QString();
+    const QString path = m_settings->fileName();
+    startAfresh();
+    const QString kept = path + QStringLiteral(".garbled");
+    if (!QFile::exists(kept))
+        return QStringLiteral("The settings file %1 could not be read; using defaults; it could not be kept as %2.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+    return QStringLiteral("The settings file %1 could not be read; using defaults; the old file is kept as %2.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+}
+
+int SettingsStore::resultsQuietGapMs(QString *ignored) const
+{
+    const QString text = value(QStringLiteral("Results"), QStringLiteral("QuietSeconds")).trimmed();
+    if (text.isEmpty())
+        return DefaultResultsQuietSeconds * 1000;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (ok && seconds >= 1 && seconds <= 600)
+        return seconds * 1000;
+    if (ignored)
+        *ignored = QStringLiteral("The setting Results/QuietSeconds = \"%1\" in %2 was ignored: it must be a whole "
+                                  "number of seconds from 1 to 600; %3 s is used.")
+                       .arg(text, QDir::toNativeSeparators(filePath()))
+                       .arg(DefaultResultsQuietSeconds);
+    return DefaultResultsQuietSeconds * 1000;
 }
 
 QString SettingsStore::filePath() const

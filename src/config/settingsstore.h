@@ -21,6 +21,17 @@ public:
     bool setValue(const QString &section, const QString &key, const QString &text);
     QString filePath() const;
 
+    // A file that could not be read (garbled, or not readable) is renamed to "<file>.garbled" and
+    // the store starts empty. Returns the text to tell the operator, once; empty when the file
+    // was fine (or missing).
+    QString setAsideIfUnreadable();
+
+    // Results/QuietSeconds: how long the line must be quiet after an abandoned results collection
+    // before the next one may start, in whole seconds from 1 to 600 (default 2). Returns
+    // milliseconds; a stored text that is no such number is ignored, and *ignored then says so.
+    int resultsQuietGapMs(QString *ignored = nullptr) const;
+    static constexpr int DefaultResultsQuietSeconds = 2;
+
     // Device behind a port number: section "Ports", keys "Com1".."Com16";
     // defaults /dev/ttyS0../dev/ttyS15 (COM1..COM16 on Windows).
     QString portDevice(int commPort) const;
@@ -34,6 +45,8 @@ public:
     bool setReconnect(bool on);
 
 private:
+    void startAfresh();
+
     std::unique_ptr<QSettings> m_settings;
     bool m_readable = true;
 };

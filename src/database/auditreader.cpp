@@ -42,7 +42,9 @@ void AuditReader::open()
 {
     m_conn.reset();
     m_tableChecked = false;
-    m_conn = SqliteConnection::open(m_path, QStringLiteral("audit-reader"), SqliteConnection::Access::ReadOnly);
+    SqliteConnection::Options options;
+    options.readOnly = true;
+    m_conn = SqliteConnection::open(m_path, QStringLiteral("audit-reader"), options);
 }
 
 void AuditReader::close()

@@ -144,9 +144,14 @@ bool ElectionDatabase::open()
         else
             d->problems << problem;
     }
-    if (!d->conn->walActive()) {
+    if (!d->conn->writable()) {
+        // Opened read-only: the lists can be loaded, the counts cannot be stored.
+        d->problems << QStringLiteral("%1: cannot be written (%2); the voter and candidate lists can be "
+                                      "loaded, but results cannot be stored")
+                           .arg(d->conn->fileLabel(), d->conn->notWritableReason());
+    } else if (!d->conn->walActive()) {
         d->problems << QStringLiteral("%1: cannot switch to write-ahead logging (the journal mode stays "
-                                      "\"%2\"); is the file or its folder write-protected?")
+                                      "\"%2\"), so an open list can hold up the storing of a count")
                            .arg(d->conn->fileLabel(), d->conn->journalMode());
     }
     return d->problems.isEmpty();

@@ -1,21 +1,19 @@
 #include "database/resultsreader.h"
 
 #include "common/errors.h"
-#include "database/sqliteconnection.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 ResultsReader::ResultsReader() = default;
 ResultsReader::~ResultsReader() = default;
 
 bool ResultsReader::open(const QString &path)
 {
-    m_conn.reset();
+    m_store = std::make_unique<ResultsStore>(path, ResultsStore::Access::ReadOnly);
+    m_store->setBusyTimeout(BusyTimeoutMs);
     try {
-        m_conn = SqliteConnection::open(path, QStringLiteral("resultsgrid"));
+        m_store->open();
     } catch (const OperationError &e) {
         m_lastError = e.message();
+        m_store.reset();
         return false;
     }
     return true;
@@ -23,38 +21,41 @@ bool ResultsReader::open(const QString &path)
 
 bool ResultsReader::isOpen() const
 {
-    return bool(m_conn);
+    return m_store && m_store->isOpen();
 }
 
 std::optional<std::vector<ResultsReader::Row>> ResultsReader::readAll()
 {
-    if (!m_conn)
+    if (!isOpen())
         return std::nullopt;
-    QSqlQuery query(m_conn->database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid"))) {
-        m_lastError = query.lastError().text();
+    try {
+        return m_store->readAllRows();
+    } catch (const OperationError &e) {
+        m_lastError = e.message();
         return std::nullopt;
     }
-    std::vector<Row> rows;
-    while (query.next())
-        rows.push_back({query.value(0).toLongLong(), query.value(1), query.value(2), query.value(3)});
-    return rows;
 }
 
 std::optional<ResultsReader::Row> ResultsReader::readRow(qint64 rowid)
 {
-    if (!m_conn)
+    if (!isOpen())
         return std::nullopt;
-    QSqlQuery query(m_conn->database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"));
-    query.addBindValue(rowid);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
+    try {
+        return m_store->readRow(rowid);
+    } catch (const OperationError &e) {
+        m_lastError = e.message();
         return std::nullopt;
     }
-    if (!query.next())
+}
+
+std::optional<std::vector<AuditRecord>> ResultsReader::readAudit()
+{
+    if (!isOpen())
         return std::nullopt;
-    return Row{rowid, query.value(0), query.value(1), query.value(2)};
+    try {
+        return m_store->readAudit();
+    } catch (const OperationError &e) {
+        m_lastError = e.message();
+        return std::nullopt;
+    }
 }

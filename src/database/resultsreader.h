@@ -1,26 +1,22 @@
 #pragma once
 
+#include "database/auditrecord.h"
+#include "database/resultsstore.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class SqliteConnection;
-
-// Reads the stored counts of ResultsList for display, on a connection of its own (the same
-// settings as every other connection: WAL, synchronous=FULL, a busy timeout), so its reads never
-// share a cursor with the writer. The file is never created.
+// Reads the stored counts of ResultsList and the audit trail for display, on a read-only
+// connection of its own with a short busy timeout: the window's thread never waits long on it,
+// and its reads never share a cursor with the writer. The file is never created.
 class ResultsReader
 {
 public:
-    struct Row
-    {
-        qint64 rowid = 0;
-        QVariant booth;    // Booth_No as stored
-        QVariant candNo;   // Cand_No as stored
-        QVariant votes;    // Votes as stored (null when never counted)
-    };
+    using Row = ResultsStore::Row;
+    static constexpr int BusyTimeoutMs = 50;
 
     ResultsReader();
     ~ResultsReader();
@@ -36,8 +32,10 @@ public:
     std::optional<std::vector<Row>> readAll();
     // One row by its rowid; nullopt when it is not there or cannot be read.
     std::optional<Row> readRow(qint64 rowid);
+    // The audit trail in Seq order (empty without one); nullopt when it cannot be read.
+    std::optional<std::vector<AuditRecord>> readAudit();
 
 private:
-    std::shared_ptr<SqliteConnection> m_conn;
+    std::unique_ptr<ResultsStore> m_store;
     QString m_lastError;
 };

@@ -1,24 +1,33 @@
 #include "database/resultsstore.h"
 
-#include "common/errors.h"
+#include "database/logging.h"
 #include "database/sqliteconnection.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 
 namespace {
+
+// SQLite's primary result code for "attempt to write a readonly database".
+constexpr auto SqliteReadOnly = "8";
 
 // The column equals the text as a value: SQLite compares it with an INTEGER column as a number
 // and with a TEXT column as text. A column without a type compares stored integers only with
 // numbers, so a text in plain decimal form ("12", not "012" or " 12") also matches the integer.
 // Nothing looser: two booths that differ only in their spelling never share a row.
-QString matchClause(const QString &column)
+//
+// Each lookup is the first row of a union of plain index seeks, one per form of the key (text,
+// number). Written as "column = ? OR column = ?", SQLite builds a temporary IN-table at every
+// call, which costs several times the seek.
+struct Key
 {
-    const QString c = SqliteConnection::quoted(column);
-    return QStringLiteral("(%1 = ? OR %1 = ?)").arg(c);
-}
+    QVariant text;
+    QVariant number;   // null when the text is not a whole number in plain decimal form
+};
 
-void bindKey(QSqlQuery &q, const QString &received)
+Key keyOf(const QString &received)
 {
     // The unit's line end is not part of the key.
     QString text = received;
@@ -27,33 +36,203 @@ void bindKey(QSqlQuery &q, const QString &received)
     bool isNumber = false;
     const qlonglong number = text.toLongLong(&isNumber);
     const bool plainDecimal = isNumber && QString::number(number) == text;
-    q.addBindValue(text);
     // A null never equals anything, so a text that is not in plain decimal form adds no match.
-    q.addBindValue(plainDecimal ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>()));
+    return Key{text, plainDecimal ? QVariant(number) : QVariant(QMetaType::fromType<qlonglong>())};
+}
+
+// "SELECT min(rowid) AS r FROM table WHERE a = ? [AND b = ?] UNION ALL ..." for every combination
+// of the two forms of each key; bindUnion() binds in the same order.
+QString unionOfSeeks(const QString &table, const QStringList &columns)
+{
+    QStringList conditions;
+    for (const QString &c : columns)
+        conditions << SqliteConnection::quoted(c) + QStringLiteral(" = ?");
+    const QString one = QStringLiteral("SELECT min(rowid) AS r FROM %1 WHERE %2").arg(table, conditions.join(QLatin1String(" AND ")));
+    QStringList all;
+    for (int i = 0; i < (1 << columns.size()); ++i)
+        all << one;
+    return QStringLiteral("SELECT min(r) FROM (%1)").arg(all.join(QLatin1String(" UNION ALL ")));
+}
+
+void bindUnion(QSqlQuery &q, const std::vector<Key> &keys)
+{
+    for (size_t combination = 0; combination < (size_t(1) << keys.size()); ++combination)
+        for (size_t k = 0; k < keys.size(); ++k)
+            q.addBindValue(combination & (size_t(1) << (keys.size() - 1 - k)) ? keys[k].number : keys[k].text);
+}
+
+// The audit trail keeps whole numbers; a value that is none is kept as null.
+QVariant wholeNumberOrNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+const QStringList &auditColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Seq"),      QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
+        QStringLiteral("Kind"),     QStringLiteral("Booth"),    QStringLiteral("Ward"),
+        QStringLiteral("CandNo"),   QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
+        QStringLiteral("Device"),   QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
+        QStringLiteral("Hash")};
+    return columns;
+}
+
+bool hasTable(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+bool lookupIndexOn(const QSqlDatabase &db)
+{
+    QSqlQuery list(db);
+    if (!list.exec(QStringLiteral("SELECT name FROM pragma_index_list('ResultsList')")))
+        return false;
+    QStringList names;
+    while (list.next())
+        names << list.value(0).toString();
+    for (const QString &name : names) {
+        QSqlQuery info(db);
+        info.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        info.addBindValue(name);
+        if (!info.exec())
+            continue;
+        QStringList columns;
+        while (info.next())
+            columns << info.value(0).toString();
+        if (columns.size() >= 2 && columns[0].compare(QLatin1String("Booth_No"), Qt::CaseInsensitive) == 0
+            && columns[1].compare(QLatin1String("Cand_No"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A null QString binds as NULL; the trail's text columns hold the empty text instead.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+ResultsStore::Row rowFrom(const QSqlQuery &q)
+{
+    return ResultsStore::Row{q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3)};
 }
 
 } // namespace
 
-ResultsStore::ResultsStore(const QString &path)
-    : m_path(path)
+struct ResultsStore::Statements
+{
+    std::map<Sql, std::unique_ptr<QSqlQuery>> prepared;
+};
+
+ResultsStore::ResultsStore(const QString &path, Access access)
+    : m_path(path), m_access(access), m_busyTimeoutMs(SqliteConnection::BusyTimeoutMs)
 {
 }
 
-ResultsStore::~ResultsStore() = default;
+ResultsStore::~ResultsStore()
+{
+    m_statements.reset();
+}
+
+QSqlQuery &ResultsStore::statement(Sql sql) const
+{
+    requireOpen();
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>();
+    std::unique_ptr<QSqlQuery> &q = m_statements->prepared[sql];
+    if (q)
+        return *q;
+    QString text;
+    switch (sql) {
+    case Sql::FindBooth:
+        text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")});
+        break;
+    case Sql::FindCandidate:
+        text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
+                   .arg(unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
+        break;
+    case Sql::ReadRow: text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"); break;
+    case Sql::Update: text = QStringLiteral("UPDATE ResultsList SET Votes = ? WHERE rowid = ?"); break;
+    case Sql::LastAudit: text = QStringLiteral("SELECT Seq, Hash FROM ResultsAudit ORDER BY Seq DESC LIMIT 1"); break;
+    case Sql::InsertAudit:
+        text = QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
+                              "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        break;
+    case Sql::Begin: text = QStringLiteral("BEGIN IMMEDIATE"); break;
+    case Sql::Commit: text = QStringLiteral("COMMIT"); break;
+    case Sql::Rollback: text = QStringLiteral("ROLLBACK"); break;
+    case Sql::SyncNormal: text = QStringLiteral("PRAGMA synchronous=NORMAL"); break;
+    case Sql::SyncFull: text = QStringLiteral("PRAGMA synchronous=FULL"); break;
+    case Sql::WardOfBooth:
+        text = QStringLiteral("SELECT WardNo FROM VotersList WHERE rowid = (%1)")
+                   .arg(unionOfSeeks(QStringLiteral("VotersList"), {QStringLiteral("BoothNo")}));
+        break;
+    }
+    auto prepared = std::make_unique<QSqlQuery>(m_conn->database());
+    prepared->setForwardOnly(true);
+    if (!prepared->prepare(text))
+        fail(QStringLiteral("a statement cannot be prepared"), prepared->lastError());
+    q = std::move(prepared);
+    return *q;
+}
+
+// Runs a statement without values (a transaction's begin or end, a pragma).
+void ResultsStore::run(Sql sql, const QString &what) const
+{
+    QSqlQuery &q = statement(sql);
+    if (!q.exec())
+        fail(what, q.lastError());
+    q.finish();
+}
 
 void ResultsStore::open()
 {
+    m_statements.reset();
     m_conn.reset();
-    auto conn = SqliteConnection::open(m_path, QStringLiteral("results"));
+    SqliteConnection::Options options;
+    options.busyTimeoutMs = m_busyTimeoutMs;
+    options.readOnly = m_access == Access::ReadOnly;
+    auto conn = SqliteConnection::open(m_path, QStringLiteral("results"), options);
     const auto &tableDef = ElectionDatabase::results();
-    const QString problem = conn->checkTable(tableDef.name, tableDef.columns);
+    QString problem = conn->checkTable(tableDef.name, tableDef.columns);
     if (!problem.isEmpty())
         throw OperationError(problem);
+
+    const QSqlDatabase db = conn->database();
+    if (conn->writable()) {
+        QSqlQuery q(db);
+        if (!q.exec(AuditRecord::createTableStatement()))
+            throw StoreError(QStringLiteral("%1: the audit table cannot be created: %2").arg(conn->fileLabel(), q.lastError().text()),
+                             q.lastError().databaseText());
+        if (!lookupIndexOn(db)) {
+            // Lookups by booth and candidate then cost the same at the end of a large table as at
+            // its start. Building it reads the table once.
+            qCInfo(lcDatabase) << "creating the lookup index on ResultsList (Booth_No, Cand_No)";
+            if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON ResultsList (Booth_No, Cand_No)")
+                            .arg(SqliteConnection::quoted(lookupIndexName()))))
+                throw StoreError(QStringLiteral("%1: the lookup index cannot be created: %2").arg(conn->fileLabel(), q.lastError().text()),
+                                 q.lastError().databaseText());
+        }
+    }
+    if (hasTable(db, AuditRecord::tableName())) {
+        problem = conn->checkTable(AuditRecord::tableName(), auditColumns());
+        if (!problem.isEmpty())
+            throw OperationError(problem);
+    }
     m_conn = std::move(conn);
 }
 
 void ResultsStore::close()
 {
+    m_statements.reset();
     m_conn.reset();
 }
 
@@ -67,68 +246,244 @@ QString ResultsStore::path() const
     return m_path;
 }
 
+bool ResultsStore::writable() const
+{
+    return m_conn && m_conn->writable();
+}
+
+QString ResultsStore::notWritableReason() const
+{
+    return m_conn ? m_conn->notWritableReason() : QString();
+}
+
+bool ResultsStore::hasLookupIndex() const
+{
+    requireOpen();
+    return lookupIndexOn(m_conn->database());
+}
+
+bool ResultsStore::hasAuditTable() const
+{
+    requireOpen();
+    return hasTable(m_conn->database(), AuditRecord::tableName());
+}
+
 void ResultsStore::requireOpen() const
 {
     if (!m_conn)
         throw OperationError(QStringLiteral("%1: the results table is not open").arg(SqliteConnection::labelFor(m_path)));
 }
 
-std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
+void ResultsStore::fail(const QString &what, const QSqlError &error) const
+{
+    const QString reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    throw StoreError(QStringLiteral("%1: %2: %3").arg(m_conn->fileLabel(), what, error.text()), reason,
+                     error.nativeErrorCode() == QLatin1String(SqliteReadOnly));
+}
+
+void ResultsStore::ensureWritable(const QString &what) const
 {
     requireOpen();
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid FROM ResultsList WHERE %1 ORDER BY rowid LIMIT 1")
-                  .arg(matchClause(QStringLiteral("Booth_No"))));
-    bindKey(q, boothText);
+    if (m_conn->writable())
+        return;
+    const QString reason = QStringLiteral("%1 cannot be written (%2)").arg(m_conn->fileLabel(), m_conn->notWritableReason());
+    throw StoreError(QStringLiteral("%1: %2").arg(reason, what), reason, true);
+}
+
+std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
+{
+    QSqlQuery &q = statement(Sql::FindBooth);
+    bindUnion(q, {keyOf(boothText)});
     if (!q.exec())
-        throw OperationError(QStringLiteral("%1: ResultsList cannot be read: %2").arg(m_conn->fileLabel(), q.lastError().text()));
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).toLongLong();
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    std::optional<qint64> rowid;
+    if (q.next() && !q.value(0).isNull())
+        rowid = q.value(0).toLongLong();
+    q.finish();
+    return rowid;
 }
 
 std::optional<ResultsStore::Row> ResultsStore::findCandidate(const QString &boothText,
                                                              const QString &candidateText) const
 {
+    QSqlQuery &q = statement(Sql::FindCandidate);
+    bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
+    return fetchRow(q);
+}
+
+QVariant ResultsStore::wardOfBooth(const QString &boothText) const
+{
+    QSqlQuery *q = nullptr;
+    try {
+        q = &statement(Sql::WardOfBooth);
+    } catch (const StoreError &) {
+        return QVariant();   // no VotersList (or no such column): the ward is unknown
+    }
+    bindUnion(*q, {keyOf(boothText)});
+    QVariant ward;
+    if (q->exec() && q->next() && !q->value(0).isNull())
+        ward = q->value(0);
+    q->finish();
+    return ward;
+}
+
+std::optional<ResultsStore::Row> ResultsStore::readRow(qint64 rowid) const
+{
+    QSqlQuery &q = statement(Sql::ReadRow);
+    q.addBindValue(rowid);
+    return fetchRow(q);
+}
+
+// Runs a statement that selects at most one ResultsList row (rowid, Booth_No, Cand_No, Votes).
+std::optional<ResultsStore::Row> ResultsStore::fetchRow(QSqlQuery &q) const
+{
+    if (!q.exec())
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    std::optional<Row> row;
+    if (q.next())
+        row = rowFrom(q);
+    q.finish();
+    return row;
+}
+
+std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
+{
     requireOpen();
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, Cand_No FROM ResultsList WHERE %1 AND %2 ORDER BY rowid LIMIT 1")
-                  .arg(matchClause(QStringLiteral("Booth_No")), matchClause(QStringLiteral("Cand_No"))));
-    bindKey(q, boothText);
-    bindKey(q, candidateText);
-    if (!q.exec())
-        throw OperationError(QStringLiteral("%1: ResultsList cannot be read: %2").arg(m_conn->fileLabel(), q.lastError().text()));
-    if (!q.next())
-        return std::nullopt;
-    return Row{q.value(0).toLongLong(), q.value(1)};
+    if (!q.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid")))
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back(rowFrom(q));
+    return rows;
 }
 
-void ResultsStore::storeVotes(qint64 rowid, qint16 votes)
+AuditRecord ResultsStore::insertAudit(AuditRecord record)
 {
-    requireOpen();
-    const QString label = m_conn->fileLabel();
-    QSqlQuery q(m_conn->database());
-    auto fail = [&](const QString &what, const QString &detail) {
-        QSqlQuery rollback(m_conn->database());
-        rollback.exec(QStringLiteral("ROLLBACK"));
-        throw OperationError(QStringLiteral("%1: the count could not be stored (%2): %3").arg(label, what, detail));
-    };
+    // Inside the caller's write transaction, so no other writer can take the same Seq.
+    QSqlQuery &last = statement(Sql::LastAudit);
+    if (!last.exec())
+        fail(QStringLiteral("the audit trail cannot be read"), last.lastError());
+    record.seq = 1;
+    record.prevHash = AuditRecord::genesisHash();
+    if (last.next()) {
+        record.seq = last.value(0).toLongLong() + 1;
+        record.prevHash = last.value(1).toString().toLatin1();
+    }
+    last.finish();
+    record.timeUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    record.hash = record.computeHash();
 
+    QSqlQuery &q = statement(Sql::InsertAudit);
+    q.addBindValue(record.seq);
+    q.addBindValue(notNull(record.timeUtc));
+    q.addBindValue(notNull(record.collectionId));
+    q.addBindValue(notNull(record.kind));
+    q.addBindValue(notNull(record.booth));
+    q.addBindValue(record.ward.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(record.ward.toString()));
+    q.addBindValue(record.candNo.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : record.candNo);
+    q.addBindValue(record.oldVotes.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : record.oldVotes);
+    q.addBindValue(record.newVotes.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : record.newVotes);
+    q.addBindValue(notNull(record.device));
+    q.addBindValue(notNull(record.reason));
+    q.addBindValue(QString::fromLatin1(record.prevHash));
+    q.addBindValue(QString::fromLatin1(record.hash));
+    if (!q.exec())
+        fail(QStringLiteral("the audit row cannot be written"), q.lastError());
+    q.finish();
+    return record;
+}
+
+AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
+{
+    ensureWritable(QStringLiteral("the audit row is not written"));
+    // Process durability: the commit goes to the operating system without waiting for the disk;
+    // the next Full commit (the count's) flushes it with its own.
+    const bool relaxed = durability == Durability::Process;
+    if (relaxed)
+        run(Sql::SyncNormal, QStringLiteral("the audit row is not written (synchronous)"));
+    try {
+        run(Sql::Begin, QStringLiteral("the audit row is not written (begin)"));
+        try {
+            record = insertAudit(record);
+            run(Sql::Commit, QStringLiteral("the audit row is not written (commit)"));
+        } catch (...) {
+            statement(Sql::Rollback).exec();
+            throw;
+        }
+    } catch (...) {
+        if (relaxed)
+            statement(Sql::SyncFull).exec();
+        throw;
+    }
+    if (relaxed)
+        run(Sql::SyncFull, QStringLiteral("the audit row is written, but the connection stays relaxed"));
+    return record;
+}
+
+ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, AuditRecord record)
+{
+    ensureWritable(QStringLiteral("the count is not stored"));
     // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so the update
     // never has to upgrade a read lock half way.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw OperationError(QStringLiteral("%1: the count could not be stored (begin): %2").arg(label, q.lastError().text()));
-    q.prepare(QStringLiteral("UPDATE ResultsList SET Votes = ? WHERE rowid = ?"));
-    q.addBindValue(int(votes));
-    q.addBindValue(rowid);
-    if (!q.exec())
-        fail(QStringLiteral("update"), q.lastError().text());
-    if (q.numRowsAffected() != 1)
-        fail(QStringLiteral("update"), QStringLiteral("no row %1 in ResultsList").arg(rowid));
-    q.finish();
-    // synchronous=FULL: the commit returns once the WAL is on disk.
-    if (!q.exec(QStringLiteral("COMMIT")))
-        fail(QStringLiteral("commit"), q.lastError().text());
+    run(Sql::Begin, QStringLiteral("the count is not stored (begin)"));
+    StoredCount stored;
+    try {
+        const std::optional<Row> before = readRow(rowid);
+        if (!before)
+            throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList").arg(m_conn->fileLabel()).arg(rowid),
+                             QStringLiteral("no row %1 in ResultsList").arg(rowid));
+        QSqlQuery &q = statement(Sql::Update);
+        q.addBindValue(int(votes));
+        q.addBindValue(rowid);
+        if (!q.exec())
+            fail(QStringLiteral("the count is not stored (update)"), q.lastError());
+        q.finish();
+        stored.row = *readRow(rowid);
+        if (m_auditTrail) {
+            record.kind = QString::fromLatin1(AuditRecord::KindCount);
+            record.candNo = wholeNumberOrNull(before->candNo);
+            record.oldVotes = wholeNumberOrNull(before->votes);
+            record.newVotes = qlonglong(votes);
+            stored.audit = insertAudit(record);
+        }
+        // synchronous=FULL: the commit returns once the WAL is on disk.
+        run(Sql::Commit, QStringLiteral("the count is not stored (commit)"));
+    } catch (...) {
+        statement(Sql::Rollback).exec();
+        throw;
+    }
+    return stored;
+}
+
+std::vector<AuditRecord> ResultsStore::readAudit() const
+{
+    requireOpen();
+    std::vector<AuditRecord> rows;
+    if (!hasTable(m_conn->database(), AuditRecord::tableName()))
+        return rows;
+    QSqlQuery q(m_conn->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, OldVotes, NewVotes, "
+                               "Device, Reason, PrevHash, Hash FROM ResultsAudit ORDER BY Seq")))
+        fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
+    while (q.next()) {
+        AuditRecord r;
+        r.seq = q.value(0).toLongLong();
+        r.timeUtc = q.value(1).toString();
+        r.collectionId = q.value(2).toString();
+        r.kind = q.value(3).toString();
+        r.booth = q.value(4).toString();
+        r.ward = q.value(5).isNull() ? QVariant() : q.value(5);
+        r.candNo = q.value(6).isNull() ? QVariant() : q.value(6);
+        r.oldVotes = q.value(7).isNull() ? QVariant() : q.value(7);
+        r.newVotes = q.value(8).isNull() ? QVariant() : q.value(8);
+        r.device = q.value(9).toString();
+        r.reason = q.value(10).toString();
+        r.prevHash = q.value(11).toString().toLatin1();
+        r.hash = q.value(12).toString().toLatin1();
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }

@@ -1,35 +1,74 @@
 #pragma once
 
+#include "common/errors.h"
+#include "database/auditrecord.h"
 #include "database/electiondatabase.h"
 
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SqliteConnection;
 
-// The results collection's own connection to the election database: lookups in ResultsList and
-// the durable write of a count. It runs beside the recordsets of ElectionDatabase (WAL mode), so
-// their open cursors do not block its commits.
+// A failure of the results store. message() names the file and what was being done; reason() is
+// SQLite's own short text ("database or disk is full", "database is locked") for the status line.
+class StoreError : public OperationError
+{
+public:
+    StoreError(const QString &message, const QString &reason, bool notWritable = false)
+        : OperationError(message), m_reason(reason), m_notWritable(notWritable) {}
+    QString reason() const { return m_reason; }
+    // The file cannot be written at all (read-only file, folder or file system).
+    bool notWritable() const { return m_notWritable; }
+
+private:
+    QString m_reason;
+    bool m_notWritable;
+};
+
+// The results collection's own connection to the election database: lookups in ResultsList, the
+// durable write of a count together with its audit row, and the audit trail (ResultsAudit). It
+// runs beside the recordsets of ElectionDatabase (WAL mode), so their open cursors do not block its
+// commits. It is used from one thread at a time (the results worker's).
 //
 // Lookups compare the received text with the column as a value; the text is always bound, never
-// made part of the SQL. A row matches when the column equals the text as received, the text
-// without surrounding white space (the unit's line end), or, when that is a whole number, the
-// number: "12", "12\r" and "012" all find booth 12, whether the column holds integers or text.
+// made part of the SQL. A row matches when the column equals the text without the unit's line end
+// as a value, or, when that text is a whole number in plain decimal form, the number: "12" and
+// "12\r" find booth 12 whether the column holds integers or texts; an INTEGER column also takes
+// "012" for 12 (SQLite's own comparison), a TEXT column keeps "012" and "12" apart.
+//
+// Opening a writable file creates the audit table and the lookup index on (Booth_No, Cand_No)
+// when they are absent; a file that cannot be written is opened read-only and every write fails
+// with a StoreError that says so.
 class ResultsStore
 {
 public:
     struct Row
     {
         qint64 rowid = 0;
+        QVariant boothNo;  // as stored
         QVariant candNo;   // the value of Cand_No, as stored
+        QVariant votes;    // as stored (null when never counted)
     };
+    enum class Access { ReadWrite, ReadOnly };
+    // How far a commit must have gone before it returns: Full to the disk (synchronous=FULL);
+    // Process to the operating system, so that it survives the end of the program (a kill)
+    // though not of the machine, and reaches the disk with the next Full commit.
+    enum class Durability { Full, Process };
 
-    explicit ResultsStore(const QString &path = ElectionDatabase::defaultFileName());
+    explicit ResultsStore(const QString &path = ElectionDatabase::defaultFileName(),
+                          Access access = Access::ReadWrite);
     ~ResultsStore();
     ResultsStore(const ResultsStore &) = delete;
     ResultsStore &operator=(const ResultsStore &) = delete;
+
+    // How long a statement waits for another connection's write lock before it fails (before open()).
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+    // Without the audit trail nothing is written to ResultsAudit (only for measurements).
+    void setAuditTrail(bool on) { m_auditTrail = on; }
+    bool auditTrail() const { return m_auditTrail; }
 
     // Opens the file (never creates it) and checks ResultsList; throws OperationError naming the
     // file and what is wrong. Opening again replaces the earlier connection.
@@ -37,18 +76,59 @@ public:
     void close();
     bool isOpen() const;
     QString path() const;
+    bool writable() const;
+    QString notWritableReason() const;   // empty when writable
+    static QString lookupIndexName() { return QStringLiteral("ResultsList_Booth_Cand"); }
+    // An index whose leading columns are Booth_No, Cand_No exists (of any name).
+    bool hasLookupIndex() const;
+    bool hasAuditTable() const;
 
     // The rowid of the first row, in rowid order, whose Booth_No equals the booth text.
     std::optional<qint64> findBooth(const QString &boothText) const;
     // The first row, in rowid order, of that booth whose Cand_No equals the candidate text.
     std::optional<Row> findCandidate(const QString &boothText, const QString &candidateText) const;
-    // Writes the count into Votes of the row (replacing what was there) in a transaction of its
-    // own, committed durably before it returns. Throws OperationError on failure.
-    void storeVotes(qint64 rowid, qint16 votes);
+    // WardNo of the first VotersList row whose BoothNo equals the booth text; null when there is
+    // none (or VotersList cannot be read).
+    QVariant wardOfBooth(const QString &boothText) const;
+    std::optional<Row> readRow(qint64 rowid) const;
+    // Every row of ResultsList in rowid order.
+    std::vector<Row> readAllRows() const;
+
+    // Appends a row to the audit trail in a transaction of its own: seq, time and the two hashes
+    // are filled in here. Returns the row as written. Throws StoreError.
+    AuditRecord appendAudit(AuditRecord record, Durability durability = Durability::Full);
+
+    struct StoredCount
+    {
+        Row row;                            // the row as it is now stored
+        std::optional<AuditRecord> audit;   // the audit row written with it
+    };
+    // Writes the count into Votes of the row (replacing what was there) and, with the audit
+    // trail, the record as a "count" row with the old and new Votes, in ONE transaction committed
+    // durably before it returns: both are stored or neither. Throws StoreError.
+    StoredCount storeCount(qint64 rowid, qint16 votes, AuditRecord record);
+
+    // The audit trail in Seq order; empty when there is no ResultsAudit table.
+    std::vector<AuditRecord> readAudit() const;
 
 private:
+    // The statements of a collection's cycle, prepared once per connection (parsing them at every
+    // call cost more than running them).
+    enum class Sql { FindBooth, FindCandidate, ReadRow, Update, LastAudit, InsertAudit, Begin, Commit, Rollback,
+                     SyncNormal, SyncFull, WardOfBooth };
+    class QSqlQuery &statement(Sql sql) const;
+    void run(Sql sql, const QString &what) const;
+    std::optional<Row> fetchRow(class QSqlQuery &q) const;
     void requireOpen() const;
+    [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
+    void ensureWritable(const QString &what) const;
+    AuditRecord insertAudit(AuditRecord record);
 
     QString m_path;
+    Access m_access;
+    int m_busyTimeoutMs;
+    bool m_auditTrail = true;
     std::shared_ptr<SqliteConnection> m_conn;
+    struct Statements;
+    mutable std::unique_ptr<Statements> m_statements;   // goes before the connection
 };

@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 QAtomicInteger<quint64> connectionCounter;
@@ -53,7 +56,30 @@ QSqlDatabase SqliteConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose, Access access)
+QString SqliteConnection::whyNotWritable(const QString &path)
+{
+    // access() asks the kernel, so a read-only mount counts as well as the permission bits.
+    const QFileInfo info(path);
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    if (::access(file.constData(), W_OK) != 0) {
+        if (errno == EROFS)
+            return QStringLiteral("it is on a read-only file system");
+        return QStringLiteral("the file is write-protected");
+    }
+    // The write-ahead log and its index are files beside the database.
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return QStringLiteral("its folder %1 cannot be written").arg(QDir::toNativeSeparators(info.absolutePath()));
+    return QString();
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose)
+{
+    return open(path, purpose, Options());
+}
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &purpose,
+                                                         const Options &options)
 {
     const QString label = labelFor(path);
     const QFileInfo info(path);
@@ -61,21 +87,38 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
         throw OperationError(QStringLiteral("%1: the file does not exist").arg(label));
     if (!info.isFile())
         throw OperationError(QStringLiteral("%1: is not a file").arg(label));
+    // SQLite takes an empty file for an empty database and writes into it at the first pragma;
+    // a refused file must stay exactly as it was. (stat only: no descriptor is opened.)
+    if (info.size() == 0)
+        throw OperationError(QStringLiteral("%1: is empty (0 bytes), not an election database").arg(label));
 
     const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
+    const QString cannotWrite = whyNotWritable(path);
+    conn->m_notWritable = options.readOnly && cannotWrite.isEmpty() ? QStringLiteral("it was opened read-only") : cannotWrite;
+    const bool readOnly = !conn->m_notWritable.isEmpty();
+    // A file in WAL mode is read through its index file beside it (-shm), which a read-only
+    // connection cannot create where nothing can be written. Without one no connection is
+    // writing the file, and nothing can start to where it cannot be written: it is then read as
+    // an unchanging file.
+    const bool immutable = !cannotWrite.isEmpty() && !QFileInfo::exists(path + QStringLiteral("-shm"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // mode=rw: read and write, and fail rather than create a missing file; mode=ro: read only.
-        const bool readOnly = access == Access::ReadOnly;
+        // mode=rw: read and write, and fail rather than create a missing file; mode=ro where the
+        // file cannot be written.
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+        url.setQuery(!readOnly ? QStringLiteral("mode=rw")
+                               : immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        QString connectOptions = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs);
+        if (readOnly)
+            connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(connectOptions);
         if (!db.open())
             throw OperationError(QStringLiteral("%1: cannot be opened: %2").arg(label, db.lastError().text()));
 
         // The first statement reads the header: this is where a file of another kind shows.
+        // A read-only connection only asks for the journal mode; it cannot change it.
         QSqlQuery q(db);
         if (!q.exec(readOnly ? QStringLiteral("PRAGMA journal_mode") : QStringLiteral("PRAGMA journal_mode=WAL"))) {
             const QSqlError err = q.lastError();
@@ -89,12 +132,15 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
                                                         "it must be converted to SQLite first").arg(label));
                 throw OperationError(QStringLiteral("%1: is not a SQLite database").arg(label));
             }
+            if (readOnly)
+                throw OperationError(QStringLiteral("%1: cannot be written (%2), and reading it read-only failed: %3")
+                                         .arg(label, conn->m_notWritable, err.text()));
             throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, err.text()));
         }
         conn->m_journalMode = q.next() ? q.value(0).toString().toLower() : QString();
         conn->m_walActive = conn->m_journalMode == QLatin1String("wal");
         q.finish();
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        if (!readOnly && !q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
             throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, q.lastError().text()));
     }
     return conn;

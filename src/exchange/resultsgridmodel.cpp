@@ -19,6 +19,8 @@ bool ResultsGridModel::setDatabaseFile(const QString &path)
         beginResetModel();
         m_rows.clear();
         m_rowOfBooth.clear();
+        m_beyond.clear();
+        m_trail = AuditTrail::LastCollections();
         endResetModel();
         return false;
     }
@@ -30,37 +32,42 @@ bool ResultsGridModel::reload()
     beginResetModel();
     m_rows.clear();
     m_rowOfBooth.clear();
+    m_beyond.clear();
+    m_trail = AuditTrail::LastCollections();
     const auto rows = m_reader->readAll();
     if (!rows)
         m_lastError = m_reader->lastError();
-    for (const ResultsReader::Row &stored : rows ? *rows : std::vector<ResultsReader::Row>()) {
-        const QVariant &booth = stored.booth;
-        bool numeric = false;
-        const int cand = stored.candNo.toInt(&numeric);
-        if (booth.isNull() || !numeric || cand < 1 || cand > CandidateColumns)
+    for (const ResultsStore::Row &stored : rows ? *rows : std::vector<ResultsStore::Row>()) {
+        if (stored.boothNo.isNull())
             continue;
-        const QString key = booth.toString();
-        int row = m_rowOfBooth.value(key, -1);
-        if (row < 0) {
-            row = int(m_rows.size());
+        const QString key = stored.boothNo.toString();
+        if (!m_rowOfBooth.contains(key)) {
             BoothRow r;
-            r.boothNo = booth;
-            r.shownRowid.fill(0);
+            r.boothNo = stored.boothNo;
+            m_rowOfBooth.insert(key, int(m_rows.size()));
             m_rows.append(r);
-            m_rowOfBooth.insert(key, row);
         }
-        BoothRow &r = m_rows[row];
-        if (r.shownRowid[cand - 1] == 0) {   // the first row of the pair is the one shown
-            r.shownRowid[cand - 1] = stored.rowid;
-            r.votes[cand - 1] = stored.votes;
-        }
+        place(stored, false);
     }
     std::stable_sort(m_rows.begin(), m_rows.end(),
                      [](const BoothRow &a, const BoothRow &b) { return boothLess(a.boothNo, b.boothNo); });
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rowOfBooth[m_rows[i].boothNo.toString()] = i;
+    reindex(0);
+    const auto trail = m_reader->readAudit();
+    for (const AuditRecord &r : trail ? *trail : std::vector<AuditRecord>())
+        m_trail.apply(r);
+    for (auto it = m_trail.byBooth().cbegin(); it != m_trail.byBooth().cend(); ++it) {
+        const int row = rowForTrailBooth(it.key());
+        if (row >= 0)
+            m_rows[row].trailBooth = it.key();
+    }
     endResetModel();
     return rows.has_value();
+}
+
+void ResultsGridModel::reindex(int from)
+{
+    for (int i = from; i < m_rows.size(); ++i)
+        m_rowOfBooth[m_rows[i].boothNo.toString()] = i;
 }
 
 bool ResultsGridModel::boothLess(const QVariant &a, const QVariant &b)
@@ -83,37 +90,102 @@ int ResultsGridModel::insertBoothRow(const QVariant &boothNo)
     beginInsertRows(QModelIndex(), row, row);
     BoothRow r;
     r.boothNo = boothNo;
-    r.shownRowid.fill(0);
     m_rows.insert(row, r);
-    for (int i = row; i < m_rows.size(); ++i)
-        m_rowOfBooth[m_rows[i].boothNo.toString()] = i;
+    reindex(row);
     endInsertRows();
+    // A collection recorded before the booth had a row applies to it now.
+    for (auto it = m_trail.byBooth().cbegin(); it != m_trail.byBooth().cend(); ++it)
+        if (rowForTrailBooth(it.key()) == row)
+            m_rows[row].trailBooth = it.key();
     return row;
+}
+
+qlonglong ResultsGridModel::candidateOfColumn(int column) const
+{
+    if (column < CandidateColumns)
+        return column + 1;
+    return m_beyond.value(column - CandidateColumns, 0);
+}
+
+int ResultsGridModel::columnOfCandidate(qlonglong candNo) const
+{
+    if (candNo >= 1 && candNo <= CandidateColumns)
+        return int(candNo - 1);
+    const auto at = std::lower_bound(m_beyond.cbegin(), m_beyond.cend(), candNo);
+    if (at == m_beyond.cend() || *at != candNo)
+        return -1;
+    return CandidateColumns + int(at - m_beyond.cbegin());
+}
+
+void ResultsGridModel::addColumnFor(qlonglong candNo, bool announce)
+{
+    const auto at = std::lower_bound(m_beyond.begin(), m_beyond.end(), candNo);
+    if (at != m_beyond.end() && *at == candNo)
+        return;
+    const int column = CandidateColumns + int(at - m_beyond.begin());
+    if (announce)
+        beginInsertColumns(QModelIndex(), column, column);
+    m_beyond.insert(at, candNo);
+    if (announce)
+        endInsertColumns();
+}
+
+ResultsGridModel::Cell *ResultsGridModel::cellFor(BoothRow &row, qlonglong candNo)
+{
+    if (candNo >= 1 && candNo <= CandidateColumns)
+        return &row.cells[size_t(candNo - 1)];
+    if (candNo > CandidateColumns)
+        return &row.beyond[candNo];
+    return nullptr;
+}
+
+const ResultsGridModel::Cell *ResultsGridModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    const BoothRow &r = m_rows[row];
+    if (column >= 0 && column < CandidateColumns)
+        return &r.cells[size_t(column)];
+    const auto it = r.beyond.constFind(candidateOfColumn(column));
+    return it == r.beyond.cend() ? nullptr : &*it;
+}
+
+// Puts a stored row into its booth's cell; the first row of a booth and candidate is the one shown.
+bool ResultsGridModel::place(const ResultsStore::Row &stored, bool announce)
+{
+    bool numeric = false;
+    const qlonglong cand = stored.candNo.toLongLong(&numeric);
+    if (stored.boothNo.isNull() || !numeric || cand < 1)
+        return false;
+    if (cand > CandidateColumns)
+        addColumnFor(cand, announce);
+    int row = m_rowOfBooth.value(stored.boothNo.toString(), -1);
+    if (row < 0) {
+        if (!announce)
+            return false;
+        row = insertBoothRow(stored.boothNo);
+    }
+    Cell *c = cellFor(m_rows[row], cand);
+    if (c->rowid != 0 && c->rowid < stored.rowid)
+        return false;   // a later duplicate of a row already shown
+    c->rowid = stored.rowid;
+    c->votes = stored.votes;
+    if (announce) {
+        const QModelIndex at = index(row, columnOfCandidate(cand));
+        emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+    return true;
+}
+
+void ResultsGridModel::showRow(const ResultsStore::Row &row)
+{
+    place(row, true);
 }
 
 void ResultsGridModel::refreshRow(qint64 rowid)
 {
-    const auto stored = m_reader->readRow(rowid);
-    if (!stored)
-        return;
-    const QVariant booth = stored->booth;
-    bool numeric = false;
-    const int cand = stored->candNo.toInt(&numeric);
-    if (booth.isNull() || !numeric || cand < 1 || cand > CandidateColumns)
-        return;
-    const QVariant votes = stored->votes;
-
-    int row = m_rowOfBooth.value(booth.toString(), -1);
-    if (row < 0)
-        row = insertBoothRow(booth);
-    BoothRow &r = m_rows[row];
-    qint64 &shown = r.shownRowid[cand - 1];
-    if (shown != 0 && shown < rowid)
-        return;   // a later duplicate of a row already shown
-    shown = rowid;
-    r.votes[cand - 1] = votes;
-    const QModelIndex cell = index(row, cand - 1);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    if (const auto stored = m_reader->readRow(rowid))
+        place(*stored, true);
 }
 
 void ResultsGridModel::countStored(qint64 rowid, const QString &booth, int candNo, qint16 votes)
@@ -125,6 +197,47 @@ void ResultsGridModel::countStored(qint64 rowid, const QString &booth, int candN
     refreshRow(rowid);
 }
 
+int ResultsGridModel::rowForTrailBooth(const QString &booth) const
+{
+    // The booth text as the unit sent it: the row whose Booth_No reads the same, or holds the
+    // same whole number (an INTEGER column found "012" for 12).
+    const int exact = m_rowOfBooth.value(booth, -1);
+    if (exact >= 0)
+        return exact;
+    bool numeric = false;
+    const qlonglong n = booth.toLongLong(&numeric);
+    if (!numeric)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QVariant &b = m_rows[i].boothNo;
+        if (b.typeId() == QMetaType::LongLong && b.toLongLong() == n)
+            return i;
+    }
+    return -1;
+}
+
+const AuditTrail::Collection *ResultsGridModel::collectionOf(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].trailBooth.isEmpty())
+        return nullptr;
+    const auto it = m_trail.byBooth().constFind(m_rows[row].trailBooth);
+    return it == m_trail.byBooth().cend() ? nullptr : &*it;
+}
+
+void ResultsGridModel::applyAudit(const AuditRecord &record)
+{
+    m_trail.apply(record);
+    const int row = rowForTrailBooth(record.booth);
+    if (row < 0)
+        return;
+    if (record.kind == QLatin1String(AuditRecord::KindStart))
+        m_rows[row].trailBooth = record.booth;
+    if (m_rows[row].trailBooth != record.booth)
+        return;
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 int ResultsGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -132,34 +245,54 @@ int ResultsGridModel::rowCount(const QModelIndex &parent) const
 
 int ResultsGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : CandidateColumns;
+    return parent.isValid() ? 0 : CandidateColumns + int(m_beyond.size());
 }
 
 QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= CandidateColumns)
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const QVariant &v = m_rows[index.row()].votes[index.column()];
-        return v.isNull() ? QVariant() : v;
-    }
+    const Cell *c = index.isValid() ? cell(index.row(), index.column()) : nullptr;
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+        return index.isValid() ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    const AuditTrail::Collection *collection = collectionOf(index.row());
+    const AuditRecord *pending = nullptr;
+    if (collection && index.isValid()) {
+        const auto it = collection->pending.constFind(candidateOfColumn(index.column()));
+        if (it != collection->pending.cend())
+            pending = &*it;
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const QVariant v = c && !c->votes.isNull() ? c->votes : QVariant();
+        if (pending && role == Qt::DisplayRole)
+            return v.isValid() ? QStringLiteral("%1 %2").arg(v.toString(), mark()) : mark();
+        return v;
+    }
+    if (role == Qt::ToolTipRole && pending)
+        return QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
+            .arg(AuditTrail::pendingText(*pending));
     return {};
 }
 
 QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= CandidateColumns)
-            return {};
-        return QStringLiteral("Candidate %1").arg(section + 1);
+        if (role != Qt::DisplayRole || section < 0 || section >= columnCount())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QStringLiteral("Candidate %1").arg(candidateOfColumn(section));
     }
     if (section < 0 || section >= m_rows.size())
-        return {};
-    return m_rows[section].boothNo.toString();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const AuditTrail::Collection *collection = collectionOf(section);
+    const bool incomplete = collection && !collection->completed;
+    if (role == Qt::DisplayRole) {
+        const QString booth = m_rows[section].boothNo.toString();
+        return incomplete ? QStringLiteral("%1 %2").arg(booth, mark()) : booth;
+    }
+    if (role == Qt::ToolTipRole && incomplete) {
+        QString text = collection->stoppedText();
+        text[0] = text[0].toUpper();
+        return text + QStringLiteral(". Collect this booth again.");
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 int ResultsGridModel::rowOfBooth(const QString &booth) const

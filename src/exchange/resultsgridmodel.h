@@ -1,7 +1,11 @@
 #pragma once
 
+#include "database/audittrail.h"
+#include "database/resultsstore.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -11,17 +15,24 @@
 class ResultsReader;
 
 // The contents of the results grid flxRes: the counts stored in ResultsList, one row per booth
-// (its Booth_No as the row header) and the columns "Candidate 1" to "Candidate 64" holding the
-// Votes of Cand_No 1 to 64. Where a booth has several rows for one candidate, the first row (by
-// rowid) is shown: it is the one the collection writes.
+// (its Booth_No as the row header). The columns "Candidate 1" to "Candidate 64" hold the Votes of
+// Cand_No 1 to 64, and a column "Candidate N" follows for every stored candidate number N above
+// 64, in number order. Where a booth has several rows for one candidate, the first row (by rowid)
+// is shown: it is the one the collection writes.
 //
-// The model is fed by a ResultsReader on the database file: reload() reads the whole table (at
-// start); refreshRow() re-reads the one row that a stored count changed and updates that cell only.
+// From the audit trail the grid marks what must be collected again: a booth whose last collection
+// did not complete its 64 cycles gets a mark in its row header and a tool tip naming where it
+// stopped; a count echoed to the unit whose acknowledgement was never recorded gets a mark in its
+// cell ("echoed, acknowledgement not recorded").
+//
+// The model is fed by a ResultsReader on the database file: reload() reads the table and the
+// trail (at start); showRow() and applyAudit() take what the results worker has just committed.
 class ResultsGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int CandidateColumns = 64;
+    static QString mark() { return QStringLiteral("\u26A0"); }   // the sign put beside a marked booth or count
 
     explicit ResultsGridModel(QObject *parent = nullptr);
     ~ResultsGridModel() override;
@@ -31,14 +42,18 @@ public:
     bool setDatabaseFile(const QString &path);
     QString lastError() const { return m_lastError; }
 
-    // Reads the whole table again.
+    // Reads the whole table and the audit trail again.
     bool reload();
 
 public slots:
+    // A row as ResultsList now holds it (the results worker read it in the commit's transaction).
+    void showRow(const ResultsStore::Row &row);
     // A count was stored in the row with this rowid: re-read it and update its cell.
     void refreshRow(qint64 rowid);
     // Same, with the arguments of ResultsCollection::stored().
     void countStored(qint64 rowid, const QString &booth, int candNo, qint16 votes);
+    // A row was appended to the audit trail: the marks of its booth follow it.
+    void applyAudit(const AuditRecord &row);
 
 public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -48,18 +63,37 @@ public:
 
     // The row of a booth (its Booth_No as text), or -1.
     int rowOfBooth(const QString &booth) const;
+    // The column of a candidate number, or -1.
+    int columnOfCandidate(qlonglong candNo) const;
 
 private:
+    struct Cell
+    {
+        QVariant votes;
+        qint64 rowid = 0;   // the ResultsList row shown; 0 none
+    };
     struct BoothRow
     {
         QVariant boothNo;
-        std::array<QVariant, CandidateColumns> votes;   // Votes of Cand_No 1..64
-        std::array<qint64, CandidateColumns> shownRowid; // the ResultsList row each cell shows; 0 none
+        std::array<Cell, CandidateColumns> cells;   // Cand_No 1..64
+        QHash<qlonglong, Cell> beyond;             // Cand_No above 64
+        QString trailBooth;                        // the booth text of its collections in the trail
     };
+    const Cell *cell(int row, int column) const;
+    Cell *cellFor(BoothRow &row, qlonglong candNo);
+    qlonglong candidateOfColumn(int column) const;
+    void addColumnFor(qlonglong candNo, bool announce);
     int insertBoothRow(const QVariant &boothNo);   // keeps rows ordered by booth number
+    int rowForTrailBooth(const QString &booth) const;
+    const AuditTrail::Collection *collectionOf(int row) const;
+    bool place(const ResultsStore::Row &row, bool announce);
+    void reindex(int from);
     static bool boothLess(const QVariant &a, const QVariant &b);
+
     std::unique_ptr<ResultsReader> m_reader;
     QString m_lastError;
     QVector<BoothRow> m_rows;
     QHash<QString, int> m_rowOfBooth;
+    QVector<qlonglong> m_beyond;   // the candidate numbers above 64 that have a column, in order
+    AuditTrail::LastCollections m_trail;
 };

@@ -91,6 +91,15 @@ bool CommEventHandler::receivePath()
     }
 
     m_state.receivedLine = FilterLine(chunk, &m_lineIncomplete);
+    if (m_discardingLine || m_state.pendingText.size() + m_state.receivedLine.size() > MaxPendingText) {
+        // Too long: dropped, and the memory given back; the CR that ends it starts afresh.
+        if (!m_discardingLine)
+            m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + lineTooLongText());
+        m_discardingLine = m_lineIncomplete;
+        m_state.pendingText = QString();
+        m_state.receivedLine = QString();
+        return true;
+    }
     if (m_lineIncomplete) {
         m_state.pendingText += m_state.receivedLine;
         return true;

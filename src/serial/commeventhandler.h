@@ -44,6 +44,12 @@ public:
 
     bool lineIncomplete() const { return m_lineIncomplete; }
 
+    // The most text kept for a line that has not ended yet. Beyond it the line is dropped (and
+    // what follows up to its CR), so a unit or a line fault that sends no CR cannot grow the
+    // program without bound.
+    static constexpr int MaxPendingText = 65536;
+    static QString lineTooLongText() { return QStringLiteral("line longer than 65,536 characters discarded"); }
+
     // The classification of an event code: the text recorded, and whether it is an error.
     struct Classification
     {
@@ -76,4 +82,5 @@ private:
     LineReceiver *m_candidates = nullptr;
     LineReceiver *m_results = nullptr;
     bool m_lineIncomplete = false;
+    bool m_discardingLine = false;   // a line beyond the cap is being dropped up to its CR
 };

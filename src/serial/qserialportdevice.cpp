@@ -228,11 +228,15 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
         config.xonXoffAndRts ? QSerialPort::HardwareControl : config.flow;
     if (!m_port.setFlowControl(flow))
         return fail(QStringLiteral("the flow control is not supported (%1)").arg(qtError()));
-    if (config.xonXoffAndRts) {
-        // QSerialPort cleared IXON/IXOFF when it set RTS/CTS; add them on the handle.
-        if (::ioctl(m_port.handle(), TCGETS2, &tio) != 0)
-            return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
-        tio.c_iflag |= IXON | IXOFF;
+    // QSerialPort clears IXON/IXOFF when it sets RTS/CTS (both are added back on the handle), and
+    // sets IXANY with Xon/Xoff: then any byte from the unit, not only XON, restarts our output.
+    // Xon/Xoff as operators expect it is without IXANY.
+    if (::ioctl(m_port.handle(), TCGETS2, &tio) != 0)
+        return fail(QStringLiteral("the flow control cannot be read back (%1)").arg(systemError()));
+    const tcflag_t iflag = config.xonXoffAndRts ? ((tio.c_iflag | IXON | IXOFF) & ~tcflag_t(IXANY))
+                                                : (tio.c_iflag & ~tcflag_t(IXANY));
+    if (iflag != tio.c_iflag) {
+        tio.c_iflag = iflag;
         if (::ioctl(m_port.handle(), TCSETS2, &tio) != 0)
             return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
     }

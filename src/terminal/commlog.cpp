@@ -2,7 +2,19 @@
 
 #include "terminal/logging.h"
 
+#include <QDir>
+
 #include <sys/stat.h>
+
+namespace {
+
+// A failure names the log file, so the operator knows which file (and which disk) it is.
+QString failureText(const QFile &file, const QString &why)
+{
+    return QStringLiteral("The log file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file.fileName()), why);
+}
+
+} // namespace
 
 bool CommLog::open(const QString &path, QString *error)
 {
@@ -11,7 +23,7 @@ bool CommLog::open(const QString &path, QString *error)
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
-            *error = m_file.errorString();
+            *error = failureText(m_file, m_file.errorString());
         return false;
     }
     return true;
@@ -32,7 +44,7 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             if (error)
-                *error = m_file.errorString();
+                *error = failureText(m_file, m_file.errorString());
             return false;
         }
         m_removed = false;
@@ -43,7 +55,8 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
     if (written != bytes.size() || !flushed) {
         qCWarning(lcTerminal) << "log file" << m_file.fileName() << "write failed:" << m_file.errorString();
         if (error)
-            *error = m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error") : m_file.errorString();
+            *error = failureText(m_file, m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error")
+                                                                        : m_file.errorString());
         m_file.unsetError();
         return false;
     }

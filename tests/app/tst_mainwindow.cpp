@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -111,6 +112,7 @@ private slots:
     void linePanelsFollowTheModemLines();
     void monitorPane();
     void monitorPaneIsRemembered();
+    void noticeAndAbandonButtonHoldNothing();
 };
 
 void TestMainWindow::layoutAtStart_data()
@@ -129,6 +131,7 @@ void TestMainWindow::layoutAtStart_data()
         {"mnuHDSR", "DSRHo&lding...", true}, {"mnuDial", "&Dial Phone Number...", true},
         {"mnuHangUp", "&Hang Up Phone", false}, {"mnuVoters", "Voters", true},
         {"mnuCandidates", "Candidates", true}, {"mnuResults", "Results", true},
+        {"mnuAbandon", "&Abandon Results Collection", false},
         {"OpenLogFile", "Open Log File...", true}, {"CloseLogFile", "Close Log File", false},
         {"DialPhoneNumber", "Dial Phone Number...", true}, {"HangUpPhone", "Hang Up Phone", false},
         {"Properties", "Properties...", true}, {"TransmitTextFile", "Transmit Text File...", false},
@@ -233,12 +236,13 @@ void TestMainWindow::restore_data()
     QTest::newRow("empty store") << QStringList{"-", "-", "-", "-"} << "9600,n,8,1" << 1 << 0 << false << false;
     QTest::newRow("all restored") << QStringList{"19200,E,7,2", "3", "1", "True"} << "19200,e,7,2" << 3 << 1
                                   << true << false;
-    QTest::newRow("settings rejected skips the rest")
-        << QStringList{"9600,x,8,1", "3", "1", "True"} << "9600,n,8,1" << 1 << 0 << false << false;
-    QTest::newRow("commport rejected silently")
-        << QStringList{"-", "17", "2", "True"} << "9600,n,8,1" << 1 << 2 << true << false;
-    QTest::newRow("commport not a number") << QStringList{"-", "abc", "-", "False"} << "9600,n,8,1" << 1 << 0
-                                           << false << false;
+    // A stored value the port does not take is named in the warning, key and value.
+    QTest::newRow("settings rejected warns and skips the rest")
+        << QStringList{"9600,x,8,1", "3", "1", "True"} << "9600,n,8,1" << 1 << 0 << false << true;
+    QTest::newRow("commport rejected warns")
+        << QStringList{"-", "17", "2", "True"} << "9600,n,8,1" << 1 << 2 << true << true;
+    QTest::newRow("commport not a number warns") << QStringList{"-", "abc", "-", "False"} << "9600,n,8,1" << 1 << 0
+                                                 << false << true;
     QTest::newRow("handshaking rejected warns, echo not read")
         << QStringList{"-", "2", "7", "True"} << "9600,n,8,1" << 2 << 0 << false << true;
     QTest::newRow("handshaking not a number warns")
@@ -274,6 +278,11 @@ void TestMainWindow::restore()
     if (warned) {
         QCOMPARE(int(rig.prompter.messages().first().icon), int(Prompter::Icon::Warning));
         QCOMPARE(rig.prompter.messages().first().title, QStringLiteral("Kestrun Terminal"));
+        const QString text = rig.prompter.messages().first().text;
+        if (stored[0] != "-")
+            QVERIFY2(text.contains(QStringLiteral("Properties/Settings = \"%1\"").arg(stored[0])), qPrintable(text));
+        else if (QStringList{"17", "abc"}.contains(stored[1]))
+            QVERIFY2(text.contains(QStringLiteral("Properties/CommPort = \"%1\"").arg(stored[1])), qPrintable(text));
     }
 }
 
@@ -512,6 +521,7 @@ void TestMainWindow::collectionAbandoned()
     rig.device->receive("start\r");   // no exchange chosen: a line starts a collection
     QTRY_VERIFY(w.session().results().running());
     if (how == "command") {
+        rig.prompter.expectMessage(Prompter::Answer::Yes);   // abandon it?
         rig.action("mnuVoters")->trigger();
     } else if (how == "close") {
         w.session().connection().toggle();
@@ -651,6 +661,30 @@ void TestMainWindow::monitorPaneIsRemembered()
     hidden.window->show();
     QVERIFY(hidden.window->findChild<MonitorPane *>("dckMonitor")->isHidden());
     QVERIFY(!hidden.action("mnuMonitor")->isChecked());
+}
+
+// The store's notice is a box that does not hold the line (not modal); the Abandon button in the
+// status bar shows while its command is offered and runs it.
+void TestMainWindow::noticeAndAbandonButtonHoldNothing()
+{
+    WindowRig rig;
+    rig.create();
+    MainWindow &w = *rig.window;
+    w.show();
+    w.showNotice(Notices::Topic::ResultsStore, QStringLiteral("The count 7 is not stored yet"));
+    auto *notice = w.findChild<QMessageBox *>(QStringLiteral("noticeResultsStore"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QCOMPARE(notice->text(), QStringLiteral("The count 7 is not stored yet"));
+    w.clearNotice(Notices::Topic::ResultsStore);
+    QVERIFY(!notice->isVisible());
+
+    auto *button = w.findChild<QToolButton *>(QStringLiteral("cmdAbandon"));
+    QVERIFY(button && !button->isVisible());
+    w.setCommandEnabled(Command::AbandonResults, true);
+    QVERIFY(button->isVisible());
+    w.setCommandEnabled(Command::AbandonResults, false);
+    QVERIFY(!button->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -79,6 +79,7 @@ void checkLine(const PtyPair &pty, const Expected &e)
     QCOMPARE(bool(t->c_cflag & CRTSCTS), e.rtsCts);
     QCOMPARE(bool(t->c_iflag & IXON), e.xonXoff);
     QCOMPARE(bool(t->c_iflag & IXOFF), e.xonXoff);
+    QVERIFY(!(t->c_iflag & IXANY));   // only XON restarts the output, not any byte from the unit
     QCOMPARE(t->c_cflag & CSIZE, e.size);
 }
 

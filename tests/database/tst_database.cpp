@@ -1,8 +1,11 @@
 #include "common/errors.h"
 #include "database/electiondatabase.h"
 #include "database/recordset.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 #include "sampledb/sampledata.h"
+#include "support/sqlfixture.h"
+#include "support/tmpfsmount.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,6 +16,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,16 +33,8 @@ const QString resultsColumns = QStringLiteral("Booth_No INTEGER, Cand_No INTEGER
 // Runs statements on a connection of its own (rollback journal, SQLite's default), then closes it.
 void runSql(const QString &path, const QStringList &statements)
 {
-    const QString name = QStringLiteral("fixture");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            QVERIFY2(q.exec(s), qPrintable(s + QLatin1String(": ") + q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
+    QString error;
+    QVERIFY2(runStatements(path, statements, &error), qPrintable(error));
 }
 
 QStringList schema(const QString &voters = votersColumns, const QString &cand = candColumns,
@@ -111,6 +109,12 @@ private slots:
     void boothsSpelledDifferentlyStayApart();
     void storeReplacesAndSurvivesAnOpenCursor();
     void storeFailures();
+    void countAndItsAuditRowTogether();
+    void lookupIndexCreatedOnce();
+    void readOnlyDatabase_data();
+    void readOnlyDatabase();
+    void refusedFileStaysAsItWas_data();
+    void refusedFileStaysAsItWas();
 
     void sampleDatabase();
     void sampleIsDeterministicAndNotOverwritten();
@@ -391,8 +395,8 @@ void TstDatabase::storeReplacesAndSurvivesAnOpenCursor()
     QVERIFY(row);
     QElapsedTimer t;
     t.start();
-    store.storeVotes(row->rowid, 17);
-    store.storeVotes(row->rowid, 321);
+    store.storeCount(row->rowid, 17, AuditRecord());
+    store.storeCount(row->rowid, 321, AuditRecord());
     QVERIFY2(t.elapsed() < 2000, "the commit waited for the open cursor");
 
     const QString votesOf2 = QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 2");
@@ -427,10 +431,178 @@ void TstDatabase::storeFailures()
                     QStringLiteral("INSERT INTO ResultsList VALUES (1, 1, 5)")});
     ResultsStore store(path());
     store.open();
-    QVERIFY_THROWS_EXCEPTION(OperationError, store.storeVotes(99, 1));
+    QVERIFY_THROWS_EXCEPTION(OperationError, store.storeCount(99, 1, AuditRecord()));
     // The failed write leaves no transaction open: the next one works.
-    store.storeVotes(1, -3);
+    store.storeCount(1, -3, AuditRecord());
     QCOMPARE(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList")), QVariant(qlonglong(-3)));
+}
+
+// What a folder holds: each file's name, size and bytes.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(f.filePath());
+        files.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+void TstDatabase::countAndItsAuditRowTogether()
+{
+    runSql(path(), schema() + QStringList{"INSERT INTO ResultsList VALUES (12, 1, NULL)", "INSERT INTO ResultsList VALUES (12, 2, 5)"});
+    ResultsStore store(path());
+    store.open();
+    AuditRecord fields;
+    fields.collectionId = QStringLiteral("C");
+    fields.booth = QStringLiteral("12");
+    fields.device = QStringLiteral("/dev/ttyS0");
+    const auto stored = store.storeCount(store.findCandidate("12", "2")->rowid, 8, fields);
+    QCOMPARE(stored.row.votes.toInt(), 8);
+    QVERIFY(stored.audit);
+    QCOMPARE(stored.audit->kind, QStringLiteral("count"));
+    QCOMPARE(stored.audit->seq, 1);
+    QCOMPARE(stored.audit->prevHash, AuditRecord::genesisHash());
+    QCOMPARE(stored.audit->candNo.toInt(), 2);
+    QCOMPARE(stored.audit->oldVotes.toInt(), 5);
+    QCOMPARE(stored.audit->newVotes.toInt(), 8);
+    QVERIFY(stored.audit->hashValid());
+    QCOMPARE(store.readAudit().size(), size_t(1));
+    QCOMPARE(store.readAudit().front().hash, stored.audit->hash);
+
+    // An audit row that cannot be written takes the count with it: both or neither.
+    runSql(path(), {"DROP TABLE ResultsAudit",
+                    QString(AuditRecord::createTableStatement()).replace("Kind TEXT NOT NULL", "Kind TEXT NOT NULL CHECK (Kind <> 'count')")});
+    try {
+        store.storeCount(store.findCandidate("12", "1")->rowid, 9, fields);
+        QFAIL("stored without its audit row");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("the audit row cannot be written")), qPrintable(e.message()));
+    }
+    QVERIFY(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 1")).isNull());
+    QCOMPARE(scalar(path(), QStringLiteral("SELECT count(*) FROM ResultsAudit")).toInt(), 0);
+}
+
+void TstDatabase::lookupIndexCreatedOnce()
+{
+    runSql(path(), schema());
+    {
+        ResultsStore store(path());
+        store.open();
+        QVERIFY(store.hasLookupIndex());
+    }
+    const QString indexes = QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'ResultsList'");
+    QCOMPARE(scalar(path(), indexes).toInt(), 1);
+    ResultsStore again(path());
+    again.open();
+    QCOMPARE(scalar(path(), indexes).toInt(), 1);
+
+    // An index of another name on the same leading columns serves as well: none is added.
+    const QString other = m_dir->filePath(QStringLiteral("other.mdb"));
+    runSql(other, schema() + QStringList{"CREATE INDEX ByBooth ON ResultsList (Booth_No, Cand_No, Votes)"});
+    ResultsStore store(other);
+    store.open();
+    QCOMPARE(scalar(other, indexes).toInt(), 1);
+}
+
+void TstDatabase::readOnlyDatabase_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("wal");   // the program had the file in WAL mode before
+    QTest::newRow("write-protected file and folder") << "permissions" << false;
+    QTest::newRow("write-protected, WAL mode") << "permissions" << true;
+    QTest::newRow("read-only file system") << "mount" << false;
+    QTest::newRow("read-only file system, WAL mode") << "mount" << true;
+}
+
+// A file that cannot be written is opened read-only: the lists can be loaded, the counts cannot be
+// stored, the message says "cannot be written", and nothing on disk changes.
+void TstDatabase::readOnlyDatabase()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, wal);
+    if (how == QLatin1String("permissions") && ::geteuid() == 0)
+        QSKIP("root writes a write-protected file; the read-only file system rows cover root");
+    const QString folder = m_dir->filePath(QStringLiteral("ro"));
+    QVERIFY(QDir().mkpath(folder));
+    TmpfsMount mount;
+    if (how == QLatin1String("mount") && !mount.mount(folder, 4 << 20))
+        QSKIP(qPrintable(mount.errorString()));
+    const QString file = folder + QStringLiteral("/election1.mdb");
+    runSql(file, schema() + QStringList{"INSERT INTO VotersList (WardNo, BoothNo, FName) VALUES (3, 12, 'Asha')",
+                                        "INSERT INTO ResultsList VALUES (12, 1, 4)"});
+    if (wal)
+        QVERIFY(ElectionDatabase(file).open());
+    if (how == QLatin1String("mount")) {
+        QVERIFY2(mount.remountReadOnly(), qPrintable(mount.errorString()));
+    } else {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    }
+    const auto before = folderContents(folder);
+
+    {
+        ElectionDatabase db(file);
+        QVERIFY(!db.open());
+        QVERIFY2(db.problems().size() == 1, qPrintable(db.problems().join('\n')));
+        const QString problem = db.problems().constFirst();
+        QVERIFY2(problem.contains(QStringLiteral("cannot be written")) && !problem.contains(QStringLiteral("cannot be read")),
+                 qPrintable(problem));
+        QVERIFY(db.tableUsable(QStringLiteral("VotersList")));
+        QCOMPARE(db.openRecordset(QStringLiteral("VotersList"))->field(4), QVariant(QStringLiteral("Asha")));
+
+        ResultsStore store(file);
+        store.open();
+        QVERIFY(!store.writable());
+        QVERIFY(!store.hasLookupIndex());
+        QVERIFY(store.findBooth(QStringLiteral("12")));
+        try {
+            store.storeCount(*store.findBooth(QStringLiteral("12")), 5, AuditRecord());
+            QFAIL("stored into a read-only file");
+        } catch (const StoreError &e) {
+            QVERIFY(e.notWritable());
+            QVERIFY2(e.reason().contains(QStringLiteral("cannot be written")), qPrintable(e.reason()));
+        }
+        ResultsReader reader;
+        QVERIFY2(reader.open(file), qPrintable(reader.lastError()));
+        QCOMPARE(reader.readAll()->size(), size_t(1));
+    }
+    QCOMPARE(folderContents(folder), before);
+    if (how == QLatin1String("permissions"))
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+void TstDatabase::refusedFileStaysAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty file") << QByteArray() << "election1.mdb: is empty (0 bytes), not an election database";
+    QTest::newRow("text file") << QByteArray("Ward,Booth\n7,1\n").repeated(400) << "election1.mdb: is not a SQLite database";
+}
+
+// A file the program refuses is left exactly as it was: no header written, no journal files beside it.
+void TstDatabase::refusedFileStaysAsItWas()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+    QFile f(path());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    const QDateTime modified = QFileInfo(path()).lastModified();
+    const auto before = folderContents(m_dir->path());
+
+    ElectionDatabase db(path());
+    QVERIFY(!db.open());
+    QVERIFY2(db.problems().join('\n').contains(problem), qPrintable(db.problems().join('\n')));
+    ResultsStore store(path());
+    QVERIFY_THROWS_EXCEPTION(OperationError, store.open());
+    ResultsReader reader;
+    QVERIFY(!reader.open(path()));
+    QVERIFY2(reader.lastError().contains(problem), qPrintable(reader.lastError()));
+
+    QCOMPARE(folderContents(m_dir->path()), before);
+    QCOMPARE(QFileInfo(path()).lastModified(), modified);
 }
 
 void TstDatabase::sampleDatabase()

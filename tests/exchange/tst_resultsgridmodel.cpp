@@ -1,4 +1,7 @@
-// The results grid shows what ResultsList holds: one row per booth, Votes of Cand_No 1 to 64.
+// The results grid shows what ResultsList holds: one row per booth, Votes of Cand_No 1 to 64 and of
+// every stored candidate number beyond; and it marks what the audit trail says must be collected
+// again.
+#include "database/resultsstore.h"
 #include "exchange/resultsgridmodel.h"
 #include "support/electiondbfixture.h"
 
@@ -17,6 +20,8 @@ private slots:
     void reloadShowsStoredRows();
     void refreshTouchesOneCell();
     void refreshOfNewBoothInsertsItInOrder();
+    void candidatesBeyond64GetColumns();
+    void marksFromTheAuditTrail();
     void missingFileGivesEmptyGrid();
 
 private:
@@ -34,8 +39,8 @@ void TestResultsGridModel::init()
         {12, 1, 40}, {12, 2, QVariant()}, {12, 64, 7},
         {3, 1, 9},
         {12, 2, 555},    // a later duplicate: the first row of the pair is the one shown
-        {3, 65, 1},      // outside the grid's columns
-        {3, 0, 1},
+        {3, 65, 1},      // beyond the 64 columns of the layout: a column of its own
+        {3, 0, 1},       // no candidate number: not shown
     };
     QString error;
     QVERIFY2(writeElectionDb(dbPath, rows, &error), qPrintable(error));
@@ -67,9 +72,12 @@ void TestResultsGridModel::reloadShowsStoredRows()
 {
     ResultsGridModel model;
     QVERIFY2(model.setDatabaseFile(dbPath), qPrintable(model.lastError()));
-    QCOMPARE(model.columnCount(), 64);
+    QCOMPARE(model.columnCount(), 65);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Candidate 1"));
     QCOMPARE(model.headerData(63, Qt::Horizontal).toString(), QStringLiteral("Candidate 64"));
+    QCOMPARE(model.headerData(64, Qt::Horizontal).toString(), QStringLiteral("Candidate 65"));
+    QCOMPARE(model.index(0, 64).data().toInt(), 1);
+    QVERIFY(!model.index(1, 64).data().isValid());
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("3"));   // booths in number order
     QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("12"));
@@ -126,6 +134,76 @@ void TestResultsGridModel::missingFileGivesEmptyGrid()
     QVERIFY(!QFile::exists(missing));   // not created
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 64);
+}
+
+void TestResultsGridModel::candidatesBeyond64GetColumns()
+{
+    ResultsGridModel model;
+    QVERIFY(model.setDatabaseFile(dbPath));
+    QSignalSpy inserted(&model, &ResultsGridModel::columnsInserted);
+    for (const int cand : {100, 70, 70}) {
+        const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (12, ?, ?)"), {cand, cand * 2});
+        model.refreshRow(rowid);
+    }
+    QCOMPARE(inserted.size(), 2);   // one column per candidate number, in number order
+    QCOMPARE(model.columnCount(), 67);
+    QStringList headers;
+    for (int c = 64; c < 67; ++c)
+        headers << model.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"Candidate 65", "Candidate 70", "Candidate 100"}));
+    QCOMPARE(model.index(1, 65).data().toInt(), 140);
+    QCOMPARE(model.index(1, 66).data().toInt(), 200);
+    QCOMPARE(model.columnOfCandidate(70), 65);
+}
+
+void TestResultsGridModel::marksFromTheAuditTrail()
+{
+    // Booth 12: started, candidate 1 stored, the count of candidate 2 echoed and then nothing
+    // (the program ended). Booth 3: a complete collection.
+    ResultsStore store(dbPath);
+    store.open();
+    auto row = [](const char *kind, const char *booth, const char *collection) {
+        AuditRecord r;
+        r.kind = QString::fromLatin1(kind);
+        r.booth = QString::fromLatin1(booth);
+        r.collectionId = QString::fromLatin1(collection);
+        r.device = QStringLiteral("/dev/ttyS0");
+        return r;
+    };
+    store.appendAudit(row("start", "3", "c3"));
+    store.appendAudit(row("complete", "3", "c3"));
+    store.appendAudit(row("start", "12", "c12"));
+    store.storeCount(1, 44, row("count", "12", "c12"));
+    AuditRecord echo = row("echo", "12", "c12");
+    echo.candNo = 2;
+    echo.newVotes = 9;
+    store.appendAudit(echo);
+
+    ResultsGridModel model;
+    QVERIFY(model.setDatabaseFile(dbPath));
+    const int r12 = model.rowOfBooth(QStringLiteral("12"));
+    const int r3 = model.rowOfBooth(QStringLiteral("3"));
+    QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12 ") + ResultsGridModel::mark());
+    const QString tip = model.headerData(r12, Qt::Vertical, Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("did not complete its 64 cycles: 1 count stored (the last for candidate 1)")), qPrintable(tip));
+    QCOMPARE(model.headerData(r3, Qt::Vertical).toString(), QStringLiteral("3"));
+    QVERIFY(!model.headerData(r3, Qt::Vertical, Qt::ToolTipRole).isValid());
+    QCOMPARE(model.index(r12, 0).data().toInt(), 44);
+    QCOMPARE(model.index(r12, 1).data().toString(), ResultsGridModel::mark());   // never stored, echoed
+    QVERIFY(model.index(r12, 1).data(Qt::ToolTipRole).toString().startsWith(
+        QStringLiteral("Echoed, acknowledgement not recorded (count 9 echoed")));
+    QVERIFY(!model.index(r12, 2).data(Qt::ToolTipRole).isValid());
+
+    // The trail goes on as the worker commits rows: abandoned, then collected again completely.
+    QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
+    AuditRecord abandon = store.appendAudit([&] { auto r = row("abandon", "12", "c12"); r.reason = QStringLiteral("the port was lost"); return r; }());
+    model.applyAudit(abandon);
+    QCOMPARE(headers.size(), 1);
+    QVERIFY(model.headerData(r12, Qt::Vertical, Qt::ToolTipRole).toString().contains(QStringLiteral("abandoned: the port was lost")));
+    model.applyAudit(store.appendAudit(row("start", "12", "c12b")));
+    model.applyAudit(store.appendAudit(row("complete", "12", "c12b")));
+    QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12"));
+    QVERIFY(!model.index(r12, 1).data().isValid());
 }
 
 QTEST_GUILESS_MAIN(TestResultsGridModel)

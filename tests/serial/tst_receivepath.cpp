@@ -81,6 +81,7 @@ private slots:
     void receivedDataReportsNothing();
     void endedNotificationSkipsDrainAndReport();
     void drainWaitsAndRunsNestedNotifications();
+    void lineWithoutCrIsCapped();
 };
 
 void TestReceivePath::filterLine_data()
@@ -312,6 +313,34 @@ void TestReceivePath::drainWaitsAndRunsNestedNotifications()
     QCOMPARE(rig.results.lines, (QStringList{"$01", "$02"}));
     QVERIFY(secondWhileFirstDrains);
     QCOMPARE(rig.device->bytesToWrite(), 0);
+}
+
+// A line that does not end keeps at most 64 KiB; beyond, it is dropped up to its CR, and the text
+// after that CR is a line of its own again.
+void TestReceivePath::lineWithoutCrIsCapped()
+{
+    Rig rig;
+    rig.mode = QStringLiteral("b");
+    const QByteArray kilo(1024, 'x');
+    for (int i = 0; i < 64; ++i)
+        rig.receive(kilo);
+    QCOMPARE(rig.state.pendingText.size(), 65536);   // exactly the cap is still kept
+    QVERIFY(rig.window.panelText("Status").isEmpty());
+    rig.receive("y");
+    QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: line longer than 65,536 characters discarded"));
+    QVERIFY(rig.state.pendingText.isEmpty());
+    for (int i = 0; i < 10; ++i)
+        rig.receive(kilo);
+    QVERIFY(rig.state.pendingText.isEmpty());
+    rig.receive("end of it\r");
+    QVERIFY(rig.voters.lines.isEmpty());
+    rig.receive("$04\r");
+    QCOMPARE(rig.voters.lines, QStringList{QStringLiteral("$04")});
+
+    // One chunk beyond the cap, CR included, is no line either.
+    rig.receive(QByteArray(70000, 'z') + '\r');
+    rig.receive("$05\r");
+    QCOMPARE(rig.voters.lines, (QStringList{QStringLiteral("$04"), QStringLiteral("$05")}));
 }
 
 QTEST_GUILESS_MAIN(TestReceivePath)

@@ -237,7 +237,7 @@ void TestLog::writeFailureRetryThenCancel()
         QCOMPARE(m.buttons, Prompter::Buttons::RetryCancel);
         QCOMPARE(m.icon, Prompter::Icon::Error);
         QCOMPARE(m.title, QStringLiteral("Kestrun Terminal"));
-        QVERIFY(!m.text.isEmpty());
+        QVERIFY2(m.text.contains(QStringLiteral("/dev/full")), qPrintable(m.text));   // the failure names the file
     }
     // The box has the text; the log is closed the way Close Log File closes it.
     QCOMPARE(rig.box.text(), QStringLiteral("lost"));

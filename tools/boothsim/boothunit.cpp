@@ -1,6 +1,7 @@
 #include "boothunit.h"
 
 #include <algorithm>
+#include <iostream>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -426,41 +427,81 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
     int wrongAnswers = 0;
     long acknowledged = 0;
 
+    const std::string lineEnd = o.crlf ? "\r\n" : "\r";
+    long unanswered = 0;
     // Sends one text, checks its echo byte for byte and acknowledges it (after one wrong answer
-    // first with --wrong-ack, which makes the host take the same item again).
-    auto item = [&](const std::string &kind, long index, const std::string &text, const std::string &expectedEcho) {
-        const std::string where = kind + (index > 0 ? " " + std::to_string(index) : "") + " " + quoted(text + "\r");
+    // first with --wrong-ack, which makes the host take the same item again). Returns false when
+    // the echo did not come and the unit goes on regardless (--continue-after-silence).
+    auto item = [&](const std::string &kind, long index, const std::string &text, const std::string &echoed) {
+        const std::string where = kind + (index > 0 ? " " + std::to_string(index) : "") + " " + quoted(text + lineEnd);
+        const std::string expectedEcho = echoed + lineEnd;
         for (int attempt = 0;; ++attempt) {
-            expectQuiet(line, 0, "before " + where);
+            if (o.continueAfterSilenceMs < 0)
+                expectQuiet(line, 0, "before " + where);
             writer.send(text);
-            const std::string echo = line.readLine(o.timeoutMs, "echo of " + where);
+            std::string echo;
+            try {
+                const int wait = o.continueAfterSilenceMs >= 0 ? o.continueAfterSilenceMs : o.timeoutMs;
+                echo = line.readLine(wait, "echo of " + where);
+                if (o.crlf)
+                    echo += line.readByte(o.timeoutMs, "the LF of the echo of " + where);
+            } catch (const SimFailure &f) {
+                if (f.kind != SimFailure::Timeout || o.continueAfterSilenceMs < 0)
+                    throw;
+                ++unanswered;
+                std::fprintf(o.progress, "no echo of %s: going on\n", where.c_str());
+                std::fflush(o.progress);
+                if (out)
+                    out->addRow({kind, std::to_string(index), text, "", ""});
+                return false;
+            }
+            if (echo != expectedEcho && o.continueAfterSilenceMs >= 0) {
+                // Not its echo (another exchange answering, say): the unit has lost the host and
+                // goes on as after silence.
+                ++unanswered;
+                std::fprintf(o.progress, "%s instead of the echo of %s: going on\n", quoted(echo + line.drain(100)).c_str(),
+                             where.c_str());
+                std::fflush(o.progress);
+                return false;
+            }
             if (echo != expectedEcho)
                 throw SimFailure(SimFailure::Mismatch, "echo of " + where + ": expected " + quoted(expectedEcho)
                                                            + ", received " + quoted(echo + line.drain(100)));
-            std::string answer = kOk;
+            if (kind == "candidate" && index == o.dropLineAt) {
+                std::fprintf(o.progress, "the line vanishes after the echo of %s\n", where.c_str());
+                std::fflush(o.progress);
+                line.replacePty();
+            }
+            std::string answer = "$OK";
             if (o.wrongAck && attempt == 0)
-                answer = (wrongAnswers++ % 2 == 0) ? "$NOK\r" : "$ok\r";
+                answer = (wrongAnswers++ % 2 == 0) ? "$NOK" : "$ok";
+            answer += lineEnd;
             line.write(answer);
             if (out)
                 out->addRow({kind, std::to_string(index), text, echo, answer});
-            if (answer == kOk)
-                return;
+            if (answer == kOk || answer == "$OK\r\n")
+                return true;
         }
     };
 
     try {
-        expectQuiet(line, 0, "before the start line");
+        if (o.startOnStdin) {
+            std::string go;
+            std::getline(std::cin, go);
+        }
+        if (o.continueAfterSilenceMs < 0)
+            expectQuiet(line, 0, "before the start line");
         writer.send(o.startLine);
         // The start line has no answer. The booth text must come in a later chunk than the start
         // line: the host takes everything in the chunk that completes a line as part of that line.
         std::this_thread::sleep_for(std::chrono::milliseconds(o.startPauseMs));
-        item("booth", 0, o.booth, o.booth + "\r");
+        item("booth", 0, o.booth, o.booth);
         long index = 0;
         for (const auto &[candidate, count] : o.counts) {
             if (o.stopAfter >= 0 && index >= o.stopAfter)
                 break;
             ++index;
-            item("candidate", index, candidate, candidate + "\r");
+            item("candidate", index, candidate, candidate);
             if (index == 1 && o.hasCountText) {
                 // A count the host cannot take: note what it sends back and refuse it, so that
                 // nothing is stored; the host then takes the count again.
@@ -468,20 +509,23 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
                 std::string back;
                 try {
                     back = line.readLine(std::min(o.timeoutMs, 3000), "answer to the count text");
+                    if (o.crlf)
+                        back += line.readByte(o.timeoutMs, "the LF of the answer to the count text");
                 } catch (const SimFailure &) {
                     back = line.drain(0);
                 }
-                std::fprintf(o.progress, "count text %s: host sent back %s\n", quoted(o.countText + "\r").c_str(),
+                std::fprintf(o.progress, "count text %s: host sent back %s\n", quoted(o.countText + lineEnd).c_str(),
                              quoted(back).c_str());
                 std::fflush(o.progress);
-                line.write(kNok);
+                line.write("$NOK" + lineEnd);
                 if (out)
-                    out->addRow({"count-text", std::to_string(index), o.countText, back, kNok});
+                    out->addRow({"count-text", std::to_string(index), o.countText, back, "$NOK" + lineEnd});
             }
-            item("count", index, count, std::to_string(std::stol(count)) + "\r");
-            ++acknowledged;
+            if (item("count", index, count, std::to_string(std::stol(count))))
+                ++acknowledged;
         }
-        expectQuiet(line, o.lingerMs, "after the last acknowledgement");
+        if (o.continueAfterSilenceMs < 0)
+            expectQuiet(line, o.lingerMs, "after the last acknowledgement");
     } catch (...) {
         if (out)
             out->finish();
@@ -490,6 +534,9 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
     if (out)
         out->finish();
     const double s = secondsSince(t0);
-    std::fprintf(stderr, "kt-boothsim: %ld counts acknowledged in %.3f s\n", acknowledged, s);
+    std::fprintf(stderr, "kt-boothsim: %ld counts acknowledged in %.3f s", acknowledged, s);
+    if (unanswered > 0)
+        std::fprintf(stderr, ", %ld texts not echoed (went on without them)", unanswered);
+    std::fprintf(stderr, "\n");
     return acknowledged;
 }

@@ -36,6 +36,9 @@ struct UnitOptions
     long stopAfter = -1;
     bool hasCountText = false;
     std::string countText;
+    int continueAfterSilenceMs = -1;  // no echo within this time: go on with the next text
+    long dropLineAt = -1;             // after the echo of this candidate the line vanishes and comes back
+    bool startOnStdin = false;        // wait for a line on standard input before the start line
 
     std::FILE *progress = stdout;     // demo progress and notes (stderr when stdout is the line)
 };
@@ -46,5 +49,7 @@ struct UnitOptions
 long runListExchange(SerialLine &line, const UnitOptions &options, const std::string &outPath);
 
 // The booth unit sending its results: a start line, the booth text, then candidate and count texts,
-// checking each echo and acknowledging it. Returns the number of counts acknowledged.
+// checking each echo and acknowledging it (with CR LF line ends when asked). A unit told to continue
+// after silence goes on with its next text when an echo does not come, as a unit that has lost
+// track of the host would. Returns the number of counts acknowledged.
 long runResults(SerialLine &line, const UnitOptions &options, const std::string &outPath);

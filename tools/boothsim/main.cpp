@@ -48,7 +48,14 @@ const char *kUsage =
     "  --start-pause-ms N   pause between the start line and the booth text (default 300)\n"
     "  --wrong-ack          answer every item wrongly once first (\"$NOK\\r\", \"$ok\\r\")\n"
     "  --stop-after N       send only N candidates\n"
-    "  --count-text TEXT    first send this count text for candidate 1, print the host's answer, refuse it\n";
+    "  --count-text TEXT    first send this count text for candidate 1, print the host's answer, refuse it\n"
+    "  --crlf               texts and answers end with CR LF; their echoes must too\n"
+    "  --continue-after-silence MS\n"
+    "                       when an echo has not come within MS (or something else came), go on with\n"
+    "                       the next text, as a unit that has lost track of the host\n"
+    "  --drop-line-at N     with --pty-link: after the echo of candidate N the line vanishes and a new\n"
+    "                       pseudo-terminal is linked at the same path; the sequence goes on there\n"
+    "  --start-on-stdin     wait for a line on standard input before the start line\n";
 
 [[noreturn]] void usage(const std::string &why)
 {
@@ -136,6 +143,9 @@ int main(int argc, char *argv[])
         else if (a == "--wrong-ack") o.wrongAck = true;
         else if (a == "--stop-after") o.stopAfter = number(a, value());
         else if (a == "--count-text") { o.countText = value(); o.hasCountText = true; }
+        else if (a == "--continue-after-silence") o.continueAfterSilenceMs = int(number(a, value()));
+        else if (a == "--drop-line-at") o.dropLineAt = number(a, value());
+        else if (a == "--start-on-stdin") o.startOnStdin = true;
         else if (a == "--help" || a == "-h") { std::cout << kUsage; return 0; }
         else if (a == "--version" || a == "-v") { std::cout << "kt-boothsim " KT_VERSION "\n"; return 0; }
         else usage("unknown option " + a);
@@ -151,11 +161,17 @@ int main(int argc, char *argv[])
     if (o.mode == "results") {
         if (o.booth.empty())
             usage("results mode needs --booth");
-        if (o.crlf || o.backspaces)
-            usage("--crlf and --backspaces do not apply to results: the host echoes texts as received");
+        if (o.backspaces)
+            usage("--backspaces does not apply to results: the host echoes texts as received");
         if (o.hasCountText && o.counts.empty())
             usage("--count-text needs at least one candidate in --counts");
     }
+    if ((o.continueAfterSilenceMs >= 0 || o.dropLineAt >= 0 || o.startOnStdin) && o.mode != "results")
+        usage("--continue-after-silence, --drop-line-at and --start-on-stdin are for results mode");
+    if (o.dropLineAt >= 0 && ptyLink.empty())
+        usage("--drop-line-at needs --pty-link (a line of the simulator's own)");
+    if (o.startOnStdin && device == "-")
+        usage("--start-on-stdin needs a line other than standard input");
     if (device == "-")
         o.progress = stderr;   // standard output is the line
     if (o.demo && !haveTimeout)

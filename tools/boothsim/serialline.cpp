@@ -134,6 +134,24 @@ SerialLine SerialLine::createPty(const std::string &linkPath)
     return line;
 }
 
+void SerialLine::replacePty()
+{
+    if (m_link.empty())
+        throw SimFailure(SimFailure::Device, "only a pseudo-terminal of the simulator's own (--pty-link) can be dropped");
+    ::close(m_in);
+    if (m_keepSlave >= 0)
+        ::close(m_keepSlave);
+    m_in = m_out = m_keepSlave = -1;
+    m_buf.clear();
+    m_pos = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // a moment without a line
+    SerialLine fresh = createPty(m_link);
+    m_in = m_out = fresh.m_in;
+    m_keepSlave = fresh.m_keepSlave;
+    fresh.m_in = fresh.m_out = fresh.m_keepSlave = -1;
+    fresh.m_link.clear();
+}
+
 SerialLine::SerialLine(SerialLine &&o) noexcept
     : m_in(o.m_in), m_out(o.m_out), m_keepSlave(o.m_keepSlave), m_ownsFds(o.m_ownsFds),
       m_split(o.m_split), m_pauseUs(o.m_pauseUs), m_link(std::move(o.m_link)), m_buf(std::move(o.m_buf)),

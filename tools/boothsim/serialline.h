@@ -60,6 +60,11 @@ public:
     // host had not opened its port), where the device allows it.
     void discardUnread();
 
+    // The line vanishes and comes back, as a cable pulled out and put back or a USB adapter that
+    // re-enumerates: the pseudo-terminal is closed (the host sees its far end gone) and a new one
+    // is linked at the same path. Only for a line made with createPty.
+    void replacePty();
+
     std::string linkPath() const { return m_link; }
 
 private:

@@ -1,0 +1,189 @@
+#include "database/audittrail.h"
+
+#include "database/resultsstore.h"
+
+#include <optional>
+
+namespace AuditTrail {
+
+namespace {
+
+QString valueText(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QStringLiteral("empty") : v.toString();
+}
+
+// The seq at which a row's fields give its hash, among the places the chain points at: right
+// after the row whose hash it names as previous, or right before the row that names its hash.
+std::optional<qint64> originalSeq(const AuditRecord &row, const QHash<QByteArray, qint64> &seqOfHash,
+                                  const QHash<QByteArray, qint64> &seqOfPrevHash)
+{
+    std::vector<qint64> places;
+    if (row.prevHash == AuditRecord::genesisHash())
+        places.push_back(1);
+    if (const auto it = seqOfHash.find(row.prevHash); it != seqOfHash.end())
+        places.push_back(*it + 1);
+    if (const auto it = seqOfPrevHash.find(row.hash); it != seqOfPrevHash.end())
+        places.push_back(*it - 1);
+    for (const qint64 seq : places) {
+        if (seq == row.seq)
+            continue;
+        AuditRecord moved = row;
+        moved.seq = seq;
+        if (moved.hashValid())
+            return seq;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows)
+{
+    std::vector<Finding> findings;
+    QHash<QByteArray, qint64> seqOfHash;
+    QHash<QByteArray, qint64> seqOfPrevHash;
+    for (const AuditRecord &r : rows) {
+        seqOfHash.insert(r.hash, r.seq);
+        seqOfPrevHash.insert(r.prevHash, r.seq);
+    }
+
+    qint64 expected = 1;
+    const AuditRecord *previous = nullptr;
+    for (const AuditRecord &r : rows) {
+        bool gap = false;
+        if (r.seq > expected) {
+            gap = true;
+            findings.push_back({expected, r.seq - 1 == expected
+                                              ? QStringLiteral("row %1 is missing (deleted)").arg(expected)
+                                              : QStringLiteral("rows %1 to %2 are missing (deleted)").arg(expected).arg(r.seq - 1)});
+        }
+        expected = r.seq + 1;
+
+        if (!r.hashValid()) {
+            if (const auto was = originalSeq(r, seqOfHash, seqOfPrevHash))
+                findings.push_back({r.seq, QStringLiteral("row %1 was moved: it holds the fields of row %2").arg(r.seq).arg(*was)});
+            else
+                findings.push_back({r.seq, QStringLiteral("row %1 was changed: its hash does not match its fields").arg(r.seq)});
+        } else {
+            const QByteArray wanted = previous ? previous->hash : AuditRecord::genesisHash();
+            if (r.prevHash != wanted && !gap) {
+                const auto owner = seqOfHash.find(r.prevHash);
+                const QString before = previous ? QStringLiteral("row %1").arg(previous->seq) : QStringLiteral("the start");
+                if (owner != seqOfHash.end())
+                    findings.push_back({r.seq, QStringLiteral("row %1 does not follow %2: its previous hash is that of row %3")
+                                                   .arg(r.seq).arg(before).arg(*owner)});
+                else
+                    findings.push_back({r.seq, QStringLiteral("row %1 does not follow %2: its previous hash matches no row")
+                                                   .arg(r.seq).arg(before)});
+            }
+        }
+        previous = &r;
+    }
+    return findings;
+}
+
+std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const ResultsStore &store)
+{
+    std::vector<Finding> findings;
+    struct Last
+    {
+        const AuditRecord *count;
+        std::optional<ResultsStore::Row> row;
+    };
+    // By the ResultsList row each count went to (found as the collection found it).
+    QMap<qint64, Last> lastOfRow;
+    QMap<QString, const AuditRecord *> lastWithoutRow;
+    for (const AuditRecord &r : rows) {
+        if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
+            continue;
+        const auto row = store.findCandidate(r.booth, r.candNo.toString());
+        if (!row) {
+            lastWithoutRow.insert(r.booth + QLatin1Char('/') + r.candNo.toString(), &r);
+            continue;
+        }
+        const auto it = lastOfRow.find(row->rowid);
+        if (it != lastOfRow.end() && it->count->newVotes != r.oldVotes) {
+            findings.push_back({r.seq, QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
+                                                      "trail last recorded %5 (row %6): changed outside the program in between")
+                                           .arg(r.seq).arg(r.booth, r.candNo.toString(), valueText(r.oldVotes),
+                                                valueText(it->count->newVotes))
+                                           .arg(it->count->seq)});
+        }
+        lastOfRow.insert(row->rowid, Last{&r, row});
+    }
+    for (auto it = lastOfRow.cbegin(); it != lastOfRow.cend(); ++it) {
+        const AuditRecord &count = *it->count;
+        const QVariant stored = it->row->votes;
+        bool numeric = false;
+        const qlonglong value = stored.toLongLong(&numeric);
+        if (stored.isNull() || !numeric || value != count.newVotes.toLongLong()) {
+            findings.push_back({0, QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
+                                                  "is %4 (row %5)")
+                                       .arg(count.booth, count.candNo.toString(), valueText(stored),
+                                            valueText(count.newVotes))
+                                       .arg(count.seq)});
+        }
+    }
+    for (const AuditRecord *count : lastWithoutRow) {
+        findings.push_back({0, QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
+                                              "(row %3) is gone")
+                                   .arg(count->booth, count->candNo.toString())
+                                   .arg(count->seq)});
+    }
+    return findings;
+}
+
+QString Collection::stoppedText() const
+{
+    QString text = QStringLiteral("the last collection (started %1) did not complete its 64 cycles: %2 %3 stored")
+                       .arg(startedUtc)
+                       .arg(counts)
+                       .arg(counts == 1 ? QStringLiteral("count") : QStringLiteral("counts"));
+    if (!lastCandNo.isNull())
+        text += QStringLiteral(" (the last for candidate %1)").arg(lastCandNo.toString());
+    if (abandoned)
+        text += QStringLiteral("; abandoned: ") + reason;
+    else
+        text += QStringLiteral("; no end recorded (still running, or the program ended during it)");
+    return text;
+}
+
+void LastCollections::apply(const AuditRecord &row)
+{
+    if (row.kind == QLatin1String(AuditRecord::KindStart)) {
+        Collection c;
+        c.collectionId = row.collectionId;
+        c.booth = row.booth;
+        c.startedUtc = row.timeUtc;
+        m_byBooth.insert(row.booth, c);
+        m_boothOfCollection.insert(row.collectionId, row.booth);
+        return;
+    }
+    const auto booth = m_boothOfCollection.constFind(row.collectionId);
+    if (booth == m_boothOfCollection.cend())
+        return;
+    auto it = m_byBooth.find(*booth);
+    if (it == m_byBooth.end() || it->collectionId != row.collectionId)
+        return;   // a later collection of the booth has replaced this one
+    Collection &c = *it;
+    if (row.kind == QLatin1String(AuditRecord::KindEcho)) {
+        c.pending.insert(row.candNo.toLongLong(), row);
+    } else if (row.kind == QLatin1String(AuditRecord::KindCount)) {
+        c.pending.remove(row.candNo.toLongLong());
+        ++c.counts;
+        c.lastCandNo = row.candNo;
+    } else if (row.kind == QLatin1String(AuditRecord::KindComplete)) {
+        c.completed = true;
+    } else if (row.kind == QLatin1String(AuditRecord::KindAbandon)) {
+        c.abandoned = true;
+        c.reason = row.reason;
+    }
+}
+
+QString pendingText(const AuditRecord &echo)
+{
+    return QStringLiteral("count %1 echoed, acknowledgement not recorded").arg(valueText(echo.newVotes));
+}
+
+} // namespace AuditTrail

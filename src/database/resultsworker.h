@@ -1,0 +1,108 @@
+#pragma once
+
+#include "database/auditrecord.h"
+#include "database/resultsstore.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+// Carries out the results collection's database work - lookups, audit rows and counts - one
+// request at a time in the order they were submitted, on a connection of its own. With
+// OwnThread the work runs on a thread of the worker's (the window never waits on the database);
+// with CallerThread it runs on the submitting thread, at once when nothing is queued (tests).
+//
+// A request that fails (disk full, another program holding the write lock, an I/O error, a file
+// that cannot be written) is not given up: failing() reports it and it is tried again about every
+// retryInterval() until it succeeds or is cancelled; the requests behind it wait. Every request
+// is answered once by answered(), in order.
+class ResultsWorker : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Threading { OwnThread, CallerThread };
+
+    struct Request
+    {
+        enum class Kind { Open, FindBooth, FindCandidate, Audit, StoreCount };
+        Kind kind = Kind::Open;
+        quint64 tag = 0;      // chosen by the submitter, given back with the answer
+        QString booth;        // FindBooth, FindCandidate; Audit with lookUpWard
+        QString candidate;    // FindCandidate
+        qint64 rowid = 0;     // StoreCount
+        qint16 votes = 0;     // StoreCount
+        AuditRecord audit;    // Audit, StoreCount: the fields the collection knows
+        bool lookUpWard = false;   // Audit: the booth's ward from VotersList goes into the row
+        // FindCandidate: when the candidate is found, the "echo" row of this count (audit: its
+        // fields) is written right after the lookup, saving the round trip of a request of its own.
+        std::optional<qint16> echoCount;
+        ResultsStore::Durability durability = ResultsStore::Durability::Full;   // Audit
+    };
+    struct Reply
+    {
+        quint64 id = 0;
+        quint64 tag = 0;
+        Request::Kind kind = Request::Kind::Open;
+        std::optional<qint64> boothRow;          // FindBooth
+        std::optional<ResultsStore::Row> row;    // FindCandidate: its row; StoreCount: the row as stored
+        std::optional<AuditRecord> audit;        // the audit row written
+        qint64 committedNs = 0;                  // steady clock when the work returned
+        bool writable = true;                    // the store can be written (any reply)
+        QString notWritableReason;
+    };
+    struct Failure
+    {
+        quint64 id = 0;
+        quint64 tag = 0;
+        Request::Kind kind = Request::Kind::Open;
+        QString reason;       // SQLite's short text, or the whole message
+        QString message;      // names the file and what was being done
+        bool notWritable = false;
+        int attempts = 0;
+    };
+
+    static constexpr int DefaultRetryMs = 1000;
+    static constexpr int DefaultBusyTimeoutMs = 1000;
+
+    ResultsWorker(const QString &path, Threading threading, QObject *parent = nullptr);
+    ~ResultsWorker() override;
+
+    // Before the first request.
+    void setRetryInterval(int ms);
+    int retryInterval() const;
+    void setBusyTimeout(int ms);
+    void setAuditTrail(bool on);
+    bool auditTrail() const;
+
+    // The answer may come before submit() returns (CallerThread): it carries the request's tag.
+    quint64 submit(const Request &request);
+    // Drops a request not carried out yet (a count the operator chose to give up): it gets no
+    // answer. One being tried at this moment may still succeed (and is answered); if that try
+    // fails, it is not tried again. False when it is done already.
+    bool cancel(quint64 id);
+    // Nothing queued and nothing running.
+    bool idle() const;
+    // Waits up to timeoutMs for the queue to empty, unless its first request keeps failing
+    // (at the end of the program, so the last audit rows are written).
+    void finish(int timeoutMs);
+
+signals:
+    void answered(const ResultsWorker::Reply &reply);
+    void failing(const ResultsWorker::Failure &failure);
+    // A row was appended to the audit trail and committed (for a count, with the count itself).
+    // Whoever forwards the trail wakes on it.
+    void auditRowCommitted(const AuditRecord &row);
+
+private:
+    class Runner;
+    Threading m_threading;
+    std::unique_ptr<QThread> m_thread;
+    Runner *m_runner = nullptr;
+};
+
+Q_DECLARE_METATYPE(ResultsWorker::Reply)
+Q_DECLARE_METATYPE(ResultsWorker::Failure)
+Q_DECLARE_METATYPE(AuditRecord)

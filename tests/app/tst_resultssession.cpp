@@ -1,0 +1,275 @@
+// The results collection within the session: what the Database commands, the port toggle, the
+// Abandon command and the shutdown do to a collection in progress, and the start-up reports of
+// the settings file. The session runs its store worker on a thread of its own, as in the program.
+#include "app/terminalsession.h"
+#include "common/controls.h"
+#include "config/settingsstore.h"
+#include "database/resultsworker.h"
+#include "exchange/resultscollection.h"
+#include "serial/serialport.h"
+#include "support/electiondbfixture.h"
+#include "support/fakeclock.h"
+#include "support/fakenotices.h"
+#include "support/fakeserialdevice.h"
+#include "support/fakewindowcontrols.h"
+#include "support/scriptedprompter.h"
+#include "support/sqlfixture.h"
+#include "terminal/textbox.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Rig
+{
+    explicit Rig(const QString &settingsText = QString())
+    {
+        ElectionRows rows;
+        for (int c = 1; c <= 64; ++c)
+            rows.results << QVariantList{12, c, QVariant()};
+        QString error;
+        QVERIFY2(writeElectionDb(dbPath(), rows, &error), qPrintable(error));
+        if (!settingsText.isNull()) {
+            QFile f(iniPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(settingsText.toLatin1());
+        }
+    }
+    QString dbPath() const { return dir.filePath(QStringLiteral("election1.mdb")); }
+    QString iniPath() const { return dir.filePath(QStringLiteral("settings.ini")); }
+    void create()
+    {
+        settings = std::make_unique<SettingsStore>(iniPath());
+        device = new FakeSerialDevice;
+        TerminalSession::Options options;
+        options.databasePath = dbPath();
+        options.notices = &notices;
+        session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock,
+                                                    *settings, options);
+        session->startUp();
+    }
+    // The unit's text, and the host's echo of it once the worker has answered what it waits for.
+    QByteArray send(const QByteArray &text, qsizetype echoLength = -1)
+    {
+        device->clearWritten();
+        device->receive(text);
+        const qsizetype wanted = echoLength < 0 ? text.size() : echoLength;
+        QElapsedTimer t;
+        t.start();
+        while (device->written().size() < wanted && t.elapsed() < 5000)
+            QTest::qWait(1);
+        return device->written();
+    }
+    // Booth 12 acknowledged, candidate 1 stored, candidate 2 echoed and acknowledged.
+    void collectUpToCount2()
+    {
+        session->chooseExchange(QStringLiteral("c"));
+        device->receive("start\r");
+        QTRY_VERIFY(session->results().running());
+        QCOMPARE(send("12\r"), QByteArray("12\r"));
+        send("$OK\r", 0);
+        QCOMPARE(send("1\r"), QByteArray("1\r"));
+        send("$OK\r", 0);
+        QCOMPARE(send("7\r"), QByteArray("7\r"));
+        send("$OK\r", 0);
+        QCOMPARE(send("2\r"), QByteArray("2\r"));
+        send("$OK\r", 0);
+        QTRY_COMPARE(session->results().stage(), ResultsCollection::Stage::CountText);
+    }
+    // The count 7 of candidate 2 echoed, acknowledged, and waiting: another program holds the
+    // write lock.
+    void countWaitsForTheLock()
+    {
+        collectUpToCount2();
+        QCOMPARE(send("7\r"), QByteArray("7\r"));
+        QVERIFY(lock.hold(dbPath()));
+        send("$OK\r", 0);
+        QTRY_VERIFY(session->results().countWaiting());
+    }
+    QVariant votes(int cand) const
+    {
+        QVariant v;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(dbPath());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT Votes FROM ResultsList WHERE Booth_No = 12 AND Cand_No = ?"));
+                q.addBindValue(cand);
+                if (q.exec() && q.next() && !q.value(0).isNull())
+                    v = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return v;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    FakeWindowControls window;
+    StringTextBox box;
+    ScriptedPrompter prompter;
+    FakeNotices notices;
+    FakeClock clock;
+    FakeSerialDevice *device = nullptr;
+    std::unique_ptr<TerminalSession> session;
+    WriteLock lock;
+};
+
+const QString question = QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. Abandon it?");
+
+} // namespace
+
+class TestResultsSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void resultsAgainLeavesTheCollection();
+    void anotherExchangeAsksFirst_data();
+    void anotherExchangeAsksFirst();
+    void closingThePortWhileACountWaitsAsks_data();
+    void closingThePortWhileACountWaitsAsks();
+    void closingTheProgramWhileACountWaitsAsks();
+    void silenceOffersAbandon();
+    void garbledSettingsReportedOnceAndKept();
+};
+
+void TestResultsSession::resultsAgainLeavesTheCollection()
+{
+    Rig rig;
+    rig.create();
+    rig.collectUpToCount2();
+    rig.session->trigger(Command::Results);
+    QVERIFY(rig.session->results().running());
+    QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::CountText);
+    QCOMPARE(rig.send("9\r"), QByteArray("9\r"));
+    rig.send("$OK\r", 0);
+    QTRY_COMPARE(rig.votes(2), QVariant(9));
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestResultsSession::anotherExchangeAsksFirst_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Voters, No") << int(Command::Voters) << false;
+    QTest::newRow("Voters, Yes") << int(Command::Voters) << true;
+    QTest::newRow("Candidates, Yes") << int(Command::Candidates) << true;
+}
+
+void TestResultsSession::anotherExchangeAsksFirst()
+{
+    QFETCH(int, command);
+    QFETCH(bool, yes);
+    Rig rig;
+    rig.create();
+    rig.collectUpToCount2();
+    rig.prompter.expectMessage(yes ? Prompter::Answer::Yes : Prompter::Answer::No);
+    rig.session->trigger(Command(command));
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+    const auto asked = rig.prompter.messages().constFirst();
+    QCOMPARE(asked.text, question);
+    QCOMPARE(asked.buttons, Prompter::Buttons::YesNo);
+    if (!yes) {
+        // No keeps the collection and the mode; it goes on.
+        QVERIFY(rig.session->results().running());
+        QCOMPARE(rig.session->exchangeMode(), QStringLiteral("c"));
+        QVERIFY(rig.window.gridVisible("flxRes"));
+        QCOMPARE(rig.send("9\r"), QByteArray("9\r"));
+        return;
+    }
+    QVERIFY(!rig.session->results().running());
+    QCOMPARE(rig.session->exchangeMode(), command == int(Command::Voters) ? QStringLiteral("b") : QStringLiteral("a"));
+    QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::Resync);
+}
+
+void TestResultsSession::closingThePortWhileACountWaitsAsks_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No: the port stays open, the count is stored") << false;
+    QTest::newRow("Yes: the port closes, the count is given up") << true;
+}
+
+void TestResultsSession::closingThePortWhileACountWaitsAsks()
+{
+    QFETCH(bool, yes);
+    Rig rig;
+    rig.create();
+    rig.countWaitsForTheLock();
+    rig.prompter.expectMessage(yes ? Prompter::Answer::Yes : Prompter::Answer::No);
+    rig.session->trigger(Command::PortOpen);
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+    QCOMPARE(rig.prompter.messages().constFirst().text,
+             QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
+                            "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
+    QCOMPARE(rig.session->port().portOpen(), !yes);
+    if (!yes) {
+        rig.lock.release();
+        QTRY_COMPARE(rig.votes(2), QVariant(7));
+        QTRY_VERIFY(!rig.session->results().countWaiting());
+        return;
+    }
+    // Given up: it is not tried again once the try in hand has failed; the abandonment's row,
+    // behind it, waits for the lock in its turn.
+    QTRY_VERIFY(rig.notices.text().startsWith(QStringLiteral("The abandonment of booth 12 is not recorded yet")));
+    rig.lock.release();
+    QTRY_VERIFY(rig.session->resultsWorker().idle());
+    QCOMPARE(rig.votes(2), QVariant());
+}
+
+void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
+{
+    Rig rig;
+    rig.create();
+    rig.countWaitsForTheLock();
+    rig.prompter.expectMessage(Prompter::Answer::No);
+    QVERIFY(!rig.session->shutDown());   // the program keeps running
+    QVERIFY(rig.prompter.messages().constFirst().text.endsWith(QStringLiteral("it would be lost. Close the program?")));
+    QVERIFY(rig.session->port().portOpen());
+    rig.lock.release();
+    QTRY_COMPARE(rig.votes(2), QVariant(7));
+    QVERIFY(rig.session->shutDown());   // nothing waits any more: nothing is asked
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+void TestResultsSession::silenceOffersAbandon()
+{
+    Rig rig;
+    rig.create();
+    rig.window.setCommandEnabled("mnuAbandon", false);
+    rig.collectUpToCount2();
+    rig.clock.advance(ResultsCollection::SilenceOfferMs);
+    rig.session->timerTick(WindowTimer::Timer1);
+    QVERIFY(rig.window.commandEnabled("mnuAbandon"));
+    rig.session->trigger(Command::AbandonResults);   // nothing would be lost: nothing is asked
+    QVERIFY(!rig.session->results().running());
+    QVERIFY(!rig.window.commandEnabled("mnuAbandon"));
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+void TestResultsSession::garbledSettingsReportedOnceAndKept()
+{
+    Rig rig(QStringLiteral("[Properties\n\x01\x02 garbage = = =\n[[["));
+    rig.prompter.expectMessage(Prompter::Answer::Ok);
+    rig.create();
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+    QCOMPARE(rig.prompter.messages().constFirst().text,
+             QStringLiteral("The settings file %1 could not be read; using defaults; the old file is kept as %1.garbled.").arg(rig.iniPath()));
+    QVERIFY(QFile::exists(rig.iniPath() + QStringLiteral(".garbled")));
+
+    // Once: the next start finds no garbled file.
+    rig.session.reset();
+    rig.prompter.clear();
+    rig.create();
+    QVERIFY(rig.prompter.asked().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestResultsSession)
+#include "tst_resultssession.moc"

@@ -1,0 +1,178 @@
+// kt-audit as a program: a trail written by the results store passes verify; each way of tampering
+// with it (a count edited by another program, an audit row deleted, changed, moved or rehashed)
+// is found and named, and the tool exits non-zero.
+#include "database/resultsstore.h"
+#include "support/electiondbfixture.h"
+#include "support/programrun.h"
+#include "support/sqlfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ProgramRun audit(const QStringList &args)
+{
+    return runProgram(QStringLiteral(KT_AUDIT), args);
+}
+
+void runSql(const QString &path, const QStringList &statements)
+{
+    QString error;
+    QVERIFY2(runStatements(path, statements, &error), qPrintable(error));
+}
+
+AuditRecord fields(const char *kind, const QString &collection)
+{
+    AuditRecord r;
+    r.kind = QString::fromLatin1(kind);
+    r.booth = QStringLiteral("12");
+    r.collectionId = collection;
+    r.ward = 3;
+    r.device = QStringLiteral("/dev/ttyUSB0");
+    return r;
+}
+
+} // namespace
+
+class TestAudit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanTrailPasses();
+    void tamperingIsNamed_data();
+    void tamperingIsNamed();
+    void showPrintsTheTrail();
+    void helpVersionAndUsage();
+
+private:
+    QTemporaryDir dir;
+    QString db;
+};
+
+// Rows 1..6: start, count 1 (11), count 2 (22), count 3 (33), echo 4 (44, never acknowledged),
+// abandon.
+void TestAudit::init()
+{
+    db = dir.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
+    QFile::remove(db);
+    ElectionRows rows;
+    for (int c = 1; c <= 4; ++c)
+        rows.results << QVariantList{12, c, QVariant()};
+    QString error;
+    QVERIFY2(writeElectionDb(db, rows, &error), qPrintable(error));
+    ResultsStore store(db);
+    store.open();
+    store.appendAudit(fields("start", QStringLiteral("A")));
+    for (int c = 1; c <= 3; ++c)
+        store.storeCount(store.findCandidate(QStringLiteral("12"), QString::number(c))->rowid, qint16(c * 11),
+                         fields("count", QStringLiteral("A")));
+    AuditRecord echo = fields("echo", QStringLiteral("A"));
+    echo.candNo = 4;
+    echo.newVotes = 44;
+    store.appendAudit(echo, ResultsStore::Durability::Process);
+    AuditRecord abandon = fields("abandon", QStringLiteral("A"));
+    abandon.reason = QStringLiteral("the port was lost");
+    store.appendAudit(abandon);
+}
+
+void TestAudit::cleanTrailPasses()
+{
+    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("verify: the trail is intact and every audited count is the stored one")), qPrintable(run.out));
+    // The count never acknowledged is reported, so the booth is collected again.
+    QVERIFY2(run.out.contains(QStringLiteral("pending: booth 12, candidate 4: count 44 echoed, acknowledgement not recorded (row 5)")),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("incomplete: booth 12:")), qPrintable(run.out));
+}
+
+void TestAudit::tamperingIsNamed_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("named");
+
+    QTest::newRow("a count edited by another program")
+        << QStringList{"UPDATE ResultsList SET Votes = 99 WHERE Cand_No = 2"}
+        << QStringList{"ResultsList booth 12, candidate 2: Votes is 99, but the last audited count is 22 (row 3)"};
+    QTest::newRow("an audit row deleted")
+        << QStringList{"DELETE FROM ResultsAudit WHERE Seq = 3"}
+        << QStringList{"row 3 is missing (deleted)"};
+    QTest::newRow("an audit row changed")
+        << QStringList{"UPDATE ResultsAudit SET NewVotes = 23 WHERE Seq = 3"}
+        << QStringList{"row 3 was changed: its hash does not match its fields"};
+    QTest::newRow("two audit rows swapped")
+        << QStringList{"UPDATE ResultsAudit SET Seq = 100 WHERE Seq = 3", "UPDATE ResultsAudit SET Seq = 3 WHERE Seq = 4",
+                       "UPDATE ResultsAudit SET Seq = 4 WHERE Seq = 100"}
+        << QStringList{"row 3 was moved: it holds the fields of row 4", "row 4 was moved: it holds the fields of row 3"};
+    // Edited with a hash that matches its new fields: the next row no longer links to it.
+    QTest::newRow("an audit row changed and given a new hash")
+        << QStringList{"rehash"}
+        << QStringList{"row 4 does not follow row 3: its previous hash matches no row",
+                       "ResultsList booth 12, candidate 2: Votes is 22, but the last audited count is 23 (row 3)"};
+    QTest::newRow("a count edited, then collected again")
+        << QStringList{"UPDATE ResultsList SET Votes = 50 WHERE Cand_No = 1", "collect 1"}
+        << QStringList{"row 7: Votes of booth 12, candidate 1 was 50 before this count, but the trail last recorded 11 (row 2)"};
+}
+
+void TestAudit::tamperingIsNamed()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, named);
+    if (sql == QStringList{"rehash"}) {
+        ResultsStore reader(db, ResultsStore::Access::ReadOnly);
+        reader.open();
+        AuditRecord row = reader.readAudit()[2];
+        reader.close();
+        row.newVotes = 23;
+        row.hash = row.computeHash();
+        sql = QStringList{QStringLiteral("UPDATE ResultsAudit SET NewVotes = 23, Hash = '%1' WHERE Seq = 3").arg(QString::fromLatin1(row.hash))};
+    }
+    if (sql.size() == 2 && sql[1] == QLatin1String("collect 1")) {
+        runSql(db, {sql[0]});
+        ResultsStore store(db);
+        store.open();
+        store.storeCount(store.findCandidate(QStringLiteral("12"), QStringLiteral("1"))->rowid, 12, fields("count", QStringLiteral("B")));
+        sql.clear();
+    }
+    runSql(db, sql);
+    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    QCOMPARE(run.exitCode, 1);
+    for (const QString &n : named)
+        QVERIFY2(run.out.contains(n), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral(" found\n")), qPrintable(run.out));
+}
+
+void TestAudit::showPrintsTheTrail()
+{
+    ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("show"), QStringLiteral("--csv")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash"));
+    QVERIFY(lines[3].startsWith(QStringLiteral("3,")));
+    QVERIFY2(lines[3].contains(QStringLiteral(",A,count,12,3,2,,22,/dev/ttyUSB0,,")), qPrintable(lines[3]));
+
+    run = audit({QStringLiteral("--db"), db, QStringLiteral("show")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("abandon ")) && run.out.contains(QStringLiteral("the port was lost"))
+                 && run.out.contains(QStringLiteral("- -> 22")),
+             qPrintable(run.out));
+}
+
+void TestAudit::helpVersionAndUsage()
+{
+    ProgramRun run = audit({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains(QStringLiteral("verify")) && run.out.contains(QStringLiteral("show")));
+    run = audit({QStringLiteral("--version")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith(QStringLiteral("kt-audit ")));
+    QCOMPARE(audit({QStringLiteral("check")}).exitCode, 2);
+    QCOMPARE(audit({QStringLiteral("--db"), dir.filePath(QStringLiteral("absent.mdb")), QStringLiteral("verify")}).exitCode, 3);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("absent.mdb"))));
+}
+
+QTEST_GUILESS_MAIN(TestAudit)
+#include "tst_audit.moc"
