@@ -29,15 +29,6 @@
 
 namespace {
 
-class NoCancelWindow : public CancelWindow
-{
-public:
-    void setLabelText(const QString &) override {}
-    void setProgress(qint64, qint64) override {}
-    void showWindow() override {}
-    void hideWindow() override {}
-};
-
 qint64 statusKb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));

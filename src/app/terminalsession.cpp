@@ -43,16 +43,6 @@
 
 namespace {
 
-// The transmission's window where there is none to show (a session without widgets).
-class NoCancelWindow : public CancelWindow
-{
-public:
-    void setLabelText(const QString &) override {}
-    void setProgress(qint64, qint64) override {}
-    void showWindow() override {}
-    void hideWindow() override {}
-};
-
 // Notices where no window shows them: they go to the log.
 class LoggedNotices : public Notices
 {

@@ -1,6 +1,7 @@
 #include "central/centralreport.h"
 
 #include "central/centralschema.h"
+#include "common/csvtext.h"
 #include "database/auditreader.h"
 
 #include <QMap>
@@ -23,16 +24,6 @@ bool naturalLess(const QString &a, const QString &b)
     if (aNum != bNum)
         return aNum;
     return a < b;
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString t = text;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
 bool run(QSqlQuery &q, const QString &statement, QString *error)

@@ -8,17 +8,6 @@
 
 namespace {
 
-const QStringList &auditColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("Seq"),      QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
-        QStringLiteral("Kind"),     QStringLiteral("Booth"),    QStringLiteral("Ward"),
-        QStringLiteral("CandNo"),   QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
-        QStringLiteral("Device"),   QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
-        QStringLiteral("Hash")};
-    return columns;
-}
-
 QVariant nullable(const QVariant &v)
 {
     return v.isNull() ? QVariant() : v;
@@ -72,7 +61,7 @@ bool AuditReader::tablePresent()
     if (!q.next())
         return false;
     q.finish();
-    const QString problem = m_conn->checkTable(AuditRecord::tableName(), auditColumns());
+    const QString problem = m_conn->checkTable(AuditRecord::tableName(), AuditRecord::columns());
     if (!problem.isEmpty())
         throw OperationError(problem);
     m_tableChecked = true;
@@ -85,7 +74,7 @@ QList<AuditRecord> AuditReader::rowsAfter(qint64 afterSeq, int limit)
     if (!tablePresent())
         return rows;
     QStringList cols;
-    for (const QString &c : auditColumns())
+    for (const QString &c : AuditRecord::columns())
         cols << SqliteConnection::quoted(c);
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);

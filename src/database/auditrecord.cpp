@@ -65,3 +65,14 @@ QString AuditRecord::createTableStatement()
                           "OldVotes INTEGER, NewVotes INTEGER, Device TEXT NOT NULL, Reason TEXT NOT NULL, "
                           "PrevHash TEXT NOT NULL, Hash TEXT NOT NULL)");
 }
+
+const QStringList &AuditRecord::columns()
+{
+    static const QStringList names{
+        QStringLiteral("Seq"),      QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
+        QStringLiteral("Kind"),     QStringLiteral("Booth"),    QStringLiteral("Ward"),
+        QStringLiteral("CandNo"),   QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
+        QStringLiteral("Device"),   QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
+        QStringLiteral("Hash")};
+    return names;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // One row of the results audit trail (table ResultsAudit of the election database): a stored
@@ -40,6 +41,7 @@ struct AuditRecord
     // columns follow the fields above: Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo,
     // OldVotes, NewVotes, Device, Reason, PrevHash, Hash.
     static QString tableName() { return QStringLiteral("ResultsAudit"); }
+    static const QStringList &columns();
     static QString createTableStatement();
 
     // The bytes hashed: the previous hash, then every field from seq to reason, each as

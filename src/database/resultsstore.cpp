@@ -1,5 +1,6 @@
 #include "database/resultsstore.h"
 
+#include "database/auditreader.h"
 #include "database/logging.h"
 #include "database/sqliteconnection.h"
 
@@ -69,17 +70,6 @@ QVariant wholeNumberOrNull(const QVariant &value)
     bool ok = false;
     const qlonglong n = value.toLongLong(&ok);
     return ok ? QVariant(n) : QVariant();
-}
-
-const QStringList &auditColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("Seq"),      QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
-        QStringLiteral("Kind"),     QStringLiteral("Booth"),    QStringLiteral("Ward"),
-        QStringLiteral("CandNo"),   QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
-        QStringLiteral("Device"),   QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
-        QStringLiteral("Hash")};
-    return columns;
 }
 
 bool hasTable(const QSqlDatabase &db, const QString &table)
@@ -223,7 +213,7 @@ void ResultsStore::open()
         }
     }
     if (hasTable(db, AuditRecord::tableName())) {
-        problem = conn->checkTable(AuditRecord::tableName(), auditColumns());
+        problem = conn->checkTable(AuditRecord::tableName(), AuditRecord::columns());
         if (!problem.isEmpty())
             throw OperationError(problem);
     }
@@ -468,22 +458,7 @@ std::vector<AuditRecord> ResultsStore::readAudit() const
     if (!q.exec(QStringLiteral("SELECT Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, OldVotes, NewVotes, "
                                "Device, Reason, PrevHash, Hash FROM ResultsAudit ORDER BY Seq")))
         fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
-    while (q.next()) {
-        AuditRecord r;
-        r.seq = q.value(0).toLongLong();
-        r.timeUtc = q.value(1).toString();
-        r.collectionId = q.value(2).toString();
-        r.kind = q.value(3).toString();
-        r.booth = q.value(4).toString();
-        r.ward = q.value(5).isNull() ? QVariant() : q.value(5);
-        r.candNo = q.value(6).isNull() ? QVariant() : q.value(6);
-        r.oldVotes = q.value(7).isNull() ? QVariant() : q.value(7);
-        r.newVotes = q.value(8).isNull() ? QVariant() : q.value(8);
-        r.device = q.value(9).toString();
-        r.reason = q.value(10).toString();
-        r.prevHash = q.value(11).toString().toLatin1();
-        r.hash = q.value(12).toString().toLatin1();
-        rows.push_back(std::move(r));
-    }
+    while (q.next())
+        rows.push_back(AuditReader::recordAt(q, 0));
     return rows;
 }

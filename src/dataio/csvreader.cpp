@@ -1,6 +1,7 @@
 #include "dataio/csvreader.h"
 
 #include "common/ansicodec.h"
+#include "common/csvtext.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -219,26 +220,7 @@ CsvWriter::CsvWriter(QIODevice &device, char delimiter)
 
 bool CsvWriter::writeRow(const QStringList &fields)
 {
-    QByteArray line;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += m_delimiter;
-        const QByteArray f = fields.at(i).toUtf8();
-        const bool quote = f.contains(m_delimiter) || f.contains('"') || f.contains('\r') || f.contains('\n')
-                           || (!f.isEmpty() && (f.front() == ' ' || f.front() == '\t' || f.back() == ' ' || f.back() == '\t'));
-        if (!quote) {
-            line += f;
-            continue;
-        }
-        line += '"';
-        for (char c : f) {
-            if (c == '"')
-                line += '"';
-            line += c;
-        }
-        line += '"';
-    }
-    line += '\n';
+    const QByteArray line = csvLine(fields, QLatin1Char(m_delimiter)).toUtf8() + '\n';
     return m_device.write(line) == line.size();
 }
 

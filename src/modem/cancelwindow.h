@@ -19,3 +19,13 @@ public:
     virtual void showWindow() = 0;                            // not modal
     virtual void hideWindow() = 0;                            // stays loaded
 };
+
+// The transmission's window where there is none to show (a session without widgets).
+class NoCancelWindow : public CancelWindow
+{
+public:
+    void setLabelText(const QString &) override {}
+    void setProgress(qint64, qint64) override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+};

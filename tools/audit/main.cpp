@@ -6,6 +6,7 @@
 // The database is opened read-only and never changed. Exit status: 0 the trail is intact and every
 // audited count is the stored one (verify) or the trail was printed (show); 1 differences found,
 // or no trail; 2 usage error; 3 the database cannot be read.
+#include "common/csvtext.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
 #include "database/audittrail.h"
@@ -33,17 +34,6 @@ QTextStream &err()
 QString numberOrEmpty(const QVariant &v)
 {
     return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-// One CSV field: quoted when it holds a comma, a quote or a line end.
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 void show(const std::vector<AuditRecord> &rows, bool csv)
