@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/gridview.h"
 #include "app/qtprompter.h"
 #include "app/terminalsession.h"
 #include "common/clock.h"
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -125,7 +127,8 @@ const std::vector<MenuDef> &menuLayout()
                                   {Command::ParityReplace}, {Command::DTREnable}, {{}, "Bar3"},
                                   {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
-        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}}},
+        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "Bar4"},
+                                      {Command::SendAgain}}},
     };
     return menus;
 }
@@ -137,9 +140,11 @@ struct MainWindow::Impl
     // The widgets, by the controls they stand for.
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
-    std::array<QLabel *, 3> panels{};
+    std::array<QLabel *, 4> panels{};
+    QProgressBar *progressBar = nullptr;
     std::array<QLineEdit *, 5> boxes{};
-    std::array<QTableView *, 3> grids{};
+    std::array<GridView *, 3> grids{};
+    std::array<QLabel *, 3> dataControls{};
     std::array<QTimer *, 3> timers{};
     QToolBar *toolBar = nullptr;
     QFrame *frame1 = nullptr;
@@ -293,6 +298,7 @@ void MainWindow::buildStatusBar()
     struct PanelDef { Panel panel; const char *text, *tip; int stretch; };
     const PanelDef panels[] = {
         {Panel::Status, "Status:", "Communications Port Status", 3},
+        {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended", 3},
         {Panel::Settings, "Settings:", "Communications Port Settings", 2},
         {Panel::ConnectTime, "", "Connect Time", 1},
     };
@@ -302,8 +308,19 @@ void MainWindow::buildStatusBar()
         label->setToolTip(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        // A panel's width does not follow its text: a new text repaints the panel and nothing else.
+        label->setMinimumWidth(1);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar->addPermanentWidget(label, p.stretch);
         d->panels[size_t(p.panel)] = label;
+        if (p.panel == Panel::Progress) {
+            d->progressBar = new QProgressBar(bar);
+            d->progressBar->setObjectName(QStringLiteral("prgProgress"));
+            d->progressBar->setFixedWidth(140);
+            d->progressBar->setTextVisible(false);
+            d->progressBar->hide();
+            bar->addPermanentWidget(d->progressBar);
+        }
     }
 }
 
@@ -335,10 +352,25 @@ void MainWindow::buildControls()
         d->boxes[size_t(h.box)] = box;
     }
 
+    // The data controls over the three tables, in a row below the header boxes: each shows the
+    // position of its recordset (they move nothing; the exchanges alone do).
+    const int dataTop = top + tw(288) + 6;
+    for (DataControl c : {DataControl::Voters, DataControl::Candidates, DataControl::Results}) {
+        auto *control = new QLabel(QStringLiteral("Data1"), d->central);
+        control->setObjectName(dataControlName(c));
+        control->setFrameShape(QFrame::Panel);
+        control->setFrameShadow(QFrame::Sunken);
+        control->setToolTip(QStringLiteral("Where the recordset of %1 in election1.mdb stands")
+                                .arg(c == DataControl::Voters ? QStringLiteral("VotersList")
+                                     : c == DataControl::Candidates ? QStringLiteral("CandList")
+                                                                    : QStringLiteral("ResultsList")));
+        control->setGeometry(8 + int(c) * 230, dataTop, 222, control->sizeHint().height() + 4);
+        d->dataControls[size_t(c)] = control;
+    }
+
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results}) {
-        auto *grid = new QTableView(d->central);
+        auto *grid = new GridView(d->central);
         grid->setObjectName(gridName(g));
-        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         d->grids[size_t(g)] = grid;
     }
     d->grids[size_t(Grid::Voters)]->hide();
@@ -364,6 +396,8 @@ void MainWindow::buildTimers()
         auto *timer = new QTimer(this);
         timer->setObjectName(timerName(t.timer));
         timer->setInterval(t.interval);
+        // A coarse timer may fire a little early; the connection clock counts whole seconds.
+        timer->setTimerType(Qt::PreciseTimer);
         if (t.running)
             timer->start();
         d->timers[size_t(t.timer)] = timer;
@@ -454,12 +488,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::layoutGrids()
 {
-    // All three grids share one place below the header boxes; only one is visible at a time.
-    const int top = tw(120) + tw(288) + tw(112);
+    // All three grids share one place below the header boxes and the data controls; only one is
+    // visible at a time.
+    const QLabel *data = d->dataControls[0];
+    const int top = data->geometry().bottom() + 6;
     const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place
-    for (QTableView *grid : d->grids)
+    for (GridView *grid : d->grids)
         grid->setGeometry(0, top, d->central->width(), height);
 }
 
@@ -517,6 +553,38 @@ void MainWindow::setPanelText(Panel panel, const QString &text)
 QString MainWindow::panelText(Panel panel) const
 {
     return d->panels[size_t(panel)]->text();
+}
+
+void MainWindow::setProgressBar(int value, int maximum)
+{
+    if (maximum <= 0) {
+        d->progressBar->hide();
+        d->progressBar->setRange(0, 0);
+        return;
+    }
+    d->progressBar->setRange(0, maximum);
+    d->progressBar->setValue(value);
+    d->progressBar->show();
+}
+
+int MainWindow::progressValue() const
+{
+    return d->progressBar->isHidden() ? 0 : d->progressBar->value();
+}
+
+int MainWindow::progressMaximum() const
+{
+    return d->progressBar->isHidden() ? 0 : d->progressBar->maximum();
+}
+
+void MainWindow::setDataControlText(DataControl control, const QString &text)
+{
+    d->dataControls[size_t(control)]->setText(text);
+}
+
+QString MainWindow::dataControlText(DataControl control) const
+{
+    return d->dataControls[size_t(control)]->text();
 }
 
 void MainWindow::showConnected(bool connected)

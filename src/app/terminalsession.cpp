@@ -14,9 +14,11 @@
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
 #include "exchange/lineport.h"
+#include "exchange/loadprogress.h"
 #include "exchange/recordgridmodel.h"
 #include "exchange/resultscollection.h"
 #include "exchange/resultsgridmodel.h"
+#include "exchange/viewupdates.h"
 #include "modem/cancelwindow.h"
 #include "modem/dialer.h"
 #include "modem/texttransmitter.h"
@@ -29,6 +31,8 @@
 #include "terminal/textbox.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -41,6 +45,8 @@ public:
     void showWindow() override {}
     void hideWindow() override {}
 };
+
+const QString kStatusBlank = QStringLiteral("Status: ");
 
 } // namespace
 
@@ -71,6 +77,15 @@ struct TerminalSession::Impl
     std::unique_ptr<LineControl> lineControl;
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
+
+    std::unique_ptr<ViewUpdates> updates;
+    std::unique_ptr<LoadProgress> voterProgress;
+    std::unique_ptr<LoadProgress> candidateProgress;
+    // Status texts that stay until they stop being true: the result a command left in the
+    // "Status" panel (replaced when the next command starts) and the loss of the port (until it
+    // is open again).
+    QString commandResult;
+    QString disconnected;
 };
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
@@ -93,6 +108,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    // The grids and the load progress show what changed at the screen's update tick.
+    d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
+    d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
+    d->candidateProgress = std::make_unique<LoadProgress>(LoadProgress::List::Candidates, window, clock);
+    for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
+        grid->setPendingNotifier([this] { d->updates->changed(); });
+        d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
+    }
+    for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
+        progress->setPendingNotifier([this] { d->updates->changed(); });
+        d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});
+    }
     d->resultsGrid = std::make_unique<ResultsGridModel>();
     d->resultsStore = std::make_unique<ResultsStore>(dbPath);
     d->results = std::make_unique<ResultsCollection>(m_state, *d->linePort, *d->resultsStore, window, prompter);
@@ -111,12 +138,23 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand (portOpenChanged abandons a collection).
         d->connection->applyPortState(false);
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
+        d->voterProgress->portClosed(true);
+        d->candidateProgress->portClosed(true);
+        d->disconnected = QStringLiteral("Status: ") + message;
+        m_window.setPanelText(Panel::Status, d->disconnected);
         m_prompter.warn(message);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
-        if (!open)
+        if (!open) {
             d->results->abandon();   // the counts already acknowledged stay stored
+            d->voterProgress->portClosed(false);
+            d->candidateProgress->portClosed(false);
+        } else if (!d->disconnected.isEmpty()) {
+            // The port is there again: the loss is no longer true.
+            if (m_window.panelText(Panel::Status) == d->disconnected)
+                m_window.setPanelText(Panel::Status, kStatusBlank);
+            d->disconnected.clear();
+        }
     });
 }
 
@@ -134,10 +172,17 @@ void TerminalSession::startUp()
 {
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
+    // The check mark of DTREnable shows what the port holds (DTR is on from the start).
+    m_window.setCommandChecked(Command::DTREnable, d->port->dtrEnable());
 
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
-        m_prompter.warn(d->database->problems().join(QLatin1Char('\n')));
+        const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
+        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n"
+                                       "Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\"), "
+                                       "then start Kestrun Terminal again. Until then the terminal works, "
+                                       "but the lists that need the database get no answer.")
+                            .arg(path, d->database->problems().join(QLatin1Char('\n'))));
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
@@ -149,11 +194,45 @@ void TerminalSession::startUp()
     d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
                                                      *d->candidateRecords, *d->candidatesGrid, m_window,
                                                      *d->terminal);
+    d->voters->setProgress(d->voterProgress.get());
+    d->candidates->setProgress(d->candidateProgress.get());
     d->handler->setReceivers(d->voters.get(), d->candidates.get(), d->results.get());
+
+    // The data controls open their tables: they show where each recordset stands.
+    d->voterProgress->setRecordCount(d->database->recordCount(ElectionDatabase::voters().name));
+    d->candidateProgress->setRecordCount(d->database->recordCount(ElectionDatabase::candidates().name));
+    const int results = d->database->recordCount(ElectionDatabase::results().name);
+    m_window.setDataControlText(DataControl::Results,
+                                results < 0 ? QStringLiteral("Results: not available")
+                                            : QStringLiteral("Results: %1 rows").arg(results));
+}
+
+void TerminalSession::commandStarting()
+{
+    // A result of the last command is no longer news once another command starts.
+    if (!d->commandResult.isEmpty() && m_window.panelText(Panel::Status) == d->commandResult)
+        m_window.setPanelText(Panel::Status, kStatusBlank);
+    d->commandResult.clear();
+    if (!d->voterProgress->running() && !d->candidateProgress->running()) {
+        d->voterProgress->dropText();
+        d->candidateProgress->dropText();
+        m_window.setPanelText(Panel::Progress, QString());
+    }
+}
+
+void TerminalSession::commandEnded(const QString &statusBefore)
+{
+    // What the command left in the "Status" panel is its result (the loss of the port excepted:
+    // that stays until the port is open again).
+    const QString after = m_window.panelText(Panel::Status);
+    if (after != statusBefore && after != kStatusBlank && after != d->disconnected)
+        d->commandResult = after;
 }
 
 void TerminalSession::trigger(Command command)
 {
+    commandStarting();
+    const QString statusBefore = m_window.panelText(Panel::Status);
     switch (command) {
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
@@ -166,8 +245,13 @@ void TerminalSession::trigger(Command command)
     case Command::FileExit: emit exitRequested(); break;
     case Command::PortOpen: d->connection->toggle(); break;
     case Command::Properties:
-        if (d->propertiesEditor)
+        if (d->propertiesEditor) {
+            const bool wasOpen = d->port->portOpen();
             d->properties->run(*d->propertiesEditor);
+            // A port change that failed leaves the port closed: the window shows it closed.
+            if (wasOpen && !d->port->portOpen())
+                d->connection->applyPortState(false);
+        }
         break;
     case Command::InputLen: d->lineControl->inputLen(); break;
     case Command::RThreshold: d->lineControl->rThreshold(); break;
@@ -182,7 +266,9 @@ void TerminalSession::trigger(Command command)
     case Command::Voters: chooseExchange(QStringLiteral("b")); break;
     case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
     case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    case Command::SendAgain: sendAgainFromFirst(); break;
     }
+    commandEnded(statusBefore);
 }
 
 void TerminalSession::chooseExchange(const QString &mode)
@@ -196,6 +282,13 @@ void TerminalSession::chooseExchange(const QString &mode)
     // Another Database command abandons a results collection in progress.
     d->results->abandon();
     m_exchangeMode = mode;
+    // The list's records are counted once, as it is chosen; only the two lists can start again.
+    if (LoadProgress *progress = shown == Grid::Results ? nullptr : &this->progress(shown)) {
+        const ElectionDatabase::TableSpec &table =
+            shown == Grid::Voters ? ElectionDatabase::voters() : ElectionDatabase::candidates();
+        progress->setRecordCount(d->database->recordCount(table.name));
+    }
+    m_window.setCommandEnabled(Command::SendAgain, shown != Grid::Results);
     m_window.setGridVisible(shown, true);
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         if (g != shown)
@@ -203,6 +296,31 @@ void TerminalSession::chooseExchange(const QString &mode)
 
     if (!d->port->portOpen())
         d->connection->toggle();
+}
+
+void TerminalSession::sendAgainFromFirst()
+{
+    ExchangeEngine *engine = nullptr;
+    if (m_exchangeMode == QLatin1String("b"))
+        engine = d->voters.get();
+    else if (m_exchangeMode == QLatin1String("a"))
+        engine = d->candidates.get();
+    if (!engine)
+        return;   // the results have no first record to go back to
+    LoadProgress &progress = this->progress(engine == d->voters.get() ? Grid::Voters : Grid::Candidates);
+    if (progress.inRecord()) {
+        const QString question =
+            QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
+                           "The unit gets the first record's values from its next request on.")
+                .arg(progress.positionText(), progress.plural().toLower());
+        if (m_prompter.message(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+            != Prompter::Answer::Ok)
+            return;
+    }
+    StepTrap trap;
+    trap.attempt([&] { engine->backToFirstRecord(); });
+    if (trap.failed())
+        m_prompter.warn(trap.lastMessage());
 }
 
 void TerminalSession::timerTick(WindowTimer timer)
@@ -258,6 +376,11 @@ TextTransmitter &TerminalSession::transmitter() { return *d->transmitter; }
 TransmitState &TerminalSession::transmitState() { return d->transmit; }
 LineControl &TerminalSession::lineControl() { return *d->lineControl; }
 PortPropertiesCommand &TerminalSession::properties() { return *d->properties; }
+LoadProgress &TerminalSession::progress(Grid list)
+{
+    return list == Grid::Candidates ? *d->candidateProgress : *d->voterProgress;
+}
+ViewUpdates &TerminalSession::viewUpdates() { return *d->updates; }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)
 {

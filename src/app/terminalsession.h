@@ -27,6 +27,8 @@ class CancelWindow;
 class Dialer;
 class TextTransmitter;
 class LineControl;
+class LoadProgress;
+class ViewUpdates;
 struct TransmitState;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
@@ -62,6 +64,10 @@ public:
     // A Database menu command: "b" voters, "a" candidates, "c" results.
     void chooseExchange(const QString &mode);
 
+    // Database > Send Again from the First Record: the chosen list's recordset back to its first
+    // record, so that the next unit can be loaded. Asks first when a record is half sent.
+    void sendAgainFromFirst();
+
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
 
@@ -88,6 +94,8 @@ public:
     TransmitState &transmitState();
     LineControl &lineControl();
     PortPropertiesCommand &properties();
+    LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
+    ViewUpdates &viewUpdates();
     SettingsStore &settings() { return m_settings; }
     Prompter &prompter() { return m_prompter; }
     WindowControls &window() { return m_window; }
@@ -104,6 +112,9 @@ signals:
     void exitRequested();
 
 private:
+    void commandStarting();
+    void commandEnded(const QString &statusBefore);
+
     struct Impl;
     WindowControls &m_window;
     Prompter &m_prompter;

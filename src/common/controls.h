@@ -16,9 +16,9 @@ enum class Command {
     PortOpen, Properties,
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
-    Voters, Candidates, Results,
+    Voters, Candidates, Results, SendAgain,
 };
-inline constexpr int CommandCount = int(Command::Results) + 1;
+inline constexpr int CommandCount = int(Command::SendAgain) + 1;
 
 struct CommandInfo
 {
@@ -46,8 +46,9 @@ std::optional<Command> commandForName(QStringView name);
 // The tool bar buttons' keys, in their order on the bar.
 const Command *toolBarOrder(int *count);
 
-// Status bar panels by key.
-enum class Panel { Status, Settings, ConnectTime };
+// Status bar panels by key. "Progress" shows where a voter or candidate load stands (with a
+// progress bar while it runs) and how it ended.
+enum class Panel { Status, Settings, ConnectTime, Progress };
 QString panelKey(Panel panel);
 std::optional<Panel> panelForKey(QStringView key);
 
@@ -65,3 +66,9 @@ std::optional<HeaderBox> boxForName(QStringView name);
 enum class Grid { Voters, Candidates, Results };
 QString gridName(Grid grid);
 std::optional<Grid> gridForName(QStringView name);
+
+// The data controls over the three tables (caption "Data1" until they show the position of their
+// recordset). They only show it: the exchanges alone move a recordset.
+enum class DataControl { Voters, Candidates, Results };
+QString dataControlName(DataControl control);
+std::optional<DataControl> dataControlForName(QStringView name);

@@ -28,19 +28,51 @@ void RecordGridModel::writeField(int column, const QString &value)
         appendRow();
     m_currentColumn = column;
     m_open[size_t(column)] = value;
-    const QModelIndex cell = index(m_rows - 1, column);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    if (m_rows - 1 < m_shown) {
+        m_changedShownRow = m_rows - 1;
+        notePending();
+    }
+}
+
+void RecordGridModel::writeExtra(int column, const QString &value)
+{
+    const int current = m_currentColumn;
+    writeField(column, value);
+    m_currentColumn = current;
 }
 
 void RecordGridModel::appendRow()
 {
     if (m_rows > 0)
         sealOpenRow();
-    beginInsertRows(QModelIndex(), m_rows, m_rows);
     m_open.assign(size_t(m_columns), QString());
     ++m_rows;
     m_currentColumn = 0;
-    endInsertRows();
+    notePending();
+}
+
+void RecordGridModel::notePending()
+{
+    // Only the first change after everything was shown needs to be told.
+    if (m_announcedPending)
+        return;
+    m_announcedPending = true;
+    if (m_notify)
+        m_notify();
+}
+
+void RecordGridModel::showPending()
+{
+    m_announcedPending = false;
+    const int changed = m_changedShownRow;
+    m_changedShownRow = -1;
+    if (changed >= 0)
+        emit dataChanged(index(changed, 0), index(changed, m_columns - 1), {Qt::DisplayRole});
+    if (m_shown < m_rows) {
+        beginInsertRows(QModelIndex(), m_shown, m_rows - 1);
+        m_shown = m_rows;
+        endInsertRows();
+    }
 }
 
 void RecordGridModel::sealOpenRow()
@@ -86,7 +118,7 @@ QString RecordGridModel::cellText(int row, int column) const
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const

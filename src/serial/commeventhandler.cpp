@@ -106,8 +106,11 @@ bool CommEventHandler::receivePath()
         receiver = m_candidates;
 
     LineOutcome outcome = LineOutcome::Normal;
-    if (receiver)
+    if (receiver) {
+        ++m_linesInHand;
         outcome = receiver->handleLine();
+        --m_linesInHand;
+    }
     if (outcome == LineOutcome::EndNotification)
         return false;
     // The drain and the report skip any step that fails, for every outcome (IgnoreErrors

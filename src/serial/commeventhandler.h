@@ -43,6 +43,9 @@ public:
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
 
     bool lineIncomplete() const { return m_lineIncomplete; }
+    // True while an exchange handles a completed line: between reading a request and writing its
+    // reply, or an echo and its acknowledgement (nested lines included). The screen waits then.
+    bool lineInHand() const { return m_linesInHand > 0; }
 
     // The classification of an event code: the text recorded, and whether it is an error.
     struct Classification
@@ -76,4 +79,5 @@ private:
     LineReceiver *m_candidates = nullptr;
     LineReceiver *m_results = nullptr;
     bool m_lineIncomplete = false;
+    int m_linesInHand = 0;
 };

@@ -200,6 +200,15 @@ bool QSerialPortDevice::write(const QByteArray &data, QString *error)
             *error = m_port.errorString();
         return false;
     }
+    // QSerialPort writes only when the event loop next runs; hand the data to the driver now, so
+    // a reply never waits for other events. Only when the driver has room: QSerialPort takes a
+    // write that the driver refuses (a full buffer, flow control) for a write error.
+    pollfd pfd;
+    pfd.fd = m_port.handle();
+    pfd.events = POLLOUT;
+    pfd.revents = 0;
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLOUT))
+        m_port.flush();
     return true;
 }
 

@@ -41,7 +41,7 @@ void TestControls::namesAreUniqueAndFoundAgain()
             QCOMPARE(commandForName(buttonKey(c)), std::optional<Command>(c));
         }
     }
-    for (Panel p : {Panel::Status, Panel::Settings, Panel::ConnectTime})
+    for (Panel p : {Panel::Status, Panel::Settings, Panel::ConnectTime, Panel::Progress})
         QCOMPARE(panelForKey(panelKey(p)), std::optional<Panel>(p));
     for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
         QCOMPARE(timerForName(timerName(t)), std::optional<WindowTimer>(t));
@@ -49,6 +49,8 @@ void TestControls::namesAreUniqueAndFoundAgain()
         QCOMPARE(boxForName(boxName(b)), std::optional<HeaderBox>(b));
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         QCOMPARE(gridForName(gridName(g)), std::optional<Grid>(g));
+    for (DataControl d : {DataControl::Voters, DataControl::Candidates, DataControl::Results})
+        QCOMPARE(dataControlForName(dataControlName(d)), std::optional<DataControl>(d));
     QVERIFY(!commandForName(u"mnuNothing"));
     QVERIFY(!panelForKey(u"status"));
 }
