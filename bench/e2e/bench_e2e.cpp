@@ -50,6 +50,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -176,6 +177,7 @@ struct Run
     qint64 rssGrowthKb = 0;
     int rows = 0;
     qint64 lineBytes = 0;   // both directions, reference runs only
+    double answerMedianUs = 0, answerP99Us = 0;   // the host's answer times, as the simulator saw them
 };
 
 bool simFigure(QProcess &sim, Run &run)
@@ -193,6 +195,9 @@ bool simFigure(QProcess &sim, Run &run)
     }
     run.records = m.captured(1).toLong();
     run.perSecond = m.captured(3).toDouble();
+    const auto a = QRegularExpression(QStringLiteral(R"(answered in median (\d+) us, p99 (\d+) us)")).match(err);
+    run.answerMedianUs = a.captured(1).toDouble();
+    run.answerP99Us = a.captured(2).toDouble();
     return true;
 }
 
@@ -448,6 +453,48 @@ bool byteStream(PtyPair &pty, Run &run, int lines)
     return true;
 }
 
+// The same stream against a bare loop of this file (poll, read, answer "$NOK" per CR) in a
+// thread of its own, on the same kind of pair: its CPU per byte is what any host pays to be woken
+// for every byte (the system calls and the switch into the process).
+double referenceStreamPerByte(int lines)
+{
+    PtyPair pty;
+    const int fd = ::open(pty.slaveName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    termios t;
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    std::atomic<bool> stop{false};
+    qint64 cpuUs = 0;
+    std::thread host([&] {
+        auto threadCpu = [] {
+            rusage u{};
+            ::getrusage(RUSAGE_THREAD, &u);
+            return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+        };
+        const qint64 start = threadCpu();
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[i] == '\r' && ::write(fd, "$NOK\r", 5) != 5)
+                    return;
+        }
+        cpuUs = threadCpu() - start;
+    });
+    Run run;
+    const bool ok = byteStream(pty, run, lines);
+    stop = true;
+    host.join();
+    ::close(fd);
+    return ok ? double(cpuUs) / double(run.lineBytes) : 0;
+}
+
 bool writeScreenFile(const QString &path)
 {
     QFile f(path);
@@ -506,6 +553,7 @@ int main(int argc, char *argv[])
 
     int status = 0;
     std::vector<double> refPaced, progPaced, refPacedShare, progPacedShare, refUnpaced, progUnpaced, cpuPerRecord;
+    std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99;
     for (int r = 0; r < runs; ++r) {
         const Run ref = referenceRun(pacedRows, true);
         const Run prog = programRun(self, pacedDb, screenFile,
@@ -517,6 +565,10 @@ int main(int argc, char *argv[])
             progPaced.push_back(prog.perSecond);
             refPacedShare.push_back(ref.perSecond / capacity);
             progPacedShare.push_back(prog.perSecond / capacity);
+            refAnswer.push_back(ref.answerMedianUs);
+            refAnswer99.push_back(ref.answerP99Us);
+            progAnswer.push_back(prog.answerMedianUs);
+            progAnswer99.push_back(prog.answerP99Us);
         } else {
             fail("paced reference", ref);
             fail("paced program", prog);
@@ -540,8 +592,9 @@ int main(int argc, char *argv[])
                      r + 1, ref.perSecond, prog.perSecond, uref.perSecond, uprog.perSecond);
     }
 
-    std::vector<double> perByte;
+    std::vector<double> perByte, referencePerByte;
     for (int r = 0; r < runs; ++r) {
+        referencePerByte.push_back(referenceStreamPerByte(streamLines));
         const Run s = programRun(self, pacedDb, screenFile,
                                  [streamLines](PtyPair &pty, Run &run) { return byteStream(pty, run, streamLines); });
         if (s.ok)
@@ -572,6 +625,9 @@ int main(int argc, char *argv[])
                 median(progPacedShare));
     std::printf("    program/reference %7.3f  (goal >= 0.97)\n",
                 median(refPaced) > 0 ? median(progPaced) / median(refPaced) : 0.0);
+    std::printf("    answer time after the last byte of a line: reference median %.0f us, p99 %.0f us; "
+                "program median %.0f us, p99 %.0f us\n",
+                median(refAnswer), median(refAnswer99), median(progAnswer), median(progAnswer99));
     std::printf("  unpaced, %d voters:\n", unpaced);
     std::printf("    reference host   %8.1f records/s\n", median(refUnpaced));
     std::printf("    program          %8.1f records/s\n", median(progUnpaced));
@@ -580,7 +636,8 @@ int main(int argc, char *argv[])
     std::printf("    program CPU per voter record   %7.3f ms  (goal <= 1 ms)\n", median(cpuPerRecord) / 1000.0);
     std::printf("  bytes arriving singly at %d baud (%d lines of 64 bytes, each answered \"$NOK\"):\n", kBaud,
                 streamLines);
-    std::printf("    program CPU per received byte  %7.2f us  (goal <= 3 us)\n", median(perByte));
+    std::printf("    bare reference loop CPU per received byte  %7.2f us\n", median(referencePerByte));
+    std::printf("    program CPU per received byte              %7.2f us  (goal <= 3 us)\n", median(perByte));
     std::printf("  memory of the whole program process per loaded voter row (%d voters): %.0f bytes (goal <= 500)\n",
                 memory, perRow);
     return status;

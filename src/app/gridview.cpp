@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 
@@ -15,10 +16,11 @@ namespace {
 constexpr int kCellMargin = 10;     // the delegate's margins on both sides, and a little air
 constexpr int kUnlabelledWidth = 18;
 
-// The scroll bars repaint whenever rows arrive. The application style paints their groove with a
-// gradient, which on a tall bar costs about a millisecond (the raster engine even hands it to
-// worker threads); a plain groove costs a few microseconds. Slider and arrows stay as they were.
-class PlainGrooveStyle : public QProxyStyle
+// The scroll bars repaint whenever rows arrive. The application style paints their groove and
+// slider with gradients, which on a tall bar costs about a millisecond (the raster engine even
+// hands the fills to worker threads); plain fills cost a few microseconds. The arrows stay as
+// the style draws them.
+class PlainScrollBarStyle : public QProxyStyle
 {
 public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
@@ -29,15 +31,25 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        painter->fillRect(option->rect, option->palette.window().color().darker(104));
-        QStyleOptionSlider rest(*bar);
-        rest.subControls &= ~(SC_ScrollBarGroove | SC_ScrollBarAddPage | SC_ScrollBarSubPage);
-        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        const QPalette &pal = option->palette;
+        painter->fillRect(option->rect, pal.window().color().darker(104));
+        const QRect slider = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        if (slider.isValid() && bar->maximum > bar->minimum) {
+            const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+            const QRect body = slider.adjusted(1, 1, -2, -2);
+            painter->fillRect(body, pressed ? pal.mid() : pal.button());
+            painter->setPen(pal.mid().color());
+            painter->drawRect(body);
+        }
+        QStyleOptionSlider arrows(*bar);
+        arrows.subControls &= SC_ScrollBarAddLine | SC_ScrollBarSubLine;
+        QProxyStyle::drawComplexControl(control, &arrows, painter, widget);
     }
 };
 
-// Row numbers: the width follows the number of digits of the last row. QHeaderView would measure
-// the first and last hundred sections each time rows are added.
+// Row numbers: the width follows the number of digits of the last row (QHeaderView would measure
+// the first and last hundred sections each time rows are added), and a section is a plain panel
+// with its number: the header repaints all its visible sections whenever rows are added.
 class RowNumberHeader : public QHeaderView
 {
 public:
@@ -49,6 +61,53 @@ public:
         const int width = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * kCellMargin;
         return QSize(width, defaultSectionSize());
     }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QPalette &pal = palette();
+        painter->fillRect(rect, pal.button());
+        painter->setPen(pal.mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(pal.buttonText().color());
+        painter->drawText(rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          QString::number(logicalIndex + 1));
+    }
+};
+
+// A cell is its text on one line, clipped to the cell, with "…" where it is cut (the tool tip
+// shows all of it). The style's item painting lays every cell's text out twice (to elide it,
+// then to draw it); this lays it out once.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data().toString();
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        if (selected)
+            painter->fillRect(option.rect, pal.highlight());
+        if (text.isEmpty())
+            return;
+        const QRect box = option.rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        QRect needed;
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text, &needed);
+        if (needed.width() > box.width()) {
+            static const QString ellipsis(QChar(0x2026));
+            const int width = option.fontMetrics.horizontalAdvance(ellipsis) + 2;
+            const QRect end(box.right() - width + 1, option.rect.top(), width + kCellMargin / 2, option.rect.height());
+            painter->fillRect(end, selected ? pal.highlight() : pal.base());
+            painter->drawText(end, Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+        }
+        painter->restore();
+    }
 };
 
 } // namespace
@@ -57,8 +116,9 @@ GridView::GridView(QWidget *parent)
     : QTableView(parent)
 {
     setWordWrap(false);
+    setItemDelegate(new CellDelegate(this));
     setVerticalHeader(new RowNumberHeader(this));
-    auto *plain = new PlainGrooveStyle;
+    auto *plain = new PlainScrollBarStyle;
     plain->setParent(this);
     verticalScrollBar()->setStyle(plain);
     horizontalScrollBar()->setStyle(plain);

@@ -20,6 +20,8 @@ public:
 
     void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
+    // Lays out what the model announced now, instead of at the next pass of the event loop.
+    void settle() { executeDelayedItemsLayout(); }
 
     // The width the column's header and content ask for (capped).
     int wantedWidth(int column) const;

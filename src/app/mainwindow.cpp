@@ -8,6 +8,7 @@
 #include "common/steptrap.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
+#include "exchange/viewupdates.h"
 #include "modem/frmcancelsend.h"
 #include "serial/qserialportdevice.h"
 #include "terminal/textbox.h"
@@ -442,6 +443,14 @@ void MainWindow::load()
     d->session->startUp();
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         d->grids[size_t(g)]->setModel(d->session->grid(g));
+    // What an update tick showed is laid out and painted at once, while no line is in hand:
+    // left to the event loop, the painting could come inside the short yield of the next request.
+    d->session->viewUpdates().setAfterShow([this] {
+        for (GridView *grid : d->grids)
+            if (!grid->isHidden())
+                grid->settle();
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    });
 }
 
 void MainWindow::buttonClick(const QString &key)

@@ -116,6 +116,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         grid->setPendingNotifier([this] { d->updates->changed(); });
         d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
     }
+    connect(d->handler.get(), &CommEventHandler::lineHandled, d->updates.get(), &ViewUpdates::lineDone);
     for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
         progress->setPendingNotifier([this] { d->updates->changed(); });
         d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});

@@ -30,6 +30,7 @@ void RecordGridModel::writeField(int column, const QString &value)
     m_open[size_t(column)] = value;
     if (m_rows - 1 < m_shown) {
         m_changedShownRow = m_rows - 1;
+        m_changedColumns |= column < 64 ? quint64(1) << column : ~quint64(0);
         notePending();
     }
 }
@@ -65,9 +66,15 @@ void RecordGridModel::showPending()
 {
     m_announcedPending = false;
     const int changed = m_changedShownRow;
+    const quint64 columns = m_changedColumns;
     m_changedShownRow = -1;
-    if (changed >= 0)
-        emit dataChanged(index(changed, 0), index(changed, m_columns - 1), {Qt::DisplayRole});
+    m_changedColumns = 0;
+    // One change per cell: a view repaints exactly those cells (a range may repaint all it shows).
+    if (changed >= 0) {
+        for (int c = 0; c < m_columns; ++c)
+            if (c >= 64 || (columns >> c) & 1)
+                emit dataChanged(index(changed, c), index(changed, c), {Qt::DisplayRole});
+    }
     if (m_shown < m_rows) {
         beginInsertRows(QModelIndex(), m_shown, m_rows - 1);
         m_shown = m_rows;

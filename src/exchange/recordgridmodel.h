@@ -76,6 +76,7 @@ private:
     int m_rows = 0;
     int m_shown = 0;               // rows announced to views
     int m_changedShownRow = -1;    // a row already shown whose cells changed since; -1: none
+    quint64 m_changedColumns = 0;  // its changed columns (bit c; all when there are more than 64)
     int m_currentColumn = 0;
     bool m_announcedPending = false;
     std::function<void()> m_notify;

@@ -25,8 +25,16 @@ void ViewUpdates::changed()
 
 void ViewUpdates::arm()
 {
+    // Due at m_due; a line that ends after that shows it at once, the timer one interval later.
     const qint64 wait = std::clamp<qint64>(m_due - m_clock.elapsedMs(), 0, IntervalMs);
-    m_timer.start(int(wait));
+    m_timer.start(int(wait + (m_linesSeen ? IntervalMs : 0)));
+}
+
+void ViewUpdates::lineDone()
+{
+    m_linesSeen = true;
+    if (m_timer.isActive() && m_clock.elapsedMs() >= m_due)
+        tick();
 }
 
 void ViewUpdates::tick()
@@ -38,7 +46,13 @@ void ViewUpdates::tick()
     }
     m_timer.stop();
     m_due = m_clock.elapsedMs() + IntervalMs;
-    for (const Source &s : m_sources)
-        if (s.pending())
+    bool shown = false;
+    for (const Source &s : m_sources) {
+        if (s.pending()) {
             s.show();
+            shown = true;
+        }
+    }
+    if (shown && m_afterShow)
+        m_afterShow();
 }

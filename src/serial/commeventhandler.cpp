@@ -116,6 +116,7 @@ bool CommEventHandler::receivePath()
     // The drain and the report skip any step that fails, for every outcome (IgnoreErrors
     // included): a failing status step must never end the program.
     DrainOutput();
+    emit lineHandled();
     return true;
 }
 

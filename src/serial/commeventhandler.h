@@ -62,6 +62,10 @@ public:
     // One notification with the given event code (OnComm reads the code from the port).
     void handleEvent(int code);
 
+signals:
+    // A completed line was handed over and what the exchange wrote has left (after DrainOutput).
+    void lineHandled();
+
 public slots:
     void OnComm();
     void statusTimerTick();   // Timer2

@@ -13,6 +13,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,20 +196,27 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
 
 bool QSerialPortDevice::write(const QByteArray &data, QString *error)
 {
-    if (m_port.write(data) < 0) {
+    // QSerialPort writes only when the event loop next runs. With nothing queued before it, the
+    // data goes to the driver at once, so a reply never waits for other events; what the driver
+    // does not take (a full buffer, flow control) is queued behind it, and QSerialPort writes it
+    // (and reports any failure) as the driver takes more.
+    qint64 done = 0;
+    if (m_port.bytesToWrite() == 0) {
+        while (done < data.size()) {
+            const ssize_t n = ::write(m_port.handle(), data.constData() + done, size_t(data.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (done < data.size() && m_port.write(data.constData() + done, data.size() - done) < 0) {
         if (error)
             *error = m_port.errorString();
         return false;
     }
-    // QSerialPort writes only when the event loop next runs; hand the data to the driver now, so
-    // a reply never waits for other events. Only when the driver has room: QSerialPort takes a
-    // write that the driver refuses (a full buffer, flow control) for a write error.
-    pollfd pfd;
-    pfd.fd = m_port.handle();
-    pfd.events = POLLOUT;
-    pfd.revents = 0;
-    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLOUT))
-        m_port.flush();
     return true;
 }
 

@@ -117,11 +117,12 @@ struct SerialPort::Impl
     bool dtrEnable = true;
     int commEvent = 0;
 
-    // Notifications waiting to be delivered, oldest first. One queued call is outstanding
-    // while the queue is not empty, so a handler that waits (processing events) gets the next
-    // ones delivered nested.
+    // Notifications waiting to be delivered, oldest first. A zero timer is pending while the
+    // queue is not empty, so a handler that waits (processing events) gets the next ones
+    // delivered nested. (A timer rather than a queued call: it costs no wake-up of the event
+    // loop, which a byte that arrives on its own would otherwise pay twice.)
     std::deque<int> queue;
-    bool deliveryScheduled = false;
+    QTimer delivery;
     bool receiveQueued = false;      // a code 2 is in the queue
     bool receiveUnread = false;      // a code 2 was delivered and input() has not been read since
     bool sendArmed = false;          // the output count was above SThreshold
@@ -149,15 +150,13 @@ struct SerialPort::Impl
 
     void schedule()
     {
-        if (deliveryScheduled || queue.empty())
+        if (delivery.isActive() || queue.empty())
             return;
-        deliveryScheduled = true;
-        QMetaObject::invokeMethod(q, [this] { deliverNext(); }, Qt::QueuedConnection);
+        delivery.start();
     }
 
     void deliverNext()
     {
-        deliveryScheduled = false;
         if (queue.empty())
             return;
         const int code = queue.front();
@@ -305,6 +304,9 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
         emit portOpenChanged(false);
     });
     connect(&d->lineTimer, &QTimer::timeout, this, [this] { d->pollLines(); });
+    d->delivery.setSingleShot(true);
+    d->delivery.setInterval(0);
+    connect(&d->delivery, &QTimer::timeout, this, [this] { d->deliverNext(); });
 }
 
 SerialPort::~SerialPort()

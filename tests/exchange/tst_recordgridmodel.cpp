@@ -67,12 +67,14 @@ void TestRecordGridModel::rowsAndCurrentCell()
     QCOMPARE(inserted.at(0).at(2).toInt(), 1);
     QVERIFY(!grid.hasPending());
 
-    // A cell written in a row already shown is announced as a change of that row.
+    // Cells written in a row already shown are announced cell by cell.
     grid.writeField(2, "Rao");
+    grid.writeField(5, "30");
     QCOMPARE(notified, 2);
     grid.showPending();
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toModelIndex(), grid.index(1, 0));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), grid.index(1, 2));
+    QCOMPARE(changed.at(1).at(1).toModelIndex(), grid.index(1, 5));
     QCOMPARE(grid.data(grid.index(0, 4)).toString(), "M");
     QCOMPARE(grid.data(grid.index(0, 1)).toString(), "");
     QCOMPARE(grid.data(grid.index(1, 1)).toString(), "Ana");

@@ -215,6 +215,8 @@ void SerialLine::writeAtoms(const std::vector<std::string> &atoms)
             }
         }
         m_outClock = t;
+        m_writeEnd = t;
+        m_awaitingAnswer = true;
         return;
     }
     if (!m_split) {
@@ -222,13 +224,15 @@ void SerialLine::writeAtoms(const std::vector<std::string> &atoms)
         for (const auto &a : atoms)
             all += a;
         writeAll(all);
-        return;
+    } else {
+        for (const auto &a : atoms) {
+            writeAll(a);
+            if (m_pauseUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(m_pauseUs));
+        }
     }
-    for (const auto &a : atoms) {
-        writeAll(a);
-        if (m_pauseUs > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(m_pauseUs));
-    }
+    m_writeEnd = Clock::now();
+    m_awaitingAnswer = true;
 }
 
 void SerialLine::discardUnread()
@@ -249,6 +253,10 @@ SerialLine::Fill SerialLine::fill(int timeoutMs)
         if (n > 0) {
             m_buf.assign(chunk, chunk + n);
             m_chunkTime = Clock::now();
+            if (m_awaitingAnswer) {
+                m_awaitingAnswer = false;
+                m_answerUs.push_back(std::chrono::duration<double, std::micro>(m_chunkTime - m_writeEnd).count());
+            }
             return Fill::Data;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))

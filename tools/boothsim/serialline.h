@@ -66,6 +66,10 @@ public:
 
     std::string linkPath() const { return m_link; }
 
+    // How long the host took to answer: from the moment the last byte written reached it (its slot
+    // end when paced) to the first byte of the answer, once per write that got one; microseconds.
+    const std::vector<double> &answerTimes() const { return m_answerUs; }
+
 private:
     SerialLine() = default;
     enum class Fill { Data, Timeout, Closed };
@@ -81,6 +85,9 @@ private:
     std::chrono::steady_clock::time_point m_outClock{};   // end of the last byte written
     std::chrono::steady_clock::time_point m_inClock{};    // arrival of the last byte taken
     std::chrono::steady_clock::time_point m_chunkTime{};  // when the buffered chunk was read
+    bool m_awaitingAnswer = false;
+    std::chrono::steady_clock::time_point m_writeEnd{};
+    std::vector<double> m_answerUs;
     std::string m_link;
     std::vector<char> m_buf;
     std::size_t m_pos = 0;
