@@ -13,7 +13,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="${KT_BUILD_DIR:-$root/build}"
-KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF >/dev/null
+# Every option is given: the build folder may have been configured by test.sh or CI before.
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF -DKT_SANITIZE=OFF -DKT_WERROR=OFF
 
 demo="$root/demo"
 mkdir -p "$demo"

@@ -9,7 +9,7 @@ for p in xdotool imagemagick; do
     { [ "$(id -u)" -eq 0 ] && apt-get install -y --no-install-recommends "$p" || sudo apt-get install -y "$p"; }
 done
 build="${KT_BUILD_DIR:-$root/build}"
-KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF >/dev/null
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF -DKT_SANITIZE=OFF -DKT_WERROR=OFF >/dev/null
 
 work="$(mktemp -d)"
 pids=()

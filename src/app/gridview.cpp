@@ -125,6 +125,7 @@ GridView::GridView(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(kUnlabelledWidth);
     horizontalHeader()->setStretchLastSection(false);
 }
 
@@ -133,7 +134,6 @@ void GridView::setModel(QAbstractItemModel *model)
     if (QAbstractItemModel *old = this->model())
         old->disconnect(this);
     QTableView::setModel(model);
-    m_appendedFirst = m_appendedLast = -1;
     if (!model)
         return;
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
@@ -143,15 +143,27 @@ void GridView::setModel(QAbstractItemModel *model)
     });
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { rowsAppended(first, last); });
+    // Cells written after their row was shown are measured as they come.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        measure(from.row(), to.row(), from.column(), to.column());
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::fitHeaders);
     fitHeaders();
     if (model->rowCount() > 0)
         rowsAppended(0, model->rowCount() - 1);
 }
 
+void GridView::showColumnsFirst(const QList<int> &columns)
+{
+    QHeaderView *header = horizontalHeader();
+    for (int place = 0; place < columns.size(); ++place)
+        header->moveSection(header->visualIndex(columns.at(place)), place);
+}
+
 int GridView::textWidth(const QString &text) const
 {
-    return fontMetrics().horizontalAdvance(text) + kCellMargin;
+    // The delegate's margins, the grid line and a little air.
+    return fontMetrics().horizontalAdvance(text) + kCellMargin + 6;
 }
 
 void GridView::fitHeaders()
@@ -170,15 +182,21 @@ void GridView::fitHeaders()
 
 void GridView::rowsAppended(int first, int last)
 {
+    measure(first, last, 0, int(m_wanted.size()) - 1);
+    if (m_follow)
+        scrollToBottom();   // lays the rows out at once and scrolls them into view
+}
+
+void GridView::measure(int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
     const QAbstractItemModel *m = model();
-    const int columns = int(m_wanted.size());
-    // Only the new rows are measured; a column that reached the cap is not measured any more.
-    for (int c = 0; c < columns; ++c) {
+    // Only these cells are measured; a column that reached the cap is not measured any more.
+    for (int c = std::max(firstColumn, 0); c <= lastColumn && c < int(m_wanted.size()); ++c) {
         int &wanted = m_wanted[size_t(c)];
         if (wanted >= MaxColumnWidth)
             continue;
         const int before = wanted;
-        for (int r = first; r <= last && wanted < MaxColumnWidth; ++r) {
+        for (int r = firstRow; r <= lastRow && wanted < MaxColumnWidth; ++r) {
             const QString text = m->index(r, c).data().toString();
             if (!text.isEmpty())
                 wanted = std::max(wanted, std::min(textWidth(text), MaxColumnWidth));
@@ -187,29 +205,6 @@ void GridView::rowsAppended(int first, int last)
         if (wanted != before && columnWidth(c) == before)
             setColumnWidth(c, wanted);
     }
-    if (m_appendedFirst < 0)
-        m_appendedFirst = first;
-    m_appendedLast = std::max(m_appendedLast, last);
-}
-
-void GridView::doItemsLayout()
-{
-    if (m_appendedFirst < 0) {
-        QTableView::doItemsLayout();
-        return;
-    }
-    // Rows were appended: the rows above them did not move, so only the new ones are painted
-    // (QTableView would repaint the whole viewport).
-    const int first = m_appendedFirst;
-    m_appendedFirst = m_appendedLast = -1;
-    updateGeometries();
-    if (m_follow) {
-        scrollToBottom();   // scrolling repaints what comes into view
-        return;
-    }
-    const int top = rowViewportPosition(first);
-    if (top >= 0 && top < viewport()->height())
-        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
 }
 
 int GridView::wantedWidth(int column) const

@@ -4,22 +4,25 @@
 #include <vector>
 
 // The view of a record grid. It costs what is visible, not what is added: rows have one fixed
-// height, nothing measures every row, and a batch of rows appended at the end repaints only the
-// rows that became visible (none when they are below the visible part). Columns are as wide as
-// their header and content, measured as rows arrive (only the new ones), up to MaxColumnWidth;
-// the rest is reached by scrolling, and a cell whose text is cut shows all of it as a tool tip.
-// Columns without a header stay narrow until they hold text. While the last row is on view, the
-// view follows the rows being added.
+// height, nothing measures every row, and scroll bars, row numbers and cells are painted plainly.
+// Columns are as wide as their header and content, measured as cells arrive (only the new ones),
+// up to MaxColumnWidth; the rest is reached by scrolling, and a cell whose text is cut shows "…"
+// and all of its text as a tool tip. Columns without a header stay narrow until they hold text.
+// While the last row is on view, the view follows the rows being added.
+//
+// Spare columns that a profile fills (the voters' ward and booth) can be shown first: the model
+// keeps its columns as designed, only their places on screen move.
 class GridView : public QTableView
 {
     Q_OBJECT
 public:
-    static constexpr int MaxColumnWidth = 320;
+    static constexpr int MaxColumnWidth = 280;
 
     explicit GridView(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
-    void doItemsLayout() override;
+    // Shows these model columns first, in this order.
+    void showColumnsFirst(const QList<int> &columns);
     // Lays out what the model announced now, instead of at the next pass of the event loop.
     void settle() { executeDelayedItemsLayout(); }
 
@@ -34,10 +37,9 @@ protected:
 private:
     void fitHeaders();
     void rowsAppended(int first, int last);
+    void measure(int firstRow, int lastRow, int firstColumn, int lastColumn);
     int textWidth(const QString &text) const;
 
     std::vector<int> m_wanted;
-    int m_appendedFirst = -1;   // rows appended since the last layout; -1: none
-    int m_appendedLast = -1;
     bool m_follow = true;
 };

@@ -443,6 +443,8 @@ void MainWindow::load()
     d->session->startUp();
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         d->grids[size_t(g)]->setModel(d->session->grid(g));
+    // Each voter row shows its ward and booth (the grid's spare columns 9 and 10) in front.
+    d->grids[size_t(Grid::Voters)]->showColumnsFirst({9, 10});
     // What an update tick showed is laid out and painted at once, while no line is in hand:
     // left to the event loop, the painting could come inside the short yield of the next request.
     d->session->viewUpdates().setAfterShow([this] {

@@ -3,6 +3,7 @@
 #include "app/logging.h"
 #include "app/portconnection.h"
 #include "common/clock.h"
+#include "common/displaytext.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -199,13 +200,11 @@ void TerminalSession::startUp()
     d->candidates->setProgress(d->candidateProgress.get());
     d->handler->setReceivers(d->voters.get(), d->candidates.get(), d->results.get());
 
-    // The data controls open their tables: they show where each recordset stands.
-    d->voterProgress->setRecordCount(d->database->recordCount(ElectionDatabase::voters().name));
-    d->candidateProgress->setRecordCount(d->database->recordCount(ElectionDatabase::candidates().name));
-    const int results = d->database->recordCount(ElectionDatabase::results().name);
-    m_window.setDataControlText(DataControl::Results,
-                                results < 0 ? QStringLiteral("Results: not available")
-                                            : QStringLiteral("Results: %1 rows").arg(results));
+    // The data controls show where each recordset stands; a table is counted when its list is
+    // chosen (counting a million rows takes a noticeable moment, start-up does not wait for it).
+    d->voterProgress->setRecordCount(-1);
+    d->candidateProgress->setRecordCount(-1);
+    m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
 }
 
 void TerminalSession::commandStarting()
@@ -288,6 +287,11 @@ void TerminalSession::chooseExchange(const QString &mode)
         const ElectionDatabase::TableSpec &table =
             shown == Grid::Voters ? ElectionDatabase::voters() : ElectionDatabase::candidates();
         progress->setRecordCount(d->database->recordCount(table.name));
+    } else {
+        const int rows = d->database->recordCount(ElectionDatabase::results().name);
+        m_window.setDataControlText(DataControl::Results,
+                                    rows < 0 ? QStringLiteral("Results: not available")
+                                             : QStringLiteral("Results: %1 rows").arg(DisplayText::number(rows)));
     }
     m_window.setCommandEnabled(Command::SendAgain, shown != Grid::Results);
     m_window.setGridVisible(shown, true);

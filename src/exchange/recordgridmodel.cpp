@@ -65,6 +65,13 @@ void RecordGridModel::notePending()
 void RecordGridModel::showPending()
 {
     m_announcedPending = false;
+    // New rows first: a view that follows them scrolls now, and then repaints the changed cells
+    // where they are after the scroll.
+    if (m_shown < m_rows) {
+        beginInsertRows(QModelIndex(), m_shown, m_rows - 1);
+        m_shown = m_rows;
+        endInsertRows();
+    }
     const int changed = m_changedShownRow;
     const quint64 columns = m_changedColumns;
     m_changedShownRow = -1;
@@ -74,11 +81,6 @@ void RecordGridModel::showPending()
         for (int c = 0; c < m_columns; ++c)
             if (c >= 64 || (columns >> c) & 1)
                 emit dataChanged(index(changed, c), index(changed, c), {Qt::DisplayRole});
-    }
-    if (m_shown < m_rows) {
-        beginInsertRows(QModelIndex(), m_shown, m_rows - 1);
-        m_shown = m_rows;
-        endInsertRows();
     }
 }
 

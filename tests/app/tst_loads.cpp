@@ -115,9 +115,11 @@ void TestLoads::progressAndOutcome()
     Rig rig;
     QVERIFY2(rig.error.isEmpty(), qPrintable(rig.error));
     rig.show();
-    QCOMPARE(rig.window.dataControlText("dtcVoter"), QStringLiteral("Voter 1 of 3"));
-    rig.session->trigger(Command::Voters);
+    QCOMPARE(rig.window.dataControlText("dtcVoter"), QStringLiteral("Voter 1"));
+    rig.session->trigger(Command::Voters);   // the table is counted as its list is chosen
     QVERIFY(rig.session->port().portOpen());
+    rig.show();
+    QCOMPARE(rig.window.dataControlText("dtcVoter"), QStringLiteral("Voter 1 of 3"));
 
     QCOMPARE(rig.record(), QByteArray("$OK\r$$$"));
     rig.record(3);   // record 2 half sent
