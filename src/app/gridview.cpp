@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -77,8 +79,9 @@ protected:
 };
 
 // A cell is its text on one line, clipped to the cell, with "…" where it is cut (the tool tip
-// shows all of it). The style's item painting lays every cell's text out twice (to elide it,
-// then to draw it); this lays it out once.
+// shows all of it). The style's item painting lays every cell's text out twice (to elide it, then
+// to draw it) on every repaint; here each text is laid out once and kept (QStaticText), since a
+// grid that follows a load repaints the same texts many times.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -94,20 +97,47 @@ public:
         if (text.isEmpty())
             return;
         const QRect box = option.rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+        const QStaticText &laidOut = layout(text, option.font);
+        const QSizeF size = laidOut.size();
+        const QPointF at(box.left(), box.top() + (box.height() - size.height()) / 2);
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        if (size.width() <= box.width()) {
+            painter->drawStaticText(at, laidOut);
+            return;
+        }
         painter->save();
         painter->setClipRect(option.rect);
-        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
-        QRect needed;
-        painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text, &needed);
-        if (needed.width() > box.width()) {
-            static const QString ellipsis(QChar(0x2026));
-            const int width = option.fontMetrics.horizontalAdvance(ellipsis) + 2;
-            const QRect end(box.right() - width + 1, option.rect.top(), width + kCellMargin / 2, option.rect.height());
-            painter->fillRect(end, selected ? pal.highlight() : pal.base());
-            painter->drawText(end, Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
-        }
+        painter->drawStaticText(at, laidOut);
+        static const QString ellipsis(QChar(0x2026));
+        const int width = option.fontMetrics.horizontalAdvance(ellipsis) + 2;
+        const QRect end(box.right() - width + 1, option.rect.top(), width + kCellMargin / 2, option.rect.height());
+        painter->fillRect(end, selected ? pal.highlight() : pal.base());
+        painter->drawText(end, Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
         painter->restore();
     }
+
+private:
+    const QStaticText &layout(const QString &text, const QFont &font) const
+    {
+        if (font != m_font) {
+            m_texts.clear();
+            m_font = font;
+        }
+        auto it = m_texts.find(text);
+        if (it == m_texts.end()) {
+            if (m_texts.size() >= kKeptTexts)
+                m_texts.clear();   // a few screens' worth is plenty
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), font);
+            it = m_texts.insert(text, laidOut);
+        }
+        return it.value();
+    }
+
+    static constexpr qsizetype kKeptTexts = 4096;
+    mutable QHash<QString, QStaticText> m_texts;
+    mutable QFont m_font;
 };
 
 } // namespace
@@ -134,6 +164,7 @@ void GridView::setModel(QAbstractItemModel *model)
     if (QAbstractItemModel *old = this->model())
         old->disconnect(this);
     QTableView::setModel(model);
+    m_appendedFirst = -1;
     if (!model)
         return;
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
@@ -183,8 +214,36 @@ void GridView::fitHeaders()
 void GridView::rowsAppended(int first, int last)
 {
     measure(first, last, 0, int(m_wanted.size()) - 1);
+    if (m_appendedFirst < 0)
+        m_appendedFirst = first;
     if (m_follow)
         scrollToBottom();   // lays the rows out at once and scrolls them into view
+}
+
+void GridView::doItemsLayout()
+{
+    const int first = m_appendedFirst;
+    m_appendedFirst = -1;
+    const int top = verticalHeader()->offset();
+    const int left = horizontalHeader()->offset();
+    if (first < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // Rows were appended at the end: the rows above them keep their places, so only the new rows
+    // need painting (QTableView repaints everything). When the layout moves the rows up (the last
+    // one kept aligned with the bottom), what is shown moves with them; scrolling to follow the
+    // new rows then repaints what comes into view by itself.
+    updateGeometries();
+    if (horizontalHeader()->offset() != left) {
+        viewport()->update();
+        return;
+    }
+    if (verticalHeader()->offset() != top)
+        viewport()->scroll(0, top - verticalHeader()->offset());
+    const int y = rowViewportPosition(first);
+    if (y >= 0 && y < viewport()->height())
+        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
 }
 
 void GridView::measure(int firstRow, int lastRow, int firstColumn, int lastColumn)
@@ -205,6 +264,12 @@ void GridView::measure(int firstRow, int lastRow, int firstColumn, int lastColum
         if (wanted != before && columnWidth(c) == before)
             setColumnWidth(c, wanted);
     }
+}
+
+void GridView::showEvent(QShowEvent *event)
+{
+    m_appendedFirst = -1;   // a grid that comes into view is laid out and painted whole
+    QTableView::showEvent(event);
 }
 
 int GridView::wantedWidth(int column) const

@@ -4,7 +4,8 @@
 #include <vector>
 
 // The view of a record grid. It costs what is visible, not what is added: rows have one fixed
-// height, nothing measures every row, and scroll bars, row numbers and cells are painted plainly.
+// height, nothing measures every row, rows appended at the end repaint only what comes into view,
+// and scroll bars, row numbers and cells are painted plainly.
 // Columns are as wide as their header and content, measured as cells arrive (only the new ones),
 // up to MaxColumnWidth; the rest is reached by scrolling, and a cell whose text is cut shows "…"
 // and all of its text as a tool tip. Columns without a header stay narrow until they hold text.
@@ -21,6 +22,7 @@ public:
     explicit GridView(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
+    void doItemsLayout() override;
     // Shows these model columns first, in this order.
     void showColumnsFirst(const QList<int> &columns);
     // Lays out what the model announced now, instead of at the next pass of the event loop.
@@ -33,6 +35,7 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fitHeaders();
@@ -42,4 +45,5 @@ private:
 
     std::vector<int> m_wanted;
     bool m_follow = true;
+    int m_appendedFirst = -1;   // the first row appended since the last layout; -1: none
 };

@@ -30,10 +30,13 @@ void ViewUpdates::arm()
     m_timer.start(int(wait + (m_linesSeen ? IntervalMs : 0)));
 }
 
-void ViewUpdates::lineDone()
+void ViewUpdates::lineDone(qint64 answerBytes)
 {
     m_linesSeen = true;
-    if (m_timer.isActive() && m_clock.elapsedMs() >= m_due)
+    if (!m_timer.isActive())
+        return;
+    const qint64 now = m_clock.elapsedMs();
+    if (now >= m_due + IntervalMs || (now >= m_due && answerBytes >= LongAnswerBytes))
         tick();
 }
 

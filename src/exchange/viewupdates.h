@@ -11,8 +11,8 @@ class Clock;
 // runs at its own pace; at a tick each shows what it has pending (a batch of rows, one progress
 // text). A change arms the tick for IntervalMs after the last update by the clock (at once when
 // that has passed), so the screen is updated at most about 30 times a second. While lines come
-// in, an update that is due waits for the end of the next line (its answer written), when the
-// unit is busy reading it; the timer shows it IntervalMs later if no line ends meanwhile. A tick
+// in, an update that is due waits for the end of a line with a long answer, when the unit is
+// busy reading it and echoing it; the timer shows it IntervalMs later if no such line ends. A tick
 // that comes while a line is in hand (between a request and its reply, an echo and its
 // acknowledgement) moves to right after it, so the line never waits for the screen.
 class ViewUpdates : public QObject
@@ -38,9 +38,12 @@ public:
     void changed();
     // The tick (the timer's, or a test's): shows what is pending, unless a line is in hand.
     void tick();
-    // A completed line was handled and its answer written: the unit now takes its time to read
-    // the answer and send the next line, the best moment for an update that is due.
-    void lineDone();
+    // A completed line was handled and its answer (answerBytes) written: the unit now takes its
+    // time to read the answer and send the next line, the best moment for an update that is due.
+    // A long answer (a field's value, which the unit echoes in full) gives the most time, so a due
+    // update waits for one, but not for longer than another interval.
+    void lineDone(qint64 answerBytes);
+    static constexpr qint64 LongAnswerBytes = 8;
     bool waiting() const { return m_timer.isActive(); }
 
 private:

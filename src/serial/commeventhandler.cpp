@@ -106,6 +106,7 @@ bool CommEventHandler::receivePath()
         receiver = m_candidates;
 
     LineOutcome outcome = LineOutcome::Normal;
+    const qint64 outputBefore = m_port.bytesOutput();
     if (receiver) {
         ++m_linesInHand;
         outcome = receiver->handleLine();
@@ -116,7 +117,7 @@ bool CommEventHandler::receivePath()
     // The drain and the report skip any step that fails, for every outcome (IgnoreErrors
     // included): a failing status step must never end the program.
     DrainOutput();
-    emit lineHandled();
+    emit lineHandled(m_port.bytesOutput() - outputBefore);
     return true;
 }
 

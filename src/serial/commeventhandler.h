@@ -63,8 +63,9 @@ public:
     void handleEvent(int code);
 
 signals:
-    // A completed line was handed over and what the exchange wrote has left (after DrainOutput).
-    void lineHandled();
+    // A completed line was handed over and what the exchange wrote has left (after DrainOutput):
+    // answerBytes were written for it.
+    void lineHandled(qint64 answerBytes);
 
 public slots:
     void OnComm();

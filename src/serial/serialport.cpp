@@ -116,6 +116,7 @@ struct SerialPort::Impl
     QString parityReplace = QStringLiteral("?");
     bool dtrEnable = true;
     int commEvent = 0;
+    qint64 bytesOut = 0;
 
     // Notifications waiting to be delivered, oldest first. A zero timer is pending while the
     // queue is not empty, so a handler that waits (processing events) gets the next ones
@@ -425,8 +426,14 @@ void SerialPort::output(const QByteArray &data)
     QString error;
     if (!d->device->write(data, &error))
         fail(error.isEmpty() ? QStringLiteral("The port refused the data") : error);
+    d->bytesOut += data.size();
     if (d->sThreshold > 0 && d->device->bytesToWrite() > d->sThreshold)
         d->sendArmed = true;
+}
+
+qint64 SerialPort::bytesOutput() const
+{
+    return d->bytesOut;
 }
 
 int SerialPort::outBufferCount() const

@@ -10,6 +10,8 @@
 #include "support/scriptedprompter.h"
 
 #include <QAction>
+#include <QImage>
+#include <QScreen>
 #include <QEventLoop>
 #include <QTimer>
 #include <QLabel>
@@ -115,8 +117,16 @@ void TestE2eWindow::gridShowsEveryRecordOfALoad()
             shown << grid->model()->index(r, c).data().toString();
         QCOMPARE(shown, db[r]);
     }
-    // The view followed the load to its last row, and the load's end is told.
+    // The view followed the load to its last row, and what it shows on screen (drawn piece by
+    // piece as rows came) is what it shows drawn afresh: nothing stale or out of place.
     QVERIFY(grid->visualRect(grid->model()->index(kVoters - 1, 0)).intersects(grid->viewport()->rect()));
+    QTest::qWait(100);
+    QWidget *viewport = grid->viewport();
+    const QRect onScreen(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(onScreen)
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(shown == fresh);
     QTRY_VERIFY(window.findChild<QLabel *>("Progress")->text().startsWith("Voter list sent: 2,000 records in "));
     QCOMPARE(window.findChild<QLabel *>("dtcVoter")->text(), QStringLiteral("Voters: end of 2,000"));
     QString why;

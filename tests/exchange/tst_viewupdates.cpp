@@ -65,21 +65,29 @@ void TestViewUpdates::rowShownAtTheNextTick()
 void TestViewUpdates::dueUpdateWaitsForTheEndOfALine()
 {
     Rig rig;
-    rig.updates.lineDone();   // lines are coming in
+    rig.updates.lineDone(5);   // lines are coming in
     rig.grid.addRecordRow("1");
     rig.updates.tick();
     QCOMPARE(rig.grid.rowCount(), 1);
 
-    // The next row, 10 ms later: a line that ends before the interval has passed shows nothing;
-    // the first one after it shows the row.
+    // The next row, 10 ms later: a line that ends before the interval has passed shows nothing,
+    // nor does a short answer ("$OK" CR) once it has; a long one does.
     rig.clock.advance(10);
     rig.grid.addRecordRow("2");
-    rig.updates.lineDone();
+    rig.updates.lineDone(17);
     QCOMPARE(rig.grid.rowCount(), 1);
     rig.clock.advance(ViewUpdates::IntervalMs);
-    rig.updates.lineDone();
+    rig.updates.lineDone(4);
+    QCOMPARE(rig.grid.rowCount(), 1);
+    rig.updates.lineDone(17);
     QCOMPARE(rig.grid.rowCount(), 2);
-    QCOMPARE(rig.painted, 2);
+
+    // Without long answers an update waits one more interval at most.
+    rig.grid.addRecordRow("3");
+    rig.clock.advance(2 * ViewUpdates::IntervalMs);
+    rig.updates.lineDone(4);
+    QCOMPARE(rig.grid.rowCount(), 3);
+    QCOMPARE(rig.painted, 3);
 }
 
 QTEST_GUILESS_MAIN(TestViewUpdates)
