@@ -49,6 +49,35 @@ public:
     }
 };
 
+// Texts laid out once and kept (QStaticText): the grids repaint the same texts over and over while
+// they follow a load, and laying text out is most of the cost of painting it.
+class LaidOutTexts
+{
+public:
+    const QStaticText &laidOut(const QString &text, const QFont &font)
+    {
+        if (font != m_font) {
+            m_texts.clear();
+            m_font = font;
+        }
+        auto it = m_texts.find(text);
+        if (it == m_texts.end()) {
+            if (m_texts.size() >= kKept)
+                m_texts.clear();   // a few screens' worth is plenty
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), font);
+            it = m_texts.insert(text, laidOut);
+        }
+        return it.value();
+    }
+
+private:
+    static constexpr qsizetype kKept = 4096;
+    QHash<QString, QStaticText> m_texts;
+    QFont m_font;
+};
+
 // Row numbers: the width follows the number of digits of the last row (QHeaderView would measure
 // the first and last hundred sections each time rows are added), and a section is a plain panel
 // with its number: the header repaints all its visible sections whenever rows are added.
@@ -73,15 +102,20 @@ protected:
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(pal.buttonText().color());
-        painter->drawText(rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0), Qt::AlignRight | Qt::AlignVCenter,
-                          QString::number(logicalIndex + 1));
+        const QStaticText &number = m_numbers.laidOut(QString::number(logicalIndex + 1), font());
+        const QRect box = rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+        painter->drawStaticText(QPointF(box.right() + 1 - number.size().width(),
+                                        box.top() + (box.height() - number.size().height()) / 2),
+                                number);
     }
+
+private:
+    mutable LaidOutTexts m_numbers;
 };
 
 // A cell is its text on one line, clipped to the cell, with "…" where it is cut (the tool tip
 // shows all of it). The style's item painting lays every cell's text out twice (to elide it, then
-// to draw it) on every repaint; here each text is laid out once and kept (QStaticText), since a
-// grid that follows a load repaints the same texts many times.
+// to draw it) on every repaint; here each text is laid out once and kept.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -97,7 +131,7 @@ public:
         if (text.isEmpty())
             return;
         const QRect box = option.rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
-        const QStaticText &laidOut = layout(text, option.font);
+        const QStaticText &laidOut = m_texts.laidOut(text, option.font);
         const QSizeF size = laidOut.size();
         const QPointF at(box.left(), box.top() + (box.height() - size.height()) / 2);
         painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
@@ -108,36 +142,16 @@ public:
         painter->save();
         painter->setClipRect(option.rect);
         painter->drawStaticText(at, laidOut);
-        static const QString ellipsis(QChar(0x2026));
-        const int width = option.fontMetrics.horizontalAdvance(ellipsis) + 2;
+        const QStaticText &ellipsis = m_texts.laidOut(QString(QChar(0x2026)), option.font);
+        const int width = int(ellipsis.size().width()) + 2;
         const QRect end(box.right() - width + 1, option.rect.top(), width + kCellMargin / 2, option.rect.height());
         painter->fillRect(end, selected ? pal.highlight() : pal.base());
-        painter->drawText(end, Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+        painter->drawStaticText(QPointF(end.left(), at.y()), ellipsis);
         painter->restore();
     }
 
 private:
-    const QStaticText &layout(const QString &text, const QFont &font) const
-    {
-        if (font != m_font) {
-            m_texts.clear();
-            m_font = font;
-        }
-        auto it = m_texts.find(text);
-        if (it == m_texts.end()) {
-            if (m_texts.size() >= kKeptTexts)
-                m_texts.clear();   // a few screens' worth is plenty
-            QStaticText laidOut(text);
-            laidOut.setTextFormat(Qt::PlainText);
-            laidOut.prepare(QTransform(), font);
-            it = m_texts.insert(text, laidOut);
-        }
-        return it.value();
-    }
-
-    static constexpr qsizetype kKeptTexts = 4096;
-    mutable QHash<QString, QStaticText> m_texts;
-    mutable QFont m_font;
+    mutable LaidOutTexts m_texts;
 };
 
 } // namespace

@@ -144,6 +144,10 @@ struct MainWindow::Impl
     std::array<QLabel *, 4> panels{};
     QProgressBar *progressBar = nullptr;
     std::array<QLineEdit *, 5> boxes{};
+    // Header box texts written by the exchanges, shown at the screen's next update: a box
+    // repainted at once would be repainted inside the short yield before the next reply.
+    std::array<std::optional<QString>, 5> boxTexts{};
+    bool boxTextsPending = false;
     std::array<GridView *, 3> grids{};
     std::array<QLabel *, 3> dataControls{};
     std::array<QTimer *, 3> timers{};
@@ -445,6 +449,14 @@ void MainWindow::load()
         d->grids[size_t(g)]->setModel(d->session->grid(g));
     // Each voter row shows its ward and booth (the grid's spare columns 9 and 10) in front.
     d->grids[size_t(Grid::Voters)]->showColumnsFirst({9, 10});
+    d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; }, [this] {
+                                             d->boxTextsPending = false;
+                                             for (size_t b = 0; b < d->boxes.size(); ++b) {
+                                                 if (d->boxTexts[b])
+                                                     d->boxes[b]->setText(*d->boxTexts[b]);
+                                                 d->boxTexts[b].reset();
+                                             }
+                                         }});
     // What an update tick showed is laid out and painted at once, while no line is in hand:
     // left to the event loop, the painting could come inside the short yield of the next request.
     d->session->viewUpdates().setAfterShow([this] {
@@ -622,12 +634,18 @@ QString MainWindow::caption() const
 
 void MainWindow::setBoxText(HeaderBox box, const QString &text)
 {
-    d->boxes[size_t(box)]->setText(text);
+    d->boxTexts[size_t(box)] = text;
+    if (!d->boxTextsPending) {
+        d->boxTextsPending = true;
+        d->session->viewUpdates().changed();
+    }
 }
 
 QString MainWindow::boxText(HeaderBox box) const
 {
-    return d->boxes[size_t(box)]->text();
+    // A text written since the last screen update is the box's text already.
+    const std::optional<QString> &pending = d->boxTexts[size_t(box)];
+    return pending ? *pending : d->boxes[size_t(box)]->text();
 }
 
 void MainWindow::setGridVisible(Grid grid, bool visible)

@@ -2,8 +2,11 @@
 
 #include "serial/logging.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 
 // The kernel's termios2 (with the exact speed in c_ispeed/c_ospeed) comes from asm/termbits.h,
 // which must not meet glibc's <termios.h>; nothing here needs the latter.
@@ -72,11 +75,35 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
         return false;
     }
     m_config = config;
+    // QSerialPort reads through a socket notifier of its own; watching it tells when its
+    // readyRead is over. Without one (another Qt), the port works the same, a pass later.
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read) {
+            m_readNotifier = notifier;
+            notifier->installEventFilter(this);
+            break;
+        }
+    }
+    return true;
+}
+
+bool QSerialPortDevice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_readNotifier || event->type() != QEvent::SockAct)
+        return SerialDevice::eventFilter(watched, event);
+    // Let QSerialPort read and announce, then tell that it is done.
+    QPointer<QObject> alive(watched);
+    watched->event(event);
+    if (alive && m_port.isOpen())
+        emit readSettled();
     return true;
 }
 
 void QSerialPortDevice::close()
 {
+    if (m_readNotifier)
+        m_readNotifier->removeEventFilter(this);
+    m_readNotifier = nullptr;
     const bool lost = m_lossPending;
     m_lossPending = false;
     m_errorWindow.invalidate();

@@ -22,6 +22,9 @@
 //   refused with a text that says why.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
+// - readSettled(): emitted right after QSerialPort has handled the activation of its read
+//   notifier (its readyRead has returned), so that a byte that arrives on its own is handled in
+//   the same pass of the event loop instead of the next.
 class QSerialPortDevice : public SerialDevice
 {
     Q_OBJECT
@@ -41,6 +44,9 @@ public:
     std::optional<Pins> pins() override;
     std::optional<LineCounters> lineCounters() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     bool hangUpSeen() const;
@@ -48,6 +54,7 @@ private:
     bool applyConfig(const Config &config, QString *error);
 
     QSerialPort m_port;
+    QObject *m_readNotifier = nullptr;   // QSerialPort's own, watched for readSettled()
     QString m_deviceName;
     Config m_config;
     bool m_isPty = false;

@@ -296,6 +296,14 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     d->device = std::move(device);
     d->resolver = std::move(resolver);
     connect(d->device.get(), &SerialDevice::readyRead, this, [this] { d->onReadyRead(); });
+    connect(d->device.get(), &SerialDevice::readSettled, this, [this] {
+        // Outside the device's readyRead: the notification that the read queued can run now
+        // (a wait inside it still sees further notifications, nested).
+        if (d->delivery.isActive()) {
+            d->delivery.stop();
+            d->deliverNext();
+        }
+    });
     connect(d->device.get(), &SerialDevice::bytesWritten, this, [this] { d->onBytesWritten(); });
     connect(d->device.get(), &SerialDevice::lost, this, [this](const QString &message) {
         d->device->close();
