@@ -26,10 +26,12 @@
 #include "app/terminalsession.h"
 #include "common/controls.h"
 #include "config/settingsstore.h"
+#include "offscreenwindow.h"
 #include "serial/serialport.h"
 #include "sampledb/sampledata.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
+#include "support/scriptedwindow.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -98,26 +100,17 @@ double median(std::vector<double> v)
 // Prints "ready" once the window is shown with the voter exchange chosen and the port open; then
 // "start" on standard input notes the CPU and memory, "stop" notes them again, prints them with
 // the rows the voter grid shows, and ends.
-int windowProcess(int argc, char **argv, const QString &dbPath, const QString &device, const QString &screenFile)
+int windowProcess(int argc, char **argv, const QString &dbPath, const QString &device)
 {
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).toLocal8Bit());
-    // The platform's notes (no runtime folder, no size hints offscreen) say nothing about the load.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "program: %s\n", qPrintable(text));
-    });
+    QTemporaryDir screenDir;
+    if (!useOffscreenScreen(screenDir.path()))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrun Terminal"));
     QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), device);
-    ScriptedPrompter prompter;
-    MainWindow::Services services;
-    services.prompter = &prompter;
-    services.settings = &settings;
-    services.databasePath = dbPath;
-    MainWindow window(std::move(services));
+    ScriptedWindow program(device, dbPath);
+    MainWindow &window = *program.window;
+    const ScriptedPrompter &prompter = program.prompter;
     window.showMaximized();
     window.findChild<QLineEdit *>(QStringLiteral("txtseats"))->setText(QStringLiteral("40"));
     window.findChild<QLineEdit *>(QStringLiteral("txtnoofcands"))->setText(QStringLiteral("12"));
@@ -345,13 +338,13 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
 
 // The program process on a fresh pair; `load` runs between its "start" and "stop".
 template <typename Load>
-Run programRun(const QString &self, const QString &dbPath, const QString &screenFile, Load load)
+Run programRun(const QString &self, const QString &dbPath, Load load)
 {
     Run run;
     PtyPair pty;
     QProcess window;
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList command{self, "--window", dbPath, pty.slaveName(), screenFile};
+    QStringList command{self, "--window", dbPath, pty.slaveName()};
     // A profiler can be put in front of the program process: KT_BENCH_WRAP="perf record -g -o FILE".
     const QString wrap = qEnvironmentVariable("KT_BENCH_WRAP");
     if (!wrap.isEmpty())
@@ -495,16 +488,6 @@ double referenceStreamPerByte(int lines)
     return ok ? double(cpuUs) / double(run.lineBytes) : 0;
 }
 
-bool writeScreenFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    return true;
-}
-
 bool makeDatabase(const QString &path, int voters)
 {
     SampleOptions opts;
@@ -526,9 +509,8 @@ void fail(const char *what, const Run &r)
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 5 && QByteArray(argv[1]) == "--window")
-        return windowProcess(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                             QString::fromLocal8Bit(argv[4]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--window")
+        return windowProcess(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     QCoreApplication app(argc, argv);
     int paced = 300, unpaced = 5000, memory = 20000, streamLines = 1000, runs = 3;
@@ -543,10 +525,9 @@ int main(int argc, char *argv[])
     }
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
-    const QString screenFile = dir.filePath(QStringLiteral("screen.json"));
     const QString pacedDb = dir.filePath(QStringLiteral("paced.mdb"));
     const QString unpacedDb = dir.filePath(QStringLiteral("unpaced.mdb"));
-    if (!writeScreenFile(screenFile) || !makeDatabase(pacedDb, paced) || !makeDatabase(unpacedDb, unpaced))
+    if (!makeDatabase(pacedDb, paced) || !makeDatabase(unpacedDb, unpaced))
         return 1;
     const auto pacedRows = voterTable(pacedDb);
     const auto unpacedRows = voterTable(unpacedDb);
@@ -556,7 +537,7 @@ int main(int argc, char *argv[])
     std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99;
     for (int r = 0; r < runs; ++r) {
         const Run ref = referenceRun(pacedRows, true);
-        const Run prog = programRun(self, pacedDb, screenFile,
+        const Run prog = programRun(self, pacedDb,
                                     [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, true); });
         if (ref.ok && prog.ok && prog.rows == paced) {
             // The line's capacity: the bytes of one record, both ways, back to back.
@@ -576,7 +557,7 @@ int main(int argc, char *argv[])
             status = 1;
         }
         const Run uref = referenceRun(unpacedRows, false);
-        const Run uprog = programRun(self, unpacedDb, screenFile,
+        const Run uprog = programRun(self, unpacedDb,
                                      [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
         if (uref.ok && uprog.ok && uprog.rows == unpaced) {
             refUnpaced.push_back(uref.perSecond);
@@ -595,7 +576,7 @@ int main(int argc, char *argv[])
     std::vector<double> perByte, referencePerByte;
     for (int r = 0; r < runs; ++r) {
         referencePerByte.push_back(referenceStreamPerByte(streamLines));
-        const Run s = programRun(self, pacedDb, screenFile,
+        const Run s = programRun(self, pacedDb,
                                  [streamLines](PtyPair &pty, Run &run) { return byteStream(pty, run, streamLines); });
         if (s.ok)
             perByte.push_back(double(s.cpuUs) / double(s.lineBytes));
@@ -608,7 +589,7 @@ int main(int argc, char *argv[])
         const QString memoryDb = dir.filePath(QStringLiteral("memory.mdb"));
         if (!makeDatabase(memoryDb, memory))
             return 1;
-        const Run m = programRun(self, memoryDb, screenFile,
+        const Run m = programRun(self, memoryDb,
                                  [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
         if (m.ok && m.rows == memory)
             perRow = double(m.rssGrowthKb) * 1024.0 / double(memory);

@@ -12,6 +12,7 @@
 #include "app/terminalsession.h"
 #include "config/settingsstore.h"
 #include "masterdrain.h"
+#include "offscreenwindow.h"
 #include "serial/serialport.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -80,29 +81,13 @@ double mbPerSecond(qint64 bytes, qint64 ns)
     return ns > 0 ? double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9) : 0.0;
 }
 
-bool writeScreenFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QTemporaryDir screenDir;
-    const QString screenFile = screenDir.filePath(QStringLiteral("screen.json"));
-    if (!writeScreenFile(screenFile))
+    if (!useOffscreenScreen(screenDir.path()))
         return 1;
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).toLocal8Bit());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();

@@ -8,6 +8,7 @@
 #include "sampledb/sampledata.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
+#include "support/scriptedwindow.h"
 
 #include <QAction>
 #include <QImage>
@@ -78,14 +79,9 @@ void TestE2eWindow::gridShowsEveryRecordOfALoad()
     QVERIFY(writeSampleDatabase(dbPath, opts) == SampleResult::Written);
     PtyPair pty;
     QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
-    SettingsStore settings(dir.filePath("settings.ini"));
-    settings.setValue("Ports", "Com1", pty.slaveName());
-    ScriptedPrompter prompter;
-    MainWindow::Services services;
-    services.prompter = &prompter;
-    services.settings = &settings;
-    services.databasePath = dbPath;
-    MainWindow window(std::move(services));
+    ScriptedWindow program(pty.slaveName(), dbPath);
+    MainWindow &window = *program.window;
+    ScriptedPrompter &prompter = program.prompter;
     window.resize(1280, 1024);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
