@@ -3,6 +3,7 @@
 #include "serial/serialdevice.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSerialPort>
 
 // The real device: a QSerialPort, plus what Qt 6.4 does not give on Linux.
@@ -54,7 +55,7 @@ private:
     bool applyConfig(const Config &config, QString *error);
 
     QSerialPort m_port;
-    QObject *m_readNotifier = nullptr;   // QSerialPort's own, watched for readSettled()
+    QPointer<QObject> m_readNotifier;   // QSerialPort's own, watched for readSettled()
     QString m_deviceName;
     Config m_config;
     bool m_isPty = false;
