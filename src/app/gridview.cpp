@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kKept = 4096;
+    static constexpr qsizetype kKept = 1024;   // a screen shows a few hundred
     QHash<QString, QStaticText> m_texts;
     QFont m_font;
 };
