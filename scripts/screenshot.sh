@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the program under Xvfb with the demo set-up, after Database > Voters
-# has loaded part of the sample voter list from the simulated booth unit.
+# Takes docs/screenshot.png: the program under Xvfb with the demo set-up, while Database > Voters
+# loads the sample voter list from the simulated booth unit (paced at 9,600 baud, so that the
+# picture catches the load under way); and docs/grids.png: the voter grid at its first records once
+# the load has ended (columns fitted to their text, each voter's ward and booth in front).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -9,7 +11,7 @@ for p in xdotool imagemagick; do
     { [ "$(id -u)" -eq 0 ] && apt-get install -y --no-install-recommends "$p" || sudo apt-get install -y "$p"; }
 done
 build="${KT_BUILD_DIR:-$root/build}"
-KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF >/dev/null
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=OFF -DKT_SANITIZE=OFF -DKT_WERROR=OFF >/dev/null
 
 work="$(mktemp -d)"
 pids=()
@@ -22,7 +24,7 @@ mkdir -p "$work/demo" "$HOME"
 socat "pty,raw,echo=0,link=$work/host" "pty,raw,echo=0,link=$work/unit" & pids+=($!)
 for _ in $(seq 50); do [ -e "$work/host" ] && [ -e "$work/unit" ] && break; sleep 0.1; done
 "$build/tools/settings/kt-settings" --set "Ports/Com1=$work/host"
-"$build/tools/boothsim/kt-boothsim" --device "$work/unit" --mode voters --demo --out "$work/got.csv" \
+"$build/tools/boothsim/kt-boothsim" --device "$work/unit" --mode voters --demo --pace 9600 --out "$work/got.csv" \
     </dev/null >"$work/sim.log" 2>&1 & pids+=($!)
 
 Xvfb :77 -screen 0 1100x640x24 >/dev/null 2>&1 & pids+=($!)
@@ -36,7 +38,14 @@ sleep 1
 # No window manager runs under Xvfb, so "maximised" is done by hand.
 xdotool windowmove "$win" 0 0 windowsize "$win" 1100 640; sleep 0.5
 xdotool windowfocus --sync "$win"; sleep 0.3; xdotool key alt+d; sleep 0.5; xdotool key Return
-sleep "${KT_SHOT_DELAY:-4}"
+sleep "${KT_SHOT_DELAY:-8}"
 mkdir -p "$root/docs"
 import -window root "$root/docs/screenshot.png"
 echo "wrote $root/docs/screenshot.png"
+# The end of the load (300 records at 9,600 baud take a little over two minutes), then the grid's
+# first rows: a click into the grid and Ctrl+Home.
+for _ in $(seq 300); do grep -q "Loading finished" "$work/sim.log" 2>/dev/null && break; sleep 1; done
+sleep 1
+xdotool mousemove --window "$win" 400 300 click 1; sleep 0.3; xdotool key ctrl+Home; sleep 1
+import -window root -crop 1100x400+0+0 "$root/docs/grids.png"
+echo "wrote $root/docs/grids.png"

@@ -4,5 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="${KT_BUILD_DIR:-$root/build}"
-KT_BUILD_DIR="$build" "$root/scripts/build.sh" "$@"
+# Every option is given, so a build folder configured otherwise before (run.sh turns the
+# benchmarks off) builds everything again; options given to this script come last and win.
+KT_BUILD_DIR="$build" "$root/scripts/build.sh" -DKT_BENCH=ON -DKT_SANITIZE=OFF -DKT_WERROR=OFF "$@"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) > 8 ? 8 : $(nproc) ))"

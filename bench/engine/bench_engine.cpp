@@ -40,6 +40,9 @@ public:
     bool commandChecked(Command) const override { return false; }
     void setPanelText(Panel, const QString &) override {}
     QString panelText(Panel) const override { return {}; }
+    void setProgressBar(int, int) override {}
+    int progressValue() const override { return 0; }
+    int progressMaximum() const override { return 0; }
     void showConnected(bool) override {}
     bool connectedShown() const override { return true; }
     void setCaption(const QString &) override {}
@@ -55,6 +58,8 @@ public:
     }
     void setGridVisible(Grid, bool) override {}
     bool gridVisible(Grid) const override { return true; }
+    void setDataControlText(DataControl, const QString &) override {}
+    QString dataControlText(DataControl) const override { return {}; }
     void setTimerInterval(WindowTimer, int) override {}
     int timerInterval(WindowTimer) const override { return 0; }
     void setTimerEnabled(WindowTimer, bool) override {}

@@ -1,26 +1,32 @@
 // bench_transmit [sizes in MB, default 10,100] [folder for the files, default the temp folder]
+//                [rounds, default 9]
 //
-// Sends files over a pseudo-terminal with Transmit Text File at the port's default block size,
-// and, in the same run and into the same pseudo-terminal, with `cat file > slave`. A thread
-// drains the master side as fast as it can. Prints the throughput of both (and of dd writing the
-// same block size, the pseudo-terminal's own limit for writes that small), the ratio send/cat, and the
-// peak resident memory during each transmission (the peak is reset before it starts).
+// Transmit Text File through the real main window: the window shown maximised on the offscreen
+// platform (a 1280x1024 screen), the real serial port on the slave side of a pseudo-terminal, the
+// file chosen in the (scripted) file dialog, the cancel window on screen. A thread drains the
+// master side as fast as it can. In the same run and into the same pseudo-terminal the same file
+// goes out with `cat file > slave` and with dd at the port's block size (the pseudo-terminal's
+// own limit for writes that small). The three take turns, nine rounds of each (after one that is not counted); prints the median
+// throughput of each, the ratio of the medians send/cat (goal for 10 MB: at least 0.9), and the
+// peak resident memory during the transmissions (the peak is reset before each).
+#include "app/mainwindow.h"
+#include "app/terminalsession.h"
+#include "config/settingsstore.h"
 #include "masterdrain.h"
-#include "modem/cancelwindow.h"
-#include "modem/texttransmitter.h"
-#include "modem/transmitstate.h"
-#include "serial/qserialportdevice.h"
+#include "offscreenwindow.h"
 #include "serial/serialport.h"
-#include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -62,7 +68,7 @@ bool makeFile(const QString &path, qint64 size)
     return true;
 }
 
-// Waits (letting the port's events run) until the far end has everything.
+// Waits (letting the window's events run) until the far end has everything.
 bool waitForCount(MasterDrain &drain, qint64 size, int timeoutMs)
 {
     QElapsedTimer t;
@@ -81,7 +87,11 @@ double mbPerSecond(qint64 bytes, qint64 ns)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir screenDir;
+    if (!useOffscreenScreen(screenDir.path()))
+        return 1;
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
     QList<qint64> sizesMb;
     for (const QString &s : (args.size() > 1 ? args.at(1) : QStringLiteral("10,100")).split(QLatin1Char(',')))
@@ -98,12 +108,19 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString slave = pty.slaveName();
-    SerialPort port(std::make_unique<QSerialPortDevice>(), [slave](int) { return slave; });
-    FakeWindowControls window;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), slave);
     ScriptedPrompter prompter;
-    NoCancelWindow cancelWindow;
-    TransmitState transmit;
-    TextTransmitter transmitter(port, window, prompter, cancelWindow, transmit);
+    MainWindow::Services services;
+    services.prompter = &prompter;
+    services.settings = &settings;
+    services.databasePath = dir.filePath(QStringLiteral("election1.mdb"));   // none: the warning is scripted
+    prompter.expectMessage(Prompter::Answer::Ok);
+    MainWindow window(std::move(services));
+    window.showMaximized();
+    QAction *portOpen = window.findChild<QAction *>(QStringLiteral("mnuOpen"));
+    QAction *sendText = window.findChild<QAction *>(QStringLiteral("mnuSendText"));
+    SerialPort &port = window.session().port();
     MasterDrain drain(pty.masterFd(), false);
     drain.start();
 
@@ -116,9 +133,15 @@ int main(int argc, char **argv)
     }
     ::cfmakeraw(&raw);
 
+    std::printf("Transmit Text File through the real main window (offscreen, 1280x1024) over a pseudo-terminal\n");
     std::printf("block size %d bytes (the port's OutBufferSize)\n", port.outBufferSize());
     std::printf("%8s %10s %12s %10s %7s %14s %14s\n", "size MB", "cat MB/s", "dd bs MB/s", "send MB/s",
                 "ratio", "RSS before kB", "peak RSS kB");
+    const int rounds = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 9;
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
+    };
     int status = 0;
     for (qint64 mb : sizesMb) {
         const qint64 size = mb * 1024 * 1024;
@@ -127,54 +150,61 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
+        QList<double> catRates, ddRates, sendRates;
+        qint64 rssBefore = 0, peak = 0;
+        for (int round = -1; round < rounds; ++round) {
+            // cat into the same pseudo-terminal.
+            ::tcsetattr(slaveFd, TCSANOW, &raw);
+            drain.reset();
+            QProcess cat;
+            QElapsedTimer t;
+            t.start();
+            cat.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), path, slave});
+            const bool catDone = waitForCount(drain, size, 600000);
+            const double catRate = mbPerSecond(size, t.nsecsElapsed());
+            cat.waitForFinished(10000);
 
-        // cat into the same pseudo-terminal.
-        ::tcsetattr(slaveFd, TCSANOW, &raw);
-        drain.reset();
-        QProcess cat;
-        QElapsedTimer t;
-        t.start();
-        cat.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), path, slave});
-        const bool catDone = waitForCount(drain, size, 600000);
-        const qint64 catNs = t.nsecsElapsed();
-        cat.waitForFinished(10000);
+            // The same pieces as the transmission, written back to back (dd bs=block size).
+            ::tcsetattr(slaveFd, TCSANOW, &raw);
+            drain.reset();
+            QProcess dd;
+            t.restart();
+            dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=") + slave,
+                                            QStringLiteral("bs=%1").arg(port.outBufferSize()),
+                                            QStringLiteral("status=none")});
+            const bool ddDone = waitForCount(drain, size, 600000);
+            const double ddRate = mbPerSecond(size, t.nsecsElapsed());
+            dd.waitForFinished(10000);
 
-        // The same pieces as the transmission, written back to back (dd bs=block size): what
-        // the pseudo-terminal itself allows for that write size.
-        ::tcsetattr(slaveFd, TCSANOW, &raw);
-        drain.reset();
-        QProcess dd;
-        t.restart();
-        dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=") + slave,
-                                        QStringLiteral("bs=%1").arg(port.outBufferSize()),
-                                        QStringLiteral("status=none")});
-        const bool ddDone = waitForCount(drain, size, 600000);
-        const qint64 ddNs = t.nsecsElapsed();
-        dd.waitForFinished(10000);
+            // Transmit Text File from the window's menu, the port opened by its toggle.
+            portOpen->trigger();
+            drain.reset();
+            rssBefore = statusKb("VmRSS");
+            resetPeakRss();
+            prompter.expectFile(path);
+            t.restart();
+            sendText->trigger();   // returns when the last block has been handed to the driver
+            const bool sendDone = waitForCount(drain, size, 600000);
+            const double sendRate = mbPerSecond(size, t.nsecsElapsed());
+            peak = qMax(peak, statusKb("VmHWM"));
+            portOpen->trigger();
+            if (round >= 0) {   // the first round warms up (files cached, windows painted once)
+                catRates << catRate;
+                ddRates << ddRate;
+                sendRates << sendRate;
+            }
 
-        // Transmit Text File.
-        port.setPortOpen(true);
-        drain.reset();
-        const qint64 rssBefore = statusKb("VmRSS");
-        resetPeakRss();
-        prompter.expectFile(path);
-        t.restart();
-        transmitter.transmitTextFile();
-        const bool sendDone = waitForCount(drain, size, 600000);
-        const qint64 sendNs = t.nsecsElapsed();
-        const qint64 peak = statusKb("VmHWM");
-        port.setPortOpen(false);
-
-        if (!catDone || !ddDone || !sendDone) {
-            std::fprintf(stderr, "incomplete: cat %lld, send %lld of %lld bytes\n", (long long)(catDone ? size : 0),
-                         (long long)drain.count(), (long long)size);
-            status = 1;
+            if (!catDone || !ddDone || !sendDone || !prompter.verify()) {
+                std::fprintf(stderr, "incomplete: cat %lld, send %lld of %lld bytes; %s\n",
+                             (long long)(catDone ? size : 0), (long long)drain.count(), (long long)size,
+                             qPrintable(prompter.failures().join(QStringLiteral("; "))));
+                status = 1;
+            }
         }
-        const double catRate = mbPerSecond(size, catNs);
-        const double sendRate = mbPerSecond(size, sendNs);
-        std::printf("%8lld %10.1f %12.1f %10.1f %7.2f %14lld %14lld\n", (long long)mb, catRate,
-                    mbPerSecond(size, ddNs), sendRate,
-                    catRate > 0 ? sendRate / catRate : 0.0, (long long)rssBefore, (long long)peak);
+        const double catRate = median(catRates);
+        const double sendRate = median(sendRates);
+        std::printf("%8lld %10.1f %12.1f %10.1f %7.2f %14lld %14lld\n", (long long)mb, catRate, median(ddRates),
+                    sendRate, catRate > 0 ? sendRate / catRate : 0.0, (long long)rssBefore, (long long)peak);
         std::fflush(stdout);
         QFile::remove(path);
     }

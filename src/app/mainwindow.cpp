@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/gridview.h"
 #include "app/qtprompter.h"
 #include "app/terminalsession.h"
 #include "common/clock.h"
@@ -10,6 +11,7 @@
 #include "config/settingsstore.h"
 #include "dataioui/importdialog.h"
 #include "dataioui/reportviewer.h"
+#include "exchange/viewupdates.h"
 #include "modem/frmcancelsend.h"
 #include "serial/linestatus.h"
 #include "serial/qserialportdevice.h"
@@ -30,6 +32,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -144,7 +147,7 @@ const std::vector<MenuDef> &menuLayout()
                                   {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
         {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "Bar4"},
-                                      {Command::AbandonResults}, {{}, "MBar2"},
+                                      {Command::SendAgain}, {Command::AbandonResults}, {{}, "MBar2"},
                                       {Command::PrepareResults}, {Command::ResultsReport}, {Command::Central}}},
         {"mnuView", "&View", {{Command::MonitorPane}, {{}, "VBar1"}, {Command::TrafficHex},
                               {Command::TrafficClear}, {Command::TrafficSaveAs}, {{}, "VBar2"},
@@ -161,12 +164,18 @@ struct MainWindow::Impl
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
     std::array<QLabel *, PanelCount> panels{};
+    QProgressBar *progressBar = nullptr;
     QLabel *devicePanel = nullptr;
     QLabel *linesPanel = nullptr;
     QLabel *countsPanel = nullptr;
     MonitorPane *monitor = nullptr;
     std::array<QLineEdit *, 5> boxes{};
-    std::array<QTableView *, 3> grids{};
+    // Header box texts written by the exchanges, shown at the screen's next update: a box
+    // repainted at once would be repainted inside the short yield before the next reply.
+    std::array<std::optional<QString>, 5> boxTexts{};
+    bool boxTextsPending = false;
+    std::array<GridView *, 3> grids{};
+    std::array<QLabel *, 3> dataControls{};
     std::array<QTimer *, 3> timers{};
     QToolBar *toolBar = nullptr;
     QFrame *frame1 = nullptr;
@@ -335,6 +344,7 @@ void MainWindow::buildStatusBar()
     struct PanelDef { Panel panel; const char *text, *tip; int stretch; };
     const PanelDef panels[] = {
         {Panel::Status, "Status:", "Communications Port Status", 3},
+        {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended", 3},
         {Panel::Settings, "Settings:", "Communications Port Settings", 2},
         {Panel::ConnectTime, "", "Connect Time", 1},
         {Panel::Central, "", "Forwarding to the central results server", 2},
@@ -345,10 +355,21 @@ void MainWindow::buildStatusBar()
         label->setToolTip(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        // A panel's width does not follow its text: a new text repaints the panel and nothing else.
+        label->setMinimumWidth(1);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar->addPermanentWidget(label, p.stretch);
         d->panels[size_t(p.panel)] = label;
         // The central panel shows only while forwarding is on.
         label->setVisible(p.panel != Panel::Central);
+        if (p.panel == Panel::Progress) {
+            d->progressBar = new QProgressBar(bar);
+            d->progressBar->setObjectName(QStringLiteral("prgProgress"));
+            d->progressBar->setFixedWidth(140);
+            d->progressBar->setTextVisible(false);
+            d->progressBar->hide();
+            bar->addPermanentWidget(d->progressBar);
+        }
     }
     // The line: the device with its settings, the modem lines, the bytes since the opening.
     auto addPanel = [bar](const char *name, const char *tip, int stretch) {
@@ -444,10 +465,25 @@ void MainWindow::buildControls()
         d->boxes[size_t(h.box)] = box;
     }
 
+    // The data controls over the three tables, in a row below the header boxes: each shows the
+    // position of its recordset (they move nothing; the exchanges alone do).
+    const int dataTop = top + tw(288) + 6;
+    for (DataControl c : {DataControl::Voters, DataControl::Candidates, DataControl::Results}) {
+        auto *control = new QLabel(QStringLiteral("Data1"), d->central);
+        control->setObjectName(dataControlName(c));
+        control->setFrameShape(QFrame::Panel);
+        control->setFrameShadow(QFrame::Sunken);
+        control->setToolTip(QStringLiteral("Where the recordset of %1 in election1.mdb stands")
+                                .arg(c == DataControl::Voters ? QStringLiteral("VotersList")
+                                     : c == DataControl::Candidates ? QStringLiteral("CandList")
+                                                                    : QStringLiteral("ResultsList")));
+        control->setGeometry(8 + int(c) * 230, dataTop, 222, control->sizeHint().height() + 4);
+        d->dataControls[size_t(c)] = control;
+    }
+
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results}) {
-        auto *grid = new QTableView(d->central);
+        auto *grid = new GridView(d->central);
         grid->setObjectName(gridName(g));
-        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         d->grids[size_t(g)] = grid;
     }
     d->grids[size_t(Grid::Voters)]->hide();
@@ -473,6 +509,8 @@ void MainWindow::buildTimers()
         auto *timer = new QTimer(this);
         timer->setObjectName(timerName(t.timer));
         timer->setInterval(t.interval);
+        // A coarse timer may fire a little early; the connection clock counts whole seconds.
+        timer->setTimerType(Qt::PreciseTimer);
         if (t.running)
             timer->start();
         d->timers[size_t(t.timer)] = timer;
@@ -558,6 +596,24 @@ void MainWindow::load()
     d->session->startUp();
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         d->grids[size_t(g)]->setModel(d->session->grid(g));
+    // Each voter row shows its ward and booth (the grid's spare columns 9 and 10) in front.
+    d->grids[size_t(Grid::Voters)]->showColumnsFirst({9, 10});
+    d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; }, [this] {
+                                             d->boxTextsPending = false;
+                                             for (size_t b = 0; b < d->boxes.size(); ++b) {
+                                                 if (d->boxTexts[b])
+                                                     d->boxes[b]->setText(*d->boxTexts[b]);
+                                                 d->boxTexts[b].reset();
+                                             }
+                                         }});
+    // What an update tick showed is laid out and painted at once, while no line is in hand:
+    // left to the event loop, the painting could come inside the short yield of the next request.
+    d->session->viewUpdates().setAfterShow([this] {
+        for (GridView *grid : d->grids)
+            if (!grid->isHidden())
+                grid->settle();
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    });
 }
 
 void MainWindow::buttonClick(const QString &key)
@@ -604,12 +660,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::layoutGrids()
 {
-    // All three grids share one place below the header boxes; only one is visible at a time.
-    const int top = tw(120) + tw(288) + tw(112);
+    // All three grids share one place below the header boxes and the data controls; only one is
+    // visible at a time.
+    const QLabel *data = d->dataControls[0];
+    const int top = data->geometry().bottom() + 6;
     const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place
-    for (QTableView *grid : d->grids)
+    for (GridView *grid : d->grids)
         grid->setGeometry(0, top, d->central->width(), height);
 }
 
@@ -673,6 +731,38 @@ QString MainWindow::panelText(Panel panel) const
     return d->panels[size_t(panel)]->text();
 }
 
+void MainWindow::setProgressBar(int value, int maximum)
+{
+    if (maximum <= 0) {
+        d->progressBar->hide();
+        d->progressBar->setRange(0, 0);
+        return;
+    }
+    d->progressBar->setRange(0, maximum);
+    d->progressBar->setValue(value);
+    d->progressBar->show();
+}
+
+int MainWindow::progressValue() const
+{
+    return d->progressBar->isHidden() ? 0 : d->progressBar->value();
+}
+
+int MainWindow::progressMaximum() const
+{
+    return d->progressBar->isHidden() ? 0 : d->progressBar->maximum();
+}
+
+void MainWindow::setDataControlText(DataControl control, const QString &text)
+{
+    d->dataControls[size_t(control)]->setText(text);
+}
+
+QString MainWindow::dataControlText(DataControl control) const
+{
+    return d->dataControls[size_t(control)]->text();
+}
+
 void MainWindow::showConnected(bool connected)
 {
     (connected ? d->imgConnected : d->imgNotConnected)->raise();
@@ -697,12 +787,18 @@ QString MainWindow::caption() const
 
 void MainWindow::setBoxText(HeaderBox box, const QString &text)
 {
-    d->boxes[size_t(box)]->setText(text);
+    d->boxTexts[size_t(box)] = text;
+    if (!d->boxTextsPending) {
+        d->boxTextsPending = true;
+        d->session->viewUpdates().changed();
+    }
 }
 
 QString MainWindow::boxText(HeaderBox box) const
 {
-    return d->boxes[size_t(box)]->text();
+    // A text written since the last screen update is the box's text already.
+    const std::optional<QString> &pending = d->boxTexts[size_t(box)];
+    return pending ? *pending : d->boxes[size_t(box)]->text();
 }
 
 void MainWindow::setGridVisible(Grid grid, bool visible)

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -58,6 +59,9 @@ public:
     bool commandChecked(Command command) const override;
     void setPanelText(Panel panel, const QString &text) override;
     QString panelText(Panel panel) const override;
+    void setProgressBar(int value, int maximum) override;
+    int progressValue() const override;
+    int progressMaximum() const override;
     void showConnected(bool connected) override;
     bool connectedShown() const override;
     void setCaption(const QString &caption) override;
@@ -66,6 +70,8 @@ public:
     QString boxText(HeaderBox box) const override;
     void setGridVisible(Grid grid, bool visible) override;
     bool gridVisible(Grid grid) const override;
+    void setDataControlText(DataControl control, const QString &text) override;
+    QString dataControlText(DataControl control) const override;
     void setTimerInterval(WindowTimer timer, int ms) override;
     int timerInterval(WindowTimer timer) const override;
     void setTimerEnabled(WindowTimer timer, bool enabled) override;

@@ -58,7 +58,10 @@ void PortConnection::clockTick()
     // panel shows the local time of day.
     const qint64 elapsed = m_connectStart.isValid() ? m_connectStart.msecsTo(now)
                                                     : qint64(now.time().msecsSinceStartOfDay());
-    m_window.setPanelText(Panel::ConnectTime, formatElapsed(elapsed) + QLatin1Char(' '));
+    // A tick is due at a whole second but may come a little before or after it; the panel shows
+    // that whole second (rounding down would lose one whenever the timer fires early).
+    const qint64 wholeSeconds = (elapsed >= 0 ? elapsed + 500 : elapsed - 500) / 1000;
+    m_window.setPanelText(Panel::ConnectTime, formatElapsed(wholeSeconds * 1000) + QLatin1Char(' '));
 }
 
 QString PortConnection::formatElapsed(qint64 elapsedMs)

@@ -5,6 +5,25 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Once the dialog is on screen it becomes the active window and its default control has the
+// keyboard focus, so that Return answers it even when it comes up before the main window is
+// shown or while another window of the program is active.
+void takeFocusWhenShown(QDialog &dialog, QWidget *focus)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, focus] {
+        dialog.raise();
+        dialog.activateWindow();
+        if (focus)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+} // namespace
 
 Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
 {
@@ -18,18 +37,27 @@ Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon 
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     }
+    // The first button is the default one (Return), as the old message boxes had it.
+    QMessageBox::StandardButton first = QMessageBox::Ok;
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        first = QMessageBox::Yes;
         break;
-    case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    case Buttons::RetryCancel:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        first = QMessageBox::Retry;
+        break;
     case Buttons::AbortRetryIgnore:
         box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        first = QMessageBox::Abort;
         break;
     }
+    box.setDefaultButton(first);
+    takeFocusWhenShown(box, box.button(first));
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -43,10 +71,12 @@ Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon 
 
 QString QtPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, title.isEmpty() ? applicationTitle() : title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    takeFocusWhenShown(dialog, nullptr);   // the text field has the focus within the dialog
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QStringList QtPrompter::nameFilters(const QString &filter)
@@ -86,6 +116,7 @@ Prompter::FileAnswer QtPrompter::openFile(const FileRequest &request)
         dialog.setDefaultSuffix(request.defaultExt.toLower());
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    takeFocusWhenShown(dialog, nullptr);
     FileAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return answer;

@@ -6,6 +6,7 @@
 #include "central/centralsettings.h"
 #include "common/clock.h"
 #include "common/notices.h"
+#include "common/displaytext.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -20,9 +21,11 @@
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
 #include "exchange/lineport.h"
+#include "exchange/loadprogress.h"
 #include "exchange/recordgridmodel.h"
 #include "exchange/resultscollection.h"
 #include "exchange/resultsgridmodel.h"
+#include "exchange/viewupdates.h"
 #include "modem/cancelwindow.h"
 #include "modem/dialer.h"
 #include "modem/texttransmitter.h"
@@ -40,6 +43,8 @@
 #include "terminal/trafficrecorder.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -50,6 +55,8 @@ public:
     void showNotice(Topic, const QString &text) override { qCWarning(lcApp) << "notice:" << text; }
     void clearNotice(Topic) override {}
 };
+
+const QString kStatusBlank = QStringLiteral("Status: ");
 
 } // namespace
 
@@ -95,6 +102,15 @@ struct TerminalSession::Impl
     std::unique_ptr<LineStatus> lineStatus;
     PlainMonitorView noMonitorView;
     MonitorView *monitorView = nullptr;
+
+    std::unique_ptr<ViewUpdates> updates;
+    std::unique_ptr<LoadProgress> voterProgress;
+    std::unique_ptr<LoadProgress> candidateProgress;
+    // Status texts that stay until they stop being true: the result a command left in the
+    // "Status" panel (replaced when the next command starts) and the loss of the port (until it
+    // is open again).
+    QString commandResult;
+    QString disconnected;
 };
 
 namespace {
@@ -130,6 +146,19 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    // The grids and the load progress show what changed at the screen's update tick.
+    d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
+    d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
+    d->candidateProgress = std::make_unique<LoadProgress>(LoadProgress::List::Candidates, window, clock);
+    for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
+        grid->setPendingNotifier([this] { d->updates->changed(); });
+        d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
+    }
+    connect(d->handler.get(), &CommEventHandler::lineHandled, d->updates.get(), &ViewUpdates::lineDone);
+    for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
+        progress->setPendingNotifier([this] { d->updates->changed(); });
+        d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});
+    }
     d->resultsGrid = std::make_unique<ResultsGridModel>();
     // The results collection's database work runs on a thread of its own: the window never
     // waits on the database, and a store that fails is retried while the unit waits.
@@ -151,7 +180,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
     d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings, m_state);
-    d->transmitter = std::make_unique<TextTransmitter>(*d->port, window, prompter, cancelWindow, d->transmit);
+    d->transmitter = std::make_unique<TextTransmitter>(*d->port, window, prompter, cancelWindow, d->transmit, clock);
     d->lineControl = std::make_unique<LineControl>(*d->port, prompter, window);
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
@@ -180,15 +209,19 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         // count the unit has acknowledged is still stored (nobody could be asked to give it up).
         d->results->abandon(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
         d->connection->applyPortState(false);
+        d->voterProgress->portClosed(true);
+        d->candidateProgress->portClosed(true);
         if (d->reconnector->waiting()) {
             // The line comes back by itself: said in the status bar, no box to dismiss.
             const QString text = QStringLiteral("%1; waiting for it to come back").arg(message);
             d->traffic.note(text);
-            m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + text);
+            d->disconnected = QStringLiteral("Status: ") + text;
+            m_window.setPanelText(Panel::Status, d->disconnected);
             return;
         }
         d->traffic.note(message);
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + message);
+        d->disconnected = QStringLiteral("Status: ") + message;
+        m_window.setPanelText(Panel::Status, d->disconnected);
         m_prompter.warn(message);
     });
     connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &device) {
@@ -199,9 +232,17 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (open) {
             d->results->lineOpened();
+            if (!d->disconnected.isEmpty()) {
+                // The port is there again: the loss is no longer true.
+                if (m_window.panelText(Panel::Status) == d->disconnected)
+                    m_window.setPanelText(Panel::Status, kStatusBlank);
+                d->disconnected.clear();
+            }
         } else {
             d->results->abandon(QStringLiteral("the port was closed"));   // the counts already stored stay stored
             d->results->lineClosed();
+            d->voterProgress->portClosed(false);
+            d->candidateProgress->portClosed(false);
         }
     });
 }
@@ -229,6 +270,8 @@ void TerminalSession::startUp()
         m_prompter.warn(unreadable);
     StepTrap trap;
     trap.attempt([&] { restorePortConfiguration(*d->port, m_settings, m_prompter, m_echoOn); });
+    // The check mark of DTREnable shows what the port holds (DTR is on from the start).
+    m_window.setCommandChecked(Command::DTREnable, d->port->dtrEnable());
     QString ignored;
     d->results->setQuietGap(m_settings.resultsQuietGapMs(&ignored));
     if (!ignored.isEmpty())
@@ -265,7 +308,12 @@ void TerminalSession::openDatabase(bool clearGrids)
 
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
-        m_prompter.warn(d->database->problems().join(QLatin1Char('\n')));
+        const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
+        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n"
+                                       "Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\"), "
+                                       "then start Kestrun Terminal again. Until then the terminal works, "
+                                       "but the lists that need the database get no answer.")
+                            .arg(path, d->database->problems().join(QLatin1Char('\n'))));
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
@@ -279,11 +327,43 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
                                                      *d->candidateRecords, *d->candidatesGrid, m_window,
                                                      *d->terminal);
+    d->voters->setProgress(d->voterProgress.get());
+    d->candidates->setProgress(d->candidateProgress.get());
     d->handler->setReceivers(d->voters.get(), d->candidates.get(), d->results.get());
+
+    // The data controls show where each recordset stands; a table is counted when its list is
+    // chosen (counting a million rows takes a noticeable moment, start-up does not wait for it).
+    d->voterProgress->setRecordCount(-1);
+    d->candidateProgress->setRecordCount(-1);
+    m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+}
+
+void TerminalSession::commandStarting()
+{
+    // A result of the last command is no longer news once another command starts.
+    if (!d->commandResult.isEmpty() && m_window.panelText(Panel::Status) == d->commandResult)
+        m_window.setPanelText(Panel::Status, kStatusBlank);
+    d->commandResult.clear();
+    if (!d->voterProgress->running() && !d->candidateProgress->running()) {
+        d->voterProgress->dropText();
+        d->candidateProgress->dropText();
+        m_window.setPanelText(Panel::Progress, QString());
+    }
+}
+
+void TerminalSession::commandEnded(const QString &statusBefore)
+{
+    // What the command left in the "Status" panel is its result (the loss of the port excepted:
+    // that stays until the port is open again).
+    const QString after = m_window.panelText(Panel::Status);
+    if (after != statusBefore && after != kStatusBlank && after != d->disconnected)
+        d->commandResult = after;
 }
 
 void TerminalSession::trigger(Command command)
 {
+    commandStarting();
+    const QString statusBefore = m_window.panelText(Panel::Status);
     switch (command) {
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
@@ -305,8 +385,13 @@ void TerminalSession::trigger(Command command)
         d->connection->toggle();
         break;
     case Command::Properties:
-        if (d->propertiesEditor)
+        if (d->propertiesEditor) {
+            const bool wasOpen = d->port->portOpen();
             d->properties->run(*d->propertiesEditor);
+            // A port change that failed leaves the port closed: the window shows it closed.
+            if (wasOpen && !d->port->portOpen())
+                d->connection->applyPortState(false);
+        }
         break;
     case Command::InputLen: d->lineControl->inputLen(); break;
     case Command::RThreshold: d->lineControl->rThreshold(); break;
@@ -342,7 +427,9 @@ void TerminalSession::trigger(Command command)
     case Command::AbandonResults:
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
+    case Command::SendAgain: sendAgainFromFirst(); break;
     }
+    commandEnded(statusBefore);
 }
 
 void TerminalSession::startCentral()
@@ -416,6 +503,18 @@ void TerminalSession::chooseExchange(const QString &mode)
     }
     m_exchangeMode = mode;
     d->results->setSelected(shown == Grid::Results);
+    // The list's records are counted once, as it is chosen; only the two lists can start again.
+    if (LoadProgress *progress = shown == Grid::Results ? nullptr : &this->progress(shown)) {
+        const ElectionDatabase::TableSpec &table =
+            shown == Grid::Voters ? ElectionDatabase::voters() : ElectionDatabase::candidates();
+        progress->setRecordCount(d->database->recordCount(table.name));
+    } else {
+        const int rows = d->database->recordCount(ElectionDatabase::results().name);
+        m_window.setDataControlText(DataControl::Results,
+                                    rows < 0 ? QStringLiteral("Results: not available")
+                                             : QStringLiteral("Results: %1 rows").arg(DisplayText::number(rows)));
+    }
+    m_window.setCommandEnabled(Command::SendAgain, shown != Grid::Results);
     m_window.setGridVisible(shown, true);
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         if (g != shown)
@@ -423,6 +522,31 @@ void TerminalSession::chooseExchange(const QString &mode)
 
     if (!d->port->portOpen())
         d->connection->toggle();
+}
+
+void TerminalSession::sendAgainFromFirst()
+{
+    ExchangeEngine *engine = nullptr;
+    if (m_exchangeMode == QLatin1String("b"))
+        engine = d->voters.get();
+    else if (m_exchangeMode == QLatin1String("a"))
+        engine = d->candidates.get();
+    if (!engine)
+        return;   // the results have no first record to go back to
+    LoadProgress &progress = this->progress(engine == d->voters.get() ? Grid::Voters : Grid::Candidates);
+    if (progress.inRecord()) {
+        const QString question =
+            QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
+                           "The unit gets the first record's values from its next request on.")
+                .arg(progress.positionText(), progress.plural().toLower());
+        if (m_prompter.message(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+            != Prompter::Answer::Ok)
+            return;
+    }
+    StepTrap trap;
+    trap.attempt([&] { engine->backToFirstRecord(); });
+    if (trap.failed())
+        m_prompter.warn(trap.lastMessage());
 }
 
 void TerminalSession::timerTick(WindowTimer timer)
@@ -494,6 +618,11 @@ TextTransmitter &TerminalSession::transmitter() { return *d->transmitter; }
 TransmitState &TerminalSession::transmitState() { return d->transmit; }
 LineControl &TerminalSession::lineControl() { return *d->lineControl; }
 PortPropertiesCommand &TerminalSession::properties() { return *d->properties; }
+LoadProgress &TerminalSession::progress(Grid list)
+{
+    return list == Grid::Candidates ? *d->candidateProgress : *d->voterProgress;
+}
+ViewUpdates &TerminalSession::viewUpdates() { return *d->updates; }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)
 {

@@ -36,6 +36,8 @@ class TextTransmitter;
 class LineControl;
 class Notices;
 class ResultsWorker;
+class LoadProgress;
+class ViewUpdates;
 struct TransmitState;
 class CentralForwarder;
 
@@ -97,6 +99,9 @@ public:
     void openDatabase(bool clearGrids = false);
     // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
     void showMonitor(bool visible);
+    // Database > Send Again from the First Record: the chosen list's recordset back to its first
+    // record, so that the next unit can be loaded. Asks first when a record is half sent.
+    void sendAgainFromFirst();
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
@@ -129,6 +134,8 @@ public:
     TransmitState &transmitState();
     LineControl &lineControl();
     PortPropertiesCommand &properties();
+    LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
+    ViewUpdates &viewUpdates();
     SettingsStore &settings() { return m_settings; }
     Prompter &prompter() { return m_prompter; }
     WindowControls &window() { return m_window; }
@@ -150,6 +157,9 @@ private:
     // Asks whether to abandon the collection in progress (when it must ask) and abandons it on
     // Yes. True when no collection runs any more.
     bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
+    void commandStarting();
+    void commandEnded(const QString &statusBefore);
+
     struct Impl;
     WindowControls &m_window;
     Prompter &m_prompter;

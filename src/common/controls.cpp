@@ -26,6 +26,8 @@ const CommandInfo kCommands[] = {
     {Command::Voters, "mnuVoters", "Voters", nullptr, nullptr, true, false},
     {Command::Candidates, "mnuCandidates", "Candidates", nullptr, nullptr, true, false},
     {Command::Results, "mnuResults", "Results", nullptr, nullptr, true, false},
+    // Loading the next unit: the chosen list's recordset back to its first record.
+    {Command::SendAgain, "mnuSendAgain", "Send Again from the First Record", nullptr, nullptr, false, false},
     // Offered while a results collection has heard nothing from the unit for a while.
     {Command::AbandonResults, "mnuAbandon", "&Abandon Results Collection", nullptr, nullptr, false, false},
     {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
@@ -50,10 +52,11 @@ std::optional<Enum> find(const char *const (&names)[N], QStringView name)
     return std::nullopt;
 }
 
-const char *const kPanels[] = {"Status", "Settings", "ConnectTime", "Central"};
+const char *const kPanels[] = {"Status", "Settings", "ConnectTime", "Central", "Progress"};
 const char *const kTimers[] = {"Timer1", "Timer2", "Timer3"};
 const char *const kBoxes[] = {"txtCity", "txtBooth", "txtWardNO", "txtseats", "txtnoofcands"};
 const char *const kGrids[] = {"flxVoters", "flxCand", "flxRes"};
+const char *const kDataControls[] = {"dtcVoter", "dtcCand", "dtcRes"};
 
 } // namespace
 
@@ -110,3 +113,5 @@ QString boxName(HeaderBox box) { return QString::fromLatin1(kBoxes[int(box)]); }
 std::optional<HeaderBox> boxForName(QStringView name) { return find<HeaderBox>(kBoxes, name); }
 QString gridName(Grid grid) { return QString::fromLatin1(kGrids[int(grid)]); }
 std::optional<Grid> gridForName(QStringView name) { return find<Grid>(kGrids, name); }
+QString dataControlName(DataControl control) { return QString::fromLatin1(kDataControls[int(control)]); }
+std::optional<DataControl> dataControlForName(QStringView name) { return find<DataControl>(kDataControls, name); }

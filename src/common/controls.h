@@ -16,7 +16,7 @@ enum class Command {
     PortOpen, Properties,
     InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
     Dial, HangUp,
-    Voters, Candidates, Results, AbandonResults, PrepareResults, ResultsReport, Central,
+    Voters, Candidates, Results, SendAgain, AbandonResults, PrepareResults, ResultsReport, Central,
     MonitorPane, TrafficHex, TrafficClear, TrafficSaveAs, TrafficFile,
 };
 inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
@@ -47,9 +47,10 @@ std::optional<Command> commandForName(QStringView name);
 // The tool bar buttons' keys, in their order on the bar.
 const Command *toolBarOrder(int *count);
 
-// Status bar panels by key.
-enum class Panel { Status, Settings, ConnectTime, Central };
-inline constexpr int PanelCount = int(Panel::Central) + 1;
+// Status bar panels by key. "Progress" shows where a voter or candidate load stands (with a
+// progress bar while it runs) and how it ended; "Central" the forwarding to the central server.
+enum class Panel { Status, Settings, ConnectTime, Central, Progress };
+inline constexpr int PanelCount = int(Panel::Progress) + 1;
 QString panelKey(Panel panel);
 std::optional<Panel> panelForKey(QStringView key);
 
@@ -67,3 +68,9 @@ std::optional<HeaderBox> boxForName(QStringView name);
 enum class Grid { Voters, Candidates, Results };
 QString gridName(Grid grid);
 std::optional<Grid> gridForName(QStringView name);
+
+// The data controls over the three tables (caption "Data1" until they show the position of their
+// recordset). They only show it: the exchanges alone move a recordset.
+enum class DataControl { Voters, Candidates, Results };
+QString dataControlName(DataControl control);
+std::optional<DataControl> dataControlForName(QStringView name);

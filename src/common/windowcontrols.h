@@ -19,6 +19,10 @@ public:
 
     virtual void setPanelText(Panel panel, const QString &text) = 0;
     virtual QString panelText(Panel panel) const = 0;
+    // The progress bar of the "Progress" panel: value of maximum; a maximum of 0 hides it.
+    virtual void setProgressBar(int value, int maximum) = 0;
+    virtual int progressValue() const = 0;
+    virtual int progressMaximum() const = 0;
 
     // Brings imgConnected (true) or imgNotConnected (false) to the front.
     virtual void showConnected(bool connected) = 0;
@@ -32,6 +36,9 @@ public:
 
     virtual void setGridVisible(Grid grid, bool visible) = 0;
     virtual bool gridVisible(Grid grid) const = 0;
+
+    virtual void setDataControlText(DataControl control, const QString &text) = 0;
+    virtual QString dataControlText(DataControl control) const = 0;
 
     virtual void setTimerInterval(WindowTimer timer, int ms) = 0;
     virtual int timerInterval(WindowTimer timer) const = 0;

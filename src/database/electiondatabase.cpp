@@ -20,11 +20,15 @@ public:
           m_table(tableDef.name)
     {
         m_query.setForwardOnly(true);
-        if (!m_query.exec(SqliteConnection::selectStatement(tableDef.name, tableDef.columns))) {
-            qCWarning(lcDatabase) << "cannot read" << tableDef.name << m_query.lastError().text();
-            return;
-        }
-        step();
+        m_statement = SqliteConnection::selectStatement(tableDef.name, tableDef.columns);
+        start();
+    }
+
+    void moveFirst() override
+    {
+        // The statement runs again from its first row.
+        m_query.finish();
+        start();
     }
 
     QVariant field(int ordinal) const override
@@ -47,6 +51,16 @@ public:
     bool eof() const override { return !m_current; }
 
 private:
+    void start()
+    {
+        m_current = false;
+        if (!m_query.exec(m_statement)) {
+            qCWarning(lcDatabase) << "cannot read" << m_table << m_query.lastError().text();
+            return;
+        }
+        step();
+    }
+
     void step()
     {
         m_current = m_query.next();
@@ -65,6 +79,7 @@ private:
     QSqlQuery m_query;
     int m_columns;
     QString m_table;
+    QString m_statement;
     bool m_current = false;
 };
 
@@ -175,6 +190,20 @@ QString ElectionDatabase::path() const
 QString ElectionDatabase::connectionName() const
 {
     return d->conn ? d->conn->name() : QString();
+}
+
+int ElectionDatabase::recordCount(const QString &table) const
+{
+    const TableSpec *tableDef = specFor(table);
+    if (!tableDef || !d->conn || !tableUsable(table))
+        return -1;
+    QSqlQuery q(d->conn->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteConnection::quoted(tableDef->name))) || !q.next()) {
+        qCWarning(lcDatabase) << "cannot count" << table << q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
 }
 
 std::unique_ptr<Recordset> ElectionDatabase::openRecordset(const QString &table) const

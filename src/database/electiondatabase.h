@@ -37,6 +37,9 @@ public:
     QString path() const;
     QString connectionName() const;      // the QSqlDatabase connection of this object
 
+    // The number of records of one of the three tables; -1 when it cannot be read.
+    int recordCount(const QString &table) const;
+
     // A streaming, forward-only cursor over the table in rowid order, positioned on its first
     // record. A table that cannot be read gives a cursor with no current record.
     std::unique_ptr<Recordset> openRecordset(const QString &table) const;

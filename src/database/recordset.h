@@ -5,7 +5,8 @@
 #include <memory>
 
 // A forward-only cursor over one table, in table order. Its current record persists between
-// serial events and only moves forward.
+// serial events; the exchanges only move it forward. moveFirst() is the operator's command to
+// load the next unit from the start.
 class Recordset
 {
 public:
@@ -16,6 +17,8 @@ public:
     virtual void moveNext() = 0;
     // True once moveNext() has left the last record, and from the start for an empty table.
     virtual bool eof() const = 0;
+    // The first record becomes current again (none for an empty table).
+    virtual void moveFirst() = 0;
 };
 
 // Rows held in memory: tests, and the stand-in for a table that cannot be read.
@@ -26,6 +29,7 @@ public:
     QVariant field(int ordinal) const override;
     void moveNext() override;
     bool eof() const override;
+    void moveFirst() override { m_pos = 0; }
 
 private:
     QList<QVariantList> m_rows;

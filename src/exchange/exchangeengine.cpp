@@ -8,6 +8,7 @@
 #include "common/windowcontrols.h"
 #include "database/recordset.h"
 #include "exchange/lineport.h"
+#include "exchange/loadprogress.h"
 #include "exchange/logging.h"
 #include "exchange/recordgridmodel.h"
 #include "exchange/valuetext.h"
@@ -129,6 +130,8 @@ LineOutcome ExchangeEngine::answerRequest(const ExchangeProfile::Request &reques
     // 6. A request that can close the record marks itself pending.
     if (request.setsRecordEnd)
         m_state.recordEndCode = request.code;
+    if (m_progress)
+        m_progress->requestAnswered();
     return outcome;
 }
 
@@ -142,6 +145,13 @@ void ExchangeEngine::show(const ExchangeProfile::Request &request, const QString
         break;
     case ExchangeProfile::Display::NewRecordRow:
         m_grid.addRecordRow(value);
+        for (const ExchangeProfile::RowExtra &extra : m_profile.rowExtras) {
+            // Shown only: a value that cannot be read leaves its cell empty.
+            try {
+                m_grid.writeExtra(extra.gridColumn, ValueText::fromVariant(m_records.field(extra.ordinal)));
+            } catch (const std::exception &) {
+            }
+        }
         break;
     case ExchangeProfile::Display::GridColumn:
         m_grid.writeField(request.gridColumn, value);
@@ -167,17 +177,30 @@ void ExchangeEngine::VerifyEcho(const QString &line)
     m_state.ackText = kAck;
 
     QString reply = m_state.ackText;
+    bool ended = false;
+    bool exhausted = true;
     if (m_state.recordEndCode == m_profile.closingCode) {
+        ended = true;
         m_state.recordEndCode.clear();
         attemptStep(trap, "moving to the next record", [&] { m_records.moveNext(); });
         if (m_profile.recordEndTimerInterval > 0)
             attemptStep(trap, "setting the timer interval", [&] {
                 m_window.setTimerInterval(m_profile.recordEndTimer, m_profile.recordEndTimerInterval);
             });
-        bool exhausted = true;
         attemptStep(trap, "reading EOF", [&] { exhausted = m_records.eof(); });
         reply += exhausted ? m_profile.lastMarker : m_profile.moreMarker;
     }
     const QByteArray bytes = AnsiCodec::toBytes(reply);
     attemptStep(trap, "writing the acknowledgement", [&] { m_port.output(bytes); });
+    if (ended && m_progress)
+        m_progress->recordEnded(exhausted);
+}
+
+void ExchangeEngine::backToFirstRecord()
+{
+    if (m_state.recordEndCode == m_profile.closingCode)
+        m_state.recordEndCode.clear();
+    m_records.moveFirst();
+    if (m_progress)
+        m_progress->backToFirst();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class LinePort;
+class LoadProgress;
 class Recordset;
 class RecordGridModel;
 class TerminalOutput;
@@ -58,6 +59,14 @@ public:
 
     const ExchangeProfile &profile() const { return m_profile; }
 
+    // Where the load stands is reported here (none: not reported).
+    void setProgress(LoadProgress *progress) { m_progress = progress; }
+
+    // Loading the next unit: the recordset goes back to its first record, and a record end that
+    // was pending is dropped (the record in hand is not ended by the unit's next echo). Throws
+    // the recordset's OperationError when the table cannot be read again.
+    void backToFirstRecord();
+
     // The short yield of the voter exchange over the window: Timer3 on, let pending events run
     // once, Timer3 off, let them run once more.
     static std::function<void()> windowYield(WindowControls &window);
@@ -74,4 +83,5 @@ private:
     WindowControls &m_window;
     TerminalOutput &m_terminal;
     std::function<void()> m_yield;
+    LoadProgress *m_progress = nullptr;
 };

@@ -70,6 +70,8 @@ P makeVoters()
     p.recordEndTimerInterval = 2000;
     p.gridHeaders = P::votersHeaders();
     p.columnCount = int(p.gridHeaders.size());
+    // Each voter row shows its ward and booth in the grid's spare columns.
+    p.rowExtras = {{0, 9}, {1, 10}};
     return p;
 }
 
@@ -132,7 +134,7 @@ QStringList ExchangeProfile::votersHeaders()
 {
     return {QStringLiteral("Sl NO"), QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
             QStringLiteral("Sex"),   QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
-            QStringLiteral("Address"), QString(), QString(), QString()};
+            QStringLiteral("Address"), QStringLiteral("Ward No"), QStringLiteral("Booth No"), QString()};
 }
 
 QStringList ExchangeProfile::candidatesHeaders()

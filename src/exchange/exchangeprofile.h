@@ -55,6 +55,14 @@ struct ExchangeProfile
     int recordEndTimerInterval = 0;
     int columnCount = 0;         // columns of the exchange's grid
     QStringList gridHeaders;
+    // Columns of the record written into spare grid columns of each new record row, so that the
+    // row shows them too (the voters' ward and booth).
+    struct RowExtra
+    {
+        int ordinal;
+        int gridColumn;
+    };
+    QList<RowExtra> rowExtras;
 
     // The request that the line is, compared whole and case-sensitively; nullptr for an echo.
     const Request *request(const QString &line) const;
@@ -64,7 +72,7 @@ struct ExchangeProfile
     static const ExchangeProfile &candidates();  // exchangeMode "a", CandList, flxCand
 
     // Grid header texts by column (row 0 of the grids).
-    static QStringList votersHeaders();     // flxVoters: 12 columns, the last three without header
+    static QStringList votersHeaders();     // flxVoters: 12 columns; ward and booth in 9 and 10, 11 without header
     static QStringList candidatesHeaders(); // flxCand: 10 columns
     static QStringList resultsHeaders();    // flxRes: "Candidate 1" to "Candidate 64"
 };

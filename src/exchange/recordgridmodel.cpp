@@ -28,19 +28,60 @@ void RecordGridModel::writeField(int column, const QString &value)
         appendRow();
     m_currentColumn = column;
     m_open[size_t(column)] = value;
-    const QModelIndex cell = index(m_rows - 1, column);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    if (m_rows - 1 < m_shown) {
+        m_changedShownRow = m_rows - 1;
+        m_changedColumns |= column < 64 ? quint64(1) << column : ~quint64(0);
+        notePending();
+    }
+}
+
+void RecordGridModel::writeExtra(int column, const QString &value)
+{
+    const int current = m_currentColumn;
+    writeField(column, value);
+    m_currentColumn = current;
 }
 
 void RecordGridModel::appendRow()
 {
     if (m_rows > 0)
         sealOpenRow();
-    beginInsertRows(QModelIndex(), m_rows, m_rows);
     m_open.assign(size_t(m_columns), QString());
     ++m_rows;
     m_currentColumn = 0;
-    endInsertRows();
+    notePending();
+}
+
+void RecordGridModel::notePending()
+{
+    // Only the first change after everything was shown needs to be told.
+    if (m_announcedPending)
+        return;
+    m_announcedPending = true;
+    if (m_notify)
+        m_notify();
+}
+
+void RecordGridModel::showPending()
+{
+    m_announcedPending = false;
+    // New rows first: a view that follows them scrolls now, and then repaints the changed cells
+    // where they are after the scroll.
+    if (m_shown < m_rows) {
+        beginInsertRows(QModelIndex(), m_shown, m_rows - 1);
+        m_shown = m_rows;
+        endInsertRows();
+    }
+    const int changed = m_changedShownRow;
+    const quint64 columns = m_changedColumns;
+    m_changedShownRow = -1;
+    m_changedColumns = 0;
+    // One change per cell: a view repaints exactly those cells (a range may repaint all it shows).
+    if (changed >= 0) {
+        for (int c = 0; c < m_columns; ++c)
+            if (c >= 64 || (columns >> c) & 1)
+                emit dataChanged(index(changed, c), index(changed, c), {Qt::DisplayRole});
+    }
 }
 
 void RecordGridModel::sealOpenRow()
@@ -86,7 +127,7 @@ QString RecordGridModel::cellText(int row, int column) const
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const
@@ -114,6 +155,10 @@ void RecordGridModel::clear()
 {
     beginResetModel();
     m_rows = 0;
+    m_shown = 0;
+    m_changedShownRow = -1;
+    m_changedColumns = 0;
+    m_announcedPending = false;
     m_currentColumn = 0;
     m_blocks.clear();
     m_blockSize.clear();

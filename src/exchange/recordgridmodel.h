@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,13 @@
 // Only the last row is ever written, so rows before it are sealed into a compact store when the
 // next row is added: their characters go into fixed-size shared blocks (no reallocation, no copy
 // of earlier rows), with one 32-bit end offset per cell and one block reference per row. A voter
-// row of about 100 characters then costs about 260 bytes. Appending a row is one
-// beginInsertRows/endInsertRows of that row; nothing re-reads the model.
+// row of about 100 characters then costs about 260 bytes.
+//
+// Views see the grid as it was last shown: rows added and cells written since then stay pending
+// until showPending() announces them, all rows in one beginInsertRows/endInsertRows and the
+// changed cells of rows already shown in one dataChanged. The exchanges can then add rows at the
+// line's pace while the screen is updated a few dozen times a second (ViewUpdates); nothing
+// re-reads the model.
 class RecordGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -35,7 +41,18 @@ public:
     // Removes every record row: the grid holds its header row alone again.
     void clear();
 
-    int recordRows() const { return m_rows; }
+    // Called once when the grid gets something to show after it was shown completely.
+    void setPendingNotifier(std::function<void()> notifier) { m_notify = std::move(notifier); }
+    bool hasPending() const { return m_shown < m_rows || m_changedShownRow >= 0; }
+    // Announces the rows added and the cells written since the last call.
+    void showPending();
+
+    // Writes a value into another column of the current row without making it the current
+    // column (what a row shows besides the fields the exchange writes).
+    void writeExtra(int column, const QString &value);
+
+    int recordRows() const { return m_rows; }        // every row added, shown or not
+    int shownRows() const { return m_shown; }        // the rows views see (rowCount())
     int currentRow() const { return m_rows - 1; }   // model row; -1 while the grid holds its header only
     int currentColumn() const { return m_currentColumn; }
     QString cellText(int row, int column) const;
@@ -49,6 +66,7 @@ public:
 private:
     void appendRow();
     void sealOpenRow();
+    void notePending();
 
     struct RowRef
     {
@@ -59,7 +77,12 @@ private:
     QStringList m_headers;
     int m_columns;
     int m_rows = 0;
+    int m_shown = 0;               // rows announced to views
+    int m_changedShownRow = -1;    // a row already shown whose cells changed since; -1: none
+    quint64 m_changedColumns = 0;  // its changed columns (bit c; all when there are more than 64)
     int m_currentColumn = 0;
+    bool m_announcedPending = false;
+    std::function<void()> m_notify;
 
     // Sealed rows: 0 to m_rows - 2 (every row but the last).
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;

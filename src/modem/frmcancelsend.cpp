@@ -1,9 +1,9 @@
 #include "modem/frmcancelsend.h"
 
+#include "common/displaytext.h"
 #include "modem/transmitstate.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -17,7 +17,8 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmCancelSend"));
-    setWindowTitle(QStringLiteral("Kestrun Terminal"));
+    // A title of its own: it is not the main window.
+    setWindowTitle(QStringLiteral("Transmitting Text File - Kestrun Terminal"));
     setModal(false);
 
     m_label1 = new QLabel(this);
@@ -38,7 +39,13 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
     m_progress->setRange(0, ProgressSteps);
     m_progress->setTextVisible(false);
 
-    const int shift = 24;
+    // Below the progress, why nothing is getting sent, when that is so.
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblNotice"));
+    m_notice->setGeometry(px(120), progressTop + 24, px(4932), 20);
+    m_notice->setWordWrap(true);
+
+    const int shift = 48;
     m_command1 = new QPushButton(QStringLiteral("Cancel"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(px(2160), px(840) + shift, px(972), px(372));
@@ -58,9 +65,14 @@ void FrmCancelSend::setLabelText(const QString &text)
 
 void FrmCancelSend::setProgress(qint64 sent, qint64 total)
 {
-    const QLocale locale;
-    m_progressText->setText(tr("%1 of %2 bytes").arg(locale.toString(sent), locale.toString(total)));
+    m_progressText->setText(
+        QStringLiteral("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
     m_progress->setValue(total > 0 ? int(sent * ProgressSteps / total) : ProgressSteps);
+}
+
+void FrmCancelSend::setNotice(const QString &text)
+{
+    m_notice->setText(text);
 }
 
 void FrmCancelSend::showWindow()

@@ -115,13 +115,18 @@ bool CommEventHandler::receivePath()
         receiver = m_candidates;
 
     LineOutcome outcome = LineOutcome::Normal;
-    if (receiver)
+    const qint64 outputBefore = m_port.bytesOutput();
+    if (receiver) {
+        ++m_linesInHand;
         outcome = receiver->handleLine();
+        --m_linesInHand;
+    }
     if (outcome == LineOutcome::EndNotification)
         return false;
     // The drain and the report skip any step that fails, for every outcome (IgnoreErrors
     // included): a failing status step must never end the program.
     DrainOutput();
+    emit lineHandled(m_port.bytesOutput() - outputBefore);
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
 
     bool lineIncomplete() const { return m_lineIncomplete; }
+    // True while an exchange handles a completed line: between reading a request and writing its
+    // reply, or an echo and its acknowledgement (nested lines included). The screen waits then.
+    bool lineInHand() const { return m_linesInHand > 0; }
 
     // The most text kept for a line that has not ended yet. Beyond it the line is dropped (and
     // what follows up to its CR), so a unit or a line fault that sends no CR cannot grow the
@@ -65,6 +68,11 @@ public:
     // One notification with the given event code (OnComm reads the code from the port).
     void handleEvent(int code);
 
+signals:
+    // A completed line was handed over and what the exchange wrote has left (after DrainOutput):
+    // answerBytes were written for it.
+    void lineHandled(qint64 answerBytes);
+
 public slots:
     void OnComm();
     void statusTimerTick();   // Timer2
@@ -83,4 +91,5 @@ private:
     LineReceiver *m_results = nullptr;
     bool m_lineIncomplete = false;
     bool m_discardingLine = false;   // a line beyond the cap is being dropped up to its CR
+    int m_linesInHand = 0;
 };

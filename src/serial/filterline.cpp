@@ -1,8 +1,16 @@
 #include "serial/filterline.h"
 
+#include <algorithm>
+
 QString FilterLine(QString &chunk, bool *lineIncomplete)
 {
     *lineIncomplete = true;
+
+    // Most chunks hold none of the three characters (a byte that arrives on its own, the middle
+    // of a line): they pass unchanged, without a copy.
+    const auto special = [](QChar c) { return c == QChar(8) || c == QChar(10) || c == QChar(13); };
+    if (std::none_of(chunk.cbegin(), chunk.cend(), special))
+        return chunk;
 
     // Backspaces first: each one removes itself and the character in front of it
     // (a leading backspace only itself). One pass from the front gives the same result as

@@ -3,8 +3,11 @@
 #include "serial/logging.h"
 #include "serial/portlock.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 
 // The kernel's termios2 (with the exact speed in c_ispeed/c_ospeed) comes from asm/termbits.h,
 // which must not meet glibc's <termios.h>; nothing here needs the latter.
@@ -14,6 +17,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,11 +121,35 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
     // had the port open (a pseudo-terminal keeps it, a USB adapter may) is stale.
     m_port.clear(QSerialPort::Input);
     m_config = config;
+    // QSerialPort reads through a socket notifier of its own; watching it tells when its
+    // readyRead is over. Without one (another Qt), the port works the same, a pass later.
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read) {
+            m_readNotifier = notifier;
+            notifier->installEventFilter(this);
+            break;
+        }
+    }
+    return true;
+}
+
+bool QSerialPortDevice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_readNotifier || event->type() != QEvent::SockAct)
+        return SerialDevice::eventFilter(watched, event);
+    // Let QSerialPort read and announce, then tell that it is done.
+    QPointer<QObject> alive(watched);
+    watched->event(event);
+    if (alive && m_port.isOpen())
+        emit readSettled();
     return true;
 }
 
 void QSerialPortDevice::close()
 {
+    if (m_readNotifier)
+        m_readNotifier->removeEventFilter(this);
+    m_readNotifier = nullptr;
     const bool lost = m_lossPending;
     m_lossPending = false;
     m_errorWindow.invalidate();
@@ -245,7 +273,23 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
 
 bool QSerialPortDevice::write(const QByteArray &data, QString *error)
 {
-    if (m_port.write(data) < 0) {
+    // QSerialPort writes only when the event loop next runs. With nothing queued before it, the
+    // data goes to the driver at once, so a reply never waits for other events; what the driver
+    // does not take (a full buffer, flow control) is queued behind it, and QSerialPort writes it
+    // (and reports any failure) as the driver takes more.
+    qint64 done = 0;
+    if (m_port.bytesToWrite() == 0) {
+        while (done < data.size()) {
+            const ssize_t n = ::write(m_port.handle(), data.constData() + done, size_t(data.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (done < data.size() && m_port.write(data.constData() + done, data.size() - done) < 0) {
         if (error)
             *error = m_port.errorString();
         return false;

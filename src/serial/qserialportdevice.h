@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QSerialPort>
 
 // The real device: a QSerialPort, plus what Qt 6.4 does not give on Linux.
@@ -26,6 +27,9 @@
 //   is discarded.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
+// - readSettled(): emitted right after QSerialPort has handled the activation of its read
+//   notifier (its readyRead has returned), so that a byte that arrives on its own is handled in
+//   the same pass of the event loop instead of the next.
 class QSerialPortDevice : public SerialDevice
 {
     Q_OBJECT
@@ -45,6 +49,9 @@ public:
     std::optional<Pins> pins() override;
     std::optional<LineCounters> lineCounters() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     bool hangUpSeen() const;
@@ -52,6 +59,7 @@ private:
     bool applyConfig(const Config &config, QString *error);
 
     QSerialPort m_port;
+    QPointer<QObject> m_readNotifier;   // QSerialPort's own, watched for readSettled()
     QString m_deviceName;
     QHash<QString, QString> m_resolved;   // the device each name last stood for
     Config m_config;

@@ -57,6 +57,10 @@ public:
 
 signals:
     void readyRead();
+    // The device has finished announcing what it read (readyRead returned, the device is out of
+    // its own handling): a notification may be delivered right here, without waiting for the
+    // event loop's next pass. A device that cannot tell never emits it.
+    void readSettled();
     void bytesWritten(qint64 bytes);
     // The device went away (far end of a pseudo-terminal closed, adapter unplugged).
     // Emitted once; the device has already stopped all its notifications.

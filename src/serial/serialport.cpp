@@ -118,12 +118,14 @@ struct SerialPort::Impl
     QString parityReplace = QStringLiteral("?");
     bool dtrEnable = true;
     int commEvent = 0;
+    qint64 bytesOut = 0;
 
-    // Notifications waiting to be delivered, oldest first. One queued call is outstanding
-    // while the queue is not empty, so a handler that waits (processing events) gets the next
-    // ones delivered nested.
+    // Notifications waiting to be delivered, oldest first. A zero timer is pending while the
+    // queue is not empty, so a handler that waits (processing events) gets the next ones
+    // delivered nested. (A timer rather than a queued call: it costs no wake-up of the event
+    // loop, which a byte that arrives on its own would otherwise pay twice.)
     std::deque<int> queue;
-    bool deliveryScheduled = false;
+    QTimer delivery;
     bool receiveQueued = false;      // a code 2 is in the queue
     bool receiveUnread = false;      // a code 2 was delivered and input() has not been read since
     bool sendArmed = false;          // the output count was above SThreshold
@@ -153,15 +155,13 @@ struct SerialPort::Impl
 
     void schedule()
     {
-        if (deliveryScheduled || queue.empty())
+        if (delivery.isActive() || queue.empty())
             return;
-        deliveryScheduled = true;
-        QMetaObject::invokeMethod(q, [this] { deliverNext(); }, Qt::QueuedConnection);
+        delivery.start();
     }
 
     void deliverNext()
     {
-        deliveryScheduled = false;
         if (queue.empty())
             return;
         const int code = queue.front();
@@ -315,6 +315,14 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     d->device = std::move(device);
     d->resolver = std::move(resolver);
     connect(d->device.get(), &SerialDevice::readyRead, this, [this] { d->onReadyRead(); });
+    connect(d->device.get(), &SerialDevice::readSettled, this, [this] {
+        // Outside the device's readyRead: the notification that the read queued can run now
+        // (a wait inside it still sees further notifications, nested).
+        if (d->delivery.isActive()) {
+            d->delivery.stop();
+            d->deliverNext();
+        }
+    });
     connect(d->device.get(), &SerialDevice::bytesWritten, this, [this] { d->onBytesWritten(); });
     connect(d->device.get(), &SerialDevice::lost, this, [this](const QString &message) {
         d->device->close();
@@ -324,6 +332,9 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
         emit portOpenChanged(false);
     });
     connect(&d->lineTimer, &QTimer::timeout, this, [this] { d->pollLines(); });
+    d->delivery.setSingleShot(true);
+    d->delivery.setInterval(0);
+    connect(&d->delivery, &QTimer::timeout, this, [this] { d->deliverNext(); });
 }
 
 SerialPort::~SerialPort()
@@ -448,8 +459,14 @@ void SerialPort::output(const QByteArray &data)
         fail(error.isEmpty() ? QStringLiteral("The port refused the data") : error);
     if (!data.isEmpty())
         d->reportTraffic(Sent, data);
+    d->bytesOut += data.size();
     if (d->sThreshold > 0 && d->device->bytesToWrite() > d->sThreshold)
         d->sendArmed = true;
+}
+
+qint64 SerialPort::bytesOutput() const
+{
+    return d->bytesOut;
 }
 
 int SerialPort::outBufferCount() const

@@ -53,6 +53,7 @@ public:
 
     QByteArray input();                  // received bytes not yet read (at most inputLen when > 0)
     void output(const QByteArray &data);
+    qint64 bytesOutput() const;          // every byte output() has taken since the port was created
     int outBufferCount() const;          // bytes not yet handed to the driver; throws when closed
     int outBufferSize() const;
 

@@ -131,6 +131,7 @@ void TestMainWindow::layoutAtStart_data()
         {"mnuHDSR", "DSRHo&lding...", true}, {"mnuDial", "&Dial Phone Number...", true},
         {"mnuHangUp", "&Hang Up Phone", false}, {"mnuVoters", "Voters", true},
         {"mnuCandidates", "Candidates", true}, {"mnuResults", "Results", true},
+        {"mnuSendAgain", "Send Again from the First Record", false},
         {"mnuAbandon", "&Abandon Results Collection", false},
         {"OpenLogFile", "Open Log File...", true}, {"CloseLogFile", "Close Log File", false},
         {"DialPhoneNumber", "Dial Phone Number...", true}, {"HangUpPhone", "Hang Up Phone", false},
@@ -154,7 +155,8 @@ void TestMainWindow::layoutAtStart()
     else
         QCOMPARE(a->toolTip(), caption);
     QCOMPARE(a->isEnabled(), enabled);
-    QVERIFY(!a->isChecked());
+    // DTR is on from the start, and its check mark says so; nothing else is checked.
+    QCOMPARE(a->isChecked(), name == QLatin1String("mnuDTREnable"));
 }
 
 void TestMainWindow::controlsAtStart()

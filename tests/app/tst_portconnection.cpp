@@ -34,6 +34,8 @@ private slots:
     void formatElapsed();
     void clockShowsTimeOfDayBeforeFirstStart();
     void clockCountsFromOpening();
+    void clockTickNearAWholeSecond_data();
+    void clockTickNearAWholeSecond();
 };
 
 void TestPortConnection::toggleTwiceOpensAndCloses()
@@ -114,6 +116,30 @@ void TestPortConnection::clockCountsFromOpening()
     rig.clock.advance(25LL * 3600 * 1000);
     rig.connection.clockTick();
     QCOMPARE(rig.window.panelText("ConnectTime"), QStringLiteral("01:00:00 "));
+}
+
+void TestPortConnection::clockTickNearAWholeSecond_data()
+{
+    // A tick due at a whole second that comes a little early or late shows that second.
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("just before 1 s") << qint64(962) << "00:00:01 ";
+    QTest::newRow("just after 1 s") << qint64(1004) << "00:00:01 ";
+    QTest::newRow("just before 2 s") << qint64(1998) << "00:00:02 ";
+    QTest::newRow("just before a minute") << qint64(59950) << "00:01:00 ";
+    QTest::newRow("just after a minute") << qint64(60030) << "00:01:00 ";
+    QTest::newRow("just before a day") << qint64(86400LL * 1000 - 20) << "00:00:00 ";
+}
+
+void TestPortConnection::clockTickNearAWholeSecond()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    ToggleRig rig;
+    rig.connection.toggle();
+    rig.clock.advance(ms);
+    rig.connection.clockTick();
+    QCOMPARE(rig.window.panelText("ConnectTime"), text);
 }
 
 QTEST_GUILESS_MAIN(TestPortConnection)

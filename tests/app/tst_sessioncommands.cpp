@@ -124,7 +124,7 @@ void TestSessionCommands::importStartsTheListsAgain()
     session.trigger(Command::Voters);
     device->receive("$04\r");
     QTRY_COMPARE(device->written(), QByteArrayLiteral("$1   \r"));
-    QCOMPARE(session.votersGrid()->rowCount(), 1);
+    QTRY_COMPARE(session.votersGrid()->rowCount(), 1);   // shown at the next screen update
     session.trigger(Command::PortOpen);
     QVERIFY(!session.port().portOpen());
     prompter.expectMessage(Prompter::Answer::Ok);   // the outcome

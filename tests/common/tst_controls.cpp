@@ -49,6 +49,8 @@ void TestControls::namesAreUniqueAndFoundAgain()
         QCOMPARE(boxForName(boxName(b)), std::optional<HeaderBox>(b));
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         QCOMPARE(gridForName(gridName(g)), std::optional<Grid>(g));
+    for (DataControl d : {DataControl::Voters, DataControl::Candidates, DataControl::Results})
+        QCOMPARE(dataControlForName(dataControlName(d)), std::optional<DataControl>(d));
     QVERIFY(!commandForName(u"mnuNothing"));
     QVERIFY(!panelForKey(u"status"));
 }

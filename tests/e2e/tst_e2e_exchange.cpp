@@ -163,6 +163,7 @@ private slots:
     void loadsList();
     void farEndVanishesMidRecord();
     void reconnectsWhenTheFarEndReturns();
+    void sendAgainLoadsTheNextUnit();
     void demoWaitsForTheHost();
 };
 
@@ -235,7 +236,8 @@ void TestE2eExchange::loadsList()
         QCOMPARE(got[r], db[r]);
     if (voters)
         QCOMPARE(seatsAndCandidates, QStringList(expected, "40|12"));
-    QCOMPARE(grid->rowCount() - rowsBefore, expected * rowsPerRecord);
+    // The grid shows the last rows at its next update.
+    QTRY_COMPARE(grid->rowCount() - rowsBefore, expected * rowsPerRecord);
 
     QString why;
     QVERIFY2(host.prompter.verify(&why), qPrintable(why));
@@ -355,6 +357,37 @@ void TestE2eExchange::reconnectsWhenTheFarEndReturns()
     QVERIFY2(host.prompter.verify(&why), qPrintable(why));   // nothing was asked
 }
 
+// One host, two units one after the other: after the first has the whole list, Send Again from
+// the First Record starts the list anew for the second, without a restart.
+void TestE2eExchange::sendAgainLoadsTheNextUnit()
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    QVERIFY2(host.sampleResult == SampleResult::Written, qPrintable(host.sampleError));
+    PtyPair pty;
+    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+    host.start(pty.slaveName());
+    host.session->trigger(Command::Voters);
+    QVERIFY(host.session->port().portOpen());
+    const QList<QStringList> db = tableRows(host.dbPath, "VotersList");
+    QCOMPARE(db.size(), kVoters);
+
+    for (const char *unit : {"first", "second"}) {
+        if (QByteArray(unit) == "second")
+            host.session->trigger(Command::SendAgain);   // between two records: nothing to ask
+        const QString out = dir.filePath(QStringLiteral("%1.json").arg(unit));
+        QProcess sim;
+        pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), {"--device", "-", "--mode", "voters", "--out", out});
+        QVERIFY(sim.waitForStarted(5000));
+        QVERIFY2(runUntilFinished(sim, 120000), "the simulator did not finish");
+        QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, qPrintable(failureText(sim)));
+        QCOMPARE(simRecords(out, kVoterCodes), db);   // every record, ending with "###"
+    }
+    QTRY_COMPARE(host.session->votersGrid()->rowCount(), 2 * kVoters);
+    QString why;
+    QVERIFY2(host.prompter.verify(&why), qPrintable(why));
+}
+
 // The demo's way: the simulator makes the line itself (a pseudo-terminal behind a link that the
 // port number points at) and starts asking before the host has opened its port or chosen a list.
 void TestE2eExchange::demoWaitsForTheHost()
@@ -377,7 +410,7 @@ void TestE2eExchange::demoWaitsForTheHost()
     QVERIFY2(runUntil([&] { out += sim.readAllStandardOutput(); return out.contains("Loading finished"); }, 60000),
              out.right(500).constData());
     QVERIFY(out.contains("candidate " + QByteArray::number(kCandidates) + ":"));
-    QVERIFY(host.session->candidatesGrid()->rowCount() >= kCandidates);
+    QTRY_VERIFY(host.session->candidatesGrid()->rowCount() >= kCandidates);
 
     host.session->connection().toggle();   // the operator closes the port, then ends the unit
     QVERIFY(!host.session->port().portOpen());

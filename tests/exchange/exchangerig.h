@@ -46,6 +46,7 @@ public:
         m_rows.moveNext();
     }
     bool eof() const override { return m_rows.eof(); }
+    void moveFirst() override { m_rows.moveFirst(); }
     int moves = 0;
 
 private:

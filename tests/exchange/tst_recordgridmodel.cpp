@@ -21,7 +21,7 @@ void TestRecordGridModel::headers()
     QCOMPARE(voters.size(), 12);
     QCOMPARE(voters.mid(0, 9), (QStringList{"Sl NO", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address",
                                             "Address"}));
-    QCOMPARE(voters.mid(9), (QStringList{"", "", ""}));
+    QCOMPARE(voters.mid(9), (QStringList{"Ward No", "Booth No", ""}));
     const QStringList cand = ExchangeProfile::candidatesHeaders();
     QCOMPARE(cand.size(), 10);
     QCOMPARE(cand.last(), "Code");
@@ -39,6 +39,8 @@ void TestRecordGridModel::headers()
 void TestRecordGridModel::rowsAndCurrentCell()
 {
     RecordGridModel grid(ExchangeProfile::votersHeaders());
+    int notified = 0;
+    grid.setPendingNotifier([&] { ++notified; });
     QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
 
@@ -48,17 +50,36 @@ void TestRecordGridModel::rowsAndCurrentCell()
     grid.addRecordRow("1");   // the same voter asked twice: a second row
     QCOMPARE(grid.currentColumn(), 0);
     grid.writeField(1, "Ana");
+    grid.writeExtra(9, "7");   // shown in the row; the current column stays
+    QCOMPARE(grid.currentColumn(), 1);
     grid.writeField(12, "ignored");   // no such column
 
+    // Nothing reaches a view until the rows are shown, then both come in one insertion.
+    QCOMPARE(notified, 1);
+    QCOMPARE(grid.recordRows(), 2);
+    QCOMPARE(grid.rowCount(), 0);
+    QVERIFY(inserted.isEmpty() && changed.isEmpty());
+    grid.showPending();
     QCOMPARE(grid.rowCount(), 2);
     QCOMPARE(grid.currentRow(), 1);
-    QCOMPARE(inserted.size(), 2);
-    QCOMPARE(inserted.at(1).at(1).toInt(), 1);
-    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
-    QCOMPARE(changed.last().at(0).toModelIndex(), grid.index(1, 1));
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+    QVERIFY(!grid.hasPending());
+
+    // Cells written in a row already shown are announced cell by cell.
+    grid.writeField(2, "Rao");
+    grid.writeField(5, "30");
+    QCOMPARE(notified, 2);
+    grid.showPending();
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), grid.index(1, 2));
+    QCOMPARE(changed.at(1).at(1).toModelIndex(), grid.index(1, 5));
     QCOMPARE(grid.data(grid.index(0, 4)).toString(), "M");
     QCOMPARE(grid.data(grid.index(0, 1)).toString(), "");
     QCOMPARE(grid.data(grid.index(1, 1)).toString(), "Ana");
+    QCOMPARE(grid.data(grid.index(1, 2)).toString(), "Rao");
+    QCOMPARE(grid.data(grid.index(1, 9)).toString(), "7");
     QCOMPARE(grid.data(grid.index(1, 4)).toString(), "");
 }
 
@@ -89,11 +110,11 @@ void TestRecordGridModel::fieldBeforeAnyRowAddsOne()
 {
     RecordGridModel grid(ExchangeProfile::votersHeaders());
     grid.writeField(1, "Ana");
-    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.recordRows(), 1);
     QCOMPARE(grid.cellText(0, 1), "Ana");
     QCOMPARE(grid.headerData(1, Qt::Horizontal).toString(), "FName");
     grid.addRecordRow("2");
-    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.recordRows(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRecordGridModel)

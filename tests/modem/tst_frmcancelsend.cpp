@@ -24,7 +24,7 @@ void TestFrmCancelSend::layout()
     FrmCancelSend form;
     form.attach(transmit);
     QCOMPARE(form.objectName(), QStringLiteral("frmCancelSend"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrun Terminal"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Transmitting Text File - Kestrun Terminal"));
     QVERIFY(!form.isModal());
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -44,6 +44,8 @@ void TestFrmCancelSend::layout()
     QCOMPARE(form.findChild<QProgressBar *>(QStringLiteral("prgSent"))->value(), 250);
     const QString progress = form.findChild<QLabel *>(QStringLiteral("lblProgress"))->text();
     QVERIFY2(progress.contains(QStringLiteral("512")), qPrintable(progress));
+    form.setNotice(QStringLiteral("waiting for the far end"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lblNotice"))->text(), QStringLiteral("waiting for the far end"));
 }
 
 void TestFrmCancelSend::cancelByButtonAndEsc()

@@ -6,6 +6,7 @@
 #include "modem/transmitstate.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
+#include "support/fakeclock.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -26,11 +27,13 @@ class FakeCancelWindow : public CancelWindow
 public:
     void setLabelText(const QString &text) override { label = text; }
     void setProgress(qint64 sent, qint64 total) override { progress.append({sent, total}); }
+    void setNotice(const QString &text) override { notices.append(text); }
     void showWindow() override { shown = true; ++shows; }
     void hideWindow() override { shown = false; }
 
     QString label;
     QList<QPair<qint64, qint64>> progress;
+    QStringList notices;
     bool shown = false;
     int shows = 0;
 };
@@ -41,7 +44,7 @@ struct Rig
     {
         const QString name = pty.slaveName();
         port = std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(), [name](int) { return name; });
-        transmitter = std::make_unique<TextTransmitter>(*port, window, prompter, cancelWindow, transmit);
+        transmitter = std::make_unique<TextTransmitter>(*port, window, prompter, cancelWindow, transmit, clock);
     }
     QString writeFile(const QString &name, qint64 size)
     {
@@ -77,6 +80,7 @@ struct Rig
     ScriptedPrompter prompter;
     FakeCancelWindow cancelWindow;
     TransmitState transmit;
+    FakeClock clock;
     std::unique_ptr<SerialPort> port;
     std::unique_ptr<TextTransmitter> transmitter;
 };
@@ -149,13 +153,15 @@ void TestTextTransmitter::sendsExactlyTheFile()
     QCOMPARE(dialog.title, QStringLiteral("Text Files (*.TXT)|*.txt|All Files (*.*)|*.*"));
     QCOMPARE(dialog.defaultText, QString());
 
-    // Progress after every block, each a full block but the last.
+    // The progress at the start and at the end; between them at most every 100 ms by the clock,
+    // which stands still here.
     const auto &progress = rig.cancelWindow.progress;
-    QCOMPARE(progress.size(), 1 + int((size + blockSize - 1) / blockSize));
+    QCOMPARE(progress.size(), 2);
     QCOMPARE(progress.constFirst(), qMakePair(qint64(0), size));
     QCOMPARE(progress.constLast(), qMakePair(size, size));
-    for (int i = 1; i + 1 < progress.size(); ++i)
-        QCOMPARE(progress.at(i).first, qint64(i) * blockSize);
+    QCOMPARE(rig.window.panelText("Status"),
+             QStringLiteral("Status: Sent %1 bytes in 0.0 s").arg(QLocale(QLocale::English).toString(size)));
+    QVERIFY(rig.cancelWindow.notices.join(QString()).isEmpty());
 
     QCOMPARE(rig.cancelWindow.label, QStringLiteral("Transmitting Text File - ") + path);
     QCOMPARE(rig.cancelWindow.shows, 1);
@@ -202,6 +208,7 @@ void TestTextTransmitter::interruptedDuringWait()
     // until the operator acts.
     QFETCH(bool, closePort);
     Rig rig;
+    rig.clock.setAutoStep(2500);   // every look at the clock is two and a half seconds later
     rig.port->setPortOpen(true);
     const int blockSize = rig.port->outBufferSize();
     const qint64 size = 4 * 1024 * 1024;
@@ -235,6 +242,19 @@ void TestTextTransmitter::interruptedDuringWait()
     QVERIFY(!rig.cancelWindow.shown);
     // Enabled again only when there is a port to send to.
     QCOMPARE(rig.commandEnabled(), !closePort);
+    const QString of = QStringLiteral("%1 of %2 bytes").arg(QLocale(QLocale::English).toString(sent),
+                                                           QLocale(QLocale::English).toString(size));
+    QCOMPARE(rig.window.panelText("Status"),
+             closePort ? QStringLiteral("Status: Stopped after %1: Operation valid only when the port is open").arg(of)
+                       : QStringLiteral("Status: Cancelled after %1").arg(of));
+    if (!closePort) {
+        // The far end read nothing: after five seconds the cancel window says so, second by
+        // second, and the notice goes when the transmission ends.
+        const QStringList notices = rig.cancelWindow.notices.filter(QStringLiteral("nothing sent"));
+        QVERIFY2(!notices.isEmpty(), qPrintable(rig.cancelWindow.notices.join('|')));
+        QCOMPARE(notices.constFirst(), QStringLiteral("waiting for the far end: nothing sent for 5 s; flow control none"));
+        QVERIFY(rig.cancelWindow.notices.constLast().isEmpty());
+    }
     QVERIFY(!Rig::fileHeldOpen(path));
 
     if (!closePort) {

@@ -7,9 +7,12 @@
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/fakewindowcontrols.h"
+#include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,7 +56,62 @@ class TestReceivePty : public QObject
     Q_OBJECT
 private slots:
     void chunksBecomeLinesAndLossClosesOnce();
+    void lineArrivingDuringAWaitIsHandledNested();
 };
+
+namespace {
+
+// A receiver that, for the line "A", waits letting events run (as DrainOutput or a yield does)
+// until another line has come or two seconds have passed.
+class WaitingReceiver : public LineReceiver
+{
+public:
+    explicit WaitingReceiver(ExchangeState &s) : state(s) {}
+    LineOutcome handleLine() override
+    {
+        const QString line = state.receivedLine;
+        lines << line;
+        if (depth > 0)
+            nestedLines << line;
+        if (line == QLatin1String("A")) {
+            ++depth;
+            QElapsedTimer t;
+            t.start();
+            while (lines.size() < 2 && t.elapsed() < 2000)
+                EventWait::waitForEvents(20);
+            --depth;
+        }
+        return LineOutcome::Normal;
+    }
+    ExchangeState &state;
+    QStringList lines, nestedLines;
+    int depth = 0;
+};
+
+} // namespace
+
+void TestReceivePty::lineArrivingDuringAWaitIsHandledNested()
+{
+    PtyPair pty;
+    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+    ExchangeState state;
+    QString mode;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    const QString slave = pty.slaveName();
+    SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return slave; });
+    CommEventHandler handler(port, state, mode, window, prompter);
+    WaitingReceiver receiver(state);
+    handler.setReceivers(&receiver, &receiver, &receiver);
+    connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+    port.setPortOpen(true);
+
+    QTimer::singleShot(0, [&] { pty.writeMaster("A\r"); });
+    QTimer::singleShot(200, [&] { pty.writeMaster("B\r"); });
+    QTRY_COMPARE(receiver.lines.size(), 2);
+    QCOMPARE(receiver.lines, (QStringList{"A", "B"}));
+    QCOMPARE(receiver.nestedLines, QStringList{"B"});   // handled inside the wait of "A"
+}
 
 void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
 {

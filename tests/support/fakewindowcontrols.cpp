@@ -62,3 +62,8 @@ Grid FakeWindowControls::grid(const QString &name)
 {
     return known(gridForName(name), "grid", name);
 }
+
+DataControl FakeWindowControls::dataControl(const QString &name)
+{
+    return known(dataControlForName(name), "data control", name);
+}

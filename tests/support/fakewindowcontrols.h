@@ -18,6 +18,9 @@ public:
     bool commandChecked(Command command) const override { return checked.contains(menuName(command)); }
     void setPanelText(Panel panel, const QString &text) override { panels[panelKey(panel)] = text; }
     QString panelText(Panel panel) const override { return panels.value(panelKey(panel)); }
+    void setProgressBar(int value, int maximum) override { progress = value; progressMax = maximum; }
+    int progressValue() const override { return progress; }
+    int progressMaximum() const override { return progressMax; }
     void showConnected(bool connected) override { connected_ = connected; }
     bool connectedShown() const override { return connected_; }
     void setCaption(const QString &caption) override { caption_ = caption; }
@@ -26,6 +29,8 @@ public:
     QString boxText(HeaderBox box) const override { return boxes.value(boxName(box)); }
     void setGridVisible(Grid grid, bool visible) override { gridsShown[gridName(grid)] = visible; }
     bool gridVisible(Grid grid) const override { return gridsShown.value(gridName(grid)); }
+    void setDataControlText(DataControl c, const QString &text) override { dataControls[dataControlName(c)] = text; }
+    QString dataControlText(DataControl c) const override { return dataControls.value(dataControlName(c)); }
     void setTimerInterval(WindowTimer timer, int ms) override { intervals[timerName(timer)] = ms; }
     int timerInterval(WindowTimer timer) const override { return intervals.value(timerName(timer)); }
     void setTimerEnabled(WindowTimer timer, bool enabled) override;
@@ -44,12 +49,14 @@ public:
     void setBoxText(const QString &name, const QString &text) { setBoxText(box(name), text); }
     QString boxText(const QString &name) const { return boxText(box(name)); }
     bool gridVisible(const QString &name) const { return gridVisible(grid(name)); }
+    QString dataControlText(const QString &name) const { return dataControlText(dataControl(name)); }
 
     static Command command(const QString &name);
     static Panel panel(const QString &key);
     static WindowTimer timer(const QString &name);
     static HeaderBox box(const QString &name);
     static Grid grid(const QString &name);
+    static DataControl dataControl(const QString &name);
 
     QSet<QString> disabled;   // menu item names of the commands disabled; all others are enabled
     QSet<QString> checked;
@@ -57,6 +64,9 @@ public:
     QHash<QString, QString> boxes;
     QHash<QString, int> intervals;
     QHash<QString, bool> gridsShown;
+    QHash<QString, QString> dataControls;
+    int progress = 0;
+    int progressMax = 0;
     QSet<QString> timersOn;
     bool connected_ = false;
     QString caption_ = QStringLiteral("Kestrun Terminal");

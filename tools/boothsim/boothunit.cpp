@@ -215,8 +215,12 @@ public:
         // Nothing may follow the last acknowledgement: no CR after a marker, no second answer.
         expectQuiet(m_line, m_o.lingerMs, "after the last acknowledgement");
         const double s = secondsSince(t0);
-        std::fprintf(stderr, "kt-boothsim: %ld %s records in %.3f s (%.1f records/s)%s\n", done, m_p.name.c_str(), s,
-                     s > 0 ? done / s : 0.0, last ? ", end of list" : "");
+        std::vector<double> answers = m_line.answerTimes();
+        std::sort(answers.begin(), answers.end());
+        auto at = [&answers](double q) { return answers.empty() ? 0.0 : answers[std::size_t(q * double(answers.size() - 1))]; };
+        std::fprintf(stderr, "kt-boothsim: %ld %s records in %.3f s (%.1f records/s)%s; host answered in median %.0f us, "
+                             "p99 %.0f us\n",
+                     done, m_p.name.c_str(), s, s > 0 ? done / s : 0.0, last ? ", end of list" : "", at(0.5), at(0.99));
         return done;
     }
 

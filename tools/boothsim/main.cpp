@@ -26,6 +26,8 @@ const char *kUsage =
     "  --device PATH        serial device to use (\"-\": standard input and output)\n"
     "  --pty-link PATH      create a pseudo-terminal and point the symbolic link PATH at it\n"
     "  --baud N             line speed (default 9600; no meaning on a pseudo-terminal)\n"
+    "  --pace N             time every byte as a line at N baud carries it (10 bits a byte): each\n"
+    "                       byte written at the end of its slot, the host's bytes taken one slot apart\n"
     "  --timeout SEC        time allowed for each answer of the host (default 10)\n"
     "  --out FILE           what was received: CSV with a header row, JSON when FILE ends .json\n"
     "  --linger-ms N        quiet time checked after the last acknowledgement (default 300)\n"
@@ -109,6 +111,7 @@ int main(int argc, char *argv[])
     UnitOptions o;
     std::string device, ptyLink, outPath;
     int baud = 9600;
+    int pace = 0;
     bool haveTimeout = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -124,6 +127,7 @@ int main(int argc, char *argv[])
         else if (a == "--records") o.records = number(a, value());
         else if (a == "--timeout") { o.timeoutMs = int(number(a, value()) * 1000); haveTimeout = true; }
         else if (a == "--baud") baud = int(number(a, value()));
+        else if (a == "--pace") pace = int(number(a, value()));
         else if (a == "--linger-ms") o.lingerMs = int(number(a, value()));
         else if (a == "--wrong-echo") o.wrongEcho = true;
         else if (a == "--drop-last-space") o.dropLastSpace = true;
@@ -180,6 +184,7 @@ int main(int argc, char *argv[])
     try {
         SerialLine line = ptyLink.empty() ? SerialLine::openDevice(device, baud) : SerialLine::createPty(ptyLink);
         line.setSplitBytes(o.splitBytes, o.splitPauseUs);
+        line.setPace(pace);
         if (!ptyLink.empty()) {
             std::fprintf(stderr, "kt-boothsim: line ready at %s\n", ptyLink.c_str());
             std::fflush(stderr);

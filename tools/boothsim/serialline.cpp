@@ -1,11 +1,13 @@
 #include "serialline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -154,7 +156,8 @@ void SerialLine::replacePty()
 
 SerialLine::SerialLine(SerialLine &&o) noexcept
     : m_in(o.m_in), m_out(o.m_out), m_keepSlave(o.m_keepSlave), m_ownsFds(o.m_ownsFds),
-      m_split(o.m_split), m_pauseUs(o.m_pauseUs), m_link(std::move(o.m_link)), m_buf(std::move(o.m_buf)),
+      m_split(o.m_split), m_pauseUs(o.m_pauseUs), m_slot(o.m_slot), m_outClock(o.m_outClock),
+      m_inClock(o.m_inClock), m_chunkTime(o.m_chunkTime), m_link(std::move(o.m_link)), m_buf(std::move(o.m_buf)),
       m_pos(o.m_pos)
 {
     o.m_in = o.m_out = o.m_keepSlave = -1;
@@ -177,9 +180,17 @@ void SerialLine::setSplitBytes(bool on, int pauseMicroseconds)
     m_pauseUs = pauseMicroseconds;
 }
 
+void SerialLine::setPace(int baud)
+{
+    m_slot = baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+    // The default timer slack (50 us) is more than half a slot at 115,200 baud.
+    if (baud > 0)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
 void SerialLine::write(const std::string &bytes)
 {
-    if (!m_split) {
+    if (!m_split && m_slot.count() == 0) {
         writeAtoms({bytes});
         return;
     }
@@ -210,18 +221,36 @@ void SerialLine::writeAtoms(const std::vector<std::string> &atoms)
             throw SimFailure(SimFailure::Device, errnoText("write failed"));
         }
     };
+    if (m_slot.count() > 0) {
+        // A burst goes out byte after byte in consecutive slots from the moment the line is free;
+        // a late wake-up does not move the slots after it.
+        auto t = std::max(m_outClock, Clock::now());
+        for (const auto &a : atoms) {
+            for (char c : a) {
+                t += m_slot;
+                std::this_thread::sleep_until(t);
+                writeAll(std::string(1, c));
+            }
+        }
+        m_outClock = t;
+        m_writeEnd = t;
+        m_awaitingAnswer = true;
+        return;
+    }
     if (!m_split) {
         std::string all;
         for (const auto &a : atoms)
             all += a;
         writeAll(all);
-        return;
+    } else {
+        for (const auto &a : atoms) {
+            writeAll(a);
+            if (m_pauseUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(m_pauseUs));
+        }
     }
-    for (const auto &a : atoms) {
-        writeAll(a);
-        if (m_pauseUs > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(m_pauseUs));
-    }
+    m_writeEnd = Clock::now();
+    m_awaitingAnswer = true;
 }
 
 void SerialLine::discardUnread()
@@ -241,6 +270,11 @@ SerialLine::Fill SerialLine::fill(int timeoutMs)
         const ssize_t n = ::read(m_in, chunk, sizeof chunk);
         if (n > 0) {
             m_buf.assign(chunk, chunk + n);
+            m_chunkTime = Clock::now();
+            if (m_awaitingAnswer) {
+                m_awaitingAnswer = false;
+                m_answerUs.push_back(std::chrono::duration<double, std::micro>(m_chunkTime - m_writeEnd).count());
+            }
             return Fill::Data;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
@@ -261,6 +295,12 @@ char SerialLine::readByte(int timeoutMs, const std::string &what)
 {
     switch (fill(timeoutMs)) {
     case Fill::Data:
+        if (m_slot.count() > 0) {
+            // The byte has arrived once its slot after the one before it (or after the moment
+            // its chunk was read, when the line was idle) has passed.
+            m_inClock = std::max(m_inClock, m_chunkTime) + m_slot;
+            std::this_thread::sleep_until(m_inClock);
+        }
         return m_buf[m_pos++];
     case Fill::Timeout:
         throw SimFailure(SimFailure::Timeout, "no answer within " + std::to_string(timeoutMs) + " ms: " + what);

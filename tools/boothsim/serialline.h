@@ -38,6 +38,10 @@ public:
     // Every byte written on its own with a pause after it, so that the host gets one-byte chunks.
     // Atoms (see writeAtoms) stay together.
     void setSplitBytes(bool on, int pauseMicroseconds);
+    // Times every byte as a line at this speed carries it (10 bits a byte: start, 8 data, stop):
+    // each byte is written on its own at the end of its slot, and a byte of the host counts as
+    // received only once its own slot after the one before it has passed. 0: no pacing.
+    void setPace(int baud);
 
     void write(const std::string &bytes);
     // Each atom is one write; with split bytes, atoms are written one after another with the
@@ -67,6 +71,10 @@ public:
 
     std::string linkPath() const { return m_link; }
 
+    // How long the host took to answer: from the moment the last byte written reached it (its slot
+    // end when paced) to the first byte of the answer, once per write that got one; microseconds.
+    const std::vector<double> &answerTimes() const { return m_answerUs; }
+
 private:
     SerialLine() = default;
     enum class Fill { Data, Timeout, Closed };
@@ -78,6 +86,13 @@ private:
     bool m_ownsFds = true;
     bool m_split = false;
     int m_pauseUs = 0;
+    std::chrono::nanoseconds m_slot{0};
+    std::chrono::steady_clock::time_point m_outClock{};   // end of the last byte written
+    std::chrono::steady_clock::time_point m_inClock{};    // arrival of the last byte taken
+    std::chrono::steady_clock::time_point m_chunkTime{};  // when the buffered chunk was read
+    bool m_awaitingAnswer = false;
+    std::chrono::steady_clock::time_point m_writeEnd{};
+    std::vector<double> m_answerUs;
     std::string m_link;
     std::vector<char> m_buf;
     std::size_t m_pos = 0;

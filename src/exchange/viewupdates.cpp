@@ -1,0 +1,61 @@
+#include "exchange/viewupdates.h"
+
+#include "common/clock.h"
+
+#include <algorithm>
+
+ViewUpdates::ViewUpdates(const Clock &clock, std::function<bool()> lineInHand, QObject *parent)
+    : QObject(parent), m_clock(clock), m_lineInHand(std::move(lineInHand))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ViewUpdates::tick);
+}
+
+void ViewUpdates::addSource(Source source)
+{
+    m_sources.push_back(std::move(source));
+}
+
+void ViewUpdates::changed()
+{
+    if (!m_timer.isActive())
+        arm();
+}
+
+void ViewUpdates::arm()
+{
+    // Due at m_due; a line that ends after that shows it at once, the timer one interval later.
+    const qint64 wait = std::clamp<qint64>(m_due - m_clock.elapsedMs(), 0, IntervalMs);
+    m_timer.start(int(wait + (m_linesSeen ? IntervalMs : 0)));
+}
+
+void ViewUpdates::lineDone(qint64 answerBytes)
+{
+    m_linesSeen = true;
+    if (!m_timer.isActive())
+        return;
+    const qint64 now = m_clock.elapsedMs();
+    if (now >= m_due + IntervalMs || (now >= m_due && answerBytes >= LongAnswerBytes))
+        tick();
+}
+
+void ViewUpdates::tick()
+{
+    if (m_lineInHand && m_lineInHand()) {
+        // The line is between a request and its answer: show it right after.
+        m_timer.start(1);
+        return;
+    }
+    m_timer.stop();
+    m_due = m_clock.elapsedMs() + IntervalMs;
+    bool shown = false;
+    for (const Source &s : m_sources) {
+        if (s.pending()) {
+            s.show();
+            shown = true;
+        }
+    }
+    if (shown && m_afterShow)
+        m_afterShow();
+}

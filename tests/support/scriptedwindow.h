@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/mainwindow.h"
+#include "config/settingsstore.h"
+#include "support/scriptedprompter.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// The real main window on a given serial device and database, with the operator's questions
+// scripted and a settings store of its own in a temporary folder: for end-to-end tests and the
+// benchmarks that run the window (they link kt_window).
+struct ScriptedWindow
+{
+    ScriptedWindow(const QString &device, const QString &databasePath)
+        : settings(dir.filePath(QStringLiteral("settings.ini")))
+    {
+        settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), device);
+        MainWindow::Services services;
+        services.prompter = &prompter;
+        services.settings = &settings;
+        services.databasePath = databasePath;
+        window = std::make_unique<MainWindow>(std::move(services));
+    }
+
+    QTemporaryDir dir;
+    SettingsStore settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+};
