@@ -309,11 +309,17 @@ void TerminalSession::openDatabase(bool clearGrids)
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
         const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
-        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n"
-                                       "Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\"), "
-                                       "then start Kestrun Terminal again. Until then the terminal works, "
-                                       "but the lists that need the database get no answer.")
-                            .arg(path, d->database->problems().join(QLatin1Char('\n'))));
+        // A missing file can be made by importing the lists; a file that is there but unusable is
+        // left alone (an import would write into it).
+        const QString remedy = QFileInfo::exists(d->database->path())
+            ? QStringLiteral("Put a usable election database there (kt-make-sample-db --out \"%1\" writes a "
+                             "sample one) and start Kestrun Terminal again.").arg(path)
+            : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\") and start "
+                             "Kestrun Terminal again, or import your lists with File > Import..., which "
+                             "creates it.").arg(path);
+        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
+                                       "terminal works, but the lists that need the database get no answer.")
+                            .arg(path, d->database->problems().join(QLatin1Char('\n')), remedy));
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);

@@ -3,11 +3,13 @@
 #include "common/errors.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
+#include "database/electionschema.h"
 #include "database/resultsreadout.h"
 #include "database/resultsrows.h"
 #include "dataio/reportdocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString dataCommandBusyReason(bool portOpen, bool exchangeRunning)
@@ -37,6 +39,26 @@ bool ImportCommand::run()
     if (!m_dialog.choose(request))
         return false;
     request.databasePath = m_databasePath;
+
+    // Without an election database the import is how one is made: a new one with the three
+    // tables, empty, which is removed again when nothing was written into it.
+    const bool created = !QFileInfo::exists(m_databasePath);
+    if (created) {
+        const QString path = QDir::toNativeSeparators(QFileInfo(m_databasePath).absoluteFilePath());
+        if (m_prompter.message(QStringLiteral("The election database %1 does not exist. Create it, with the "
+                                              "tables VotersList, CandList and ResultsList empty, and import "
+                                              "into it?").arg(path),
+                               Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle())
+            != Prompter::Answer::Yes)
+            return false;
+        StepTrap trap;
+        trap.attempt([&] { ElectionSchema::createDatabase(m_databasePath); });
+        if (trap.failed()) {
+            m_prompter.warn(trap.lastMessage());
+            return false;
+        }
+        request.backup = false;   // nothing to keep a copy of
+    }
     ImportJob job(request);
     job.setBackupNotice([this](const QString &path) { m_dialog.showBackup(path); });
     const ImportJob::Outcome outcome = job.run(
@@ -45,6 +67,10 @@ bool ImportCommand::run()
     m_dialog.finished(outcome);
     using Status = ImportJob::Outcome::Status;
     const bool written = outcome.status == Status::Imported;
+    if (created && !written) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_databasePath + QLatin1String(suffix));
+    }
     m_prompter.message(outcome.message, Prompter::Buttons::Ok,
                        written || outcome.status == Status::Cancelled ? Prompter::Icon::Information : Prompter::Icon::Warning,
                        applicationTitle());

@@ -44,6 +44,8 @@ private slots:
     void importWaitsForPortAndExchange_data();
     void importWaitsForPortAndExchange();
     void importThroughTheDialog();
+    void importMakesAMissingDatabase_data();
+    void importMakesAMissingDatabase();
     void accessElectionDatabaseConverted();
     void conversionDeclinedOrNotNeeded();
     void accessWithoutElectionTablesNotConverted();
@@ -109,6 +111,43 @@ void TstDataioCommands::importThroughTheDialog()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.last().mid(0, 3), (QVariantList{7, 2, "Frida"}));
     QVERIFY(prompter.verify());
+}
+
+void TstDataioCommands::importMakesAMissingDatabase_data()
+{
+    QTest::addColumn<bool>("create");     // the operator's answer
+    QTest::addColumn<bool>("rowsValid");  // whether any row can be imported
+    QTest::newRow("made and filled") << true << true;
+    QTest::newRow("declined") << false << true;
+    QTest::newRow("nothing imported: no empty file is left") << true << false;
+}
+
+// Without election1.mdb the import makes one with the three tables; it is not left behind empty.
+void TstDataioCommands::importMakesAMissingDatabase()
+{
+    QFETCH(bool, create);
+    QFETCH(bool, rowsValid);
+    writeFile(m_dir->filePath("cands.csv"), rowsValid ? "Ward No;Sl No;F Name\n7;1;Dora\n" : "Ward No;Sl No;F Name\nx;y;Dora\n");
+    ScriptedPrompter prompter;
+    prompter.expectMessage(create ? Prompter::Answer::Yes : Prompter::Answer::No);   // make it?
+    if (create)
+        prompter.expectMessage(Prompter::Answer::Ok);   // the closing report
+    ScriptedDialog dialog;
+    dialog.onChoose = [&](ImportRequest &r) {
+        r.source = SourceSpec::detect(m_dir->filePath("cands.csv"));
+        r.table = "CandList";
+        return true;
+    };
+    ImportCommand command(prompter, dialog, db());
+    QCOMPARE(command.run(), create && rowsValid);
+    QVERIFY(prompter.messages().first().text.contains("does not exist"));
+    QCOMPARE(QFileInfo::exists(db()), create && rowsValid);
+    if (create && rowsValid) {
+        QCOMPARE(rows(db(), "CandList").size(), 1);
+        QCOMPARE(rows(db(), "VotersList").size(), 0);   // the other tables are there, empty
+    }
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
 
 void TstDataioCommands::accessElectionDatabaseConverted()
