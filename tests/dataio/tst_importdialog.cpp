@@ -3,7 +3,7 @@
 #include "../dataio/importfixtures.h"
 
 #include "dataio/dataiocommands.h"
-#include "dataioui/importdialog.h"
+#include "dataio/importdialog.h"
 #include "support/scriptedprompter.h"
 
 #include <QApplication>

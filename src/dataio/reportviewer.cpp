@@ -1,4 +1,4 @@
-#include "dataioui/reportviewer.h"
+#include "dataio/reportviewer.h"
 
 #include "dataio/reportdocument.h"
 

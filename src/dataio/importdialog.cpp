@@ -1,4 +1,4 @@
-#include "dataioui/importdialog.h"
+#include "dataio/importdialog.h"
 
 #include "common/prompter.h"
 #include "common/steptrap.h"
