@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 TrafficModel::TrafficModel(int capacity, QObject *parent)
     : QAbstractTableModel(parent), m_capacity(qMax(1, capacity))
 {
@@ -14,47 +16,85 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
 {
     // Each entry gets a copy of its own bytes: sharing the chunk would keep the whole buffer it
     // came in alive (a read reserves far more than it fills), and a ring of those gigabytes.
-    const qsizetype step = direction == TrafficFormat::Direction::Note ? bytes.size() : MaxEntryBytes;
-    if (bytes.size() <= step) {
-        m_pending.push_back({time, direction, QByteArray(bytes.constData(), bytes.size())});
-    } else {
-        for (qsizetype at = 0; at < bytes.size(); at += step)
-            m_pending.push_back({time, direction, QByteArray(bytes.constData() + at, qMin(step, bytes.size() - at))});
-    }
+    const qsizetype step = direction == TrafficFormat::Direction::Note ? MaxNoteBytes : MaxEntryBytes;
+    if (bytes.isEmpty())
+        pack(time, direction, bytes.constData(), 0);
+    for (qsizetype at = 0; at < bytes.size(); at += step)
+        pack(time, direction, bytes.constData() + at, int(qMin(step, bytes.size() - at)));
     // More waiting than the ring holds: the oldest would only be dropped at the commit.
-    if (m_pending.size() > size_t(m_capacity))
-        m_pending.erase(m_pending.begin(), m_pending.end() - m_capacity);
+    const qsizetype waiting = qsizetype(m_entries.size()) - m_shown;
+    if (waiting > m_capacity)
+        m_entries.erase(m_entries.begin() + m_shown, m_entries.begin() + m_shown + (waiting - m_capacity));
     if (!m_commitTimer.isActive())
         m_commitTimer.start();
+}
+
+void TrafficModel::pack(qint64 time, TrafficFormat::Direction direction, const char *bytes, int length)
+{
+    if (m_blocks.empty() || m_used + length > BlockSize) {
+        m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+        m_used = 0;
+    }
+    Packed p;
+    p.time = time;
+    p.block = m_firstBlock + quint32(m_blocks.size() - 1);
+    p.offset = quint16(m_used);
+    p.length = quint16(length);
+    p.direction = quint8(direction);
+    if (length > 0)
+        std::memcpy(m_blocks.back().get() + m_used, bytes, size_t(length));
+    m_used += length;
+    m_entries.push_back(p);
+}
+
+TrafficModel::Entry TrafficModel::unpack(const Packed &p) const
+{
+    Entry e;
+    e.time = p.time;
+    e.direction = TrafficFormat::Direction(p.direction);
+    if (p.length > 0)
+        e.bytes = QByteArray(m_blocks[size_t(p.block - m_firstBlock)].get() + p.offset, p.length);
+    return e;
+}
+
+void TrafficModel::dropBlocksBefore(quint32 block)
+{
+    // The last block stays: the next entries go into it.
+    while (m_blocks.size() > 1 && m_firstBlock < block) {
+        m_blocks.pop_front();
+        ++m_firstBlock;
+    }
 }
 
 void TrafficModel::commit()
 {
     m_commitTimer.stop();
-    if (m_pending.empty())
+    const int adding = int(m_entries.size()) - m_shown;
+    if (adding <= 0)
         return;
-    const int adding = int(m_pending.size());
-    const int overflow = int(m_rows.size()) + adding - m_capacity;
+    const int overflow = int(m_entries.size()) - m_capacity;
     if (overflow > 0) {
-        const int dropping = qMin(overflow, int(m_rows.size()));
+        const int dropping = qMin(overflow, m_shown);
         beginRemoveRows({}, 0, dropping - 1);
-        m_rows.erase(m_rows.begin(), m_rows.begin() + dropping);
+        m_entries.erase(m_entries.begin(), m_entries.begin() + dropping);
+        m_shown -= dropping;
         endRemoveRows();
     }
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + adding - 1);
-    for (Entry &e : m_pending)
-        m_rows.push_back(std::move(e));
+    dropBlocksBefore(m_entries.front().block);
+    beginInsertRows({}, m_shown, m_shown + adding - 1);
+    m_shown += adding;
     endInsertRows();
-    m_pending.clear();
 }
 
 void TrafficModel::clear()
 {
     m_commitTimer.stop();
-    m_pending.clear();
     beginResetModel();
-    m_rows.clear();
+    m_entries.clear();
+    m_shown = 0;
+    m_blocks.clear();
+    m_firstBlock = 0;
+    m_used = BlockSize;
     endResetModel();
 }
 
@@ -63,8 +103,8 @@ void TrafficModel::setHex(bool on)
     if (on == m_hex)
         return;
     m_hex = on;
-    if (!m_rows.empty())
-        emit dataChanged(index(0, BytesColumn), index(int(m_rows.size()) - 1, BytesColumn), {Qt::DisplayRole});
+    if (m_shown > 0)
+        emit dataChanged(index(0, BytesColumn), index(m_shown - 1, BytesColumn), {Qt::DisplayRole});
 }
 
 QString TrafficModel::lineOf(const Entry &e) const
@@ -74,23 +114,21 @@ QString TrafficModel::lineOf(const Entry &e) const
 
 bool TrafficModel::write(QIODevice &out, QString *error) const
 {
-    auto writeAll = [&](const auto &entries) {
-        for (const Entry &e : entries) {
-            const QByteArray line = lineOf(e).toUtf8() + '\n';
-            if (out.write(line) != line.size()) {
-                if (error)
-                    *error = out.errorString();
-                return false;
-            }
+    // The rows, then the entries waiting for the commit.
+    for (const Packed &p : m_entries) {
+        const QByteArray line = lineOf(unpack(p)).toUtf8() + '\n';
+        if (out.write(line) != line.size()) {
+            if (error)
+                *error = out.errorString();
+            return false;
         }
-        return true;
-    };
-    return writeAll(m_rows) && writeAll(m_pending);
+    }
+    return true;
 }
 
 int TrafficModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int TrafficModel::columnCount(const QModelIndex &parent) const
@@ -100,9 +138,9 @@ int TrafficModel::columnCount(const QModelIndex &parent) const
 
 QVariant TrafficModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= m_shown)
         return {};
-    const Entry &e = entry(index.row());
+    const Entry e = entry(index.row());
     if (role == DirectionRole)
         return int(e.direction);
     if (role == Qt::ToolTipRole && index.column() == BytesColumn)

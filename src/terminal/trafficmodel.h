@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <deque>
-#include <vector>
+#include <memory>
 
 class QIODevice;
 
@@ -15,12 +15,17 @@ class QIODevice;
 // until the next commit (at most about 30 a second), which inserts them as rows in one step and
 // drops the oldest rows past the capacity in another, so a view repaints per commit, not per entry.
 // A chunk longer than MaxEntryBytes becomes several entries (the view shows one line per entry).
+//
+// The bytes of the entries are packed one behind the other in blocks of 64 KiB, and an entry keeps
+// only its time, direction and place (24 bytes): a full ring of a voter load's short lines costs a
+// few megabytes, not an allocation per entry. A block goes when the oldest entry in it does.
 class TrafficModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int DefaultCapacity = 100000;
     static constexpr int MaxEntryBytes = 256;
+    static constexpr int MaxNoteBytes = 4096;   // a longer note goes on as further lines
     static constexpr int CommitIntervalMs = 33;
 
     enum Column { TimeColumn, DirectionColumn, BytesColumn, ColumnCount };
@@ -46,7 +51,7 @@ public:
     void setHex(bool on);
 
     int capacity() const { return m_capacity; }
-    const Entry &entry(int row) const { return m_rows[size_t(row)]; }
+    Entry entry(int row) const { return unpack(m_entries[size_t(row)]); }
     // An entry as one line of text, in the current form.
     QString lineOf(const Entry &entry) const;
     // Writes every entry, waiting ones included, one line each in the current form.
@@ -58,9 +63,28 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    static constexpr int BlockSize = 65536;
+
+    struct Packed
+    {
+        qint64 time = 0;
+        quint32 block = 0;    // the block's number (counted since the ring began)
+        quint16 offset = 0;   // where the bytes start in it
+        quint16 length = 0;
+        quint8 direction = 0;
+    };
+
+    void pack(qint64 time, TrafficFormat::Direction direction, const char *bytes, int length);
+    Entry unpack(const Packed &p) const;
+    void dropBlocksBefore(quint32 block);
+
     int m_capacity;
     bool m_hex = false;
-    std::deque<Entry> m_rows;
-    std::vector<Entry> m_pending;
+    // The rows a view sees (the first m_shown) and behind them the entries waiting for the commit.
+    std::deque<Packed> m_entries;
+    int m_shown = 0;
+    std::deque<std::unique_ptr<char[]>> m_blocks;
+    quint32 m_firstBlock = 0;   // the number of m_blocks.front()
+    int m_used = BlockSize;     // bytes used in the last block (full: none yet)
     QTimer m_commitTimer;
 };

@@ -39,6 +39,7 @@ private slots:
     void rendering();
     void lines();
     void ringKeepsTheLastEntries();
+    void bytesSurviveTheRingsTurn();
     void commitsAreBatched();
     void longChunksAreSplit();
     void entriesKeepOnlyTheirBytes();
@@ -105,6 +106,39 @@ void TestTraffic::ringKeepsTheLastEntries()
     small.commit();
     QCOMPARE(small.rowCount(), 3);
     QCOMPARE(small.entry(0).bytes, QByteArray("7"));
+}
+
+void TestTraffic::bytesSurviveTheRingsTurn()
+{
+    // Entries of every length, an empty note among them, over many rounds of the ring: each row
+    // still holds its own bytes while the oldest blocks of the packed store go.
+    TrafficModel model(300);
+    auto bytesOf = [](int i) {
+        return i % 97 == 0 ? QByteArray() : QByteArray(i % 300, char('a' + i % 26)) + QByteArray::number(i);
+    };
+    int appended = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 50; ++k, ++appended)
+            model.append(appended, appended % 97 == 0 ? Direction::Note : Direction::Received, bytesOf(appended));
+        model.commit();
+    }
+    QCOMPARE(model.rowCount(), 300);
+    // A chunk over 256 bytes is two entries: count back from the newest.
+    int row = model.rowCount() - 1;
+    for (int i = appended - 1; row >= 0; --i) {
+        const QByteArray whole = bytesOf(i);
+        const bool split = i % 97 != 0 && whole.size() > TrafficModel::MaxEntryBytes;
+        if (split) {
+            QCOMPARE(model.entry(row).bytes, whole.mid(TrafficModel::MaxEntryBytes));
+            if (--row < 0)
+                break;
+            QCOMPARE(model.entry(row).bytes, whole.left(TrafficModel::MaxEntryBytes));
+        } else {
+            QCOMPARE(model.entry(row).bytes, whole);
+        }
+        QCOMPARE(model.entry(row).time, qint64(i));
+        --row;
+    }
 }
 
 void TestTraffic::commitsAreBatched()
