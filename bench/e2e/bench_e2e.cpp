@@ -410,11 +410,14 @@ bool byteStream(PtyPair &pty, Run &run, int lines)
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     qint64 answered = 0;
+    QByteArray answers;
     auto readBack = [&] {
         char buf[4096];
         ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) {
             answered += n;
+            answers.append(buf, n);
+        }
     };
     auto t = Clock::now();
     for (int i = 0; i < lines; ++i) {
@@ -428,8 +431,11 @@ bool byteStream(PtyPair &pty, Run &run, int lines)
         }
         readBack();
     }
-    // A line that arrives while the program is busy can share a chunk with the next line's CR;
-    // the two are then one line with one answer. Wait until the answers stop.
+    // A line that arrives while the program is busy can share a chunk with the next line's CR:
+    // a chunk with a CR ends the line and everything in it belongs to that line, so the two are
+    // one line with one answer, and when the chunk ends before the next line's CR, that CR comes
+    // alone as an empty line, which matches the empty expected echo and is answered "$OK".
+    // Wait until the answers stop.
     qint64 before = -1;
     while (answered != before) {
         before = answered;
@@ -439,8 +445,17 @@ bool byteStream(PtyPair &pty, Run &run, int lines)
     ::fcntl(fd, F_SETFL, flags);
     run.records = lines;
     run.lineBytes = qint64(lines) * qint64(line.size());
-    if (answered == 0 || answered % 5 != 0) {
-        run.why = QStringLiteral("%1 answer bytes came back for %2 lines").arg(answered).arg(lines);
+    const QList<QByteArray> pieces = answers.chopped(answers.endsWith('\r') ? 1 : 0).split('\r');
+    qsizetype odd = 0;
+    QByteArray firstOdd;
+    for (const QByteArray &piece : pieces) {
+        if (piece != "$NOK" && piece != "$OK" && odd++ == 0)
+            firstOdd = piece.left(80);
+    }
+    if (answered == 0 || odd > 0 || !answers.endsWith('\r')) {
+        run.why = QStringLiteral("%1 answer bytes came back for %2 lines, %3 of them neither \"$NOK\" nor \"$OK\" "
+                                 "(the first \"%4\")")
+                      .arg(answered).arg(lines).arg(odd).arg(QString::fromLatin1(firstOdd.toPercentEncoding("$ ")));
         return false;
     }
     return true;
