@@ -52,7 +52,8 @@ constexpr int tw(int twips) { return twips / 15; }
 
 // The text of the hidden terminal box is kept as a string (exact CR LF pairs, exact length);
 // the widget is refreshed from it shortly after a change (at most 5 times a second while the text
-// keeps changing), and the monitor pane's terminal view is told of every change.
+// keeps changing), and the monitor pane's terminal view is told of every change. While the widget
+// is hidden (as the window has it) nothing is laid out: it is brought up to date when it is shown.
 class PlainTextBox : public StringTextBox
 {
 public:
@@ -60,17 +61,25 @@ public:
     {
         m_refresh.setSingleShot(true);
         m_refresh.setInterval(200);
-        QObject::connect(&m_refresh, &QTimer::timeout, widget, [this] {
-            m_widget->setPlainText(text());
-            m_widget->moveCursor(QTextCursor::End);
-        });
+        QObject::connect(&m_refresh, &QTimer::timeout, widget, [this] { refresh(); });
     }
     void setText(const QString &t) override { StringTextBox::setText(t); changed(); }
     void replaceSelection(const QString &t) override { StringTextBox::replaceSelection(t); changed(); }
 
+    // Shows the current text in the widget if it is visible and not up to date.
+    void refresh()
+    {
+        if (!m_stale || !m_widget->isVisible())
+            return;
+        m_stale = false;
+        m_widget->setPlainText(text());
+        m_widget->moveCursor(QTextCursor::End);
+    }
+
 private:
     void changed()
     {
+        m_stale = true;
         if (!m_refresh.isActive())
             m_refresh.start();
         m_monitor->terminalTextChanged(text());
@@ -79,6 +88,7 @@ private:
     QPlainTextEdit *m_widget;
     MonitorPane *m_monitor;
     QTimer m_refresh;
+    bool m_stale = false;
 };
 
 // A picture that runs a command when clicked.
@@ -675,6 +685,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == d->central && event->type() == QEvent::Resize)
         layoutGrids();
+    if (watched == d->txtTerm && event->type() == QEvent::Show)
+        QTimer::singleShot(0, d->txtTerm, [this] { d->box->refresh(); });
     // A key typed into the terminal box or into the monitor's terminal view takes the box's path.
     const bool terminal = watched == d->txtTerm || (d->monitor && watched == d->monitor->terminalView());
     if (terminal && event->type() == QEvent::KeyPress) {

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -40,20 +41,30 @@ protected:
     }
 };
 
-// The box's text as the view shows it: a line break for each CR LF (and for a CR alone).
-QString viewText(QStringView boxText)
+// The box's text as the view shows it: a line break for each CR LF (and for a CR alone), and one
+// after every `columns` characters of a longer line, as a terminal wraps. `column` is where the
+// view's last line stands, before and after. Short lines keep the view cheap: a change to the text
+// lays out its last line again, never a whole run of text without a CR (the voter exchange's
+// "Verified ..." texts have none).
+QString viewText(QStringView boxText, int columns, int &column)
 {
     QString out;
-    out.reserve(boxText.size());
+    out.reserve(boxText.size() + boxText.size() / qMax(columns, 1) + 1);
     for (qsizetype i = 0; i < boxText.size(); ++i) {
         const QChar c = boxText.at(i);
         if (c == QLatin1Char('\r')) {
             out += QLatin1Char('\n');
+            column = 0;
             if (i + 1 < boxText.size() && boxText.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-        } else {
-            out += c;
+            continue;
         }
+        if (column >= columns) {
+            out += QLatin1Char('\n');
+            column = 0;
+        }
+        out += c;
+        ++column;
     }
     return out;
 }
@@ -92,8 +103,11 @@ MonitorPane::MonitorPane(QWidget *parent)
     m_terminal->setReadOnly(true);   // typed keys go to the port through the window's filter
     m_terminal->setUndoRedoEnabled(false);   // it only shows; no history of its updates
     m_terminal->setFocusPolicy(Qt::StrongFocus);
-    m_terminal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Wrapped by refreshTerminal at the columns that fit (see viewText), not by the widget.
+    m_terminal->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_terminal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_terminal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_terminal->viewport()->installEventFilter(this);
     m_terminal->setToolTip(QStringLiteral("Terminal: what the line shows; keys typed here are sent"));
 
     m_traffic = new QTableView(m_stack);
@@ -161,18 +175,43 @@ void MonitorPane::terminalTextChanged(const QString &boxText)
     });
 }
 
+int MonitorPane::terminalColumns() const
+{
+    const int charWidth = qMax(1, m_terminal->fontMetrics().horizontalAdvance(QLatin1Char('M')));
+    const int margin = 2 * int(m_terminal->document()->documentMargin());
+    return qMax(MinTerminalColumns, (m_terminal->viewport()->width() - margin) / charWidth);
+}
+
+bool MonitorPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width wraps the text at the new column count, drawn afresh.
+    if (watched == m_terminal->viewport() && event->type() == QEvent::Resize && terminalColumns() != m_columns) {
+        m_shownText.clear();
+        if (!m_refreshPending) {
+            m_refreshPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refreshPending = false;
+                refreshTerminal();
+            });
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
 void MonitorPane::refreshTerminal()
 {
     if (isHidden() || m_stack->currentWidget() != m_terminal || m_shownText == m_boxText)
         return;   // brought up to date when it is shown again
     // The box mostly grows at its end: add what is new; anything else (the cut of its oldest
-    // text, a backspace) shows it afresh.
+    // text, a backspace, a new width) shows it afresh.
     if (!m_shownText.isEmpty() && m_boxText.startsWith(m_shownText) && !m_shownText.endsWith(QLatin1Char('\r'))) {
         QTextCursor end(m_terminal->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(viewText(QStringView(m_boxText).mid(m_shownText.size())));
+        end.insertText(viewText(QStringView(m_boxText).mid(m_shownText.size()), m_columns, m_column));
     } else {
-        m_terminal->setPlainText(viewText(m_boxText));
+        m_columns = terminalColumns();
+        m_column = 0;
+        m_terminal->setPlainText(viewText(m_boxText, m_columns, m_column));
     }
     m_shownText = m_boxText;
     m_terminal->moveCursor(QTextCursor::End);

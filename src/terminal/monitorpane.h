@@ -15,7 +15,8 @@ class TrafficModel;
 
 // The monitor pane, a dock at the bottom of the main window with two views of the line:
 // - "Terminal" (txtMonitor): the terminal box's text as it grows, with a line break where the text
-//   has CR LF. Keys typed there are the window's to handle (it filters them as for the box).
+//   has CR LF, and longer lines wrapped at the columns that fit, as a terminal does. Keys typed
+//   there are the window's to handle (it filters them as for the box).
 // - "Traffic" (tblTraffic): a view on the traffic ring, one line per entry, received and sent in
 //   their own colours. It follows the newest entry while it is scrolled to the end.
 // Both views cost what is visible: the ring commits at most ~30 times a second, rows have one fixed
@@ -25,6 +26,7 @@ class MonitorPane : public QDockWidget, public MonitorView
     Q_OBJECT
 public:
     static constexpr int TerminalRefreshMs = 200;
+    static constexpr int MinTerminalColumns = 20;   // the terminal view wraps at no fewer
 
     static constexpr int DefaultHeight = 200;
 
@@ -53,8 +55,12 @@ public:
     void setPaneHeight(int pixels) override;
     int paneHeight() const override;
 
+    // The characters a line of the terminal view holds at its width.
+    int terminalColumns() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshTerminal();
@@ -67,6 +73,8 @@ private:
     QString m_boxText;     // the box's text as last told
     QString m_shownText;   // the box's text the view shows
     bool m_refreshPending = false;
+    int m_columns = MinTerminalColumns;   // the view's wrap column, as last drawn
+    int m_column = 0;                     // characters on the view's last line
     int m_height = DefaultHeight;
     bool m_followTraffic = true;
 };

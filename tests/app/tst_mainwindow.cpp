@@ -616,6 +616,38 @@ void TestMainWindow::monitorPane()
     QTest::qWait(MonitorPane::TerminalRefreshMs + 50);
     QCOMPARE(terminal->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));   // ... not shown without echo
 
+    // The window's own terminal box stays hidden and is laid out only when it is shown.
+    auto *box = w.findChild<QPlainTextEdit *>("txtTerm");
+    QVERIFY(box->isHidden() && box->toPlainText().isEmpty());
+    box->show();
+    QTRY_COMPARE(box->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));
+    box->hide();
+
+    // A run of text without a CR (the voter exchange's "Verified ..." texts) wraps at the view's
+    // columns, as it grows and when drawn afresh; without the breaks it is the box's text.
+    const int columns = pane->terminalColumns();
+    QVERIFY(columns >= MonitorPane::MinTerminalColumns);
+    QString run;
+    for (int i = 0; run.size() < 3 * columns + 5; ++i)
+        run += QStringLiteral("Verified $%1").arg(i, 4, 10, QLatin1Char('0'));
+    w.session().terminal().ShowTerminalText(run.left(columns + 3));
+    QTRY_VERIFY(terminal->toPlainText().remove(QLatin1Char('\n')).endsWith(run.left(columns + 3)));
+    w.session().terminal().ShowTerminalText(run.mid(columns + 3));   // continues the view's last line
+    auto checkWrapped = [&](const QString &text) {
+        const QStringList lines = terminal->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 1 + (text.size() + columns - 1) / columns);
+        QCOMPARE(lines.at(1), text.left(columns));
+        for (const QString &line : lines)
+            QVERIFY2(line.size() <= columns, qPrintable(line));
+        QCOMPARE(lines.mid(1).join(QString()), text);
+    };
+    QTRY_VERIFY(terminal->toPlainText().endsWith(run.right(5)));
+    checkWrapped(QStringLiteral("Verified $01") + run);
+    pane->showView(MonitorPane::View::Traffic);
+    w.session().terminal().ShowTerminalText(QStringLiteral("\bX"));   // replaces the last character
+    pane->showView(MonitorPane::View::Terminal);                      // drawn afresh
+    checkWrapped(QStringLiteral("Verified $01") + run.chopped(1) + QLatin1Char('X'));
+
     // Traffic view: what was sent and received, one line each; Hex from the pane's button.
     pane->showView(MonitorPane::View::Traffic);
     rig.device->receive(QByteArray("OK\r\n"));
