@@ -43,7 +43,9 @@ public:
     // A long answer (a field's value, which the unit echoes in full) gives the most time, so a due
     // update waits for one, but not for longer than another interval.
     void lineDone(qint64 answerBytes);
-    static constexpr qint64 LongAnswerBytes = 8;
+    // A padded text field (city, names, address): the unit reads and echoes 17 bytes or more,
+    // 3 ms at 115,200 baud, time enough for the window to paint a batch of rows.
+    static constexpr qint64 LongAnswerBytes = 16;
     bool waiting() const { return m_timer.isActive(); }
 
 private:
