@@ -82,7 +82,7 @@ private:
         m_stale = true;
         if (!m_refresh.isActive())
             m_refresh.start();
-        m_monitor->terminalTextChanged(text());
+        m_monitor->terminalTextChanged();
     }
 
     QPlainTextEdit *m_widget;
@@ -249,6 +249,7 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     // The views the session's commands show: the terminal box, the transmission's cancel window,
     // the properties dialog and the monitor pane.
     d->box = std::make_unique<PlainTextBox>(d->txtTerm, d->monitor);
+    d->monitor->setTerminalText([this] { return d->box->text(); });
     d->cancelSend = std::make_unique<FrmCancelSend>(this);
     d->propertiesEditor = std::make_unique<PropertiesDialogEditor>(this, *d->settings);
     TerminalSession::Options options;

@@ -163,9 +163,8 @@ void MonitorPane::setTrafficModel(TrafficModel *traffic)
     });
 }
 
-void MonitorPane::terminalTextChanged(const QString &boxText)
+void MonitorPane::terminalTextChanged()
 {
-    m_boxText = boxText;
     if (m_refreshPending)
         return;
     m_refreshPending = true;
@@ -200,20 +199,23 @@ bool MonitorPane::eventFilter(QObject *watched, QEvent *event)
 
 void MonitorPane::refreshTerminal()
 {
-    if (isHidden() || m_stack->currentWidget() != m_terminal || m_shownText == m_boxText)
+    if (isHidden() || m_stack->currentWidget() != m_terminal || !m_readBox)
         return;   // brought up to date when it is shown again
+    const QString boxText = m_readBox();
+    if (boxText == m_shownText)
+        return;
     // The box mostly grows at its end: add what is new; anything else (the cut of its oldest
     // text, a backspace, a new width) shows it afresh.
-    if (!m_shownText.isEmpty() && m_boxText.startsWith(m_shownText) && !m_shownText.endsWith(QLatin1Char('\r'))) {
+    if (!m_shownText.isEmpty() && boxText.startsWith(m_shownText) && !m_shownText.endsWith(QLatin1Char('\r'))) {
         QTextCursor end(m_terminal->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(viewText(QStringView(m_boxText).mid(m_shownText.size()), m_columns, m_column));
+        end.insertText(viewText(QStringView(boxText).mid(m_shownText.size()), m_columns, m_column));
     } else {
         m_columns = terminalColumns();
         m_column = 0;
-        m_terminal->setPlainText(viewText(m_boxText, m_columns, m_column));
+        m_terminal->setPlainText(viewText(boxText, m_columns, m_column));
     }
-    m_shownText = m_boxText;
+    m_shownText = boxText;
     m_terminal->moveCursor(QTextCursor::End);
     m_terminal->ensureCursorVisible();
 }

@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QHBoxLayout;
@@ -39,8 +40,11 @@ public:
     QPlainTextEdit *terminalView() const { return m_terminal; }
     QTableView *trafficView() const { return m_traffic; }
 
+    // Where the terminal view reads the box's text (at its refresh, so the box's text is not
+    // shared, and copied on its next change, at every change).
+    void setTerminalText(std::function<QString()> boxText) { m_readBox = std::move(boxText); }
     // The terminal box's text changed; the view follows shortly (when it is shown).
-    void terminalTextChanged(const QString &boxText);
+    void terminalTextChanged();
 
     // A button of the pane's tool row that runs a command of the View menu.
     void addCommandButton(QAction *action, const QString &text, const QString &objectName);
@@ -70,7 +74,7 @@ private:
     QHBoxLayout *m_buttons = nullptr;
     QPlainTextEdit *m_terminal = nullptr;
     QTableView *m_traffic = nullptr;
-    QString m_boxText;     // the box's text as last told
+    std::function<QString()> m_readBox;
     QString m_shownText;   // the box's text the view shows
     bool m_refreshPending = false;
     int m_columns = MinTerminalColumns;   // the view's wrap column, as last drawn
