@@ -175,6 +175,7 @@ struct MainWindow::Impl
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
     std::array<QLabel *, PanelCount> panels{};
     QProgressBar *progressBar = nullptr;
+    bool lineStatusPending = false;   // the line's state changed since the panels showed it
     QLabel *devicePanel = nullptr;
     QLabel *linesPanel = nullptr;
     QLabel *countsPanel = nullptr;
@@ -443,7 +444,22 @@ void MainWindow::wireLineStatus()
         d->linesPanel->setText(lines.trimmed());
         d->linesPanel->setToolTip(tip.join(QStringLiteral(", ")));
     };
-    connect(&status, &LineStatus::changed, this, refresh);
+    // An opening, a closing or new settings show at once; the byte counts and the modem lines,
+    // which change while the line runs, follow at the screen's update tick, so their repaint never
+    // comes between a line's bytes and its answer.
+    connect(&status, &LineStatus::changed, this, [this, &status, refresh] {
+        if (status.deviceText() != d->devicePanel->text()) {
+            d->lineStatusPending = false;
+            refresh();
+            return;
+        }
+        d->lineStatusPending = true;
+        d->session->viewUpdates().changed();
+    });
+    d->session->viewUpdates().addSource({[this] { return d->lineStatusPending; }, [this, refresh] {
+                                             d->lineStatusPending = false;
+                                             refresh();
+                                         }});
     refresh();
 }
 
@@ -609,6 +625,9 @@ void MainWindow::load()
         d->grids[size_t(g)]->setModel(d->session->grid(g));
     // Each voter row shows its ward and booth (the grid's spare columns 9 and 10) in front.
     d->grids[size_t(Grid::Voters)]->showColumnsFirst({9, 10});
+    // The monitor's terminal view refreshes at the update tick too.
+    d->monitor->setRefreshScheduler([this] { d->session->viewUpdates().changed(); });
+    d->session->viewUpdates().addSource({[this] { return d->monitor->refreshDue(); }, [this] { d->monitor->refreshNow(); }});
     d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; }, [this] {
                                              d->boxTextsPending = false;
                                              for (size_t b = 0; b < d->boxes.size(); ++b) {
@@ -623,6 +642,9 @@ void MainWindow::load()
         for (GridView *grid : d->grids)
             if (!grid->isHidden())
                 grid->settle();
+        // A panel text of another width moves its neighbours: lay the status bar out now too, or
+        // its repaint would follow later from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     });
 }

@@ -193,6 +193,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->trafficCommands = std::make_unique<TrafficCommands>(d->traffic, window, prompter);
     d->lineStatus = std::make_unique<LineStatus>(*d->port);
     d->monitorView = options.monitorView ? options.monitorView : &d->noMonitorView;
+    // The traffic view's new rows come with the screen's update tick, never while a line is in hand.
+    TrafficModel &trafficRows = d->traffic.model();
+    trafficRows.setCommitScheduler([this] { d->updates->changed(); });
+    d->updates->addSource({[&trafficRows] { return trafficRows.hasPending(); }, [&trafficRows] { trafficRows.commit(); }});
     connect(d->port.get(), &SerialPort::traffic, this,
             [this](SerialPort::Direction direction, qint64 time, const QByteArray &bytes) {
                 d->traffic.record(time, directionOf(direction), bytes);

@@ -170,8 +170,19 @@ void MonitorPane::terminalTextChanged()
     m_refreshPending = true;
     QTimer::singleShot(TerminalRefreshMs, this, [this] {
         m_refreshPending = false;
-        refreshTerminal();
+        if (!m_scheduler) {
+            refreshTerminal();
+            return;
+        }
+        m_refreshDue = true;
+        m_scheduler();
     });
+}
+
+void MonitorPane::refreshNow()
+{
+    m_refreshDue = false;
+    refreshTerminal();
 }
 
 int MonitorPane::terminalColumns() const

@@ -45,6 +45,11 @@ public:
     void setTerminalText(std::function<QString()> boxText) { m_readBox = std::move(boxText); }
     // The terminal box's text changed; the view follows shortly (when it is shown).
     void terminalTextChanged();
+    // The view's refresh, once due, waits for `due` to be answered by refreshNow() (the window's
+    // screen tick, so the view is laid out with everything else). Without one it refreshes itself.
+    void setRefreshScheduler(std::function<void()> due) { m_scheduler = std::move(due); }
+    bool refreshDue() const { return m_refreshDue; }
+    void refreshNow();
 
     // A button of the pane's tool row that runs a command of the View menu.
     void addCommandButton(QAction *action, const QString &text, const QString &objectName);
@@ -75,6 +80,8 @@ private:
     QPlainTextEdit *m_terminal = nullptr;
     QTableView *m_traffic = nullptr;
     std::function<QString()> m_readBox;
+    std::function<void()> m_scheduler;
+    bool m_refreshDue = false;
     QString m_shownText;   // the box's text the view shows
     bool m_refreshPending = false;
     int m_columns = MinTerminalColumns;   // the view's wrap column, as last drawn

@@ -25,7 +25,9 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
     const qsizetype waiting = qsizetype(m_entries.size()) - m_shown;
     if (waiting > m_capacity)
         m_entries.erase(m_entries.begin() + m_shown, m_entries.begin() + m_shown + (waiting - m_capacity));
-    if (!m_commitTimer.isActive())
+    if (m_scheduler)
+        m_scheduler();
+    else if (!m_commitTimer.isActive())
         m_commitTimer.start();
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -44,6 +45,11 @@ public:
     void append(qint64 time, TrafficFormat::Direction direction, const QByteArray &bytes);
     // Makes the waiting entries rows now (the commit timer does it by itself).
     void commit();
+    // Entries wait for commit(), which the owner calls: `changed` is told of each new entry
+    // (the window's screen tick, so the view is repainted with everything else). Without one the
+    // model commits by its own timer.
+    void setCommitScheduler(std::function<void()> changed) { m_scheduler = std::move(changed); }
+    bool hasPending() const { return int(m_entries.size()) > m_shown; }
     // Drops every entry, rows and waiting ones.
     void clear();
 
@@ -87,4 +93,5 @@ private:
     quint32 m_firstBlock = 0;   // the number of m_blocks.front()
     int m_used = BlockSize;     // bytes used in the last block (full: none yet)
     QTimer m_commitTimer;
+    std::function<void()> m_scheduler;
 };
