@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,4 +30,16 @@ void processToolCommandLine(QCommandLineParser &parser, const QCoreApplication &
         std::exit(0);
     }
     parser.process(app);   // --help-all and --version
+}
+
+QTextStream &toolOut()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &toolErr()
+{
+    static QTextStream s(stderr);
+    return s;
 }

@@ -2,6 +2,7 @@
 
 class QCommandLineParser;
 class QCoreApplication;
+class QTextStream;
 
 // Reads the command line of one of the project's Qt tools, after the tool has added its own
 // options, in the same way for every tool: --help (also --help-all) prints the usage and
@@ -9,3 +10,7 @@ class QCoreApplication;
 // option or a missing value prints the error with a pointer to --help and ends the tool with 2.
 // Set the application name before calling.
 void processToolCommandLine(QCommandLineParser &parser, const QCoreApplication &app);
+
+// The tool's standard output and standard error as text streams (one of each for the process).
+QTextStream &toolOut();
+QTextStream &toolErr();

@@ -19,17 +19,8 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream &err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
+QTextStream &out() { return toolOut(); }
+QTextStream &err() { return toolErr(); }
 
 QString numberOrEmpty(const QVariant &v)
 {

@@ -25,17 +25,8 @@ namespace {
 
 enum Exit { Ok = 0, ProblemsFound = 1, Usage = 2, Failed = 3 };
 
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream &err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
+QTextStream &out() { return toolOut(); }
+QTextStream &err() { return toolErr(); }
 
 int fail(const QString &text, int code = Failed)
 {
