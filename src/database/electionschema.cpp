@@ -34,11 +34,11 @@ QList<Column> columnsOf(const QString &table)
     static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("SlNo"),
                                       QStringLiteral("Age"), QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
                                       QStringLiteral("Votes")};
-    for (const ElectionDatabase::TableSpec *spec : tables()) {
-        if (spec->name != table)
+    for (const ElectionDatabase::TableSpec *def : tables()) {
+        if (def->name != table)
             continue;
         QList<Column> out;
-        for (const QString &name : spec->columns)
+        for (const QString &name : def->columns)
             out.append(Column{name, integers.contains(name) ? T::Integer : T::Text});
         return out;
     }
@@ -52,8 +52,8 @@ QList<const ElectionDatabase::TableSpec *> tables()
 
 void requireTables(const SqliteConnection &connection)
 {
-    for (const ElectionDatabase::TableSpec *spec : tables()) {
-        const QString problem = connection.checkTable(spec->name, spec->columns);
+    for (const ElectionDatabase::TableSpec *def : tables()) {
+        const QString problem = connection.checkTable(def->name, def->columns);
         if (!problem.isEmpty())
             throw OperationError(problem);
     }
@@ -74,8 +74,8 @@ void createDatabase(const QString &path)
         } else {
             QSqlQuery q(db);
             QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("BEGIN")};
-            for (const ElectionDatabase::TableSpec *spec : tables())
-                statements << createStatement(*spec);
+            for (const ElectionDatabase::TableSpec *def : tables())
+                statements << createStatement(*def);
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

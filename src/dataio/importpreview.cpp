@@ -3,15 +3,15 @@
 #include "common/errors.h"
 #include "dataio/cellconversion.h"
 
-ImportPreview ImportPreview::read(const SourceSpec &spec, const QString &table, const ColumnMapping *mapping, int maxRows)
+ImportPreview ImportPreview::read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping, int maxRows)
 {
     ImportPreview out;
     const QList<TargetColumn> targets = ImportTargets::columns(table);
     try {
-        auto source = RowSource::open(spec);
+        auto source = RowSource::open(origin);
         out.sourceColumns = source->columnNames();
         const ColumnMapping m = mapping ? *mapping : ColumnMapping::automatic(out.sourceColumns, targets);
-        const bool text = spec.kind == SourceSpec::Kind::Csv;
+        const bool text = origin.kind == SourceSpec::Kind::Csv;
         while (out.rows.size() < maxRows && source->next()) {
             Row row;
             row.place = source->place();

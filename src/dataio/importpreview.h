@@ -26,5 +26,5 @@ struct ImportPreview
     QList<Row> rows;
     QString error;          // the source cannot be read
 
-    static ImportPreview read(const SourceSpec &spec, const QString &table, const ColumnMapping *mapping, int maxRows = 20);
+    static ImportPreview read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping, int maxRows = 20);
 };

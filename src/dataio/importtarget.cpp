@@ -25,8 +25,8 @@ namespace ImportTargets {
 QStringList tableNames()
 {
     QStringList names;
-    for (const auto *spec : ElectionSchema::tables())
-        names << spec->name;
+    for (const auto *def : ElectionSchema::tables())
+        names << def->name;
     return names;
 }
 

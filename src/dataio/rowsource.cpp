@@ -15,28 +15,28 @@ QString label(const QString &path)
 
 SourceSpec SourceSpec::detect(const QString &path)
 {
-    SourceSpec spec;
-    spec.path = path;
+    SourceSpec origin;
+    origin.path = path;
     if (AccessDatabase::looksLikeAccess(path)) {
-        spec.kind = Kind::Access;
+        origin.kind = Kind::Access;
         const AccessDatabase db(path);
         if (!db.tableNames().isEmpty())
-            spec.accessTable = db.tableNames().constFirst();
-        return spec;
+            origin.accessTable = db.tableNames().constFirst();
+        return origin;
     }
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        spec.csv.encoding = TextEncodings::detect(file);
-        spec.csv.delimiter = CsvReader::detectDelimiter(file.read(1 << 16));
+        origin.csv.encoding = TextEncodings::detect(file);
+        origin.csv.delimiter = CsvReader::detectDelimiter(file.read(1 << 16));
     }
-    return spec;
+    return origin;
 }
 
-std::unique_ptr<RowSource> RowSource::open(const SourceSpec &spec)
+std::unique_ptr<RowSource> RowSource::open(const SourceSpec &origin)
 {
-    if (spec.kind == SourceSpec::Kind::Access)
-        return std::make_unique<AccessRowSource>(spec.path, spec.accessTable);
-    return std::make_unique<CsvRowSource>(spec.path, spec.csv);
+    if (origin.kind == SourceSpec::Kind::Access)
+        return std::make_unique<AccessRowSource>(origin.path, origin.accessTable);
+    return std::make_unique<CsvRowSource>(origin.path, origin.csv);
 }
 
 // ---- CsvRowSource ----

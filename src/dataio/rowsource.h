@@ -46,7 +46,7 @@ public:
 
     // Opens the source: its header row (a text file's first record) or column list is read.
     // Throws OperationError naming the file: it cannot be opened, is empty, or is no source.
-    static std::unique_ptr<RowSource> open(const SourceSpec &spec);
+    static std::unique_ptr<RowSource> open(const SourceSpec &origin);
 };
 
 class CsvRowSource : public RowSource

@@ -40,9 +40,9 @@ QList<QVariantList> rows(const QString &path, const QString &table)
     ElectionDatabase db(path);
     db.open();
     int columns = 0;
-    for (const auto *spec : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
-        if (spec->name == table)
-            columns = int(spec->columns.size());
+    for (const auto *def : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+        if (def->name == table)
+            columns = int(def->columns.size());
     }
     auto rs = db.openRecordset(table);
     QList<QVariantList> out;
