@@ -233,6 +233,8 @@ void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
     QVERIFY(rig.session->port().portOpen());
     rig.lock.release();
     QTRY_COMPARE(rig.votes(2), QVariant(7));
+    // The commit is in the file before the worker's reply reaches the collection.
+    QTRY_VERIFY(!rig.session->results().countWaiting());
     QVERIFY(rig.session->shutDown());   // nothing waits any more: nothing is asked
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
