@@ -32,7 +32,7 @@ export DISPLAY=:77 QT_QPA_PLATFORM=xcb
 sleep 1
 (cd "$work/demo" && "$build/src/app/kestrun-terminal") & pids+=($!)
 win=""
-for _ in $(seq 50); do win=$(xdotool search --name "Kestrun Terminal" 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.2; done
+for _ in $(seq 50); do win=$(xdotool search --onlyvisible --name "Kestrun Terminal" 2>/dev/null | head -1) && [ -n "$win" ] && break; sleep 0.2; done
 sleep 1
 # Database > Voters through the keyboard: Alt+D opens the menu, V is the first item.
 # No window manager runs under Xvfb, so "maximised" is done by hand.

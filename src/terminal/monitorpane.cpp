@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -187,9 +188,12 @@ void MonitorPane::refreshNow()
 
 int MonitorPane::terminalColumns() const
 {
-    const int charWidth = qMax(1, m_terminal->fontMetrics().horizontalAdvance(QLatin1Char('M')));
-    const int margin = 2 * int(m_terminal->document()->documentMargin());
-    return qMax(MinTerminalColumns, (m_terminal->viewport()->width() - margin) / charWidth);
+    // A character's advance is fractional: measured over a run, so the columns fit the width.
+    const QString run(64, QLatin1Char('M'));
+    const qreal charWidth = qMax<qreal>(1, QFontMetricsF(m_terminal->font()).horizontalAdvance(run) / run.size());
+    const qreal room = m_terminal->viewport()->width() - 2 * m_terminal->document()->documentMargin()
+                       - m_terminal->cursorWidth() - 1;
+    return qMax(MinTerminalColumns, int(room / charWidth));
 }
 
 bool MonitorPane::eventFilter(QObject *watched, QEvent *event)

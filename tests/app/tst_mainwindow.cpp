@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -637,8 +638,11 @@ void TestMainWindow::monitorPane()
         const QStringList lines = terminal->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 1 + (text.size() + columns - 1) / columns);
         QCOMPARE(lines.at(1), text.left(columns));
-        for (const QString &line : lines)
+        const QFontMetricsF metrics(terminal->font());
+        for (const QString &line : lines) {
             QVERIFY2(line.size() <= columns, qPrintable(line));
+            QVERIFY2(metrics.horizontalAdvance(line) <= terminal->viewport()->width(), qPrintable(line));   // seen whole
+        }
         QCOMPARE(lines.mid(1).join(QString()), text);
     };
     QTRY_VERIFY(terminal->toPlainText().endsWith(run.right(5)));
