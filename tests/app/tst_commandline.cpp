@@ -1,14 +1,8 @@
 // The program's command line: what each form asks for, and the working folder of a start from
 // the menu, down to the start-up message that names where the database was looked for.
 #include "app/commandline.h"
-#include "app/terminalsession.h"
 #include "common/version.h"
-#include "config/settingsstore.h"
-#include "support/fakeclock.h"
-#include "support/fakeserialdevice.h"
-#include "support/fakewindowcontrols.h"
-#include "support/scriptedprompter.h"
-#include "terminal/textbox.h"
+#include "support/headlesssession.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,20 +138,13 @@ void TestCommandLine::menuStartWorksInTheDataFolder()
 void TestCommandLine::menuStartNamesTheFolderWhenTheDatabaseIsMissing()
 {
     const CommandLine cmd = CommandLine::parse({QStringLiteral("kestrun-terminal"), QStringLiteral("--from-menu")});
-    TerminalSession::Options options;
-    options.databasePath = cmd.enterWorkingFolder();
-
     QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("settings.ini"));
-    FakeWindowControls window;
-    StringTextBox box;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    prompter.expectMessage(Prompter::Answer::Ok);
-    TerminalSession session(std::make_unique<FakeSerialDevice>(), window, box, prompter, clock, settings, options);
-    session.startUp();
-    QVERIFY(prompter.verify());
-    const QString said = prompter.messages().constFirst().text;
+    HeadlessSession h(dir.filePath("settings.ini"));
+    h.options.databasePath = cmd.enterWorkingFolder();
+    h.prompter.expectMessage(Prompter::Answer::Ok);
+    h.start();
+    QVERIFY(h.prompter.verify());
+    const QString said = h.prompter.messages().constFirst().text;
     QVERIFY2(said.contains(QDir(CommandLine::menuFolder()).filePath("election1.mdb")), qPrintable(said));
 }
 

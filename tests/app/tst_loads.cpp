@@ -2,15 +2,11 @@
 // session without a window, a unit played line by line on a fake device, time on a fake clock.
 #include "app/terminalsession.h"
 #include "config/portproperties.h"
-#include "config/settingsstore.h"
 #include "exchange/viewupdates.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
-#include "support/fakeclock.h"
-#include "support/fakeserialdevice.h"
-#include "support/fakewindowcontrols.h"
+#include "support/headlesssession.h"
 #include "support/scriptedprompter.h"
-#include "terminal/textbox.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -251,36 +247,29 @@ public:
 void TestLoads::failedPortChangeShowsThePortClosed()
 {
     QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("settings.ini"));
-    FakeWindowControls window;
-    StringTextBox box;
-    ScriptedPrompter prompter;
-    FakeClock clock;
     ChoosingEditor editor;
-    auto *device = new FakeSerialDevice;
-    TerminalSession::Options options;
-    options.databasePath = dir.filePath("none.mdb");
-    options.propertiesEditor = &editor;
-    prompter.expectMessage(Prompter::Answer::Ok);   // no database
-    TerminalSession session(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock, settings, options);
-    session.startUp();
-    QVERIFY(prompter.messages().constFirst().text.contains(QStringLiteral("kt-make-sample-db")));
-    QVERIFY(prompter.messages().constFirst().text.contains(dir.filePath("none.mdb")));
+    HeadlessSession h(dir.filePath("settings.ini"));
+    h.options.databasePath = dir.filePath("none.mdb");
+    h.options.propertiesEditor = &editor;
+    h.prompter.expectMessage(Prompter::Answer::Ok);   // no database
+    TerminalSession &session = h.start();
+    QVERIFY(h.prompter.messages().constFirst().text.contains(QStringLiteral("kt-make-sample-db")));
+    QVERIFY(h.prompter.messages().constFirst().text.contains(dir.filePath("none.mdb")));
     session.trigger(Command::PortOpen);
-    QVERIFY(window.connectedShown());
+    QVERIFY(h.window.connectedShown());
 
-    device->setOpenError(QStringLiteral("No such device"));
-    prompter.expectMessage(Prompter::Answer::Ok);   // the failed reopening
+    h.device->setOpenError(QStringLiteral("No such device"));
+    h.prompter.expectMessage(Prompter::Answer::Ok);   // the failed reopening
     session.trigger(Command::Properties);
     QVERIFY(!session.port().portOpen());
-    QVERIFY(!window.commandChecked("mnuOpen"));
-    QVERIFY(!window.connectedShown());
-    QVERIFY(!window.commandEnabled("mnuHangUp"));
-    QCOMPARE(window.panelText("Settings"), QStringLiteral("Settings: "));
-    QCOMPARE(window.panelText("ConnectTime"), QString());
-    QVERIFY(!window.timerEnabled("Timer1"));
+    QVERIFY(!h.window.commandChecked("mnuOpen"));
+    QVERIFY(!h.window.connectedShown());
+    QVERIFY(!h.window.commandEnabled("mnuHangUp"));
+    QCOMPARE(h.window.panelText("Settings"), QStringLiteral("Settings: "));
+    QCOMPARE(h.window.panelText("ConnectTime"), QString());
+    QVERIFY(!h.window.timerEnabled("Timer1"));
     QString why;
-    QVERIFY2(prompter.verify(&why), qPrintable(why));
+    QVERIFY2(h.prompter.verify(&why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestLoads)

@@ -1,17 +1,13 @@
 // The commands of the menus run on the session alone, without a window: the port toggle, dialling,
 // a line-control command and a text transmission, each through the one dispatch by command.
 #include "app/terminalsession.h"
-#include "config/settingsstore.h"
 #include "dataio/dataiocommands.h"
 #include "exchange/recordgridmodel.h"
 #include "modem/transmitstate.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
-#include "support/fakeclock.h"
-#include "support/fakeserialdevice.h"
-#include "support/fakewindowcontrols.h"
+#include "support/headlesssession.h"
 #include "support/scriptedprompter.h"
-#include "terminal/textbox.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,27 +49,20 @@ void TestSessionCommands::commandsWithoutAWindow()
     QTemporaryDir dir;
     QString error;
     QVERIFY2(writeElectionDb(dir.filePath("election1.mdb"), {}, &error), qPrintable(error));
-    SettingsStore settings(dir.filePath("settings.ini"));
-    FakeWindowControls window;
-    StringTextBox box;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    auto *device = new FakeSerialDevice;
-    TerminalSession::Options options;
-    options.databasePath = dir.filePath("election1.mdb");
-    TerminalSession session(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock, settings, options);
-    session.startUp();
+    HeadlessSession h(dir.filePath("settings.ini"));
+    h.options.databasePath = dir.filePath("election1.mdb");
+    TerminalSession &session = h.start();
 
     session.trigger(Command::PortOpen);
     QVERIFY(session.port().portOpen());
-    QVERIFY(window.commandChecked("mnuOpen"));
-    QVERIFY(window.commandEnabled("TransmitTextFile"));
+    QVERIFY(h.window.commandChecked("mnuOpen"));
+    QVERIFY(h.window.commandEnabled("TransmitTextFile"));
 
-    prompter.expectInput(QStringLiteral("5550123"));
+    h.prompter.expectInput(QStringLiteral("5550123"));
     session.trigger(Command::Dial);
-    QCOMPARE(device->written(), QByteArrayLiteral("ATDT5550123\r\n"));
+    QCOMPARE(h.device->written(), QByteArrayLiteral("ATDT5550123\r\n"));
 
-    prompter.expectInput(QStringLiteral("7"));
+    h.prompter.expectInput(QStringLiteral("7"));
     session.trigger(Command::InputLen);
     QCOMPARE(session.port().inputLen(), 7);
 
@@ -82,16 +71,16 @@ void TestSessionCommands::commandsWithoutAWindow()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("line one\r\nline two\r\n");
     file.close();
-    device->clearWritten();
-    prompter.expectFile(path);
+    h.device->clearWritten();
+    h.prompter.expectFile(path);
     session.trigger(Command::SendText);
-    QCOMPARE(device->written(), QByteArrayLiteral("line one\r\nline two\r\n"));
+    QCOMPARE(h.device->written(), QByteArrayLiteral("line one\r\nline two\r\n"));
     QVERIFY(session.transmitState().cancelTransmit);   // the transmission has ended
 
     // Without a properties editor the Properties command asks nothing.
     session.trigger(Command::Properties);
     QString why;
-    QVERIFY2(prompter.verify(&why), qPrintable(why));
+    QVERIFY2(h.prompter.verify(&why), qPrintable(why));
 }
 
 void TestSessionCommands::importStartsTheListsAgain()
@@ -108,36 +97,29 @@ void TestSessionCommands::importStartsTheListsAgain()
                "2,12,New Town,7,Bob,,New,M,41,1980-02-02,B1,B2\n");
     file.close();
 
-    SettingsStore settings(dir.filePath("settings.ini"));
-    FakeWindowControls window;
-    StringTextBox box;
-    ScriptedPrompter prompter;
-    FakeClock clock;
-    auto *device = new FakeSerialDevice;
-    TerminalSession::Options options;
-    options.databasePath = dir.filePath("election1.mdb");
-    options.importDialog = [csv] { return std::make_unique<ChosenImport>(csv); };
-    TerminalSession session(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock, settings, options);
-    session.startUp();
+    HeadlessSession h(dir.filePath("settings.ini"));
+    h.options.databasePath = dir.filePath("election1.mdb");
+    h.options.importDialog = [csv] { return std::make_unique<ChosenImport>(csv); };
+    TerminalSession &session = h.start();
 
     // One voter field sent from the old list, then the import with the port closed.
     session.trigger(Command::Voters);
-    device->receive("$04\r");
-    QTRY_COMPARE(device->written(), QByteArrayLiteral("$1   \r"));
+    h.device->receive("$04\r");
+    QTRY_COMPARE(h.device->written(), QByteArrayLiteral("$1   \r"));
     QTRY_COMPARE(session.votersGrid()->rowCount(), 1);   // shown at the next screen update
     session.trigger(Command::PortOpen);
     QVERIFY(!session.port().portOpen());
-    prompter.expectMessage(Prompter::Answer::Ok);   // the outcome
+    h.prompter.expectMessage(Prompter::Answer::Ok);   // the outcome
     session.trigger(Command::Import);
 
     // The grid is empty again and the unit is loaded from the first record of the new list.
     QCOMPARE(session.votersGrid()->rowCount(), 0);
     session.trigger(Command::PortOpen);
-    device->clearWritten();
-    device->receive("$04\r");
-    QTRY_COMPARE(device->written(), QByteArrayLiteral("$7   \r"));
+    h.device->clearWritten();
+    h.device->receive("$04\r");
+    QTRY_COMPARE(h.device->written(), QByteArrayLiteral("$7   \r"));
     QString why;
-    QVERIFY2(prompter.verify(&why), qPrintable(why));
+    QVERIFY2(h.prompter.verify(&why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestSessionCommands)
