@@ -58,7 +58,7 @@ double percentile(QList<double> v, double p)
     return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size())))];
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -95,10 +95,12 @@ int main(int argc, char **argv)
             host.db, server.socketSettings(host.id, QStringLiteral("bench-%1").arg(h)));
         host.forwarder->start();
     }
-    const bool caughtUp = QTest::qWaitFor([&] {
-        return std::all_of(hosts.begin(), hosts.end(),
-                           [&](const Host &h) { return h.forwarder->status().confirmedSeq == rowsPerHost; });
-    }, 600000);
+    const bool caughtUp = QTest::qWaitFor(
+        [&] {
+            return std::all_of(hosts.begin(), hosts.end(),
+                               [&](const Host &h) { return h.forwarder->status().confirmedSeq == rowsPerHost; });
+        },
+        600000);
     const double catchUpS = double(timer.nsecsElapsed()) / 1e9;
     if (!caughtUp) {
         std::fprintf(stderr, "bench_central: the forwarders did not catch up\n");
@@ -148,9 +150,11 @@ int main(int argc, char **argv)
     runFor(lagSeconds * 1000);
     tick.stop();
     const double loadCpu = cpuSeconds() - cpuBeforeLoad;
-    if (!QTest::qWaitFor([&] {
-            return std::all_of(hosts.begin(), hosts.end(), [](const Host &h) { return h.committedNs.isEmpty(); });
-        }, 60000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return std::all_of(hosts.begin(), hosts.end(), [](const Host &h) { return h.committedNs.isEmpty(); });
+            },
+            60000))
         std::fprintf(stderr, "bench_central: some rows were not confirmed\n");
     std::printf("lag local commit -> central commit, %d hosts, one count per host every 50 ms for %d s (%lld counts): "
                 "median %.1f ms, p99 %.1f ms, max %.1f ms\n",

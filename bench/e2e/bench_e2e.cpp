@@ -27,8 +27,8 @@
 #include "common/controls.h"
 #include "config/settingsstore.h"
 #include "offscreenwindow.h"
-#include "serial/serialport.h"
 #include "sampledb/sampledata.h"
+#include "serial/serialport.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 #include "support/scriptedwindow.h"
@@ -169,7 +169,7 @@ struct Run
     qint64 cpuUs = 0;
     qint64 rssGrowthKb = 0;
     int rows = 0;
-    qint64 lineBytes = 0;   // both directions, reference runs only
+    qint64 lineBytes = 0;                         // both directions, reference runs only
     double answerMedianUs = 0, answerP99Us = 0;   // the host's answer times, as the simulator saw them
 };
 
@@ -180,8 +180,8 @@ bool simFigure(QProcess &sim, Run &run)
         run.why = QStringLiteral("simulator exit %1: %2").arg(sim.exitCode()).arg(err.trimmed());
         return false;
     }
-    const auto m = QRegularExpression(QStringLiteral(R"((\d+) voter records in ([\d.]+) s \(([\d.]+) records/s\))"))
-                       .match(err);
+    const auto m =
+        QRegularExpression(QStringLiteral(R"((\d+) voter records in ([\d.]+) s \(([\d.]+) records/s\))")).match(err);
     if (!m.hasMatch()) {
         run.why = QStringLiteral("no figure in: ") + err;
         return false;
@@ -236,16 +236,20 @@ class ReferenceHost
 public:
     explicit ReferenceHost(const std::vector<std::vector<std::string>> &rows)
     {
-        const struct { const char *code; int ordinal, width; } codes[] = {
-            {"$01", 0, 2}, {"$02", 1, 2}, {"$03", 2, 15}, {"$04", 3, 4}, {"$05", 4, 15}, {"$06", 5, 15},
-            {"$07", 6, 15}, {"$08", 7, 1}, {"$09", 8, 3}, {"$0A", 9, 0}, {"$0B", 10, 27}, {"$0C", 11, 27},
-            {"$11", -1, -1}, {"$12", -2, -1}};
+        const struct
+        {
+            const char *code;
+            int ordinal, width;
+        } codes[] = {{"$01", 0, 2},   {"$02", 1, 2},   {"$03", 2, 15},  {"$04", 3, 4},  {"$05", 4, 15},
+                     {"$06", 5, 15},  {"$07", 6, 15},  {"$08", 7, 1},   {"$09", 8, 3},  {"$0A", 9, 0},
+                     {"$0B", 10, 27}, {"$0C", 11, 27}, {"$11", -1, -1}, {"$12", -2, -1}};
         for (const auto &row : rows) {
             std::map<std::string, std::string> replies;
             for (const auto &c : codes) {
                 const std::string value = c.ordinal == -1 ? "40" : c.ordinal == -2 ? "12" : row[std::size_t(c.ordinal)];
-                const std::size_t pad = c.width < 0 ? value.size()
-                                                    : value.size() < std::size_t(c.width) ? c.width - value.size() : 0;
+                const std::size_t pad = c.width < 0       ? value.size()
+                    : value.size() < std::size_t(c.width) ? c.width - value.size()
+                                                          : 0;
                 replies[c.code] = "$" + value + std::string(pad, ' ');
             }
             m_replies.push_back(std::move(replies));
@@ -337,8 +341,7 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
 }
 
 // The program process on a fresh pair; `load` runs between its "start" and "stop".
-template <typename Load>
-Run programRun(const QString &self, const QString &dbPath, Load load)
+template <typename Load> Run programRun(const QString &self, const QString &dbPath, Load load)
 {
     Run run;
     PtyPair pty;
@@ -371,9 +374,9 @@ Run programRun(const QString &self, const QString &dbPath, Load load)
     window.waitForBytesWritten();
     const QString result = readLine(30000);
     window.waitForFinished(10000);
-    const auto m = QRegularExpression(
-                       QStringLiteral(R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+))"))
-                       .match(result);
+    const auto m =
+        QRegularExpression(QStringLiteral(R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+))"))
+            .match(result);
     if (!m.hasMatch()) {
         run.ok = false;
         run.why += QStringLiteral(" no result from the program: ") + result;
@@ -455,7 +458,10 @@ bool byteStream(PtyPair &pty, Run &run, int lines)
     if (answered == 0 || odd > 0 || !answers.endsWith('\r')) {
         run.why = QStringLiteral("%1 answer bytes came back for %2 lines, %3 of them neither \"$NOK\" nor \"$OK\" "
                                  "(the first \"%4\")")
-                      .arg(answered).arg(lines).arg(odd).arg(QString::fromLatin1(firstOdd.toPercentEncoding("$ ")));
+                      .arg(answered)
+                      .arg(lines)
+                      .arg(odd)
+                      .arg(QString::fromLatin1(firstOdd.toPercentEncoding("$ ")));
         return false;
     }
     return true;
@@ -520,7 +526,7 @@ void fail(const char *what, const Run &r)
     std::fprintf(stderr, "  %s failed: %s\n", what, qPrintable(r.why));
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -532,11 +538,16 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int v = args.at(i + 1).toInt();
-        if (args.at(i) == QLatin1String("--paced")) paced = v;
-        else if (args.at(i) == QLatin1String("--unpaced")) unpaced = v;
-        else if (args.at(i) == QLatin1String("--memory")) memory = v;
-        else if (args.at(i) == QLatin1String("--stream-lines")) streamLines = v;
-        else if (args.at(i) == QLatin1String("--runs")) runs = v;
+        if (args.at(i) == QLatin1String("--paced"))
+            paced = v;
+        else if (args.at(i) == QLatin1String("--unpaced"))
+            unpaced = v;
+        else if (args.at(i) == QLatin1String("--memory"))
+            memory = v;
+        else if (args.at(i) == QLatin1String("--stream-lines"))
+            streamLines = v;
+        else if (args.at(i) == QLatin1String("--runs"))
+            runs = v;
     }
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
@@ -552,8 +563,8 @@ int main(int argc, char *argv[])
     std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99;
     for (int r = 0; r < runs; ++r) {
         const Run ref = referenceRun(pacedRows, true);
-        const Run prog = programRun(self, pacedDb,
-                                    [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, true); });
+        const Run prog =
+            programRun(self, pacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, true); });
         if (ref.ok && prog.ok && prog.rows == paced) {
             // The line's capacity: the bytes of one record, both ways, back to back.
             const double capacity = 1e6 / (double(ref.lineBytes) / double(ref.records) * kSlotUs);
@@ -572,8 +583,8 @@ int main(int argc, char *argv[])
             status = 1;
         }
         const Run uref = referenceRun(unpacedRows, false);
-        const Run uprog = programRun(self, unpacedDb,
-                                     [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
+        const Run uprog =
+            programRun(self, unpacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
         if (uref.ok && uprog.ok && uprog.rows == unpaced) {
             refUnpaced.push_back(uref.perSecond);
             progUnpaced.push_back(uprog.perSecond);
@@ -604,8 +615,7 @@ int main(int argc, char *argv[])
         const QString memoryDb = dir.filePath(QStringLiteral("memory.mdb"));
         if (!makeDatabase(memoryDb, memory))
             return 1;
-        const Run m = programRun(self, memoryDb,
-                                 [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
+        const Run m = programRun(self, memoryDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
         if (m.ok && m.rows == memory)
             perRow = double(m.rssGrowthKb) * 1024.0 / double(memory);
         else
@@ -613,7 +623,8 @@ int main(int argc, char *argv[])
     }
 
     std::printf("The real main window (offscreen, 1280x1024, voter grid shown) against kt-boothsim over a\n"
-                "pseudo-terminal pair, beside a bare reference host; medians of %d interleaved runs\n", runs);
+                "pseudo-terminal pair, beside a bare reference host; medians of %d interleaved runs\n",
+                runs);
     std::printf("  paced at %d baud, %d voters:\n", kBaud, paced);
     std::printf("    reference host   %8.2f records/s  (%.2f of the line's capacity)\n", median(refPaced),
                 median(refPacedShare));

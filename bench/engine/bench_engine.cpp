@@ -121,9 +121,15 @@ void measureGridMemory()
     for (int target : {10000, 100000}) {
         for (; rows < target; ++rows) {
             const QString cells[9] = {
-                QString::number(rows + 1), letters(rng, 4, 12), letters(rng, 0, 10), letters(rng, 4, 14),
-                rng.bounded(2) ? QStringLiteral("M") : QStringLiteral("F"), QString::number(rng.bounded(18, 100)),
-                QStringLiteral("19%1-%2-%3").arg(rng.bounded(30, 99)).arg(rng.bounded(1, 13), 2, 10, QLatin1Char('0'))
+                QString::number(rows + 1),
+                letters(rng, 4, 12),
+                letters(rng, 0, 10),
+                letters(rng, 4, 14),
+                rng.bounded(2) ? QStringLiteral("M") : QStringLiteral("F"),
+                QString::number(rng.bounded(18, 100)),
+                QStringLiteral("19%1-%2-%3")
+                    .arg(rng.bounded(30, 99))
+                    .arg(rng.bounded(1, 13), 2, 10, QLatin1Char('0'))
                     .arg(rng.bounded(1, 29), 2, 10, QLatin1Char('0')),
                 QString::number(rng.bounded(1, 999)) + QLatin1Char(' ') + letters(rng, 5, 12) + QStringLiteral(" Road"),
                 QStringLiteral("Ward ") + QString::number(rng.bounded(1, 40)) + QLatin1Char(' ') + letters(rng, 4, 10)};
@@ -197,8 +203,9 @@ void printPercentiles(const char *what, std::vector<double> v)
     double sum = 0;
     for (double x : v)
         sum += x;
-    std::printf("  %-8s n=%-9zu median %.2f us   p90 %.2f us   p99 %.2f us   p99.9 %.2f us   max %.1f us   mean %.2f us\n",
-                what, v.size(), at(0.5), at(0.9), at(0.99), at(0.999), v.back() / 1000.0, sum / double(v.size()) / 1000.0);
+    std::printf(
+        "  %-8s n=%-9zu median %.2f us   p90 %.2f us   p99 %.2f us   p99.9 %.2f us   max %.1f us   mean %.2f us\n",
+        what, v.size(), at(0.5), at(0.9), at(0.99), at(0.999), v.back() / 1000.0, sum / double(v.size()) / 1000.0);
 }
 
 int envInt(const char *name, int fallback)
@@ -207,7 +214,7 @@ int envInt(const char *name, int fallback)
     return v.isEmpty() ? fallback : v.toInt();
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -259,8 +266,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nHost time per handled line, VotersList of %d rows, %lld records driven (grid rows %d):\n",
-                voters, (long long)rig.recordsDone, rig.grid.recordRows());
+    std::printf("\nHost time per handled line, VotersList of %d rows, %lld records driven (grid rows %d):\n", voters,
+                (long long)rig.recordsDone, rig.grid.recordRows());
     printPercentiles("request", g_requestNs);
     printPercentiles("echo", g_echoNs);
     std::vector<double> all = g_requestNs;

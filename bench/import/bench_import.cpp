@@ -69,8 +69,8 @@ void writeVoterCsv(const QString &path, int rows)
     QByteArray block = "WardNo,BoothNo,City,SlNo,FName,MName,LName,Sex,Age,DOB,Address1,Address2\n";
     for (int i = 1; i <= rows; ++i) {
         block += QByteArray::number(1 + i % 99) + ',' + QByteArray::number(1 + i / 1000) + ",Kolhapur,"
-                 + QByteArray::number(1 + i % 1000) + ",Venkatesh,Ramesh,Deshmukh,M," + QByteArray::number(18 + i % 80)
-                 + ",14/03/1981,\"14, Shivaji Nagar\",\"Near Bus Stand, 411005\"\n";
+            + QByteArray::number(1 + i % 1000) + ",Venkatesh,Ramesh,Deshmukh,M," + QByteArray::number(18 + i % 80)
+            + ",14/03/1981,\"14, Shivaji Nagar\",\"Near Bus Stand, 411005\"\n";
         if (block.size() > (1 << 20)) {
             f.write(block);
             block.clear();
@@ -98,7 +98,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -123,10 +123,12 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 3; ++i) {
             if (!freshDatabase(db))
                 return 1;
-            const Run a = spawnAndMeasure({importTool, QStringLiteral("--table"), QStringLiteral("VotersList"), csv}, dir.path());
+            const Run a =
+                spawnAndMeasure({importTool, QStringLiteral("--table"), QStringLiteral("VotersList"), csv}, dir.path());
             if (!freshDatabase(db))
                 return 1;
-            const Run b = spawnAndMeasure({sqlite, db, QStringLiteral(".import --csv --skip 1 %1 VotersList").arg(csv)}, dir.path());
+            const Run b = spawnAndMeasure({sqlite, db, QStringLiteral(".import --csv --skip 1 %1 VotersList").arg(csv)},
+                                          dir.path());
             if (!a.ok || !b.ok) {
                 out << "a run failed (kt-import " << a.ok << ", sqlite3 " << b.ok << ")\n";
                 return 1;
@@ -141,9 +143,13 @@ int main(int argc, char *argv[])
         const double oursRate = rows / median(ours), theirsRate = rows / median(theirs);
         out << QStringLiteral("%1 rows (%2 MB): kt-import %3 rows/s, sqlite3 .import %4 rows/s, ratio %5; "
                               "peak memory kt-import %6 MB, sqlite3 %7 MB\n")
-                   .arg(rows).arg(QFileInfo(csv).size() / 1e6, 0, 'f', 1)
-                   .arg(qRound64(oursRate)).arg(qRound64(theirsRate)).arg(oursRate / theirsRate, 0, 'f', 2)
-                   .arg(oursKb / 1024.0, 0, 'f', 1).arg(theirsKb / 1024.0, 0, 'f', 1);
+                   .arg(rows)
+                   .arg(QFileInfo(csv).size() / 1e6, 0, 'f', 1)
+                   .arg(qRound64(oursRate))
+                   .arg(qRound64(theirsRate))
+                   .arg(oursRate / theirsRate, 0, 'f', 2)
+                   .arg(oursKb / 1024.0, 0, 'f', 1)
+                   .arg(theirsKb / 1024.0, 0, 'f', 1);
         out.flush();
     }
     return 0;

@@ -113,10 +113,19 @@ long peakKilobytes()
 class PaintGaps : public QObject
 {
 public:
-    explicit PaintGaps(QWidget *w) { w->installEventFilter(this); clock.start(); }
+    explicit PaintGaps(QWidget *w)
+    {
+        w->installEventFilter(this);
+        clock.start();
+    }
     qint64 longest = 0;
     int paints = 0;
-    void restart() { longest = 0; paints = 0; last = clock.elapsed(); }
+    void restart()
+    {
+        longest = 0;
+        paints = 0;
+        last = clock.elapsed();
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -200,7 +209,7 @@ double waitShare(int seconds)
     return (cpuSeconds() - before) / (wall.elapsed() / 1000.0);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -276,7 +285,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double oldLink = waitShare(10);
-    QFile::remove(link);    // now the name goes too
+    QFile::remove(link);   // now the name goes too
     const double gone = waitShare(10);
     PtyPair second;
     QElapsedTimer back;

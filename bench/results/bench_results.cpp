@@ -58,7 +58,8 @@ int main(int argc, char **argv)
     const std::vector<double> latencyUs = withTrail.finish();
     const std::vector<double> plainUs = without.finish();
     const double rateA = 64 / percentile(a, 0.5), rateB = 64 / percentile(b, 0.5);
-    std::printf("results collection over a pty, durable commits (WAL, synchronous=FULL), db in %s\n", qPrintable(dir.path()));
+    std::printf("results collection over a pty, durable commits (WAL, synchronous=FULL), db in %s\n",
+                qPrintable(dir.path()));
     std::printf("  %d collections of 64 counts on each of two hosts, in turns; rates from the median collection\n",
                 collections);
     std::printf("  counts stored per second with the audit trail:    %.0f\n", rateA);
@@ -66,8 +67,8 @@ int main(int argc, char **argv)
     std::printf("  the audit trail costs %.1f %% of the rate (goal: under 10 %%)\n", 100.0 * (rateB - rateA) / rateB);
     std::printf("  \"$OK\" to commit, with the trail (%zu counts): median %.0f us, p99 %.0f us, max %.0f us\n",
                 latencyUs.size(), percentile(latencyUs, 0.5), percentile(latencyUs, 0.99), percentile(latencyUs, 1.0));
-    std::printf("  \"$OK\" to commit, without the trail:            median %.0f us, p99 %.0f us\n", percentile(plainUs, 0.5),
-                percentile(plainUs, 0.99));
+    std::printf("  \"$OK\" to commit, without the trail:            median %.0f us, p99 %.0f us\n",
+                percentile(plainUs, 0.5), percentile(plainUs, 0.99));
     std::printf("  where it goes, medians with / without the trail:\n");
     std::printf("    candidate text to its echo (the booth looked up again):                %.0f / %.0f us\n",
                 percentile(withTrail.candUs, 0.5), percentile(without.candUs, 0.5));

@@ -35,10 +35,11 @@ bool writeResults(const QString &path, int rows, QString *error)
         if (db.open()) {
             QSqlQuery q(db);
             // Rows are numbered so that the last 64 are the last booth's candidates 1 to 64.
-            ok = q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
-                                       "INSERT INTO ResultsList SELECT (i + %2) / 64 + 1, (i + %2) % 64 + 1, NULL FROM n")
-                             .arg(rows)
-                             .arg((64 - rows % 64) % 64));
+            ok = q.exec(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                               "INSERT INTO ResultsList SELECT (i + %2) / 64 + 1, (i + %2) % 64 + 1, NULL FROM n")
+                    .arg(rows)
+                    .arg((64 - rows % 64) % 64));
             if (!ok)
                 *error = q.lastError().text();
         }
@@ -47,7 +48,7 @@ bool writeResults(const QString &path, int rows, QString *error)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -81,8 +82,8 @@ int main(int argc, char **argv)
             db.setDatabaseName(t->db);
             QSqlQuery q(db);
             if (db.open() && q.exec(QStringLiteral("SELECT count(*), max(Booth_No) FROM ResultsList")) && q.next())
-                std::printf("  %s: %lld rows, last booth %lld\n", qPrintable(QFileInfo(t->db).fileName()), q.value(0).toLongLong(),
-                            q.value(1).toLongLong());
+                std::printf("  %s: %lld rows, last booth %lld\n", qPrintable(QFileInfo(t->db).fileName()),
+                            q.value(0).toLongLong(), q.value(1).toLongLong());
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-count"));
         if (!t->host.start(t->db) || t->host.collect(t->lastBooth, 0) <= 0) {

@@ -66,7 +66,8 @@ public:
             return false;
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KT_RESULTS_HOST), QStringList{"--device", m_pty.slaveName(), "--db", db} + options);
+        m_process.start(QStringLiteral(KT_RESULTS_HOST),
+                        QStringList{"--device", m_pty.slaveName(), "--db", db} + options);
         return m_process.waitForStarted(5000) && waitFor(m_process, "ready", &m_stored);
     }
 
@@ -132,4 +133,4 @@ private:
     QHash<QByteArray, qint64> m_okSentAt;   // "booth cand" -> when its count's "$OK" was written (last collection)
 };
 
-} // namespace resultsbench
+}   // namespace resultsbench

@@ -53,7 +53,7 @@ void BM_StartUpToShown(benchmark::State &state)
 }
 BENCHMARK(BM_StartUpToShown)->Arg(1)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

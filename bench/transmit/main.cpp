@@ -83,7 +83,7 @@ double mbPerSecond(qint64 bytes, qint64 ns)
     return ns > 0 ? double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9) : 0.0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -135,8 +135,8 @@ int main(int argc, char **argv)
 
     std::printf("Transmit Text File through the real main window (offscreen, 1280x1024) over a pseudo-terminal\n");
     std::printf("block size %d bytes (the port's OutBufferSize)\n", port.outBufferSize());
-    std::printf("%8s %10s %12s %10s %7s %14s %14s\n", "size MB", "cat MB/s", "dd bs MB/s", "send MB/s",
-                "ratio", "RSS before kB", "peak RSS kB");
+    std::printf("%8s %10s %12s %10s %7s %14s %14s\n", "size MB", "cat MB/s", "dd bs MB/s", "send MB/s", "ratio",
+                "RSS before kB", "peak RSS kB");
     const int rounds = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 9;
     auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
@@ -169,9 +169,9 @@ int main(int argc, char **argv)
             drain.reset();
             QProcess dd;
             t.restart();
-            dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + path, QStringLiteral("of=") + slave,
-                                            QStringLiteral("bs=%1").arg(port.outBufferSize()),
-                                            QStringLiteral("status=none")});
+            dd.start(QStringLiteral("dd"),
+                     {QStringLiteral("if=") + path, QStringLiteral("of=") + slave,
+                      QStringLiteral("bs=%1").arg(port.outBufferSize()), QStringLiteral("status=none")});
             const bool ddDone = waitForCount(drain, size, 600000);
             const double ddRate = mbPerSecond(size, t.nsecsElapsed());
             dd.waitForFinished(10000);

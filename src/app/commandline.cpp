@@ -14,7 +14,8 @@ const QString programName = QStringLiteral("kestrun-terminal");
 
 struct Options
 {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help and ends.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays this help and ends.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Displays the version and ends.")};
     QCommandLineOption fromMenu{QStringLiteral("from-menu"),
@@ -33,7 +34,7 @@ void prepare(QCommandLineParser &parser, const Options &o)
     parser.addOptions({o.help, o.version, o.fromMenu});
 }
 
-} // namespace
+}   // namespace
 
 QStringList CommandLine::arguments(int argc, char *argv[])
 {
@@ -70,8 +71,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.m_text = QStringLiteral("Kestrun Terminal %1\n").arg(QStringLiteral(KT_VERSION));
     } else if (!parsed || !parser.positionalArguments().isEmpty()) {
         result.m_outcome = Outcome::UsageError;
-        const QString why = parsed ? QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst())
-                                   : parser.errorText();
+        const QString why = parsed
+            ? QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst())
+            : parser.errorText();
         result.m_text = QStringLiteral("%1: %2\nTry \"%1 --help\".\n").arg(programName, why);
     }
     result.m_fromMenu = parser.isSet(o.fromMenu);
@@ -80,7 +82,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             break;
         if (arg.size() > 2 && arg.startsWith(QLatin1Char('-')) && arg[1] != QLatin1Char('-')) {
             const QString name = arg.mid(1).section(QLatin1Char('='), 0, 0);
-            if (!o.help.names().contains(name) && !o.version.names().contains(name) && !o.fromMenu.names().contains(name))
+            if (!o.help.names().contains(name) && !o.version.names().contains(name)
+                && !o.fromMenu.names().contains(name))
                 result.m_foreignSingleDash = true;
         }
     }

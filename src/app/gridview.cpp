@@ -1,13 +1,13 @@
 #include "app/gridview.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QHash>
 #include <QPainter>
-#include <QStaticText>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCellMargin = 10;     // the delegate's margins on both sides, and a little air
+constexpr int kCellMargin = 10;   // the delegate's margins on both sides, and a little air
 constexpr int kUnlabelledWidth = 18;
 
 // The scroll bars repaint whenever rows arrive. The application style paints their groove and
@@ -104,9 +104,9 @@ protected:
         painter->setPen(pal.buttonText().color());
         const QStaticText &number = m_numbers.laidOut(QString::number(logicalIndex + 1), font());
         const QRect box = rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
-        painter->drawStaticText(QPointF(box.right() + 1 - number.size().width(),
-                                        box.top() + (box.height() - number.size().height()) / 2),
-                                number);
+        painter->drawStaticText(
+            QPointF(box.right() + 1 - number.size().width(), box.top() + (box.height() - number.size().height()) / 2),
+            number);
     }
 
 private:
@@ -154,10 +154,9 @@ private:
     mutable LaidOutTexts m_texts;
 };
 
-} // namespace
+}   // namespace
 
-GridView::GridView(QWidget *parent)
-    : QTableView(parent)
+GridView::GridView(QWidget *parent) : QTableView(parent)
 {
     setWordWrap(false);
     setItemDelegate(new CellDelegate(this));
@@ -219,8 +218,9 @@ void GridView::fitHeaders()
     const QFontMetrics header = horizontalHeader()->fontMetrics();
     for (int c = 0; c < columns; ++c) {
         const QString text = m->headerData(c, Qt::Horizontal).toString();
-        m_wanted[size_t(c)] = text.isEmpty() ? kUnlabelledWidth
-                                             : std::min(header.horizontalAdvance(text) + 2 * kCellMargin, MaxColumnWidth);
+        m_wanted[size_t(c)] = text.isEmpty()
+            ? kUnlabelledWidth
+            : std::min(header.horizontalAdvance(text) + 2 * kCellMargin, MaxColumnWidth);
         setColumnWidth(c, m_wanted[size_t(c)]);
     }
 }

@@ -3,11 +3,11 @@
 #include "app/gridview.h"
 #include "app/qtprompter.h"
 #include "app/terminalsession.h"
+#include "central/centraldialog.h"
 #include "common/clock.h"
 #include "common/controls.h"
 #include "common/steptrap.h"
 #include "config/propertiesdialog.h"
-#include "central/centraldialog.h"
 #include "config/settingsstore.h"
 #include "dataio/importdialog.h"
 #include "dataio/reportviewer.h"
@@ -48,7 +48,10 @@
 namespace {
 
 // Design positions are in twips; 15 twips make one pixel at 96 dots per inch.
-constexpr int tw(int twips) { return twips / 15; }
+constexpr int tw(int twips)
+{
+    return twips / 15;
+}
 
 // The text of the hidden terminal box is kept as a string (exact CR LF pairs, exact length);
 // the widget is refreshed from it shortly after a change (at most 5 times a second while the text
@@ -63,8 +66,16 @@ public:
         m_refresh.setInterval(200);
         QObject::connect(&m_refresh, &QTimer::timeout, widget, [this] { refresh(); });
     }
-    void setText(const QString &t) override { StringTextBox::setText(t); changed(); }
-    void replaceSelection(const QString &t) override { StringTextBox::replaceSelection(t); changed(); }
+    void setText(const QString &t) override
+    {
+        StringTextBox::setText(t);
+        changed();
+    }
+    void replaceSelection(const QString &t) override
+    {
+        StringTextBox::replaceSelection(t);
+        changed();
+    }
 
     // Shows the current text in the widget if it is visible and not up to date.
     void refresh()
@@ -149,24 +160,54 @@ struct MenuDef
 const std::vector<MenuDef> &menuLayout()
 {
     static const std::vector<MenuDef> menus = {
-        {"mnuFile", "&File", {{Command::OpenLog}, {Command::CloseLog}, {Command::Import}, {{}, "M3"},
-                              {Command::SendText}, {{}, "Bar2"}, {Command::FileExit}}},
+        {"mnuFile",
+         "&File",
+         {{Command::OpenLog},
+          {Command::CloseLog},
+          {Command::Import},
+          {{}, "M3"},
+          {Command::SendText},
+          {{}, "Bar2"},
+          {Command::FileExit}}},
         {"mnuPort", "&CommPort", {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
-        {"mnuMSComm", "&MSComm", {{Command::InputLen}, {Command::RThreshold}, {Command::SThreshold},
-                                  {Command::ParityReplace}, {Command::DTREnable}, {{}, "Bar3"},
-                                  {Command::CDHolding}, {Command::CTSHolding}, {Command::DSRHolding}}},
+        {"mnuMSComm",
+         "&MSComm",
+         {{Command::InputLen},
+          {Command::RThreshold},
+          {Command::SThreshold},
+          {Command::ParityReplace},
+          {Command::DTREnable},
+          {{}, "Bar3"},
+          {Command::CDHolding},
+          {Command::CTSHolding},
+          {Command::DSRHolding}}},
         {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
-        {"mnuDataBase", "&Database", {{Command::Voters}, {Command::Candidates}, {Command::Results}, {{}, "Bar4"},
-                                      {Command::SendAgain}, {Command::AbandonResults}, {{}, "MBar2"},
-                                      {Command::PrepareResults}, {Command::ResultsReport}, {Command::Central}}},
-        {"mnuView", "&View", {{Command::MonitorPane}, {{}, "VBar1"}, {Command::TrafficHex},
-                              {Command::TrafficClear}, {Command::TrafficSaveAs}, {{}, "VBar2"},
-                              {Command::TrafficFile}}},
+        {"mnuDataBase",
+         "&Database",
+         {{Command::Voters},
+          {Command::Candidates},
+          {Command::Results},
+          {{}, "Bar4"},
+          {Command::SendAgain},
+          {Command::AbandonResults},
+          {{}, "MBar2"},
+          {Command::PrepareResults},
+          {Command::ResultsReport},
+          {Command::Central}}},
+        {"mnuView",
+         "&View",
+         {{Command::MonitorPane},
+          {{}, "VBar1"},
+          {Command::TrafficHex},
+          {Command::TrafficClear},
+          {Command::TrafficSaveAs},
+          {{}, "VBar2"},
+          {Command::TrafficFile}}},
     };
     return menus;
 }
 
-} // namespace
+}   // namespace
 
 struct MainWindow::Impl
 {
@@ -209,13 +250,9 @@ struct MainWindow::Impl
     std::map<Notices::Topic, QMessageBox *> notices;
 };
 
-MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(Services{}, parent)
-{
-}
+MainWindow::MainWindow(QWidget *parent) : MainWindow(Services{}, parent) {}
 
-MainWindow::MainWindow(Services services, QWidget *parent)
-    : QMainWindow(parent), d(std::make_unique<Impl>())
+MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent), d(std::make_unique<Impl>())
 {
     setObjectName(QStringLiteral("frmTerminal"));
     setWindowTitle(applicationTitle());
@@ -267,8 +304,8 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     };
     options.monitorView = d->monitor;
     options.notices = this;
-    d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter,
-                                                   *d->clock, *d->settings, options);
+    d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter, *d->clock,
+                                                   *d->settings, options);
     d->monitor->setTrafficModel(&d->session->traffic().model());
     wireCommands();
     wireLineStatus();
@@ -353,7 +390,12 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbrStatus"));
     bar->setSizeGripEnabled(false);
-    struct PanelDef { Panel panel; const char *text, *tip; int stretch; };
+    struct PanelDef
+    {
+        Panel panel;
+        const char *text, *tip;
+        int stretch;
+    };
     const PanelDef panels[] = {
         {Panel::Status, "Status:", "Communications Port Status", 3},
         {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended", 3},
@@ -404,7 +446,11 @@ void MainWindow::buildMonitor()
     d->monitor = new MonitorPane(this);
     addDockWidget(Qt::BottomDockWidgetArea, d->monitor);
     d->monitor->terminalView()->installEventFilter(this);
-    const struct { Command command; const char *text, *name; } buttons[] = {
+    const struct
+    {
+        Command command;
+        const char *text, *name;
+    } buttons[] = {
         {Command::TrafficHex, "Hex", "cmdTrafficHex"},
         {Command::TrafficClear, "Clear", "cmdTrafficClear"},
         {Command::TrafficSaveAs, "Save As...", "cmdTrafficSaveAs"},
@@ -433,8 +479,10 @@ void MainWindow::wireLineStatus()
             lines += QStringLiteral("<span style=\"color:%1\">%2</span>%3 ")
                          .arg(on ? QStringLiteral("#17a317") : QStringLiteral("#9a9a9a"),
                               on ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"), name);
-            tip << name + (state == LineStatus::State::Closed ? QStringLiteral(": port closed")
-                                                              : on ? QStringLiteral(" on") : QStringLiteral(" off"));
+            tip << name
+                    + (state == LineStatus::State::Closed ? QStringLiteral(": port closed")
+                           : on                           ? QStringLiteral(" on")
+                                                          : QStringLiteral(" off"));
         }
         if (!available) {
             // A pseudo-terminal has no modem lines: nothing to show, and no "off" that would mislead.
@@ -456,7 +504,8 @@ void MainWindow::wireLineStatus()
         d->lineStatusPending = true;
         d->session->viewUpdates().changed();
     });
-    d->session->viewUpdates().addSource({[this] { return d->lineStatusPending; }, [this, refresh] {
+    d->session->viewUpdates().addSource({[this] { return d->lineStatusPending; },
+                                         [this, refresh] {
                                              d->lineStatusPending = false;
                                              refresh();
                                          }});
@@ -470,7 +519,13 @@ void MainWindow::buildControls()
     setCentralWidget(d->central);
     d->central->installEventFilter(this);   // the monitor pane changes its height, not the window's
 
-    struct Header { const char *label; int labelLeft; HeaderBox box; int boxLeft, width; };
+    struct Header
+    {
+        const char *label;
+        int labelLeft;
+        HeaderBox box;
+        int boxLeft, width;
+    };
     const Header headers[] = {
         {"City", 120, HeaderBox::City, 600, 2172},
         {"Booth No", 2880, HeaderBox::Booth, 3720, 852},
@@ -501,9 +556,9 @@ void MainWindow::buildControls()
         control->setFrameShape(QFrame::Panel);
         control->setFrameShadow(QFrame::Sunken);
         control->setToolTip(QStringLiteral("Where the recordset of %1 in election1.mdb stands")
-                                .arg(c == DataControl::Voters ? QStringLiteral("VotersList")
-                                     : c == DataControl::Candidates ? QStringLiteral("CandList")
-                                                                    : QStringLiteral("ResultsList")));
+                                .arg(c == DataControl::Voters           ? QStringLiteral("VotersList")
+                                         : c == DataControl::Candidates ? QStringLiteral("CandList")
+                                                                        : QStringLiteral("ResultsList")));
         control->setGeometry(8 + int(c) * 230, dataTop, 222, control->sizeHint().height() + 4);
         d->dataControls[size_t(c)] = control;
     }
@@ -528,10 +583,14 @@ void MainWindow::buildControls()
 
 void MainWindow::buildTimers()
 {
-    struct TimerDef { WindowTimer timer; int interval; bool running; };
-    const TimerDef timers[] = {{WindowTimer::Timer1, 1000, true},
-                               {WindowTimer::Timer2, 2000, false},
-                               {WindowTimer::Timer3, 50, false}};
+    struct TimerDef
+    {
+        WindowTimer timer;
+        int interval;
+        bool running;
+    };
+    const TimerDef timers[] = {
+        {WindowTimer::Timer1, 1000, true}, {WindowTimer::Timer2, 2000, false}, {WindowTimer::Timer3, 50, false}};
     for (const TimerDef &t : timers) {
         auto *timer = new QTimer(this);
         timer->setObjectName(timerName(t.timer));
@@ -627,8 +686,10 @@ void MainWindow::load()
     d->grids[size_t(Grid::Voters)]->showColumnsFirst({9, 10});
     // The monitor's terminal view refreshes at the update tick too.
     d->monitor->setRefreshScheduler([this] { d->session->viewUpdates().changed(); });
-    d->session->viewUpdates().addSource({[this] { return d->monitor->refreshDue(); }, [this] { d->monitor->refreshNow(); }});
-    d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; }, [this] {
+    d->session->viewUpdates().addSource(
+        {[this] { return d->monitor->refreshDue(); }, [this] { d->monitor->refreshNow(); }});
+    d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; },
+                                         [this] {
                                              d->boxTextsPending = false;
                                              for (size_t b = 0; b < d->boxes.size(); ++b) {
                                                  if (d->boxTexts[b])

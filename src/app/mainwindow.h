@@ -34,11 +34,11 @@ class MainWindow : public QMainWindow, public WindowControls, public Notices
 public:
     struct Services
     {
-        Prompter *prompter = nullptr;            // default: Qt dialogs
-        Clock *clock = nullptr;                  // default: system clock
-        SettingsStore *settings = nullptr;       // default: the user's store
-        std::unique_ptr<SerialDevice> device;    // default: QSerialPort
-        QString databasePath;                    // default: election1.mdb in the working directory
+        Prompter *prompter = nullptr;           // default: Qt dialogs
+        Clock *clock = nullptr;                 // default: system clock
+        SettingsStore *settings = nullptr;      // default: the user's store
+        std::unique_ptr<SerialDevice> device;   // default: QSerialPort
+        QString databasePath;                   // default: election1.mdb in the working directory
     };
 
     explicit MainWindow(QWidget *parent = nullptr);

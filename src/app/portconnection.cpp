@@ -8,8 +8,7 @@
 
 PortConnection::PortConnection(SerialPort &port, WindowControls &window, Prompter &prompter, Clock &clock)
     : m_port(port), m_window(window), m_prompter(prompter), m_clock(clock)
-{
-}
+{}
 
 void PortConnection::toggle()
 {
@@ -56,8 +55,8 @@ void PortConnection::clockTick()
     const QDateTime now = m_clock.now();
     // Until the clock first starts, connectStart is the zero date and time (midnight), so the
     // panel shows the local time of day.
-    const qint64 elapsed = m_connectStart.isValid() ? m_connectStart.msecsTo(now)
-                                                    : qint64(now.time().msecsSinceStartOfDay());
+    const qint64 elapsed =
+        m_connectStart.isValid() ? m_connectStart.msecsTo(now) : qint64(now.time().msecsSinceStartOfDay());
     // A tick is due at a whole second but may come a little before or after it; the panel shows
     // that whole second (rounding down would lose one whenever the timer fires early).
     const qint64 wholeSeconds = (elapsed >= 0 ? elapsed + 500 : elapsed - 500) / 1000;

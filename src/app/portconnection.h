@@ -24,7 +24,7 @@ public:
 
     void StartConnectClock() override;
     void StopConnectClock() override;
-    void clockTick();                       // Timer1, every second while enabled: the whole seconds elapsed
+    void clockTick();   // Timer1, every second while enabled: the whole seconds elapsed
     QDateTime connectStart() const { return m_connectStart; }
     // "hh:nn:ss" of the time-of-day part of the elapsed time.
     static QString formatElapsed(qint64 elapsedMs);

@@ -23,7 +23,7 @@ void takeFocusWhenShown(QDialog &dialog, QWidget *focus)
     });
 }
 
-} // namespace
+}   // namespace
 
 Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
 {

@@ -5,8 +5,8 @@
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/clock.h"
-#include "common/notices.h"
 #include "common/displaytext.h"
+#include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -14,10 +14,10 @@
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
-#include "dataio/accessconversion.h"
-#include "dataio/dataiocommands.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
+#include "dataio/accessconversion.h"
+#include "dataio/dataiocommands.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
 #include "exchange/lineport.h"
@@ -58,7 +58,7 @@ public:
 
 const QString kStatusBlank = QStringLiteral("Status: ");
 
-} // namespace
+}   // namespace
 
 struct TerminalSession::Impl
 {
@@ -122,16 +122,16 @@ TrafficFormat::Direction directionOf(SerialPort::Direction direction)
     return direction == SerialPort::Received ? TrafficFormat::Direction::Received : TrafficFormat::Direction::Sent;
 }
 
-} // namespace
+}   // namespace
 
 TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
-                                 Prompter &prompter, Clock &clock, SettingsStore &settings,
-                                 const Options &options, QObject *parent)
+                                 Prompter &prompter, Clock &clock, SettingsStore &settings, const Options &options,
+                                 QObject *parent)
     : QObject(parent), m_window(window), m_prompter(prompter), m_clock(clock), m_settings(settings),
       d(std::make_unique<Impl>())
 {
-    d->port = std::make_unique<SerialPort>(std::move(device),
-                                           [this](int n) { return m_settings.portDevice(n); }, this);
+    d->port = std::make_unique<SerialPort>(
+        std::move(device), [this](int n) { return m_settings.portDevice(n); }, this);
     // Built before anything else listens to the port, so that it knows of a loss first.
     d->reconnector = std::make_unique<PortReconnector>(*d->port, [this] { return m_settings.reconnect(); });
     d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
@@ -139,8 +139,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
     d->logCommands = std::make_unique<LogCommands>(d->log, window, prompter);
     d->terminal->setCloseLogCommand([this] { d->logCommands->closeLogFile(); });
-    const QString dbPath =
-        options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
+    const QString dbPath = options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
     d->database = std::make_unique<ElectionDatabase>(dbPath);
 
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
@@ -166,16 +165,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
     d->results = std::make_unique<ResultsCollection>(
-        ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices,
-                                    *d->terminal, clock, [this] { return d->port->deviceName(); }});
+        ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices, *d->terminal,
+                                    clock, [this] { return d->port->deviceName(); }});
     // The grid shows each count as the worker read it back in the commit's transaction, also a
     // count stored after its collection ended (the port was lost while it waited), and marks
     // what the audit trail says must be collected again.
-    connect(d->resultsWorker.get(), &ResultsWorker::answered, d->resultsGrid.get(), [this](const ResultsWorker::Reply &reply) {
-        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
-            d->resultsGrid->showRow(*reply.row);
-    });
-    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(), &ResultsGridModel::applyAudit);
+    connect(d->resultsWorker.get(), &ResultsWorker::answered, d->resultsGrid.get(),
+            [this](const ResultsWorker::Reply &reply) {
+                if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+                    d->resultsGrid->showRow(*reply.row);
+            });
+    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
+            &ResultsGridModel::applyAudit);
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -196,7 +197,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // The traffic view's new rows come with the screen's update tick, never while a line is in hand.
     TrafficModel &trafficRows = d->traffic.model();
     trafficRows.setCommitScheduler([this] { d->updates->changed(); });
-    d->updates->addSource({[&trafficRows] { return trafficRows.hasPending(); }, [&trafficRows] { trafficRows.commit(); }});
+    d->updates->addSource(
+        {[&trafficRows] { return trafficRows.hasPending(); }, [&trafficRows] { trafficRows.commit(); }});
     connect(d->port.get(), &SerialPort::traffic, this,
             [this](SerialPort::Direction direction, qint64 time, const QByteArray &bytes) {
                 d->traffic.record(time, directionOf(direction), bytes);
@@ -286,8 +288,9 @@ void TerminalSession::startUp()
     const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
     if (heightRead && height > 0)
         d->monitorView->setPaneHeight(height);
-    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible")).compare(
-                             QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible"))
+                             .compare(QLatin1String("False"), Qt::CaseInsensitive)
+        != 0;
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
 
@@ -317,10 +320,12 @@ void TerminalSession::openDatabase(bool clearGrids)
         // left alone (an import would write into it).
         const QString remedy = QFileInfo::exists(d->database->path())
             ? QStringLiteral("Put a usable election database there (kt-make-sample-db --out \"%1\" writes a "
-                             "sample one) and start Kestrun Terminal again.").arg(path)
+                             "sample one) and start Kestrun Terminal again.")
+                  .arg(path)
             : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\") and start "
                              "Kestrun Terminal again, or import your lists with File > Import..., which "
-                             "creates it.").arg(path);
+                             "creates it.")
+                  .arg(path);
         m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
                                        "terminal works, but the lists that need the database get no answer.")
                             .arg(path, d->database->problems().join(QLatin1Char('\n')), remedy));
@@ -331,12 +336,11 @@ void TerminalSession::openDatabase(bool clearGrids)
     // The results store opens (and builds its lookup index where it is missing) in the background.
     d->resultsWorker->submit(ResultsWorker::Request());
 
-    d->voters = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort,
-                                                 *d->voterRecords, *d->votersGrid, m_window, *d->terminal,
-                                                 ExchangeEngine::windowYield(m_window));
+    d->voters =
+        std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort, *d->voterRecords,
+                                         *d->votersGrid, m_window, *d->terminal, ExchangeEngine::windowYield(m_window));
     d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
-                                                     *d->candidateRecords, *d->candidatesGrid, m_window,
-                                                     *d->terminal);
+                                                     *d->candidateRecords, *d->candidatesGrid, m_window, *d->terminal);
     d->voters->setProgress(d->voterProgress.get());
     d->candidates->setProgress(d->candidateProgress.get());
     d->handler->setReceivers(d->voters.get(), d->candidates.get(), d->results.get());
@@ -390,7 +394,8 @@ void TerminalSession::trigger(Command command)
     case Command::PortOpen:
         // Closing the port ends a results collection; a count that would be lost is asked about.
         if (d->port->portOpen()
-            && !abandonResults(QStringLiteral("the port was closed by the operator"), false, QStringLiteral("Close the port?")))
+            && !abandonResults(QStringLiteral("the port was closed by the operator"), false,
+                               QStringLiteral("Close the port?")))
             break;
         d->connection->toggle();
         break;
@@ -471,7 +476,8 @@ void TerminalSession::showMonitor(bool visible)
 {
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
-    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"), visible ? QStringLiteral("True") : QStringLiteral("False"));
+    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"),
+                        visible ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, const QString &question)
@@ -485,7 +491,8 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
             text += QStringLiteral(" %1 is acknowledged by the unit but not stored yet; it would be lost.")
                         .arg(results.waitingCountText());
         text += QLatin1Char(' ') + question;
-        const auto answer = m_prompter.message(text, Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle());
+        const auto answer =
+            m_prompter.message(text, Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle());
         if (answer != Prompter::Answer::Yes)
             return false;
         // The box let the line run: the collection may have ended meanwhile.
@@ -508,7 +515,8 @@ void TerminalSession::chooseExchange(const QString &mode)
     // keeps the collection and the mode on No.
     if (shown != Grid::Results) {
         const QString name = shown == Grid::Voters ? QStringLiteral("Voters") : QStringLiteral("Candidates");
-        if (!abandonResults(QStringLiteral("the operator chose Database > ") + name, true, QStringLiteral("Abandon it?")))
+        if (!abandonResults(QStringLiteral("the operator chose Database > ") + name, true,
+                            QStringLiteral("Abandon it?")))
             return;
     }
     m_exchangeMode = mode;
@@ -545,10 +553,9 @@ void TerminalSession::sendAgainFromFirst()
         return;   // the results have no first record to go back to
     LoadProgress &progress = this->progress(engine == d->voters.get() ? Grid::Voters : Grid::Candidates);
     if (progress.inRecord()) {
-        const QString question =
-            QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
-                           "The unit gets the first record's values from its next request on.")
-                .arg(progress.positionText(), progress.plural().toLower());
+        const QString question = QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
+                                                "The unit gets the first record's values from its next request on.")
+                                     .arg(progress.positionText(), progress.plural().toLower());
         if (m_prompter.message(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
             != Prompter::Answer::Ok)
             return;
@@ -587,9 +594,9 @@ bool TerminalSession::shutDown()
         qint64 deadline = m_clock.elapsedMs() + grace;
         // Drained, or the port was closed while we waited: go on. Past the deadline: ask.
         while (!d->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
-            const auto answer = m_prompter.message(QStringLiteral("Data cannot be sent"),
-                                                   Prompter::Buttons::AbortRetryIgnore,
-                                                   Prompter::Icon::Question, applicationTitle());
+            const auto answer =
+                m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
+                                   Prompter::Icon::Question, applicationTitle());
             if (answer == Prompter::Answer::Abort)
                 return false;
             if (answer == Prompter::Answer::Ignore)
@@ -611,28 +618,82 @@ bool TerminalSession::shutDown()
     return true;
 }
 
-SerialPort &TerminalSession::port() { return *d->port; }
-PortReconnector &TerminalSession::reconnector() { return *d->reconnector; }
-TrafficRecorder &TerminalSession::traffic() { return d->traffic; }
-LineStatus &TerminalSession::lineStatus() { return *d->lineStatus; }
-CommEventHandler &TerminalSession::commHandler() { return *d->handler; }
-PortConnection &TerminalSession::connection() { return *d->connection; }
-TerminalText &TerminalSession::terminal() { return *d->terminal; }
-CommLog &TerminalSession::log() { return d->log; }
-ElectionDatabase &TerminalSession::database() { return *d->database; }
-LogCommands &TerminalSession::logCommands() { return *d->logCommands; }
-ResultsCollection &TerminalSession::results() { return *d->results; }
-ResultsWorker &TerminalSession::resultsWorker() { return *d->resultsWorker; }
-Dialer &TerminalSession::dialer() { return *d->dialer; }
-TextTransmitter &TerminalSession::transmitter() { return *d->transmitter; }
-TransmitState &TerminalSession::transmitState() { return d->transmit; }
-LineControl &TerminalSession::lineControl() { return *d->lineControl; }
-PortPropertiesCommand &TerminalSession::properties() { return *d->properties; }
+SerialPort &TerminalSession::port()
+{
+    return *d->port;
+}
+PortReconnector &TerminalSession::reconnector()
+{
+    return *d->reconnector;
+}
+TrafficRecorder &TerminalSession::traffic()
+{
+    return d->traffic;
+}
+LineStatus &TerminalSession::lineStatus()
+{
+    return *d->lineStatus;
+}
+CommEventHandler &TerminalSession::commHandler()
+{
+    return *d->handler;
+}
+PortConnection &TerminalSession::connection()
+{
+    return *d->connection;
+}
+TerminalText &TerminalSession::terminal()
+{
+    return *d->terminal;
+}
+CommLog &TerminalSession::log()
+{
+    return d->log;
+}
+ElectionDatabase &TerminalSession::database()
+{
+    return *d->database;
+}
+LogCommands &TerminalSession::logCommands()
+{
+    return *d->logCommands;
+}
+ResultsCollection &TerminalSession::results()
+{
+    return *d->results;
+}
+ResultsWorker &TerminalSession::resultsWorker()
+{
+    return *d->resultsWorker;
+}
+Dialer &TerminalSession::dialer()
+{
+    return *d->dialer;
+}
+TextTransmitter &TerminalSession::transmitter()
+{
+    return *d->transmitter;
+}
+TransmitState &TerminalSession::transmitState()
+{
+    return d->transmit;
+}
+LineControl &TerminalSession::lineControl()
+{
+    return *d->lineControl;
+}
+PortPropertiesCommand &TerminalSession::properties()
+{
+    return *d->properties;
+}
 LoadProgress &TerminalSession::progress(Grid list)
 {
     return list == Grid::Candidates ? *d->candidateProgress : *d->voterProgress;
 }
-ViewUpdates &TerminalSession::viewUpdates() { return *d->updates; }
+ViewUpdates &TerminalSession::viewUpdates()
+{
+    return *d->updates;
+}
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)
 {

@@ -51,7 +51,7 @@ class TerminalSession : public QObject
 public:
     struct Options
     {
-        QString databasePath;    // empty: "election1.mdb" in the working directory
+        QString databasePath;   // empty: "election1.mdb" in the working directory
         // The transmission's cancel window; none: the transmission runs without one.
         CancelWindow *cancelWindow = nullptr;
         // The properties dialog; none: the Properties command does nothing.
@@ -70,9 +70,8 @@ public:
         bool resultsAuditTrail = true;
     };
 
-    TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box,
-                    Prompter &prompter, Clock &clock, SettingsStore &settings,
-                    const Options &options, QObject *parent = nullptr);
+    TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box, Prompter &prompter,
+                    Clock &clock, SettingsStore &settings, const Options &options, QObject *parent = nullptr);
     ~TerminalSession() override;
 
     // The start-up steps that are not widget layout: the restore of the stored port configuration,

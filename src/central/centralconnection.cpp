@@ -31,12 +31,11 @@ QString cleaned(const QString &text)
     return t.simplified();
 }
 
-} // namespace
+}   // namespace
 
 CentralConnection::CentralConnection(const QString &purpose)
     : m_name(QStringLiteral("kt-central-%1-%2").arg(purpose).arg(++connectionCounter))
-{
-}
+{}
 
 CentralConnection::~CentralConnection()
 {
@@ -113,9 +112,16 @@ void CentralConnection::setProblem(Problem problem, const QString &text)
 CentralConnection::Problem CentralConnection::classifyConnectError(const QString &text) const
 {
     static const char *const refusals[] = {
-        "password authentication failed", "no password supplied", "authentication failed",
-        "SSL",  "certificate", "does not exist", "no pg_hba.conf entry", "permission denied",
-        "not permitted to log in", "too many connections",
+        "password authentication failed",
+        "no password supplied",
+        "authentication failed",
+        "SSL",
+        "certificate",
+        "does not exist",
+        "no pg_hba.conf entry",
+        "permission denied",
+        "not permitted to log in",
+        "too many connections",
     };
     // A server that went away while we talked to it is out of reach, whatever it said last.
     if (text.contains(QLatin1String("closed the connection"), Qt::CaseInsensitive)
@@ -138,13 +144,17 @@ CentralConnection::Problem CentralConnection::takeError(const QSqlError &error)
     if (text.startsWith(QLatin1String("ERROR:")))
         text = text.mid(6).trimmed();
     if (broken() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) {
-        setProblem(Problem::Unreachable, QStringLiteral("%1: %2").arg(m_target, text.isEmpty() ? QStringLiteral("the connection was lost") : text));
+        setProblem(
+            Problem::Unreachable,
+            QStringLiteral("%1: %2").arg(m_target, text.isEmpty() ? QStringLiteral("the connection was lost") : text));
     } else if (code == QLatin1String("42P01") || code == QLatin1String("3F000")) {
-        setProblem(Problem::SchemaMissing, QStringLiteral("the central schema is missing on %1: %2")
-                                               .arg(m_target, CentralSchema::initHint()));
+        setProblem(Problem::SchemaMissing,
+                   QStringLiteral("the central schema is missing on %1: %2").arg(m_target, CentralSchema::initHint()));
     } else if (code == QLatin1String("42501")) {
-        setProblem(Problem::NotPermitted, QStringLiteral("%1: %2 (the GRANTs that kt-central init prints give a host "
-                                                         "what it needs)").arg(m_target, text));
+        setProblem(Problem::NotPermitted,
+                   QStringLiteral("%1: %2 (the GRANTs that kt-central init prints give a host "
+                                  "what it needs)")
+                       .arg(m_target, text));
     } else if (code == QLatin1String("KT001")) {
         setProblem(Problem::Gap, QStringLiteral("%1: %2").arg(m_target, text));
     } else {
@@ -167,14 +177,15 @@ bool CentralConnection::checkForwarding()
         return false;
     }
     if (!q.next() || q.value(0).toInt() != 2) {
-        setProblem(Problem::SchemaMissing, QStringLiteral("the central schema is missing on %1: %2")
-                                               .arg(m_target, CentralSchema::initHint()));
+        setProblem(Problem::SchemaMissing,
+                   QStringLiteral("the central schema is missing on %1: %2").arg(m_target, CentralSchema::initHint()));
         return false;
     }
     if (q.value(1).toString() != CentralSchema::marker()) {
-        setProblem(Problem::SchemaMissing, QStringLiteral("the central schema on %1 is not the one this program "
-                                                          "writes (\"%2\"): %3")
-                                               .arg(m_target, q.value(1).toString(), CentralSchema::initHint()));
+        setProblem(Problem::SchemaMissing,
+                   QStringLiteral("the central schema on %1 is not the one this program "
+                                  "writes (\"%2\"): %3")
+                       .arg(m_target, q.value(1).toString(), CentralSchema::initHint()));
         return false;
     }
     q.finish();
@@ -198,9 +209,10 @@ bool CentralConnection::checkForwarding()
             missing = QStringLiteral("INSERT on kt_central.audit");
     }
     if (!missing.isEmpty()) {
-        setProblem(Problem::NotPermitted, QStringLiteral("user %1 on %2 lacks %3 (the GRANTs that kt-central init "
-                                                         "prints give a host what it needs)")
-                                              .arg(user, m_target, missing));
+        setProblem(Problem::NotPermitted,
+                   QStringLiteral("user %1 on %2 lacks %3 (the GRANTs that kt-central init "
+                                  "prints give a host what it needs)")
+                       .arg(user, m_target, missing));
         return false;
     }
     return true;

@@ -28,14 +28,15 @@ QPair<bool, QString> probe(const CentralSettings &settings, const QString &passw
     const QString version = conn.serverVersion();
     if (!conn.checkForwarding())
         return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
-    return {true, QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this user may "
-                                 "forward results.").arg(version, conn.target())};
+    return {true,
+            QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this user may "
+                           "forward results.")
+                .arg(version, conn.target())};
 }
 
-} // namespace
+}   // namespace
 
-CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent)
-    : QDialog(parent), m_store(store)
+CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("frmCentral"));
     setWindowTitle(QStringLiteral("Central Results"));
@@ -78,8 +79,9 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent)
     form->addRow(QStringLiteral("Password:"), txtPassword);
     form->addRow(QStringLiteral("This host's name:"), txtHostName);
     form->addRow(QStringLiteral("This host's id:"), lblHostId);
-    auto *note = new QLabel(QStringLiteral("A password typed here is kept only in %1 (readable by you alone).")
-                                .arg(PgPassFile::path()), this);
+    auto *note = new QLabel(
+        QStringLiteral("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()),
+        this);
     note->setWordWrap(true);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -160,10 +162,13 @@ void CentralDialog::testConnection()
     QPointer<CentralDialog> self(this);
     QThread *thread = QThread::create([self, s, password] {
         const auto result = probe(s, password);
-        QMetaObject::invokeMethod(qApp, [self, result] {
-            if (self)
-                self->showTestResult(result.first, result.second);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result] {
+                if (self)
+                    self->showTestResult(result.first, result.second);
+            },
+            Qt::QueuedConnection);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

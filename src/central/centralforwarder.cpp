@@ -30,7 +30,7 @@ QString shortReason(const QString &text)
     return t;
 }
 
-} // namespace
+}   // namespace
 
 QString CentralForwarder::Status::text() const
 {
@@ -40,22 +40,19 @@ QString CentralForwarder::Status::text() const
         return QStringLiteral("Central: %1").arg(localProblem);
     switch (problem) {
     case P::None:
-    case P::Gap:
-        break;
+    case P::Gap: break;
     case P::Unreachable:
         return QStringLiteral("Central: unreachable since %1 (%2)")
             .arg(troubleSince.toString(QStringLiteral("HH:mm")), waitingText);
-    case P::SchemaMissing:
-        return QStringLiteral("Central: schema missing, run kt-central init (%1)").arg(waitingText);
-    case P::NotPermitted:
-        return QStringLiteral("Central: not permitted, see kt-central init (%1)").arg(waitingText);
-    case P::Refused:
-        return QStringLiteral("Central: refused: %1 (%2)").arg(shortReason(problemText), waitingText);
+    case P::SchemaMissing: return QStringLiteral("Central: schema missing, run kt-central init (%1)").arg(waitingText);
+    case P::NotPermitted: return QStringLiteral("Central: not permitted, see kt-central init (%1)").arg(waitingText);
+    case P::Refused: return QStringLiteral("Central: refused: %1 (%2)").arg(shortReason(problemText), waitingText);
     case P::Rejected:
         return QStringLiteral("Central: rows refused: %1 (%2)").arg(shortReason(problemText), waitingText);
     }
     if (lastSent.isValid())
-        return QStringLiteral("Central: %1, last sent %2").arg(waitingText, lastSent.toString(QStringLiteral("HH:mm:ss")));
+        return QStringLiteral("Central: %1, last sent %2")
+            .arg(waitingText, lastSent.toString(QStringLiteral("HH:mm:ss")));
     return QStringLiteral("Central: %1").arg(waitingText);
 }
 
@@ -75,10 +72,8 @@ public:
     Worker(const QString &databasePath, const CentralSettings &settings, const Options &options,
            std::shared_ptr<Shared> shared)
         : m_reader(databasePath), m_settings(settings), m_options(options), m_shared(std::move(shared)),
-          m_connection(QStringLiteral("forwarder")),
-          m_sink(m_connection, settings.hostId, settings.effectiveHostName())
-    {
-    }
+          m_connection(QStringLiteral("forwarder")), m_sink(m_connection, settings.hostId, settings.effectiveHostName())
+    {}
 
 public slots:
     void begin()
@@ -268,7 +263,9 @@ private:
 
     QString noAnswerText() const
     {
-        return QStringLiteral("%1: no answer within %2 s").arg(m_connection.target()).arg(m_options.answerTimeoutMs / 1000.0);
+        return QStringLiteral("%1: no answer within %2 s")
+            .arg(m_connection.target())
+            .arg(m_options.answerTimeoutMs / 1000.0);
     }
 
     void trouble()
@@ -319,11 +316,10 @@ private:
 
 CentralForwarder::CentralForwarder(const QString &databasePath, const CentralSettings &settings, QObject *parent)
     : CentralForwarder(databasePath, settings, Options(), parent)
-{
-}
+{}
 
-CentralForwarder::CentralForwarder(const QString &databasePath, const CentralSettings &settings,
-                                   const Options &options, QObject *parent)
+CentralForwarder::CentralForwarder(const QString &databasePath, const CentralSettings &settings, const Options &options,
+                                   QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>()), m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(QStringLiteral("central-forwarder"));

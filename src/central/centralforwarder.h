@@ -38,14 +38,14 @@ public:
 
     struct Status
     {
-        qint64 waiting = 0;          // local rows the server has not confirmed
-        qint64 confirmedSeq = 0;     // every row up to this one is on the server
-        qint64 lastSeq = 0;          // the newest local row
-        QDateTime lastSent;          // when the server last confirmed rows (local time)
-        QDateTime troubleSince;      // since when the server cannot be reached or refuses
+        qint64 waiting = 0;        // local rows the server has not confirmed
+        qint64 confirmedSeq = 0;   // every row up to this one is on the server
+        qint64 lastSeq = 0;        // the newest local row
+        QDateTime lastSent;        // when the server last confirmed rows (local time)
+        QDateTime troubleSince;    // since when the server cannot be reached or refuses
         CentralConnection::Problem problem = CentralConnection::Problem::None;
-        QString problemText;         // the full text: server, what failed, what to do
-        QString localProblem;        // the election database cannot be read
+        QString problemText;    // the full text: server, what failed, what to do
+        QString localProblem;   // the election database cannot be read
 
         // The status bar's text: "Central: 6 waiting, last sent 12:03:11",
         // "Central: unreachable since 12:01 (6 waiting)", or what the server refused.

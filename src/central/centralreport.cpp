@@ -44,7 +44,7 @@ QString wardLabel(const QString &ward)
     return ward.isEmpty() ? QStringLiteral("(ward unknown)") : QStringLiteral("Ward %1").arg(ward);
 }
 
-} // namespace
+}   // namespace
 
 bool CentralReport::initSchema(const QSqlDatabase &constDb, QString *error)
 {
@@ -75,11 +75,12 @@ bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString
     QMap<QString, WardTally> wards;
     QSqlQuery q(db);
     // The newest count of each booth and candidate, whichever host sent it.
-    if (!run(q, QStringLiteral(
-                    "WITH chosen AS (SELECT DISTINCT ON (booth, cand_no) booth, cand_no, ward, votes "
-                    "  FROM kt_central.results ORDER BY booth, cand_no, time_utc DESC, host_name DESC, host_id) "
-                    "SELECT coalesce(ward, ''), cand_no, sum(votes) FROM chosen GROUP BY 1, 2"),
-             error))
+    if (!run(
+            q,
+            QStringLiteral("WITH chosen AS (SELECT DISTINCT ON (booth, cand_no) booth, cand_no, ward, votes "
+                           "  FROM kt_central.results ORDER BY booth, cand_no, time_utc DESC, host_name DESC, host_id) "
+                           "SELECT coalesce(ward, ''), cand_no, sum(votes) FROM chosen GROUP BY 1, 2"),
+            error))
         return false;
     while (q.next()) {
         WardTally &w = wards[q.value(0).toString()];
@@ -88,21 +89,23 @@ bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString
     }
 
     QMap<QString, QStringList> conflicts;
-    if (!run(q, QStringLiteral(
-                    "SELECT booth, cand_no, string_agg(host_name || '=' || votes, ', ' ORDER BY host_name, host_id) "
-                    "FROM kt_central.results GROUP BY booth, cand_no HAVING count(DISTINCT votes) > 1 "
-                    "ORDER BY booth, cand_no"),
+    if (!run(q,
+             QStringLiteral(
+                 "SELECT booth, cand_no, string_agg(host_name || '=' || votes, ', ' ORDER BY host_name, host_id) "
+                 "FROM kt_central.results GROUP BY booth, cand_no HAVING count(DISTINCT votes) > 1 "
+                 "ORDER BY booth, cand_no"),
              error))
         return false;
     while (q.next())
         conflicts[q.value(0).toString()]
             << QStringLiteral("candidate %1: %2").arg(q.value(1).toLongLong()).arg(q.value(2).toString());
 
-    if (!run(q, QStringLiteral(
-                    "SELECT r.booth, coalesce((array_agg(r.ward ORDER BY r.time_utc DESC))[1], ''), "
-                    "  count(DISTINCT r.cand_no), string_agg(DISTINCT r.host_name, ' '), "
-                    "  EXISTS (SELECT 1 FROM kt_central.audit a WHERE a.kind = 'complete' AND a.booth = r.booth) "
-                    "FROM kt_central.results r GROUP BY r.booth"),
+    if (!run(q,
+             QStringLiteral(
+                 "SELECT r.booth, coalesce((array_agg(r.ward ORDER BY r.time_utc DESC))[1], ''), "
+                 "  count(DISTINCT r.cand_no), string_agg(DISTINCT r.host_name, ' '), "
+                 "  EXISTS (SELECT 1 FROM kt_central.audit a WHERE a.kind = 'complete' AND a.booth = r.booth) "
+                 "FROM kt_central.results r GROUP BY r.booth"),
              error))
         return false;
     while (q.next()) {
@@ -195,9 +198,10 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
     constexpr int MaxListed = 20;   // problems listed per host; the count says the rest
     *out = Verification();
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT host_id::text, host_name, seq, time_utc, collection_id, kind, booth, ward, "
-                               "cand_no, old_votes, new_votes, device, reason, prev_hash, hash "
-                               "FROM kt_central.audit ORDER BY host_id, seq"),
+    if (!run(q,
+             QStringLiteral("SELECT host_id::text, host_name, seq, time_utc, collection_id, kind, booth, ward, "
+                            "cand_no, old_votes, new_votes, device, reason, prev_hash, hash "
+                            "FROM kt_central.audit ORDER BY host_id, seq"),
              error))
         return false;
 
@@ -212,9 +216,13 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
         if (hostProblems == 0)
             out->report << QStringLiteral("host %1 (%2): %3 rows 1 to %3, chain intact").arg(hostName, host).arg(rows);
         else {
-            out->report << QStringLiteral("host %1 (%2): %3 rows, %4 problem(s)").arg(hostName, host).arg(rows).arg(hostProblems);
+            out->report << QStringLiteral("host %1 (%2): %3 rows, %4 problem(s)")
+                               .arg(hostName, host)
+                               .arg(rows)
+                               .arg(hostProblems);
             if (hostProblems > MaxListed)
-                out->problems << QStringLiteral("host %1: %2 more problem(s)").arg(hostName).arg(hostProblems - MaxListed);
+                out->problems
+                    << QStringLiteral("host %1: %2 more problem(s)").arg(hostName).arg(hostProblems - MaxListed);
         }
     };
     auto problem = [&](const QString &text) {
@@ -251,17 +259,18 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
         out->report << QStringLiteral("no host has sent rows yet");
 
     // The newest audited count of each host, booth and candidate against the current results.
-    if (!run(q, QStringLiteral(
-                    "WITH newest AS (SELECT DISTINCT ON (host_id, booth, cand_no) host_id, host_name, booth, cand_no, "
-                    "    new_votes, seq FROM kt_central.audit "
-                    "  WHERE kind = 'count' AND cand_no IS NOT NULL AND new_votes IS NOT NULL "
-                    "  ORDER BY host_id, booth, cand_no, seq DESC) "
-                    "SELECT coalesce(n.host_name, r.host_name), coalesce(n.booth, r.booth), "
-                    "  coalesce(n.cand_no, r.cand_no), n.new_votes, n.seq, r.votes, r.seq "
-                    "FROM newest n FULL JOIN kt_central.results r "
-                    "  ON r.host_id = n.host_id AND r.booth = n.booth AND r.cand_no = n.cand_no "
-                    "WHERE r.votes IS DISTINCT FROM n.new_votes OR r.seq IS DISTINCT FROM n.seq "
-                    "ORDER BY 1, 2, 3"),
+    if (!run(q,
+             QStringLiteral(
+                 "WITH newest AS (SELECT DISTINCT ON (host_id, booth, cand_no) host_id, host_name, booth, cand_no, "
+                 "    new_votes, seq FROM kt_central.audit "
+                 "  WHERE kind = 'count' AND cand_no IS NOT NULL AND new_votes IS NOT NULL "
+                 "  ORDER BY host_id, booth, cand_no, seq DESC) "
+                 "SELECT coalesce(n.host_name, r.host_name), coalesce(n.booth, r.booth), "
+                 "  coalesce(n.cand_no, r.cand_no), n.new_votes, n.seq, r.votes, r.seq "
+                 "FROM newest n FULL JOIN kt_central.results r "
+                 "  ON r.host_id = n.host_id AND r.booth = n.booth AND r.cand_no = n.cand_no "
+                 "WHERE r.votes IS DISTINCT FROM n.new_votes OR r.seq IS DISTINCT FROM n.seq "
+                 "ORDER BY 1, 2, 3"),
              error))
         return false;
     int mismatches = 0;
@@ -272,14 +281,22 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
                                   .arg(q.value(0).toString(), q.value(1).toString())
                                   .arg(q.value(2).toLongLong());
         if (q.value(4).isNull())
-            out->problems << QStringLiteral("results: %1 has %2 votes that no audited count gives").arg(where).arg(q.value(5).toLongLong());
+            out->problems << QStringLiteral("results: %1 has %2 votes that no audited count gives")
+                                 .arg(where)
+                                 .arg(q.value(5).toLongLong());
         else if (q.value(6).isNull())
             out->problems << QStringLiteral("results: %1 lacks the audited count %2 (row %3)")
-                                 .arg(where).arg(q.value(3).toLongLong()).arg(q.value(4).toLongLong());
+                                 .arg(where)
+                                 .arg(q.value(3).toLongLong())
+                                 .arg(q.value(4).toLongLong());
         else
-            out->problems << QStringLiteral("results: %1 has %2 votes (row %3) where the newest audited count is %4 (row %5)")
-                                 .arg(where).arg(q.value(5).toLongLong()).arg(q.value(6).toLongLong())
-                                 .arg(q.value(3).toLongLong()).arg(q.value(4).toLongLong());
+            out->problems << QStringLiteral(
+                                 "results: %1 has %2 votes (row %3) where the newest audited count is %4 (row %5)")
+                                 .arg(where)
+                                 .arg(q.value(5).toLongLong())
+                                 .arg(q.value(6).toLongLong())
+                                 .arg(q.value(3).toLongLong())
+                                 .arg(q.value(4).toLongLong());
     }
     if (mismatches > MaxListed)
         out->problems << QStringLiteral("results: %1 more difference(s)").arg(mismatches - MaxListed);

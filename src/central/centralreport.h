@@ -17,10 +17,10 @@ bool initSchema(const QSqlDatabase &db, QString *error);
 struct BoothReport
 {
     QString booth;
-    int candidates = 0;         // candidates with a count
-    bool complete = false;      // a collection of the booth ended after its last cycle
-    QStringList hosts;          // the hosts whose counts the booth has
-    QStringList conflicts;      // "candidate 2: host-a=10, host-b=12" where the hosts differ
+    int candidates = 0;      // candidates with a count
+    bool complete = false;   // a collection of the booth ended after its last cycle
+    QStringList hosts;       // the hosts whose counts the booth has
+    QStringList conflicts;   // "candidate 2: host-a=10, host-b=12" where the hosts differ
 };
 
 struct WardTally
@@ -51,4 +51,4 @@ struct Verification
 // row linked to the one before), and the current results equal to the newest audited counts.
 bool verify(const QSqlDatabase &db, Verification *out, QString *error);
 
-} // namespace CentralReport
+}   // namespace CentralReport

@@ -22,7 +22,10 @@
 namespace CentralSchema {
 
 constexpr int Version = 1;
-inline QString name() { return QStringLiteral("kt_central"); }
+inline QString name()
+{
+    return QStringLiteral("kt_central");
+}
 // The comment the schema carries; it names the version.
 QString marker();
 
@@ -33,6 +36,9 @@ QStringList grantStatements(const QString &role);
 QString quotedIdentifier(const QString &name);
 
 // The hint every "schema missing" message carries.
-inline QString initHint() { return QStringLiteral("run kt-central init"); }
+inline QString initHint()
+{
+    return QStringLiteral("run kt-central init");
+}
 
-} // namespace CentralSchema
+}   // namespace CentralSchema

@@ -2,8 +2,8 @@
 
 #include "config/settingsstore.h"
 
-#include <QSysInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <QUuid>
 
 QString CentralSettings::effectiveHostName() const
@@ -71,8 +71,8 @@ QString CentralSettings::defaultSslMode(const QString &host)
 
 const QStringList &CentralSettings::sslModes()
 {
-    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-                                   QStringLiteral("require"), QStringLiteral("verify-ca"),
-                                   QStringLiteral("verify-full")};
+    static const QStringList modes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),    QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     return modes;
 }

@@ -24,12 +24,11 @@ QVariant text(const QString &s)
     return QVariant(s.isNull() ? QStringLiteral("") : s);
 }
 
-} // namespace
+}   // namespace
 
 CentralSink::CentralSink(CentralConnection &connection, const QString &hostId, const QString &hostName)
     : m_connection(connection), m_hostId(hostId), m_hostName(hostName)
-{
-}
+{}
 
 QString CentralSink::insertStatement(int rows)
 {
@@ -40,9 +39,10 @@ QString CentralSink::insertStatement(int rows)
     QStringList values;
     for (int i = 0; i < rows; ++i)
         values << marks;
-    return QStringLiteral("INSERT INTO kt_central.audit (host_id, host_name, seq, time_utc, collection_id, kind, booth, "
-                          "ward, cand_no, old_votes, new_votes, device, reason, prev_hash, hash) VALUES %1 "
-                          "ON CONFLICT DO NOTHING")
+    return QStringLiteral(
+               "INSERT INTO kt_central.audit (host_id, host_name, seq, time_utc, collection_id, kind, booth, "
+               "ward, cand_no, old_votes, new_votes, device, reason, prev_hash, hash) VALUES %1 "
+               "ON CONFLICT DO NOTHING")
         .arg(values.join(QLatin1String(", ")));
 }
 
@@ -68,10 +68,21 @@ bool CentralSink::send(const QList<AuditRecord> &rows)
     }
     int i = 0;
     for (const AuditRecord &r : rows) {
-        const QVariant values[ColumnsPerRow] = {
-            m_hostId, text(m_hostName), r.seq, text(r.timeUtc), text(r.collectionId), text(r.kind), text(r.booth),
-            textOrNull(r.ward), numberOrNull(r.candNo), numberOrNull(r.oldVotes), numberOrNull(r.newVotes),
-            text(r.device), text(r.reason), QString::fromLatin1(r.prevHash), QString::fromLatin1(r.hash)};
+        const QVariant values[ColumnsPerRow] = {m_hostId,
+                                                text(m_hostName),
+                                                r.seq,
+                                                text(r.timeUtc),
+                                                text(r.collectionId),
+                                                text(r.kind),
+                                                text(r.booth),
+                                                textOrNull(r.ward),
+                                                numberOrNull(r.candNo),
+                                                numberOrNull(r.oldVotes),
+                                                numberOrNull(r.newVotes),
+                                                text(r.device),
+                                                text(r.reason),
+                                                QString::fromLatin1(r.prevHash),
+                                                QString::fromLatin1(r.hash)};
         for (const QVariant &v : values)
             m_query.bindValue(i++, v);
     }

@@ -99,7 +99,8 @@ bool ConnInfo::applyTo(QSqlDatabase &db, int connectTimeoutSeconds, const QStrin
     bool hasName = false;
     for (const auto &item : m_items) {
         if (item.second.contains(QLatin1Char(';'))) {
-            *error = QStringLiteral("the value of %1 holds a \";\", which the connection cannot pass on").arg(item.first);
+            *error =
+                QStringLiteral("the value of %1 holds a \";\", which the connection cannot pass on").arg(item.first);
             return false;
         }
         hasTimeout = hasTimeout || item.first == QLatin1String("connect_timeout");

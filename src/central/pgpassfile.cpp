@@ -29,7 +29,7 @@ QString keyOf(const QString &host, int port, const QString &database, const QStr
         .join(QLatin1Char(':'));
 }
 
-} // namespace
+}   // namespace
 
 QString PgPassFile::path()
 {

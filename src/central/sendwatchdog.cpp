@@ -2,10 +2,7 @@
 
 #include <sys/socket.h>
 
-SendWatchdog::SendWatchdog()
-    : m_thread([this] { run(); })
-{
-}
+SendWatchdog::SendWatchdog() : m_thread([this] { run(); }) {}
 
 SendWatchdog::~SendWatchdog()
 {

@@ -20,4 +20,4 @@ bool canEncode(const QString &text);
 // The text as it comes back after a trip through the line: toText(toBytes(text)).
 QString lineForm(const QString &text);
 
-} // namespace AnsiCodec
+}   // namespace AnsiCodec

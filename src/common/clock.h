@@ -9,8 +9,8 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;     // local date and time
-    virtual qint64 elapsedMs() const = 0;  // monotonic milliseconds; unaffected by midnight or clock changes
+    virtual QDateTime now() const = 0;      // local date and time
+    virtual qint64 elapsedMs() const = 0;   // monotonic milliseconds; unaffected by midnight or clock changes
 };
 
 class SystemClock : public Clock

@@ -40,11 +40,10 @@ const CommandInfo kCommands[] = {
     {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
 };
 
-const Command kToolBar[] = {Command::OpenLog, Command::CloseLog, Command::Dial,
-                            Command::HangUp, Command::Properties, Command::SendText};
+const Command kToolBar[] = {Command::OpenLog, Command::CloseLog,   Command::Dial,
+                            Command::HangUp,  Command::Properties, Command::SendText};
 
-template <typename Enum, size_t N>
-std::optional<Enum> find(const char *const (&names)[N], QStringView name)
+template <typename Enum, size_t N> std::optional<Enum> find(const char *const (&names)[N], QStringView name)
 {
     for (size_t i = 0; i < N; ++i)
         if (name == QLatin1String(names[i]))
@@ -58,7 +57,7 @@ const char *const kBoxes[] = {"txtCity", "txtBooth", "txtWardNO", "txtseats", "t
 const char *const kGrids[] = {"flxVoters", "flxCand", "flxRes"};
 const char *const kDataControls[] = {"dtcVoter", "dtcCand", "dtcRes"};
 
-} // namespace
+}   // namespace
 
 const CommandInfo *commandTable(int *count)
 {
@@ -105,13 +104,43 @@ const Command *toolBarOrder(int *count)
     return kToolBar;
 }
 
-QString panelKey(Panel panel) { return QString::fromLatin1(kPanels[int(panel)]); }
-std::optional<Panel> panelForKey(QStringView key) { return find<Panel>(kPanels, key); }
-QString timerName(WindowTimer timer) { return QString::fromLatin1(kTimers[int(timer)]); }
-std::optional<WindowTimer> timerForName(QStringView name) { return find<WindowTimer>(kTimers, name); }
-QString boxName(HeaderBox box) { return QString::fromLatin1(kBoxes[int(box)]); }
-std::optional<HeaderBox> boxForName(QStringView name) { return find<HeaderBox>(kBoxes, name); }
-QString gridName(Grid grid) { return QString::fromLatin1(kGrids[int(grid)]); }
-std::optional<Grid> gridForName(QStringView name) { return find<Grid>(kGrids, name); }
-QString dataControlName(DataControl control) { return QString::fromLatin1(kDataControls[int(control)]); }
-std::optional<DataControl> dataControlForName(QStringView name) { return find<DataControl>(kDataControls, name); }
+QString panelKey(Panel panel)
+{
+    return QString::fromLatin1(kPanels[int(panel)]);
+}
+std::optional<Panel> panelForKey(QStringView key)
+{
+    return find<Panel>(kPanels, key);
+}
+QString timerName(WindowTimer timer)
+{
+    return QString::fromLatin1(kTimers[int(timer)]);
+}
+std::optional<WindowTimer> timerForName(QStringView name)
+{
+    return find<WindowTimer>(kTimers, name);
+}
+QString boxName(HeaderBox box)
+{
+    return QString::fromLatin1(kBoxes[int(box)]);
+}
+std::optional<HeaderBox> boxForName(QStringView name)
+{
+    return find<HeaderBox>(kBoxes, name);
+}
+QString gridName(Grid grid)
+{
+    return QString::fromLatin1(kGrids[int(grid)]);
+}
+std::optional<Grid> gridForName(QStringView name)
+{
+    return find<Grid>(kGrids, name);
+}
+QString dataControlName(DataControl control)
+{
+    return QString::fromLatin1(kDataControls[int(control)]);
+}
+std::optional<DataControl> dataControlForName(QStringView name)
+{
+    return find<DataControl>(kDataControls, name);
+}

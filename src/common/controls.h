@@ -12,22 +12,46 @@
 // A command of the menus. Where a tool bar button runs the same command, the two form a pair: they
 // are enabled and disabled together, and the button runs the command as if its item were clicked.
 enum class Command {
-    OpenLog, CloseLog, Import, SendText, FileExit,
-    PortOpen, Properties,
-    InputLen, RThreshold, SThreshold, ParityReplace, DTREnable, CDHolding, CTSHolding, DSRHolding,
-    Dial, HangUp,
-    Voters, Candidates, Results, SendAgain, AbandonResults, PrepareResults, ResultsReport, Central,
-    MonitorPane, TrafficHex, TrafficClear, TrafficSaveAs, TrafficFile,
+    OpenLog,
+    CloseLog,
+    Import,
+    SendText,
+    FileExit,
+    PortOpen,
+    Properties,
+    InputLen,
+    RThreshold,
+    SThreshold,
+    ParityReplace,
+    DTREnable,
+    CDHolding,
+    CTSHolding,
+    DSRHolding,
+    Dial,
+    HangUp,
+    Voters,
+    Candidates,
+    Results,
+    SendAgain,
+    AbandonResults,
+    PrepareResults,
+    ResultsReport,
+    Central,
+    MonitorPane,
+    TrafficHex,
+    TrafficClear,
+    TrafficSaveAs,
+    TrafficFile,
 };
 inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
 
 struct CommandInfo
 {
     Command command;
-    const char *menuName;      // the menu item's object name: "mnuSendText"
-    const char *caption;       // "&Transmit Text File..."
-    const char *buttonKey;     // the tool bar button's key, or nullptr: "TransmitTextFile"
-    const char *buttonTip;     // the button's tool tip
+    const char *menuName;    // the menu item's object name: "mnuSendText"
+    const char *caption;     // "&Transmit Text File..."
+    const char *buttonKey;   // the tool bar button's key, or nullptr: "TransmitTextFile"
+    const char *buttonTip;   // the button's tool tip
     bool enabledAtStart;
     bool checkable;
 };
@@ -49,28 +73,52 @@ const Command *toolBarOrder(int *count);
 
 // Status bar panels by key. "Progress" shows where a voter or candidate load stands (with a
 // progress bar while it runs) and how it ended; "Central" the forwarding to the central server.
-enum class Panel { Status, Settings, ConnectTime, Central, Progress };
+enum class Panel {
+    Status,
+    Settings,
+    ConnectTime,
+    Central,
+    Progress
+};
 inline constexpr int PanelCount = int(Panel::Progress) + 1;
 QString panelKey(Panel panel);
 std::optional<Panel> panelForKey(QStringView key);
 
 // The window's timers.
-enum class WindowTimer { Timer1, Timer2, Timer3 };
+enum class WindowTimer {
+    Timer1,
+    Timer2,
+    Timer3
+};
 QString timerName(WindowTimer timer);
 std::optional<WindowTimer> timerForName(QStringView name);
 
 // The header text boxes above the grids.
-enum class HeaderBox { City, Booth, WardNo, Seats, Candidates };
+enum class HeaderBox {
+    City,
+    Booth,
+    WardNo,
+    Seats,
+    Candidates
+};
 QString boxName(HeaderBox box);
 std::optional<HeaderBox> boxForName(QStringView name);
 
 // The record grids.
-enum class Grid { Voters, Candidates, Results };
+enum class Grid {
+    Voters,
+    Candidates,
+    Results
+};
 QString gridName(Grid grid);
 std::optional<Grid> gridForName(QStringView name);
 
 // The data controls over the three tables (caption "Data1" until they show the position of their
 // recordset). They only show it: the exchanges alone move a recordset.
-enum class DataControl { Voters, Candidates, Results };
+enum class DataControl {
+    Voters,
+    Candidates,
+    Results
+};
 QString dataControlName(DataControl control);
 std::optional<DataControl> dataControlForName(QStringView name);

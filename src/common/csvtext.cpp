@@ -4,8 +4,7 @@ QString csvField(const QString &text, QChar delimiter)
 {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     const bool quote = text.contains(delimiter) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
-                       || text.contains(QLatin1Char('\n'))
-                       || (!text.isEmpty() && (blank(text.front()) || blank(text.back())));
+        || text.contains(QLatin1Char('\n')) || (!text.isEmpty() && (blank(text.front()) || blank(text.back())));
     if (!quote)
         return text;
     QString quoted = text;

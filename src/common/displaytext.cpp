@@ -23,4 +23,4 @@ QString duration(qint64 ms)
     return QStringLiteral("%1 h %2 min").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace DisplayText
+}   // namespace DisplayText

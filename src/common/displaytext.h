@@ -10,4 +10,4 @@ namespace DisplayText {
 QString number(qint64 value);
 QString duration(qint64 ms);
 
-} // namespace DisplayText
+}   // namespace DisplayText

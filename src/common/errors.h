@@ -9,7 +9,8 @@ class OperationError : public std::runtime_error
 {
 public:
     explicit OperationError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
+    {}
     QString message() const { return m_message; }
     int code() const { return m_code; }
 
@@ -23,6 +24,5 @@ class NoCurrentRecordError : public OperationError
 {
 public:
     static constexpr int Code = 3021;
-    NoCurrentRecordError()
-        : OperationError(QStringLiteral("No current record."), Code) {}
+    NoCurrentRecordError() : OperationError(QStringLiteral("No current record."), Code) {}
 };

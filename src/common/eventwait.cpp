@@ -20,4 +20,4 @@ void waitForEvents(int timeoutMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-} // namespace EventWait
+}   // namespace EventWait

@@ -11,4 +11,4 @@ void processPending();
 // Sleep until at least one event has arrived and was processed, or until timeoutMs has passed.
 void waitForEvents(int timeoutMs = 100);
 
-} // namespace EventWait
+}   // namespace EventWait

@@ -7,23 +7,44 @@
 class Prompter
 {
 public:
-    enum class Icon { None, Warning, Question, Error, Information };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
-    enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+    enum class Icon {
+        None,
+        Warning,
+        Question,
+        Error,
+        Information
+    };
+    enum class Buttons {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel,
+        RetryCancel,
+        AbortRetryIgnore
+    };
+    enum class Answer {
+        Ok,
+        Cancel,
+        Yes,
+        No,
+        Retry,
+        Abort,
+        Ignore
+    };
 
     struct FileRequest
     {
         QString title;
-        QString filter;         // "Description|pattern|Description|pattern"
+        QString filter;   // "Description|pattern|Description|pattern"
         int flags = 0;
-        QString fileName;       // proposed file name (cleared by the callers)
+        QString fileName;   // proposed file name (cleared by the callers)
         QString defaultExt;
     };
     struct FileAnswer
     {
-        bool cancelled = true;  // the dialog's Cancel (reported as error 32755 by the old dialog)
-        QString fileName;       // full path
-        QString fileTitle;      // name without its folder
+        bool cancelled = true;   // the dialog's Cancel (reported as error 32755 by the old dialog)
+        QString fileName;        // full path
+        QString fileTitle;       // name without its folder
     };
 
     virtual ~Prompter() = default;

@@ -25,7 +25,8 @@ void processToolCommandLine(QCommandLineParser &parser, const QCoreApplication &
         // Qt's usage line names the program by the path it was started with: show its name.
         QString text = parser.helpText();
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        text.replace(0, lineEnd, text.left(lineEnd).replace(app.arguments().constFirst(), QCoreApplication::applicationName()));
+        text.replace(0, lineEnd,
+                     text.left(lineEnd).replace(app.arguments().constFirst(), QCoreApplication::applicationName()));
         std::fputs(qPrintable(text), stdout);
         std::exit(0);
     }

@@ -6,19 +6,17 @@
 #include "config/numberreading.h"
 #include "serial/serialport.h"
 
-LineControl::LineControl(SerialPort &port, Prompter &prompter, WindowControls &window,
-                         QObject *parent)
+LineControl::LineControl(SerialPort &port, Prompter &prompter, WindowControls &window, QObject *parent)
     : QObject(parent), m_port(port), m_prompter(prompter), m_window(window)
-{
-}
+{}
 
 QString LineControl::defaultText(int value)
 {
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
-void LineControl::editNumber(int (SerialPort::*get)() const, void (SerialPort::*set)(int),
-                             const QString &prompt, const QString &title)
+void LineControl::editNumber(int (SerialPort::*get)() const, void (SerialPort::*set)(int), const QString &prompt,
+                             const QString &title)
 {
     // A value that cannot be read leaves the default at 0; only reading the answer and setting
     // the member are reported.
@@ -41,20 +39,20 @@ void LineControl::editNumber(int (SerialPort::*get)() const, void (SerialPort::*
 
 void LineControl::inputLen()
 {
-    editNumber(&SerialPort::inputLen, &SerialPort::setInputLen,
-               QStringLiteral("Enter New InputLen:"), QStringLiteral("InputLen"));
+    editNumber(&SerialPort::inputLen, &SerialPort::setInputLen, QStringLiteral("Enter New InputLen:"),
+               QStringLiteral("InputLen"));
 }
 
 void LineControl::rThreshold()
 {
-    editNumber(&SerialPort::rThreshold, &SerialPort::setRThreshold,
-               QStringLiteral("Enter New RThreshold:"), QStringLiteral("RThreshold"));
+    editNumber(&SerialPort::rThreshold, &SerialPort::setRThreshold, QStringLiteral("Enter New RThreshold:"),
+               QStringLiteral("RThreshold"));
 }
 
 void LineControl::sThreshold()
 {
-    editNumber(&SerialPort::sThreshold, &SerialPort::setSThreshold,
-               QStringLiteral("Enter New SThreshold Value"), QStringLiteral("SThreshold"));
+    editNumber(&SerialPort::sThreshold, &SerialPort::setSThreshold, QStringLiteral("Enter New SThreshold Value"),
+               QStringLiteral("SThreshold"));
 }
 
 void LineControl::parityReplace()
@@ -63,8 +61,8 @@ void LineControl::parityReplace()
     StepTrap().attempt([&] { current = m_port.parityReplace(); });
 
     // A cancelled box answers the empty text, which clears the replacement character.
-    const QString answer = m_prompter.input(QStringLiteral("Enter Replace Character"),
-                                            QStringLiteral("ParityReplace"), current);
+    const QString answer =
+        m_prompter.input(QStringLiteral("Enter Replace Character"), QStringLiteral("ParityReplace"), current);
     StepTrap trap;
     trap.attempt([&] { m_port.setParityReplace(answer.left(1)); });
     if (trap.failed())
@@ -96,8 +94,8 @@ void LineControl::showLineState(bool (SerialPort::*get)() const, const QString &
     }
     // A device without modem lines (a pseudo-terminal) holds none; "False" would mislead.
     const QString state = !port.modemLinesAvailable() ? QStringLiteral("not available (the device has no modem lines)")
-        : held                                       ? QStringLiteral("True")
-                                                     : QStringLiteral("False");
+        : held                                        ? QStringLiteral("True")
+                                                      : QStringLiteral("False");
     m_prompter.message(name + QLatin1String(" = ") + state, Prompter::Buttons::Ok, Prompter::Icon::None,
                        applicationTitle());
 }

@@ -14,8 +14,7 @@ class LineControl : public QObject
 {
     Q_OBJECT
 public:
-    LineControl(SerialPort &port, Prompter &prompter, WindowControls &window,
-                QObject *parent = nullptr);
+    LineControl(SerialPort &port, Prompter &prompter, WindowControls &window, QObject *parent = nullptr);
 
     // The input box's default text for a current value: " 5", " 0", "-5".
     static QString defaultText(int value);
@@ -31,8 +30,8 @@ public slots:
     void dsrHolding();      // mnuHDSR
 
 private:
-    void editNumber(int (SerialPort::*get)() const, void (SerialPort::*set)(int),
-                    const QString &prompt, const QString &title);
+    void editNumber(int (SerialPort::*get)() const, void (SerialPort::*set)(int), const QString &prompt,
+                    const QString &title);
     void showLineState(bool (SerialPort::*get)() const, const QString &name);
 
     SerialPort &m_port;

@@ -69,7 +69,7 @@ double roundHalfToEven(double x)
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-} // namespace
+}   // namespace
 
 qint16 readNumber16(const QString &answer)
 {

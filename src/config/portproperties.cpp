@@ -20,7 +20,7 @@ bool toWholeNumber(const QString &text, int *out)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 PortProperties PortProperties::fromPort(const SerialPort &port, bool echoOn)
 {
@@ -107,8 +107,7 @@ void restorePortConfiguration(SerialPort &port, const SettingsStore &store, Prom
 PortPropertiesCommand::PortPropertiesCommand(SerialPort &port, SettingsStore &store, Prompter &prompter,
                                              WindowControls &window, bool &echoOn)
     : m_port(port), m_store(store), m_prompter(prompter), m_window(window), m_echoOn(echoOn)
-{
-}
+{}
 
 void PortPropertiesCommand::run(Editor &editor)
 {
@@ -148,7 +147,8 @@ bool PortPropertiesCommand::apply(const PortProperties &choice)
         });
         trap.attempt([&] { m_port.setCommPort(newPort); });
         if (!trap.failed() && newDevice && !m_store.setPortDevice(newPort, choice.device))
-            trap.attempt([&] { throw OperationError(QStringLiteral("The device could not be stored for Com%1").arg(newPort)); });
+            trap.attempt(
+                [&] { throw OperationError(QStringLiteral("The device could not be stored for Com%1").arg(newPort)); });
         if (!trap.failed() && wasOpen) {
             trap.attempt([&] { m_port.setPortOpen(true); });
             bool open = false;

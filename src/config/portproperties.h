@@ -22,7 +22,7 @@ struct PortProperties
     int commPort = 0;       // 1 to 16; 0 when unknown or not chosen
     int handshaking = -1;   // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS; -1 when unknown
     bool echo = false;
-    QString device;         // the device behind commPort; empty: unknown or unchanged
+    QString device;   // the device behind commPort; empty: unknown or unchanged
     bool reconnect = true;
 
     static QString section() { return QStringLiteral("Properties"); }
@@ -55,8 +55,7 @@ public:
     {
     public:
         virtual ~Editor() = default;
-        virtual void edit(const PortProperties &shown,
-                          const std::function<bool(const PortProperties &choice)> &ok) = 0;
+        virtual void edit(const PortProperties &shown, const std::function<bool(const PortProperties &choice)> &ok) = 0;
     };
 
     PortPropertiesCommand(SerialPort &port, SettingsStore &store, Prompter &prompter, WindowControls &window,

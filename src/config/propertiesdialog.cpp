@@ -20,8 +20,7 @@
 
 namespace {
 
-template <typename W, typename... Args>
-W *make(QWidget *parent, const QString &name, Args &&...args)
+template <typename W, typename... Args> W *make(QWidget *parent, const QString &name, Args &&...args)
 {
     auto *w = new W(std::forward<Args>(args)..., parent);
     w->setObjectName(name);
@@ -65,15 +64,14 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 PropertiesDialog::PropertiesDialog(const PortProperties &shown, const SettingsStore &store, OkHandler ok,
                                    QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_shown(shown)
-    , m_store(store)
-    , m_ok(std::move(ok))
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_shown(shown), m_store(store), m_ok(std::move(ok))
 {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("CommPort Properties"));
@@ -131,9 +129,9 @@ void PropertiesDialog::buildLayout()
                                            "best named by its /dev/serial/by-id link, which stays the same "
                                            "in any socket"));
     // Wide enough for a /dev/serial/by-id name of a common adapter.
-    m_cboDevice->setMinimumWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"))
-        + 40);
+    m_cboDevice->setMinimumWidth(fontMetrics().horizontalAdvance(
+                                     QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"))
+                                 + 40);
     label2->setBuddy(m_cboDevice);
     portGrid->addWidget(label2, 1, 0);
     portGrid->addWidget(m_cboDevice, 1, 1);
@@ -161,8 +159,8 @@ void PropertiesDialog::buildLayout()
     echoLayout->addStretch(1);
     frames->addWidget(fraEcho, 0, 1);
 
-    auto *fraConnection = make<QGroupBox>(fra, QStringLiteral("fraConnection"),
-                                          QStringLiteral("Connection Preferences"));
+    auto *fraConnection =
+        make<QGroupBox>(fra, QStringLiteral("fraConnection"), QStringLiteral("Connection Preferences"));
     auto *form = new QFormLayout(fraConnection);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cboDataBits = makeList(fraConnection, QStringLiteral("cboDataBits"));
@@ -175,8 +173,8 @@ void PropertiesDialog::buildLayout()
 
     auto *fraFlow = make<QGroupBox>(fra, QStringLiteral("fraFlow"), QStringLiteral("&Flow Control"));
     auto *flowLayout = new QVBoxLayout(fraFlow);
-    const QString flowCaptions[4] = {QStringLiteral("None"), QStringLiteral("Xon/Xoff"),
-                                     QStringLiteral("RTS"), QStringLiteral("Xon/RTS")};
+    const QString flowCaptions[4] = {QStringLiteral("None"), QStringLiteral("Xon/Xoff"), QStringLiteral("RTS"),
+                                     QStringLiteral("Xon/RTS")};
     for (int i = 0; i < 4; ++i) {
         m_optFlow[i] = make<QRadioButton>(fraFlow, QStringLiteral("optFlow%1").arg(i), flowCaptions[i]);
         flowLayout->addWidget(m_optFlow[i], 0, Qt::AlignLeft);   // the click area is the option itself
@@ -264,16 +262,16 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
     fill(m_cboPort, ports);
     for (int k = 1; k <= 16; ++k)
         m_cboPort->setItemData(k - 1, m_store.portDevice(k), DetailRole);
-    fill(m_cboSpeed, {QStringLiteral("110"), QStringLiteral("300"), QStringLiteral("600"),
-                      QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
-                      QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"),
-                      QStringLiteral("28800"), QStringLiteral("38400"), QStringLiteral("56000"),
-                      QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("128000"),
-                      QStringLiteral("256000")});
-    fill(m_cboDataBits, {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                         QStringLiteral("7"), QStringLiteral("8")});
-    fill(m_cboParity, {QStringLiteral("Even"), QStringLiteral("Odd"), QStringLiteral("None"),
-                       QStringLiteral("Mark"), QStringLiteral("Space")});
+    fill(m_cboSpeed,
+         {QStringLiteral("110"), QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
+          QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("14400"),
+          QStringLiteral("19200"), QStringLiteral("28800"), QStringLiteral("38400"), QStringLiteral("56000"),
+          QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("128000"), QStringLiteral("256000")});
+    fill(m_cboDataBits,
+         {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
+    fill(m_cboParity,
+         {QStringLiteral("Even"), QStringLiteral("Odd"), QStringLiteral("None"), QStringLiteral("Mark"),
+          QStringLiteral("Space")});
     fill(m_cboStopBits, {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
 
     // The settings string is read by positions from its end: "<speed>,<parity>,<data>,<stop>",
@@ -309,9 +307,8 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
 PortProperties PropertiesDialog::choice() const
 {
     PortProperties p;
-    p.settings = m_cboSpeed->currentText().trimmed() + QLatin1Char(',')
-        + m_cboParity->currentText().left(1) + QLatin1Char(',')
-        + m_cboDataBits->currentText().trimmed() + QLatin1Char(',')
+    p.settings = m_cboSpeed->currentText().trimmed() + QLatin1Char(',') + m_cboParity->currentText().left(1)
+        + QLatin1Char(',') + m_cboDataBits->currentText().trimmed() + QLatin1Char(',')
         + m_cboStopBits->currentText().trimmed();
     p.commPort = m_cboPort->currentIndex() + 1;   // 0 without a selection
     p.handshaking = m_flowChoice;
@@ -338,8 +335,7 @@ void PropertiesDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void PropertiesDialogEditor::edit(const PortProperties &shown,
-                                  const std::function<bool(const PortProperties &)> &ok)
+void PropertiesDialogEditor::edit(const PortProperties &shown, const std::function<bool(const PortProperties &)> &ok)
 {
     PropertiesDialog dialog(shown, m_store, ok, m_parent);
     dialog.exec();

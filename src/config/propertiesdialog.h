@@ -28,8 +28,7 @@ public:
     using OkHandler = std::function<bool(const PortProperties &choice)>;
 
     // store: where the device behind each port number is read from.
-    PropertiesDialog(const PortProperties &shown, const SettingsStore &store, OkHandler ok,
-                     QWidget *parent = nullptr);
+    PropertiesDialog(const PortProperties &shown, const SettingsStore &store, OkHandler ok, QWidget *parent = nullptr);
     ~PropertiesDialog() override;
 
     // Fills the lists and shows the configuration the dialog was opened with.

@@ -15,12 +15,9 @@ QString userIniPath()
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return base + QStringLiteral("/Kestrun Terminal/Kestrun Terminal.ini");
 }
-} // namespace
+}   // namespace
 
-SettingsStore::SettingsStore()
-    : SettingsStore(userIniPath())
-{
-}
+SettingsStore::SettingsStore() : SettingsStore(userIniPath()) {}
 
 SettingsStore::SettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
@@ -113,8 +110,10 @@ bool SettingsStore::setPortDevice(int commPort, const QString &device)
 
 bool SettingsStore::reconnect() const
 {
-    return value(QStringLiteral("Ports"), QStringLiteral("Reconnect")).trimmed().compare(QLatin1String("False"),
-                                                                                       Qt::CaseInsensitive) != 0;
+    return value(QStringLiteral("Ports"), QStringLiteral("Reconnect"))
+               .trimmed()
+               .compare(QLatin1String("False"), Qt::CaseInsensitive)
+        != 0;
 }
 
 bool SettingsStore::setReconnect(bool on)

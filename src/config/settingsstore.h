@@ -12,8 +12,8 @@ class QSettings;
 class SettingsStore
 {
 public:
-    SettingsStore();                              // the user's store
-    explicit SettingsStore(const QString &iniPath); // a given file (tests)
+    SettingsStore();                                  // the user's store
+    explicit SettingsStore(const QString &iniPath);   // a given file (tests)
     ~SettingsStore();
 
     QString value(const QString &section, const QString &key) const;

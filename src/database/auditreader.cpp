@@ -18,12 +18,9 @@ QVariant wholeNumber(const QVariant &v)
     return v.isNull() ? QVariant() : QVariant(v.toLongLong());
 }
 
-} // namespace
+}   // namespace
 
-AuditReader::AuditReader(const QString &path)
-    : m_path(path)
-{
-}
+AuditReader::AuditReader(const QString &path) : m_path(path) {}
 
 AuditReader::~AuditReader() = default;
 
@@ -114,7 +111,8 @@ qint64 AuditReader::lastSeq()
     if (!tablePresent())
         return 0;
     QSqlQuery q(m_conn->database());
-    if (!q.exec(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1").arg(SqliteConnection::quoted(AuditRecord::tableName())))
+    if (!q.exec(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1")
+                    .arg(SqliteConnection::quoted(AuditRecord::tableName())))
         || !q.next())
         throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
                                  .arg(m_conn->fileLabel(), AuditRecord::tableName(), q.lastError().text()));

@@ -26,7 +26,7 @@ void addNumber(QByteArray &out, const QVariant &value)
         addBytes(out, QByteArray::number(value.toLongLong()));
 }
 
-} // namespace
+}   // namespace
 
 QByteArray AuditRecord::canonicalBytes() const
 {
@@ -68,11 +68,10 @@ QString AuditRecord::createTableStatement()
 
 const QStringList &AuditRecord::columns()
 {
-    static const QStringList names{
-        QStringLiteral("Seq"),      QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
-        QStringLiteral("Kind"),     QStringLiteral("Booth"),    QStringLiteral("Ward"),
-        QStringLiteral("CandNo"),   QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
-        QStringLiteral("Device"),   QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
-        QStringLiteral("Hash")};
+    static const QStringList names{QStringLiteral("Seq"),    QStringLiteral("TimeUtc"),  QStringLiteral("CollectionId"),
+                                   QStringLiteral("Kind"),   QStringLiteral("Booth"),    QStringLiteral("Ward"),
+                                   QStringLiteral("CandNo"), QStringLiteral("OldVotes"), QStringLiteral("NewVotes"),
+                                   QStringLiteral("Device"), QStringLiteral("Reason"),   QStringLiteral("PrevHash"),
+                                   QStringLiteral("Hash")};
     return names;
 }

@@ -15,25 +15,25 @@
 struct AuditRecord
 {
     // What the row records.
-    static constexpr const char *KindStart = "start";        // a collection began (booth acknowledged)
-    static constexpr const char *KindEcho = "echo";          // a count was echoed; its "$OK" is awaited
-    static constexpr const char *KindCount = "count";        // an acknowledged count, stored in ResultsList
-    static constexpr const char *KindComplete = "complete";  // the collection ended after its last cycle
-    static constexpr const char *KindAbandon = "abandon";    // the collection was abandoned (reason says why)
+    static constexpr const char *KindStart = "start";         // a collection began (booth acknowledged)
+    static constexpr const char *KindEcho = "echo";           // a count was echoed; its "$OK" is awaited
+    static constexpr const char *KindCount = "count";         // an acknowledged count, stored in ResultsList
+    static constexpr const char *KindComplete = "complete";   // the collection ended after its last cycle
+    static constexpr const char *KindAbandon = "abandon";     // the collection was abandoned (reason says why)
 
-    qint64 seq = 0;            // 1, 2, 3 ... without gaps
-    QString timeUtc;           // ISO 8601 in UTC with milliseconds: 2026-12-23T16:02:03.123Z
-    QString collectionId;      // the same for every row of one collection
+    qint64 seq = 0;         // 1, 2, 3 ... without gaps
+    QString timeUtc;        // ISO 8601 in UTC with milliseconds: 2026-12-23T16:02:03.123Z
+    QString collectionId;   // the same for every row of one collection
     QString kind;
-    QString booth;             // the booth text as the unit sent it, without its line end
-    QVariant ward;             // the booth's ward (from VotersList), null when unknown
-    QVariant candNo;           // Cand_No of the row written (integer), null on collection rows
-    QVariant oldVotes;         // Votes before (integer or null)
-    QVariant newVotes;         // Votes after (integer), null on collection rows
-    QString device;            // the serial device the unit was on
-    QString reason;            // why a collection was abandoned; empty otherwise
-    QByteArray prevHash;       // hex, 64 characters; the first row's is 64 zeros
-    QByteArray hash;           // hex, 64 characters
+    QString booth;         // the booth text as the unit sent it, without its line end
+    QVariant ward;         // the booth's ward (from VotersList), null when unknown
+    QVariant candNo;       // Cand_No of the row written (integer), null on collection rows
+    QVariant oldVotes;     // Votes before (integer or null)
+    QVariant newVotes;     // Votes after (integer), null on collection rows
+    QString device;        // the serial device the unit was on
+    QString reason;        // why a collection was abandoned; empty otherwise
+    QByteArray prevHash;   // hex, 64 characters; the first row's is 64 zeros
+    QByteArray hash;       // hex, 64 characters
 
     static QByteArray genesisHash() { return QByteArray(64, '0'); }
 

@@ -36,7 +36,7 @@ std::optional<qint64> originalSeq(const AuditRecord &row, const QHash<QByteArray
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows)
 {
@@ -54,28 +54,38 @@ std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows)
         bool gap = false;
         if (r.seq > expected) {
             gap = true;
-            findings.push_back({expected, r.seq - 1 == expected
-                                              ? QStringLiteral("row %1 is missing (deleted)").arg(expected)
-                                              : QStringLiteral("rows %1 to %2 are missing (deleted)").arg(expected).arg(r.seq - 1)});
+            findings.push_back(
+                {expected,
+                 r.seq - 1 == expected
+                     ? QStringLiteral("row %1 is missing (deleted)").arg(expected)
+                     : QStringLiteral("rows %1 to %2 are missing (deleted)").arg(expected).arg(r.seq - 1)});
         }
         expected = r.seq + 1;
 
         if (!r.hashValid()) {
             if (const auto was = originalSeq(r, seqOfHash, seqOfPrevHash))
-                findings.push_back({r.seq, QStringLiteral("row %1 was moved: it holds the fields of row %2").arg(r.seq).arg(*was)});
+                findings.push_back(
+                    {r.seq, QStringLiteral("row %1 was moved: it holds the fields of row %2").arg(r.seq).arg(*was)});
             else
-                findings.push_back({r.seq, QStringLiteral("row %1 was changed: its hash does not match its fields").arg(r.seq)});
+                findings.push_back(
+                    {r.seq, QStringLiteral("row %1 was changed: its hash does not match its fields").arg(r.seq)});
         } else {
             const QByteArray wanted = previous ? previous->hash : AuditRecord::genesisHash();
             if (r.prevHash != wanted && !gap) {
                 const auto owner = seqOfHash.find(r.prevHash);
-                const QString before = previous ? QStringLiteral("row %1").arg(previous->seq) : QStringLiteral("the start");
+                const QString before =
+                    previous ? QStringLiteral("row %1").arg(previous->seq) : QStringLiteral("the start");
                 if (owner != seqOfHash.end())
-                    findings.push_back({r.seq, QStringLiteral("row %1 does not follow %2: its previous hash is that of row %3")
-                                                   .arg(r.seq).arg(before).arg(*owner)});
+                    findings.push_back({r.seq,
+                                        QStringLiteral("row %1 does not follow %2: its previous hash is that of row %3")
+                                            .arg(r.seq)
+                                            .arg(before)
+                                            .arg(*owner)});
                 else
-                    findings.push_back({r.seq, QStringLiteral("row %1 does not follow %2: its previous hash matches no row")
-                                                   .arg(r.seq).arg(before)});
+                    findings.push_back({r.seq,
+                                        QStringLiteral("row %1 does not follow %2: its previous hash matches no row")
+                                            .arg(r.seq)
+                                            .arg(before)});
             }
         }
         previous = &r;
@@ -104,11 +114,13 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
         }
         const auto it = lastOfRow.find(row->rowid);
         if (it != lastOfRow.end() && it->count->newVotes != r.oldVotes) {
-            findings.push_back({r.seq, QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
-                                                      "trail last recorded %5 (row %6): changed outside the program in between")
-                                           .arg(r.seq).arg(r.booth, r.candNo.toString(), valueText(r.oldVotes),
-                                                valueText(it->count->newVotes))
-                                           .arg(it->count->seq)});
+            findings.push_back(
+                {r.seq,
+                 QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
+                                "trail last recorded %5 (row %6): changed outside the program in between")
+                     .arg(r.seq)
+                     .arg(r.booth, r.candNo.toString(), valueText(r.oldVotes), valueText(it->count->newVotes))
+                     .arg(it->count->seq)});
         }
         lastOfRow.insert(row->rowid, Last{&r, row});
     }
@@ -118,18 +130,20 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
         bool numeric = false;
         const qlonglong value = stored.toLongLong(&numeric);
         if (stored.isNull() || !numeric || value != count.newVotes.toLongLong()) {
-            findings.push_back({0, QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
-                                                  "is %4 (row %5)")
-                                       .arg(count.booth, count.candNo.toString(), valueText(stored),
-                                            valueText(count.newVotes))
-                                       .arg(count.seq)});
+            findings.push_back(
+                {0,
+                 QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
+                                "is %4 (row %5)")
+                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes))
+                     .arg(count.seq)});
         }
     }
     for (const AuditRecord *count : lastWithoutRow) {
-        findings.push_back({0, QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
-                                              "(row %3) is gone")
-                                   .arg(count->booth, count->candNo.toString())
-                                   .arg(count->seq)});
+        findings.push_back({0,
+                            QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
+                                           "(row %3) is gone")
+                                .arg(count->booth, count->candNo.toString())
+                                .arg(count->seq)});
     }
     return findings;
 }
@@ -186,4 +200,4 @@ QString pendingText(const AuditRecord &echo)
     return QStringLiteral("count %1 echoed, acknowledgement not recorded").arg(valueText(echo.newVotes));
 }
 
-} // namespace AuditTrail
+}   // namespace AuditTrail

@@ -36,8 +36,8 @@ struct Collection
     QString collectionId;
     QString booth;
     QString startedUtc;
-    int counts = 0;            // "count" rows
-    QVariant lastCandNo;       // Cand_No of the last of them
+    int counts = 0;        // "count" rows
+    QVariant lastCandNo;   // Cand_No of the last of them
     bool completed = false;
     bool abandoned = false;
     QString reason;
@@ -63,4 +63,4 @@ private:
 // "count 7 echoed, acknowledgement not recorded"
 QString pendingText(const AuditRecord &echo);
 
-} // namespace AuditTrail
+}   // namespace AuditTrail

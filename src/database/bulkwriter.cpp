@@ -8,10 +8,7 @@
 
 #include <sqlite3.h>
 
-BulkWriter::BulkWriter(const QString &path)
-    : BulkWriter(path, Options())
-{
-}
+BulkWriter::BulkWriter(const QString &path) : BulkWriter(path, Options()) {}
 
 BulkWriter::BulkWriter(const QString &path, Options options)
     : m_conn(SqliteConnection::open(path, QStringLiteral("bulk")))
@@ -38,7 +35,8 @@ QString BulkWriter::fileLabel() const
 
 void BulkWriter::fail(const QString &what) const
 {
-    throw OperationError(QStringLiteral("%1: %2: %3").arg(m_conn->fileLabel(), what, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    throw OperationError(
+        QStringLiteral("%1: %2: %3").arg(m_conn->fileLabel(), what, QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 void BulkWriter::exec(const char *sql)
@@ -65,7 +63,8 @@ void BulkWriter::startTable(const QString &table, Mode mode)
 {
     const QList<ElectionSchema::Column> columns = ElectionSchema::columnsOf(table);
     if (columns.isEmpty())
-        throw OperationError(QStringLiteral("%1: %2 is not a table of the election database").arg(m_conn->fileLabel(), table));
+        throw OperationError(
+            QStringLiteral("%1: %2 is not a table of the election database").arg(m_conn->fileLabel(), table));
     QStringList names;
     for (const ElectionSchema::Column &c : columns)
         names << c.name;
@@ -110,7 +109,9 @@ void BulkWriter::insert(const BulkValue *values)
         case BulkValue::Null: rc = sqlite3_bind_null(m_insert, i + 1); break;
         case BulkValue::Integer: rc = sqlite3_bind_int64(m_insert, i + 1, v.integer); break;
         case BulkValue::Real: rc = sqlite3_bind_double(m_insert, i + 1, v.real); break;
-        case BulkValue::Text: rc = sqlite3_bind_text(m_insert, i + 1, v.text ? v.text : "", v.size, SQLITE_STATIC); break;
+        case BulkValue::Text:
+            rc = sqlite3_bind_text(m_insert, i + 1, v.text ? v.text : "", v.size, SQLITE_STATIC);
+            break;
         }
         if (rc != SQLITE_OK) {
             sqlite3_reset(m_insert);
@@ -137,12 +138,8 @@ void BulkWriter::insertVariants(const QVariantList &values)
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::Short:
-            row[i] = BulkValue::fromInteger(v.toLongLong());
-            break;
-        case QMetaType::Double:
-            row[i] = BulkValue::fromReal(v.toDouble());
-            break;
+        case QMetaType::Short: row[i] = BulkValue::fromInteger(v.toLongLong()); break;
+        case QMetaType::Double: row[i] = BulkValue::fromReal(v.toDouble()); break;
         default:
             m_scratch[i] = v.toString().toUtf8();
             row[i] = BulkValue::fromUtf8(m_scratch[i].constData(), int(m_scratch[i].size()));

@@ -15,7 +15,12 @@ class SqliteConnection;
 // until insert() returns.
 struct BulkValue
 {
-    enum Kind : unsigned char { Null, Integer, Real, Text };
+    enum Kind : unsigned char {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
     Kind kind = Null;
     qint64 integer = 0;
     double real = 0;
@@ -23,9 +28,28 @@ struct BulkValue
     int size = 0;
 
     static BulkValue null() { return {}; }
-    static BulkValue fromInteger(qint64 v) { BulkValue b; b.kind = Integer; b.integer = v; return b; }
-    static BulkValue fromReal(double v) { BulkValue b; b.kind = Real; b.real = v; return b; }
-    static BulkValue fromUtf8(const char *data, int size) { BulkValue b; b.kind = Text; b.text = data; b.size = size; return b; }
+    static BulkValue fromInteger(qint64 v)
+    {
+        BulkValue b;
+        b.kind = Integer;
+        b.integer = v;
+        return b;
+    }
+    static BulkValue fromReal(double v)
+    {
+        BulkValue b;
+        b.kind = Real;
+        b.real = v;
+        return b;
+    }
+    static BulkValue fromUtf8(const char *data, int size)
+    {
+        BulkValue b;
+        b.kind = Text;
+        b.text = data;
+        b.size = size;
+        return b;
+    }
 };
 
 // Writes many rows into the tables of an election database in one transaction: all of them or
@@ -44,7 +68,10 @@ struct BulkValue
 class BulkWriter
 {
 public:
-    enum class Mode { Append, Replace };
+    enum class Mode {
+        Append,
+        Replace
+    };
     struct Options
     {
         // false for a file that is being built under a temporary name and is synced and renamed

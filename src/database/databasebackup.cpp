@@ -17,14 +17,15 @@ QAtomicInteger<quint64> verifyCounter;
 
 QString freeName(const QString &path, const QDateTime &when)
 {
-    const QString base = QStringLiteral("%1.before-import-%2").arg(path, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString base =
+        QStringLiteral("%1.before-import-%2").arg(path, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = QStringLiteral("%1-%2").arg(base).arg(n);
     return candidate;
 }
 
-} // namespace
+}   // namespace
 
 namespace DatabaseBackup {
 
@@ -74,4 +75,4 @@ void verify(const QString &path)
         throw OperationError(QStringLiteral("%1: is not a sound database: %2").arg(label, failure));
 }
 
-} // namespace DatabaseBackup
+}   // namespace DatabaseBackup

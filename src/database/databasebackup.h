@@ -16,4 +16,4 @@ QString backupBeside(const QString &path, const QDateTime &when = QDateTime::cur
 // is not a sound SQLite database.
 void verify(const QString &path);
 
-} // namespace DatabaseBackup
+}   // namespace DatabaseBackup

@@ -37,7 +37,9 @@ public:
             throw NoCurrentRecordError();
         if (ordinal < 0 || ordinal >= m_columns)
             throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
-                                     .arg(m_conn->fileLabel()).arg(ordinal).arg(m_table));
+                                     .arg(m_conn->fileLabel())
+                                     .arg(ordinal)
+                                     .arg(m_table));
         return m_query.value(ordinal);
     }
 
@@ -70,8 +72,8 @@ private:
         // Ending the statement releases its read snapshot, so the WAL can be checkpointed.
         m_query.finish();
         if (err.isValid())
-            throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
-                                     .arg(m_conn->fileLabel(), m_table, err.text()));
+            throw OperationError(
+                QStringLiteral("%1: table %2 cannot be read: %3").arg(m_conn->fileLabel(), m_table, err.text()));
     }
 
     // Declared first so that the statement is finalised before the connection can go.
@@ -85,15 +87,15 @@ private:
 
 const ElectionDatabase::TableSpec *specFor(const QString &table)
 {
-    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(),
-                             &ElectionDatabase::results()}) {
+    for (const auto *tableDef :
+         {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
         if (tableDef->name == table)
             return tableDef;
     }
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 struct ElectionDatabase::Impl
 {
@@ -105,34 +107,32 @@ struct ElectionDatabase::Impl
 
 const ElectionDatabase::TableSpec &ElectionDatabase::voters()
 {
-    static const TableSpec tableDef{
-        QStringLiteral("VotersList"),
-        {QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("City"), QStringLiteral("SlNo"),
-         QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"), QStringLiteral("Sex"),
-         QStringLiteral("Age"), QStringLiteral("DOB"), QStringLiteral("Address1"), QStringLiteral("Address2")}};
+    static const TableSpec tableDef{QStringLiteral("VotersList"),
+                                    {QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("City"),
+                                     QStringLiteral("SlNo"), QStringLiteral("FName"), QStringLiteral("MName"),
+                                     QStringLiteral("LName"), QStringLiteral("Sex"), QStringLiteral("Age"),
+                                     QStringLiteral("DOB"), QStringLiteral("Address1"), QStringLiteral("Address2")}};
     return tableDef;
 }
 
 const ElectionDatabase::TableSpec &ElectionDatabase::candidates()
 {
-    static const TableSpec tableDef{
-        QStringLiteral("CandList"),
-        {QStringLiteral("WardNo"), QStringLiteral("SlNo"), QStringLiteral("FName"), QStringLiteral("MName"),
-         QStringLiteral("LName"), QStringLiteral("Sex"), QStringLiteral("Age"), QStringLiteral("DOB"),
-         QStringLiteral("Address1"), QStringLiteral("Address2"), QStringLiteral("Code")}};
+    static const TableSpec tableDef{QStringLiteral("CandList"),
+                                    {QStringLiteral("WardNo"), QStringLiteral("SlNo"), QStringLiteral("FName"),
+                                     QStringLiteral("MName"), QStringLiteral("LName"), QStringLiteral("Sex"),
+                                     QStringLiteral("Age"), QStringLiteral("DOB"), QStringLiteral("Address1"),
+                                     QStringLiteral("Address2"), QStringLiteral("Code")}};
     return tableDef;
 }
 
 const ElectionDatabase::TableSpec &ElectionDatabase::results()
 {
-    static const TableSpec tableDef{
-        QStringLiteral("ResultsList"),
-        {QStringLiteral("Booth_No"), QStringLiteral("Cand_No"), QStringLiteral("Votes")}};
+    static const TableSpec tableDef{QStringLiteral("ResultsList"),
+                                    {QStringLiteral("Booth_No"), QStringLiteral("Cand_No"), QStringLiteral("Votes")}};
     return tableDef;
 }
 
-ElectionDatabase::ElectionDatabase(const QString &path)
-    : d(std::make_unique<Impl>())
+ElectionDatabase::ElectionDatabase(const QString &path) : d(std::make_unique<Impl>())
 {
     d->path = path;
 }

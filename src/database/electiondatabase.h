@@ -19,9 +19,9 @@ public:
         QString name;
         QStringList columns;   // in ordinal order
     };
-    static const TableSpec &voters();    // VotersList: WardNo, BoothNo, City, SlNo, FName, ...
-    static const TableSpec &candidates();// CandList
-    static const TableSpec &results();   // ResultsList: Booth_No, Cand_No, Votes
+    static const TableSpec &voters();       // VotersList: WardNo, BoothNo, City, SlNo, FName, ...
+    static const TableSpec &candidates();   // CandList
+    static const TableSpec &results();      // ResultsList: Booth_No, Cand_No, Votes
 
     explicit ElectionDatabase(const QString &path = defaultFileName());
     ~ElectionDatabase();
@@ -35,7 +35,7 @@ public:
     QStringList problems() const;
     bool tableUsable(const QString &table) const;
     QString path() const;
-    QString connectionName() const;      // the QSqlDatabase connection of this object
+    QString connectionName() const;   // the QSqlDatabase connection of this object
 
     // The number of records of one of the three tables; -1 when it cannot be read.
     int recordCount(const QString &table) const;

@@ -18,21 +18,22 @@ QString createStatement(const ElectionDatabase::TableSpec &table)
     QStringList cols;
     for (const ElectionSchema::Column &c : ElectionSchema::columnsOf(table.name)) {
         cols << QStringLiteral("%1 %2").arg(SqliteConnection::quoted(c.name),
-                                           c.type == ElectionSchema::ColumnType::Integer ? QStringLiteral("INTEGER")
-                                                                                         : QStringLiteral("TEXT"));
+                                            c.type == ElectionSchema::ColumnType::Integer ? QStringLiteral("INTEGER")
+                                                                                          : QStringLiteral("TEXT"));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(SqliteConnection::quoted(table.name), cols.join(QLatin1String(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(SqliteConnection::quoted(table.name), cols.join(QLatin1String(", ")));
 }
 
-} // namespace
+}   // namespace
 
 namespace ElectionSchema {
 
 QList<Column> columnsOf(const QString &table)
 {
     using T = ColumnType;
-    static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"), QStringLiteral("SlNo"),
-                                      QStringLiteral("Age"), QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
+    static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"),  QStringLiteral("SlNo"),
+                                      QStringLiteral("Age"),    QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
                                       QStringLiteral("Votes")};
     for (const ElectionDatabase::TableSpec *def : tables()) {
         if (def->name != table)
@@ -92,4 +93,4 @@ void createDatabase(const QString &path)
         throw OperationError(QStringLiteral("%1: cannot be created: %2").arg(label, failure));
 }
 
-} // namespace ElectionSchema
+}   // namespace ElectionSchema

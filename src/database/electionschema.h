@@ -12,7 +12,10 @@ class SqliteConnection;
 // included, as the previous system's lists wrote them).
 namespace ElectionSchema {
 
-enum class ColumnType { Integer, Text };
+enum class ColumnType {
+    Integer,
+    Text
+};
 
 struct Column
 {
@@ -34,4 +37,4 @@ void requireTables(const SqliteConnection &connection);
 // Throws OperationError naming the file.
 void createDatabase(const QString &path);
 
-} // namespace ElectionSchema
+}   // namespace ElectionSchema

@@ -2,10 +2,7 @@
 
 #include "common/errors.h"
 
-MemoryRecordset::MemoryRecordset(QList<QVariantList> rows)
-    : m_rows(std::move(rows))
-{
-}
+MemoryRecordset::MemoryRecordset(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
 
 QVariant MemoryRecordset::field(int ordinal) const
 {

@@ -24,7 +24,8 @@ ResultsReadout ResultsReadout::read(const QString &path)
             throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(conn->fileLabel(), q.lastError().text()));
     };
     run(QStringLiteral("BEGIN"));
-    run(QStringLiteral("SELECT DISTINCT BoothNo, WardNo FROM VotersList WHERE BoothNo IS NOT NULL ORDER BY BoothNo, WardNo"));
+    run(QStringLiteral(
+        "SELECT DISTINCT BoothNo, WardNo FROM VotersList WHERE BoothNo IS NOT NULL ORDER BY BoothNo, WardNo"));
     while (q.next())
         out.boothWards.append(BoothWard{q.value(0), q.value(1)});
     run(QStringLiteral("SELECT WardNo, SlNo, FName, MName, LName, Code FROM CandList ORDER BY rowid"));

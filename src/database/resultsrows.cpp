@@ -18,11 +18,13 @@ Prepared prepare(const QString &path)
     auto failed = [&](const QSqlQuery &q) {
         const QString why = q.lastError().text();
         db.rollback();
-        return OperationError(QStringLiteral("%1: the results rows cannot be prepared: %2").arg(conn->fileLabel(), why));
+        return OperationError(
+            QStringLiteral("%1: the results rows cannot be prepared: %2").arg(conn->fileLabel(), why));
     };
 
     if (!db.transaction())
-        throw OperationError(QStringLiteral("%1: cannot start writing: %2").arg(conn->fileLabel(), db.lastError().text()));
+        throw OperationError(
+            QStringLiteral("%1: cannot start writing: %2").arg(conn->fileLabel(), db.lastError().text()));
 
     Prepared out;
     QSqlQuery q(db);
@@ -42,22 +44,22 @@ Prepared prepare(const QString &path)
     q.finish();
 
     // Booths with exactly one ward; the candidates of that ward; the pairs that have no row yet.
-    if (!q.exec(QStringLiteral(
-            "INSERT INTO ResultsList (Booth_No, Cand_No, Votes) "
-            "SELECT DISTINCT b.BoothNo, c.SlNo, 0 FROM "
-            "(SELECT BoothNo, MIN(WardNo) AS WardNo, MIN(rowid) AS firstRow FROM VotersList "
-            " WHERE BoothNo IS NOT NULL AND WardNo IS NOT NULL "
-            " GROUP BY BoothNo HAVING COUNT(DISTINCT WardNo) = 1) AS b "
-            "JOIN CandList AS c ON c.WardNo = b.WardNo "
-            "WHERE c.SlNo IS NOT NULL AND NOT EXISTS "
-            "(SELECT 1 FROM ResultsList AS r WHERE r.Booth_No = b.BoothNo AND r.Cand_No = c.SlNo) "
-            "ORDER BY b.firstRow, c.rowid")))
+    if (!q.exec(QStringLiteral("INSERT INTO ResultsList (Booth_No, Cand_No, Votes) "
+                               "SELECT DISTINCT b.BoothNo, c.SlNo, 0 FROM "
+                               "(SELECT BoothNo, MIN(WardNo) AS WardNo, MIN(rowid) AS firstRow FROM VotersList "
+                               " WHERE BoothNo IS NOT NULL AND WardNo IS NOT NULL "
+                               " GROUP BY BoothNo HAVING COUNT(DISTINCT WardNo) = 1) AS b "
+                               "JOIN CandList AS c ON c.WardNo = b.WardNo "
+                               "WHERE c.SlNo IS NOT NULL AND NOT EXISTS "
+                               "(SELECT 1 FROM ResultsList AS r WHERE r.Booth_No = b.BoothNo AND r.Cand_No = c.SlNo) "
+                               "ORDER BY b.firstRow, c.rowid")))
         throw failed(q);
     out.added = q.numRowsAffected();
     q.finish();
     if (!db.commit())
-        throw OperationError(QStringLiteral("%1: the results rows cannot be saved: %2").arg(conn->fileLabel(), db.lastError().text()));
+        throw OperationError(
+            QStringLiteral("%1: the results rows cannot be saved: %2").arg(conn->fileLabel(), db.lastError().text()));
     return out;
 }
 
-} // namespace ResultsRows
+}   // namespace ResultsRows

@@ -26,4 +26,4 @@ struct Prepared
 // One transaction on its own connection. Throws OperationError naming the file.
 Prepared prepare(const QString &path);
 
-} // namespace ResultsRows
+}   // namespace ResultsRows

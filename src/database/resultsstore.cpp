@@ -48,7 +48,8 @@ QString unionOfSeeks(const QString &table, const QStringList &columns)
     QStringList conditions;
     for (const QString &c : columns)
         conditions << SqliteConnection::quoted(c) + QStringLiteral(" = ?");
-    const QString one = QStringLiteral("SELECT min(rowid) AS r FROM %1 WHERE %2").arg(table, conditions.join(QLatin1String(" AND ")));
+    const QString one =
+        QStringLiteral("SELECT min(rowid) AS r FROM %1 WHERE %2").arg(table, conditions.join(QLatin1String(" AND ")));
     QStringList all;
     for (int i = 0; i < (1 << columns.size()); ++i)
         all << one;
@@ -115,7 +116,7 @@ ResultsStore::Row rowFrom(const QSqlQuery &q)
     return ResultsStore::Row{q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3)};
 }
 
-} // namespace
+}   // namespace
 
 struct ResultsStore::Statements
 {
@@ -124,8 +125,7 @@ struct ResultsStore::Statements
 
 ResultsStore::ResultsStore(const QString &path, Access access)
     : m_path(path), m_access(access), m_busyTimeoutMs(SqliteConnection::BusyTimeoutMs)
-{
-}
+{}
 
 ResultsStore::~ResultsStore()
 {
@@ -142,19 +142,21 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
         return *q;
     QString text;
     switch (sql) {
-    case Sql::FindBooth:
-        text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")});
-        break;
+    case Sql::FindBooth: text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")}); break;
     case Sql::FindCandidate:
         text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
-                   .arg(unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
+                   .arg(unionOfSeeks(QStringLiteral("ResultsList"),
+                                     {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
         break;
-    case Sql::ReadRow: text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?"); break;
+    case Sql::ReadRow:
+        text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?");
+        break;
     case Sql::Update: text = QStringLiteral("UPDATE ResultsList SET Votes = ? WHERE rowid = ?"); break;
     case Sql::LastAudit: text = QStringLiteral("SELECT Seq, Hash FROM ResultsAudit ORDER BY Seq DESC LIMIT 1"); break;
     case Sql::InsertAudit:
-        text = QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
-                              "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        text = QStringLiteral(
+            "INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
+            "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         break;
     case Sql::Begin: text = QStringLiteral("BEGIN IMMEDIATE"); break;
     case Sql::Commit: text = QStringLiteral("COMMIT"); break;
@@ -200,7 +202,8 @@ void ResultsStore::open()
     if (conn->writable()) {
         QSqlQuery q(db);
         if (!q.exec(AuditRecord::createTableStatement()))
-            throw StoreError(QStringLiteral("%1: the audit table cannot be created: %2").arg(conn->fileLabel(), q.lastError().text()),
+            throw StoreError(QStringLiteral("%1: the audit table cannot be created: %2")
+                                 .arg(conn->fileLabel(), q.lastError().text()),
                              q.lastError().databaseText());
         if (!lookupIndexOn(db)) {
             // Lookups by booth and candidate then cost the same at the end of a large table as at
@@ -208,7 +211,8 @@ void ResultsStore::open()
             qCInfo(lcDatabase) << "creating the lookup index on ResultsList (Booth_No, Cand_No)";
             if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON ResultsList (Booth_No, Cand_No)")
                             .arg(SqliteConnection::quoted(lookupIndexName()))))
-                throw StoreError(QStringLiteral("%1: the lookup index cannot be created: %2").arg(conn->fileLabel(), q.lastError().text()),
+                throw StoreError(QStringLiteral("%1: the lookup index cannot be created: %2")
+                                     .arg(conn->fileLabel(), q.lastError().text()),
                                  q.lastError().databaseText());
         }
     }
@@ -261,7 +265,8 @@ bool ResultsStore::hasAuditTable() const
 void ResultsStore::requireOpen() const
 {
     if (!m_conn)
-        throw OperationError(QStringLiteral("%1: the results table is not open").arg(SqliteConnection::labelFor(m_path)));
+        throw OperationError(
+            QStringLiteral("%1: the results table is not open").arg(SqliteConnection::labelFor(m_path)));
 }
 
 void ResultsStore::fail(const QString &what, const QSqlError &error) const
@@ -276,7 +281,8 @@ void ResultsStore::ensureWritable(const QString &what) const
     requireOpen();
     if (m_conn->writable())
         return;
-    const QString reason = QStringLiteral("%1 cannot be written (%2)").arg(m_conn->fileLabel(), m_conn->notWritableReason());
+    const QString reason =
+        QStringLiteral("%1 cannot be written (%2)").arg(m_conn->fileLabel(), m_conn->notWritableReason());
     throw StoreError(QStringLiteral("%1: %2").arg(reason, what), reason, true);
 }
 
@@ -422,7 +428,9 @@ ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, A
     try {
         const std::optional<Row> before = readRow(rowid);
         if (!before)
-            throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList").arg(m_conn->fileLabel()).arg(rowid),
+            throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList")
+                                 .arg(m_conn->fileLabel())
+                                 .arg(rowid),
                              QStringLiteral("no row %1 in ResultsList").arg(rowid));
         QSqlQuery &q = statement(Sql::Update);
         q.addBindValue(int(votes));

@@ -18,7 +18,8 @@ class StoreError : public OperationError
 {
 public:
     StoreError(const QString &message, const QString &reason, bool notWritable = false)
-        : OperationError(message), m_reason(reason), m_notWritable(notWritable) {}
+        : OperationError(message), m_reason(reason), m_notWritable(notWritable)
+    {}
     QString reason() const { return m_reason; }
     // The file cannot be written at all (read-only file, folder or file system).
     bool notWritable() const { return m_notWritable; }
@@ -48,18 +49,23 @@ public:
     struct Row
     {
         qint64 rowid = 0;
-        QVariant boothNo;  // as stored
-        QVariant candNo;   // the value of Cand_No, as stored
-        QVariant votes;    // as stored (null when never counted)
+        QVariant boothNo;   // as stored
+        QVariant candNo;    // the value of Cand_No, as stored
+        QVariant votes;     // as stored (null when never counted)
     };
-    enum class Access { ReadWrite, ReadOnly };
+    enum class Access {
+        ReadWrite,
+        ReadOnly
+    };
     // How far a commit must have gone before it returns: Full to the disk (synchronous=FULL);
     // Process to the operating system, so that it survives the end of the program (a kill)
     // though not of the machine, and reaches the disk with the next Full commit.
-    enum class Durability { Full, Process };
+    enum class Durability {
+        Full,
+        Process
+    };
 
-    explicit ResultsStore(const QString &path = ElectionDatabase::defaultFileName(),
-                          Access access = Access::ReadWrite);
+    explicit ResultsStore(const QString &path = ElectionDatabase::defaultFileName(), Access access = Access::ReadWrite);
     ~ResultsStore();
     ResultsStore(const ResultsStore &) = delete;
     ResultsStore &operator=(const ResultsStore &) = delete;
@@ -114,8 +120,20 @@ public:
 private:
     // The statements of a collection's cycle, prepared once per connection (parsing them at every
     // call cost more than running them).
-    enum class Sql { FindBooth, FindCandidate, ReadRow, Update, LastAudit, InsertAudit, Begin, Commit, Rollback,
-                     SyncNormal, SyncFull, WardOfBooth };
+    enum class Sql {
+        FindBooth,
+        FindCandidate,
+        ReadRow,
+        Update,
+        LastAudit,
+        InsertAudit,
+        Begin,
+        Commit,
+        Rollback,
+        SyncNormal,
+        SyncFull,
+        WardOfBooth
+    };
     class QSqlQuery &statement(Sql sql) const;
     void run(Sql sql, const QString &what) const;
     std::optional<Row> fetchRow(class QSqlQuery &q) const;

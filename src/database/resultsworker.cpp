@@ -18,7 +18,7 @@ qint64 steadyNs()
         .count();
 }
 
-} // namespace
+}   // namespace
 
 // Lives on the worker's thread (or the caller's) with the store; takes requests from the queue.
 class ResultsWorker::Runner : public QObject
@@ -157,11 +157,8 @@ private:
             if (!m_store->isOpen())
                 m_store->open();
             switch (request.kind) {
-            case Request::Kind::Open:
-                break;
-            case Request::Kind::FindBooth:
-                reply->boothRow = m_store->findBooth(request.booth);
-                break;
+            case Request::Kind::Open: break;
+            case Request::Kind::FindBooth: reply->boothRow = m_store->findBooth(request.booth); break;
             case Request::Kind::FindCandidate:
                 reply->row = m_store->findCandidate(request.booth, request.candidate);
                 if (reply->row && request.echoCount && m_store->auditTrail()) {
@@ -181,7 +178,8 @@ private:
                 }
                 break;
             case Request::Kind::StoreCount: {
-                const ResultsStore::StoredCount stored = m_store->storeCount(request.rowid, request.votes, request.audit);
+                const ResultsStore::StoredCount stored =
+                    m_store->storeCount(request.rowid, request.votes, request.audit);
                 reply->row = stored.row;
                 reply->audit = stored.audit;
                 break;

@@ -23,18 +23,27 @@ class ResultsWorker : public QObject
 {
     Q_OBJECT
 public:
-    enum class Threading { OwnThread, CallerThread };
+    enum class Threading {
+        OwnThread,
+        CallerThread
+    };
 
     struct Request
     {
-        enum class Kind { Open, FindBooth, FindCandidate, Audit, StoreCount };
+        enum class Kind {
+            Open,
+            FindBooth,
+            FindCandidate,
+            Audit,
+            StoreCount
+        };
         Kind kind = Kind::Open;
-        quint64 tag = 0;      // chosen by the submitter, given back with the answer
-        QString booth;        // FindBooth, FindCandidate; Audit with lookUpWard
-        QString candidate;    // FindCandidate
-        qint64 rowid = 0;     // StoreCount
-        qint16 votes = 0;     // StoreCount
-        AuditRecord audit;    // Audit, StoreCount: the fields the collection knows
+        quint64 tag = 0;           // chosen by the submitter, given back with the answer
+        QString booth;             // FindBooth, FindCandidate; Audit with lookUpWard
+        QString candidate;         // FindCandidate
+        qint64 rowid = 0;          // StoreCount
+        qint16 votes = 0;          // StoreCount
+        AuditRecord audit;         // Audit, StoreCount: the fields the collection knows
         bool lookUpWard = false;   // Audit: the booth's ward from VotersList goes into the row
         // FindCandidate: when the candidate is found, the "echo" row of this count (audit: its
         // fields) is written right after the lookup, saving the round trip of a request of its own.
@@ -46,11 +55,11 @@ public:
         quint64 id = 0;
         quint64 tag = 0;
         Request::Kind kind = Request::Kind::Open;
-        std::optional<qint64> boothRow;          // FindBooth
-        std::optional<ResultsStore::Row> row;    // FindCandidate: its row; StoreCount: the row as stored
-        std::optional<AuditRecord> audit;        // the audit row written
-        qint64 committedNs = 0;                  // steady clock when the work returned
-        bool writable = true;                    // the store can be written (any reply)
+        std::optional<qint64> boothRow;         // FindBooth
+        std::optional<ResultsStore::Row> row;   // FindCandidate: its row; StoreCount: the row as stored
+        std::optional<AuditRecord> audit;       // the audit row written
+        qint64 committedNs = 0;                 // steady clock when the work returned
+        bool writable = true;                   // the store can be written (any reply)
         QString notWritableReason;
     };
     struct Failure
@@ -58,8 +67,8 @@ public:
         quint64 id = 0;
         quint64 tag = 0;
         Request::Kind kind = Request::Kind::Open;
-        QString reason;       // SQLite's short text, or the whole message
-        QString message;      // names the file and what was being done
+        QString reason;    // SQLite's short text, or the whole message
+        QString message;   // names the file and what was being done
         bool notWritable = false;
         int attempts = 0;
     };

@@ -30,12 +30,9 @@ bool looksLikeJetDatabase(const QString &path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-} // namespace
+}   // namespace
 
-SqliteConnection::SqliteConnection(QString name, QString label)
-    : m_name(std::move(name)), m_label(std::move(label))
-{
-}
+SqliteConnection::SqliteConnection(QString name, QString label) : m_name(std::move(name)), m_label(std::move(label)) {}
 
 SqliteConnection::~SqliteConnection()
 {
@@ -95,7 +92,8 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
     const QString cannotWrite = whyNotWritable(path);
-    conn->m_notWritable = options.readOnly && cannotWrite.isEmpty() ? QStringLiteral("it was opened read-only") : cannotWrite;
+    conn->m_notWritable =
+        options.readOnly && cannotWrite.isEmpty() ? QStringLiteral("it was opened read-only") : cannotWrite;
     const bool readOnly = !conn->m_notWritable.isEmpty();
     // A file in WAL mode is read through its index file beside it (-shm), which a read-only
     // connection cannot create where nothing can be written. Without one no connection is
@@ -107,8 +105,9 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
         // mode=rw: read and write, and fail rather than create a missing file; mode=ro where the
         // file cannot be written.
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(!readOnly ? QStringLiteral("mode=rw")
-                               : immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
+        url.setQuery(!readOnly       ? QStringLiteral("mode=rw")
+                         : immutable ? QStringLiteral("mode=ro&immutable=1")
+                                     : QStringLiteral("mode=ro"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         QString connectOptions = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs);
         if (readOnly)
@@ -129,7 +128,8 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
                 // feet, losing the commits that follow.
                 if (looksLikeJetDatabase(path))
                     throw OperationError(QStringLiteral("%1: is an Access (Jet) database, not a SQLite database; "
-                                                        "it must be converted to SQLite first").arg(label));
+                                                        "it must be converted to SQLite first")
+                                             .arg(label));
                 throw OperationError(QStringLiteral("%1: is not a SQLite database").arg(label));
             }
             if (readOnly)
@@ -200,7 +200,9 @@ QString SqliteConnection::checkTable(const QString &table, const QStringList &co
         if (actual.at(i).compare(columns.at(i), Qt::CaseInsensitive) != 0) {
             return QStringLiteral("%1: column %2 is %3 where %4 is expected (expected the columns %5, "
                                   "in this order)")
-                .arg(where).arg(i).arg(actual.at(i), columns.at(i), expectedOrder);
+                .arg(where)
+                .arg(i)
+                .arg(actual.at(i), columns.at(i), expectedOrder);
         }
     }
 

@@ -30,8 +30,7 @@ public:
     // Throws OperationError with a text that names the file: it does not exist, is not a file,
     // is empty, is not a SQLite database, or cannot be opened.
     static std::shared_ptr<SqliteConnection> open(const QString &path, const QString &purpose);
-    static std::shared_ptr<SqliteConnection> open(const QString &path, const QString &purpose,
-                                                  const Options &options);
+    static std::shared_ptr<SqliteConnection> open(const QString &path, const QString &purpose, const Options &options);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;

@@ -32,7 +32,7 @@ bool syncFile(const QString &path)
     return f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
 }
 
-} // namespace
+}   // namespace
 
 namespace AccessConversion {
 
@@ -82,9 +82,11 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
             plan.insert(table, src);
     }
     if (plan.isEmpty()) {
-        prompter.warn(QStringLiteral("%1 is an Access database (%2), but it has none of the tables VotersList, CandList "
-                                     "and ResultsList, so it cannot be converted. Its tables: %3.")
-                          .arg(name, format, accessTables.isEmpty() ? QStringLiteral("none") : accessTables.join(QLatin1String(", "))));
+        prompter.warn(
+            QStringLiteral("%1 is an Access database (%2), but it has none of the tables VotersList, CandList "
+                           "and ResultsList, so it cannot be converted. Its tables: %3.")
+                .arg(name, format,
+                     accessTables.isEmpty() ? QStringLiteral("none") : accessTables.join(QLatin1String(", "))));
         return Result::Failed;
     }
 
@@ -133,10 +135,12 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
                     lines << RefusalLog::lineText(log.first()[i]);
                 return prompter.message(QStringLiteral("Table %1 of %2: %3 rows cannot be converted, %4 can:\n%5\n\n"
                                                        "Convert the others?")
-                                            .arg(src.accessTable, name).arg(log.count()).arg(importable)
+                                            .arg(src.accessTable, name)
+                                            .arg(log.count())
+                                            .arg(importable)
                                             .arg(lines.join(QLatin1Char('\n'))),
                                         Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
-                       == Prompter::Answer::Ok;
+                    == Prompter::Answer::Ok;
             });
             using Status = ImportJob::Outcome::Status;
             if (outcome.status == Status::Cancelled) {
@@ -157,7 +161,8 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
     if (QFileInfo::exists(building + QStringLiteral("-wal")) || !syncFile(building)) {
         removeDatabaseFiles(building);
         prompter.warn(QStringLiteral("%1 could not be converted: the new file cannot be completed on the disk; the "
-                                     "Access file is left as it was.").arg(name));
+                                     "Access file is left as it was.")
+                          .arg(name));
         return Result::Failed;
     }
     if (!QFile::rename(path, kept)) {
@@ -170,15 +175,17 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
         QFile::rename(kept, path);
         removeDatabaseFiles(building);
         prompter.warn(QStringLiteral("%1 could not be converted: the new file cannot be put in its place; the Access "
-                                     "file is left as it was.").arg(name));
+                                     "file is left as it was.")
+                          .arg(name));
         return Result::Failed;
     }
     QString text = QStringLiteral("%1 is converted (%2). The Access file is kept as %3.")
                        .arg(name, done.join(QLatin1String(", ")), label(kept));
     if (!missing.isEmpty())
-        text += QStringLiteral("\nThe Access file has no table %1; it is empty in the new file.").arg(missing.join(QLatin1String(", ")));
+        text += QStringLiteral("\nThe Access file has no table %1; it is empty in the new file.")
+                    .arg(missing.join(QLatin1String(", ")));
     prompter.message(text, Prompter::Buttons::Ok, Prompter::Icon::Information, applicationTitle());
     return Result::Converted;
 }
 
-} // namespace AccessConversion
+}   // namespace AccessConversion

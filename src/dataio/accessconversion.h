@@ -17,15 +17,15 @@ namespace AccessConversion {
 
 struct TableSource
 {
-    QString accessTable;          // the table of the Access file that fills the election table
-    QString mapping;              // "SOURCE=TARGET,..." over the automatic mapping; empty: automatic
+    QString accessTable;   // the table of the Access file that fills the election table
+    QString mapping;       // "SOURCE=TARGET,..." over the automatic mapping; empty: automatic
 };
 
 enum class Result {
-    NotAccess,      // the file is not an Access database (or does not exist): nothing to do
+    NotAccess,   // the file is not an Access database (or does not exist): nothing to do
     Converted,
-    Declined,       // the operator chose not to convert, or not to convert without refused rows
-    Failed,         // reported to the operator; the Access file is where it was
+    Declined,   // the operator chose not to convert, or not to convert without refused rows
+    Failed,     // reported to the operator; the Access file is where it was
 };
 
 // Each election table from the Access table of the same name (letter case ignored) by default.
@@ -36,4 +36,4 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
 // Where the Access file is kept: election1-access.mdb beside it, or the first free "-N" name.
 QString keptName(const QString &path);
 
-} // namespace AccessConversion
+}   // namespace AccessConversion

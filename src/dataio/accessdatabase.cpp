@@ -43,7 +43,7 @@ QString typeName(int type)
     }
 }
 
-} // namespace
+}   // namespace
 
 struct AccessDatabase::Handle
 {
@@ -57,7 +57,7 @@ struct AccessDatabase::Handle
 
 struct AccessTable::Impl
 {
-    MdbHandle *mdb = nullptr;        // a clone of the database's handle, for this table alone
+    MdbHandle *mdb = nullptr;   // a clone of the database's handle, for this table alone
     MdbTableDef *table = nullptr;
     std::vector<int> types;
     std::vector<std::unique_ptr<char[]>> buffers;
@@ -80,8 +80,7 @@ bool AccessDatabase::looksLikeAccess(const QString &path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-AccessDatabase::AccessDatabase(const QString &path)
-    : m_path(path), m_handle(std::make_unique<Handle>())
+AccessDatabase::AccessDatabase(const QString &path) : m_path(path), m_handle(std::make_unique<Handle>())
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -96,13 +95,15 @@ AccessDatabase::AccessDatabase(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     m_handle->mdb = mdb_open(native.constData(), MDB_NOFLAGS);
     if (!m_handle->mdb)
-        throw OperationError(QStringLiteral("%1: cannot be read as an Access database (damaged or truncated?)").arg(label(path)));
+        throw OperationError(
+            QStringLiteral("%1: cannot be read as an Access database (damaged or truncated?)").arg(label(path)));
     mdb_set_date_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(m_handle->mdb);
     mdb_set_bind_size(m_handle->mdb, BindSize);
     if (!mdb_read_catalog(m_handle->mdb, MDB_TABLE))
-        throw OperationError(QStringLiteral("%1: its list of tables cannot be read (damaged or truncated?)").arg(label(path)));
+        throw OperationError(
+            QStringLiteral("%1: its list of tables cannot be read (damaged or truncated?)").arg(label(path)));
     for (unsigned i = 0; i < m_handle->mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_handle->mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
@@ -137,7 +138,8 @@ std::unique_ptr<AccessTable> AccessDatabase::openTable(const QString &name) cons
     QByteArray utf8 = name.toUtf8();
     impl->table = mdb_read_table_by_name(impl->mdb, utf8.data(), MDB_TABLE);
     if (!impl->table || !mdb_read_columns(impl->table) || mdb_rewind_table(impl->table) != 0)
-        throw OperationError(QStringLiteral("%1: table %2 cannot be read (damaged or truncated?)").arg(label(m_path), name));
+        throw OperationError(
+            QStringLiteral("%1: table %2 cannot be read (damaged or truncated?)").arg(label(m_path), name));
     return std::unique_ptr<AccessTable>(new AccessTable(m_path, name, std::move(impl)));
 }
 
@@ -168,7 +170,9 @@ bool AccessTable::next(QVariantList &row)
     if (!mdb_fetch_row(d->table)) {
         if (m_read < rowCount()) {
             throw OperationError(QStringLiteral("%1: table %2 ends after %3 of its %4 rows (damaged or truncated?)")
-                                     .arg(label(m_path), m_name).arg(m_read).arg(rowCount()));
+                                     .arg(label(m_path), m_name)
+                                     .arg(m_read)
+                                     .arg(rowCount()));
         }
         return false;
     }
@@ -180,23 +184,15 @@ bool AccessTable::next(QVariantList &row)
         QVariant &v = row[qsizetype(c)];
         switch (d->types[c]) {
         case MDB_TEXT:
-        case MDB_MEMO:
-            v = QString::fromUtf8(text);
-            break;
-        case MDB_BOOL:
-            v = text == "1";
-            break;
+        case MDB_MEMO: v = QString::fromUtf8(text); break;
+        case MDB_BOOL: v = text == "1"; break;
         case MDB_BYTE:
         case MDB_INT:
-        case MDB_LONGINT:
-            v = len > 0 ? QVariant(text.toLongLong()) : QVariant();
-            break;
+        case MDB_LONGINT: v = len > 0 ? QVariant(text.toLongLong()) : QVariant(); break;
         case MDB_MONEY:
         case MDB_FLOAT:
         case MDB_DOUBLE:
-        case MDB_NUMERIC:
-            v = len > 0 ? QVariant(text.toDouble()) : QVariant();
-            break;
+        case MDB_NUMERIC: v = len > 0 ? QVariant(text.toDouble()) : QVariant(); break;
         case MDB_DATETIME: {
             // A calendar value without a zone: read as UTC so that no local clock change moves it.
             const QDate day = QDate::fromString(QString::fromLatin1(text.left(10)), QStringLiteral("yyyy-MM-dd"));
@@ -204,9 +200,7 @@ bool AccessTable::next(QVariantList &row)
             v = day.isValid() && time.isValid() ? QVariant(QDateTime(day, time, Qt::UTC)) : QVariant();
             break;
         }
-        default:
-            v = len > 0 ? QVariant(QString::fromUtf8(text)) : QVariant();
-            break;
+        default: v = len > 0 ? QVariant(QString::fromUtf8(text)) : QVariant(); break;
         }
     }
     return true;

@@ -25,8 +25,8 @@ public:
     AccessDatabase &operator=(const AccessDatabase &) = delete;
 
     QString path() const { return m_path; }
-    QString formatName() const;           // "Jet 3 (Access 97)", "Jet 4 (Access 2000-2003)", "ACE (Access 2007 or later)"
-    QStringList tableNames() const;       // the user tables, in catalogue order
+    QString formatName() const;       // "Jet 3 (Access 97)", "Jet 4 (Access 2000-2003)", "ACE (Access 2007 or later)"
+    QStringList tableNames() const;   // the user tables, in catalogue order
 
     // Throws OperationError when there is no such table or it cannot be read.
     std::unique_ptr<AccessTable> openTable(const QString &name) const;

@@ -31,7 +31,7 @@ QString sourceText(const SourceValue &value)
     return QString();
 }
 
-} // namespace
+}   // namespace
 
 SourceValue SourceValue::fromVariant(const QVariant &value, QByteArray &storage)
 {
@@ -87,7 +87,8 @@ BulkValue convert(const SourceValue &value, const TargetColumn &column, CellIssu
 {
     *issue = CellIssue::None;
     const bool numeric = column.kind != TargetColumn::Kind::Text;
-    const bool empty = value.kind == SourceValue::Null || (value.kind == SourceValue::Text && value.text.trimmed().isEmpty());
+    const bool empty =
+        value.kind == SourceValue::Null || (value.kind == SourceValue::Text && value.text.trimmed().isEmpty());
     if (empty && (column.required || numeric)) {
         if (column.required)
             *issue = CellIssue::Empty;
@@ -102,9 +103,7 @@ BulkValue convert(const SourceValue &value, const TargetColumn &column, CellIssu
         qint64 number = 0;
         bool ok = false;
         switch (value.kind) {
-        case SourceValue::Text:
-            number = value.text.trimmed().toLongLong(&ok);
-            break;
+        case SourceValue::Text: number = value.text.trimmed().toLongLong(&ok); break;
         case SourceValue::Integer:
         case SourceValue::Boolean:
             number = value.integer;
@@ -114,8 +113,7 @@ BulkValue convert(const SourceValue &value, const TargetColumn &column, CellIssu
             ok = std::isfinite(value.real) && value.real == std::trunc(value.real) && std::fabs(value.real) < 9.0e15;
             number = ok ? qint64(value.real) : 0;
             break;
-        default:
-            break;
+        default: break;
         }
         if (!ok) {
             *issue = CellIssue::NotANumber;
@@ -162,15 +160,14 @@ QString describe(CellIssue issue, const TargetColumn &column, const SourceValue 
     switch (issue) {
     case CellIssue::None: return QString();
     case CellIssue::Empty: return QStringLiteral("%1: empty, a value is required").arg(column.name);
-    case CellIssue::NotANumber:
-        return QStringLiteral("%1: not a whole number (\"%2\")").arg(column.name, shown);
+    case CellIssue::NotANumber: return QStringLiteral("%1: not a whole number (\"%2\")").arg(column.name, shown);
     case CellIssue::NotACount:
         return QStringLiteral("%1: not a count from 0 to 32767 (\"%2\")").arg(column.name, shown);
-    case CellIssue::NotUtf8:
-        return QStringLiteral("%1: not UTF-8 text (is the file Windows-1252?)").arg(column.name);
+    case CellIssue::NotUtf8: return QStringLiteral("%1: not UTF-8 text (is the file Windows-1252?)").arg(column.name);
     case CellIssue::TooLong:
         return QStringLiteral("%1: %2 characters, longer than the unit's field of %3 (the reply goes out whole)")
-            .arg(column.name).arg(value.kind == SourceValue::Text ? characterCount(value.text) : int(shown.size()))
+            .arg(column.name)
+            .arg(value.kind == SourceValue::Text ? characterCount(value.text) : int(shown.size()))
             .arg(column.width);
     case CellIssue::NotInCodePage:
         return QStringLiteral("%1: characters that the line cannot carry go out as \"?\"").arg(column.name);
@@ -178,4 +175,4 @@ QString describe(CellIssue issue, const TargetColumn &column, const SourceValue 
     return QString();
 }
 
-} // namespace CellConversion
+}   // namespace CellConversion

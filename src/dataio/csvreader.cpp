@@ -7,8 +7,8 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <csv.h>
 #include <cstring>
+#include <csv.h>
 
 namespace {
 constexpr qint64 BlockSize = 1 << 16;
@@ -56,10 +56,7 @@ struct CsvReader::Parser
     {
         static_cast<CsvReader::Parser *>(self)->reader->addField(static_cast<const char *>(data), size);
     }
-    static void onRecord(int, void *self)
-    {
-        static_cast<CsvReader::Parser *>(self)->reader->endRecord();
-    }
+    static void onRecord(int, void *self) { static_cast<CsvReader::Parser *>(self)->reader->endRecord(); }
 };
 
 CsvReader::CsvReader(QIODevice &device, Format format)
@@ -110,13 +107,15 @@ void CsvReader::endRecord()
 
 void CsvReader::feed(const char *data, qsizetype size)
 {
-    const size_t done = csv_parse(&m_parser->parser, data, size_t(size), &Parser::onField, &Parser::onRecord, m_parser.get());
+    const size_t done =
+        csv_parse(&m_parser->parser, data, size_t(size), &Parser::onField, &Parser::onRecord, m_parser.get());
     if (done != size_t(size)) {
         const int code = csv_error(&m_parser->parser);
         m_error = code == CSV_EPARSE
-                      ? QStringLiteral("line %1: a quote in the wrong place (a field with quotes in it must be "
-                                       "in quotes itself, each of its quotes written twice)").arg(m_line)
-                      : QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(csv_strerror(code)));
+            ? QStringLiteral("line %1: a quote in the wrong place (a field with quotes in it must be "
+                             "in quotes itself, each of its quotes written twice)")
+                  .arg(m_line)
+            : QStringLiteral("line %1: %2").arg(m_line).arg(QString::fromLatin1(csv_strerror(code)));
     }
 }
 
@@ -130,7 +129,8 @@ bool CsvReader::fill()
             const csv_parser &cp = m_parser->parser;
             const qint64 opened = m_line - qint64(std::count(cp.entry_buf, cp.entry_buf + cp.entry_pos, '\n'));
             if (csv_fini(&m_parser->parser, &Parser::onField, &Parser::onRecord, m_parser.get()) != 0)
-                m_error = QStringLiteral("line %1: a quoted field is not closed before the end of the file").arg(opened);
+                m_error =
+                    QStringLiteral("line %1: a quoted field is not closed before the end of the file").arg(opened);
             break;
         }
         m_bytesRead += m_block.size();
@@ -213,10 +213,7 @@ QString CsvReader::delimiterName(char delimiter)
 
 // ---- CsvWriter ----
 
-CsvWriter::CsvWriter(QIODevice &device, char delimiter)
-    : m_device(device), m_delimiter(delimiter)
-{
-}
+CsvWriter::CsvWriter(QIODevice &device, char delimiter) : m_device(device), m_delimiter(delimiter) {}
 
 bool CsvWriter::writeRow(const QStringList &fields)
 {

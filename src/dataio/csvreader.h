@@ -19,7 +19,7 @@ class CsvRecord
 public:
     qint64 line() const { return m_line; }
     int count() const { return int(m_ends.size()); }
-    QByteArrayView field(int i) const;      // UTF-8 (converted from Windows-1252 when that is the encoding)
+    QByteArrayView field(int i) const;   // UTF-8 (converted from Windows-1252 when that is the encoding)
     QString text(int i) const;
     QStringList texts() const;
 

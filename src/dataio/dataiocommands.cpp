@@ -15,16 +15,17 @@
 QString dataCommandBusyReason(bool portOpen, bool exchangeRunning)
 {
     if (exchangeRunning)
-        return QStringLiteral("An exchange with the booth unit is running. Wait until it has ended and close the port first.");
+        return QStringLiteral(
+            "An exchange with the booth unit is running. Wait until it has ended and close the port first.");
     if (portOpen)
-        return QStringLiteral("The port is open. Close it first (CommPort > Port Open), so that no exchange can start meanwhile.");
+        return QStringLiteral(
+            "The port is open. Close it first (CommPort > Port Open), so that no exchange can start meanwhile.");
     return QString();
 }
 
 ImportCommand::ImportCommand(Prompter &prompter, ImportDialogInterface &dialog, QString databasePath, BusyCheck busy)
     : m_prompter(prompter), m_dialog(dialog), m_databasePath(std::move(databasePath)), m_busy(std::move(busy))
-{
-}
+{}
 
 bool ImportCommand::run()
 {
@@ -47,7 +48,8 @@ bool ImportCommand::run()
         const QString path = QDir::toNativeSeparators(QFileInfo(m_databasePath).absoluteFilePath());
         if (m_prompter.message(QStringLiteral("The election database %1 does not exist. Create it, with the "
                                               "tables VotersList, CandList and ResultsList empty, and import "
-                                              "into it?").arg(path),
+                                              "into it?")
+                                   .arg(path),
                                Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle())
             != Prompter::Answer::Yes)
             return false;
@@ -61,9 +63,9 @@ bool ImportCommand::run()
     }
     ImportJob job(request);
     job.setBackupNotice([this](const QString &path) { m_dialog.showBackup(path); });
-    const ImportJob::Outcome outcome = job.run(
-        [this](qint64 rows, double fraction) { return m_dialog.progress(rows, fraction); },
-        [this](const RefusalLog &log, qint64 importable) { return m_dialog.acceptRefusals(log, importable); });
+    const ImportJob::Outcome outcome =
+        job.run([this](qint64 rows, double fraction) { return m_dialog.progress(rows, fraction); },
+                [this](const RefusalLog &log, qint64 importable) { return m_dialog.acceptRefusals(log, importable); });
     m_dialog.finished(outcome);
     using Status = ImportJob::Outcome::Status;
     const bool written = outcome.status == Status::Imported;
@@ -72,7 +74,8 @@ bool ImportCommand::run()
             QFile::remove(m_databasePath + QLatin1String(suffix));
     }
     m_prompter.message(outcome.message, Prompter::Buttons::Ok,
-                       written || outcome.status == Status::Cancelled ? Prompter::Icon::Information : Prompter::Icon::Warning,
+                       written || outcome.status == Status::Cancelled ? Prompter::Icon::Information
+                                                                      : Prompter::Icon::Warning,
                        applicationTitle());
     return written;
 }
@@ -81,8 +84,8 @@ bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath, 
 {
     const QString reason = busy ? busy() : QString();
     if (!reason.isEmpty()) {
-        prompter.message(QStringLiteral("The results rows cannot be prepared now. %1").arg(reason), Prompter::Buttons::Ok,
-                         Prompter::Icon::Information, applicationTitle());
+        prompter.message(QStringLiteral("The results rows cannot be prepared now. %1").arg(reason),
+                         Prompter::Buttons::Ok, Prompter::Icon::Information, applicationTitle());
         return false;
     }
     ResultsRows::Prepared prepared;
@@ -133,14 +136,15 @@ QString askTarget(Prompter &prompter, const QString &title, const QString &filte
     if (answer.cancelled || answer.fileName.isEmpty())
         return QString();
     if (QFileInfo::exists(answer.fileName)
-        && prompter.message(QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
-                            Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
-               != Prompter::Answer::Ok)
+        && prompter.message(
+               QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
+               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+            != Prompter::Answer::Ok)
         return QString();
     return answer.fileName;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -159,12 +163,12 @@ QString exportTo(Prompter &prompter, const QString &title, const QString &filter
     return path;
 }
 
-} // namespace
+}   // namespace
 
 QString exportReportPdf(Prompter &prompter, const ResultsReport &report, const QString &databasePath)
 {
-    return exportTo(prompter, QStringLiteral("Export the Results Report as PDF"), QStringLiteral("PDF files (*.pdf)|*.pdf"),
-                    QStringLiteral("results-report.pdf"), databasePath,
+    return exportTo(prompter, QStringLiteral("Export the Results Report as PDF"),
+                    QStringLiteral("PDF files (*.pdf)|*.pdf"), QStringLiteral("results-report.pdf"), databasePath,
                     [&](const QString &path) { ReportDocument(report).writePdf(path); });
 }
 

@@ -50,7 +50,8 @@ private:
 
 // Database > Prepare Results Rows: adds the missing ResultsList rows and says how many, naming
 // the booths it left alone because they are in two wards. Returns true when rows were added.
-bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath, const std::function<QString()> &busy = {});
+bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath,
+                               const std::function<QString()> &busy = {});
 
 // What shows the report to the operator (the Qt print preview with its print and export buttons).
 class ReportViewerInterface

@@ -23,17 +23,15 @@
 
 namespace {
 
-template <class W>
-W *named(W *w, const char *name)
+template <class W> W *named(W *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-} // namespace
+}   // namespace
 
-ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter)
+ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import"));
@@ -149,7 +147,8 @@ void ImportDialog::browse()
 {
     Prompter::FileRequest request;
     request.title = QStringLiteral("Import from");
-    request.filter = QStringLiteral("Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
+    request.filter = QStringLiteral("Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases "
+                                    "(*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
     const Prompter::FileAnswer answer = m_prompter.openFile(request);
     if (!answer.cancelled && !answer.fileName.isEmpty())
         setSourceFile(answer.fileName);
@@ -193,7 +192,8 @@ void ImportDialog::targetChanged()
 {
     const QString table = cboTarget->currentText();
     const QList<TargetColumn> targets = ImportTargets::columns(table);
-    const ImportPreview preview = m_spec.path.isEmpty() ? ImportPreview() : ImportPreview::read(m_spec, table, nullptr, 0);
+    const ImportPreview preview =
+        m_spec.path.isEmpty() ? ImportPreview() : ImportPreview::read(m_spec, table, nullptr, 0);
     m_sourceColumns = preview.sourceColumns;
     const ColumnMapping automatic = ColumnMapping::automatic(m_sourceColumns, targets);
     // The table deletes replaced cell widgets later: the old choices lose their names now.
@@ -279,12 +279,14 @@ void ImportDialog::refreshPreview()
         refused += rowRefused ? 1 : 0;
     }
     grdPreview->setVerticalHeaderLabels(places);
-    lblStatus->setText(QStringLiteral("%1, %2: the first %3 rows as they will be stored; %4 of them would be refused "
-                                      "(red; hold the mouse over a cell for the reason). Yellow: stored, with a warning.")
-                           .arg(m_spec.kind == SourceSpec::Kind::Access ? QStringLiteral("Access table ") + m_spec.accessTable
-                                                                        : TextEncodings::name(m_spec.csv.encoding),
-                                m_spec.kind == SourceSpec::Kind::Access ? QString() : CsvReader::delimiterName(m_spec.csv.delimiter))
-                           .arg(preview.rows.size()).arg(refused));
+    lblStatus->setText(
+        QStringLiteral("%1, %2: the first %3 rows as they will be stored; %4 of them would be refused "
+                       "(red; hold the mouse over a cell for the reason). Yellow: stored, with a warning.")
+            .arg(m_spec.kind == SourceSpec::Kind::Access ? QStringLiteral("Access table ") + m_spec.accessTable
+                                                         : TextEncodings::name(m_spec.csv.encoding),
+                 m_spec.kind == SourceSpec::Kind::Access ? QString() : CsvReader::delimiterName(m_spec.csv.delimiter))
+            .arg(preview.rows.size())
+            .arg(refused));
 }
 
 bool ImportDialog::choose(ImportRequest &request)
@@ -312,7 +314,8 @@ bool ImportDialog::choose(ImportRequest &request)
 
 void ImportDialog::showBackup(const QString &path)
 {
-    lblBackup->setText(QStringLiteral("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
+    lblBackup->setText(
+        QStringLiteral("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 bool ImportDialog::progress(qint64 rowsRead, double fraction)
@@ -330,9 +333,13 @@ bool ImportDialog::acceptRefusals(const RefusalLog &refusals, qint64 importable)
     for (const RefusalLog::Entry &e : refusals.first())
         lstRefused->addItem(RefusalLog::lineText(e));
     if (refusals.count() > refusals.first().size())
-        lstRefused->addItem(QStringLiteral("... and %1 more (Save List... writes them all)").arg(refusals.count() - refusals.first().size()));
-    lblStatus->setText(QStringLiteral("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
-                                      "imported then).").arg(refusals.count()).arg(importable));
+        lstRefused->addItem(QStringLiteral("... and %1 more (Save List... writes them all)")
+                                .arg(refusals.count() - refusals.first().size()));
+    lblStatus->setText(
+        QStringLiteral("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
+                       "imported then).")
+            .arg(refusals.count())
+            .arg(importable));
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
                        static_cast<QWidget *>(cmdImportOthers)})
         w->setVisible(true);

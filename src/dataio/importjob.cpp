@@ -22,12 +22,9 @@ bool sameFile(const QString &a, const QString &b)
     return fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-} // namespace
+}   // namespace
 
-ImportJob::ImportJob(ImportRequest request)
-    : m_request(std::move(request))
-{
-}
+ImportJob::ImportJob(ImportRequest request) : m_request(std::move(request)) {}
 
 ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals &accept)
 {
@@ -35,7 +32,9 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
     Outcome out;
     const QList<TargetColumn> targets = ImportTargets::columns(m_request.table);
     if (targets.isEmpty()) {
-        out.message = QStringLiteral("%1 is not a table that can be imported into (VotersList, CandList or ResultsList)").arg(m_request.table);
+        out.message =
+            QStringLiteral("%1 is not a table that can be imported into (VotersList, CandList or ResultsList)")
+                .arg(m_request.table);
         return out;
     }
     // Opening the election database itself as a source would open and close a second descriptor
@@ -56,7 +55,8 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
     try {
         source = RowSource::open(m_request.source);
         const QStringList sourceColumns = source->columnNames();
-        const ColumnMapping mapping = m_request.mapping ? *m_request.mapping : ColumnMapping::automatic(sourceColumns, targets);
+        const ColumnMapping mapping =
+            m_request.mapping ? *m_request.mapping : ColumnMapping::automatic(sourceColumns, targets);
 
         if (m_request.backup) {
             backupPath = DatabaseBackup::backupBeside(m_request.databasePath);
@@ -82,7 +82,9 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
             ++rowsRead;
             reasons.clear();
             if (csv && source->valueCount() != expectedFields) {
-                reasons << QStringLiteral("%1 fields where the header has %2").arg(source->valueCount()).arg(expectedFields);
+                reasons << QStringLiteral("%1 fields where the header has %2")
+                               .arg(source->valueCount())
+                               .arg(expectedFields);
             } else {
                 for (int t = 0; t < n; ++t) {
                     const int s = sources[size_t(t)];
@@ -108,7 +110,8 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
                 writer->rollback();
                 dropBackup();
                 out.status = Status::Cancelled;
-                out.message = QStringLiteral("Import cancelled; %1 is as it was.").arg(QDir::toNativeSeparators(m_request.databasePath));
+                out.message = QStringLiteral("Import cancelled; %1 is as it was.")
+                                  .arg(QDir::toNativeSeparators(m_request.databasePath));
                 return out;
             }
         }
@@ -120,8 +123,9 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
             dropBackup();
             out.status = Status::NothingImported;
             out.message = source->placeName() == QLatin1String("line")
-                              ? QStringLiteral("%1 holds no rows below its header line; nothing was imported.").arg(QDir::toNativeSeparators(m_request.source.path))
-                              : QStringLiteral("Table %1 holds no rows; nothing was imported.").arg(m_request.source.accessTable);
+                ? QStringLiteral("%1 holds no rows below its header line; nothing was imported.")
+                      .arg(QDir::toNativeSeparators(m_request.source.path))
+                : QStringLiteral("Table %1 holds no rows; nothing was imported.").arg(m_request.source.accessTable);
             return out;
         }
         if (importable == 0) {
@@ -135,7 +139,8 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
             writer->rollback();
             dropBackup();
             out.status = Status::Cancelled;
-            out.message = QStringLiteral("Import cancelled: %1 rows were refused; nothing was imported.").arg(m_refusals.count());
+            out.message =
+                QStringLiteral("Import cancelled: %1 rows were refused; nothing was imported.").arg(m_refusals.count());
             return out;
         }
         writer->commit();
@@ -159,9 +164,12 @@ QString ImportJob::statusText(const Outcome &outcome)
 {
     QString text = QStringLiteral("%1 rows imported").arg(outcome.imported);
     if (!outcome.backupPath.isEmpty())
-        text += QStringLiteral("; the database before the import is kept as %1").arg(QDir::toNativeSeparators(outcome.backupPath));
+        text += QStringLiteral("; the database before the import is kept as %1")
+                    .arg(QDir::toNativeSeparators(outcome.backupPath));
     text += QLatin1Char('.');
     if (outcome.warnings > 0)
-        text += QStringLiteral(" %1 values are longer than the unit's field or hold characters the line cannot carry; they were stored as they are.").arg(outcome.warnings);
+        text += QStringLiteral(" %1 values are longer than the unit's field or hold characters the line cannot carry; "
+                               "they were stored as they are.")
+                    .arg(outcome.warnings);
     return text;
 }

@@ -14,11 +14,11 @@ struct ImportRequest
 {
     QString databasePath;
     SourceSpec source;
-    QString table;                              // VotersList, CandList or ResultsList
+    QString table;   // VotersList, CandList or ResultsList
     BulkWriter::Mode mode = BulkWriter::Mode::Replace;
-    std::optional<ColumnMapping> mapping;       // none: ColumnMapping::automatic
-    bool backup = true;                         // copy the database beside itself first
-    bool durable = true;                        // false only for a file being built under a temporary name
+    std::optional<ColumnMapping> mapping;   // none: ColumnMapping::automatic
+    bool backup = true;                     // copy the database beside itself first
+    bool durable = true;                    // false only for a file being built under a temporary name
 };
 
 // One import: the source is read row by row; each row is converted for the target table and
@@ -38,9 +38,9 @@ public:
         };
         Status status = Status::Failed;
         qint64 imported = 0;
-        qint64 warnings = 0;            // values stored with a warning (longer than the unit's field ...)
-        QString backupPath;             // the copy made before writing (kept only when rows were written)
-        QString message;                // for the operator: what happened, or why not
+        qint64 warnings = 0;   // values stored with a warning (longer than the unit's field ...)
+        QString backupPath;    // the copy made before writing (kept only when rows were written)
+        QString message;       // for the operator: what happened, or why not
     };
 
     // Called every few thousand rows; return false to cancel.

@@ -3,7 +3,8 @@
 #include "common/errors.h"
 #include "dataio/cellconversion.h"
 
-ImportPreview ImportPreview::read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping, int maxRows)
+ImportPreview ImportPreview::read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping,
+                                  int maxRows)
 {
     ImportPreview out;
     const QList<TargetColumn> targets = ImportTargets::columns(table);
@@ -16,7 +17,9 @@ ImportPreview ImportPreview::read(const SourceSpec &origin, const QString &table
             Row row;
             row.place = source->place();
             if (text && source->valueCount() != out.sourceColumns.size())
-                row.rowReason = QStringLiteral("%1 fields where the header has %2").arg(source->valueCount()).arg(out.sourceColumns.size());
+                row.rowReason = QStringLiteral("%1 fields where the header has %2")
+                                    .arg(source->valueCount())
+                                    .arg(out.sourceColumns.size());
             for (int t = 0; t < targets.size(); ++t) {
                 Cell cell;
                 const int s = m.sourceFor(t);
@@ -29,8 +32,9 @@ ImportPreview ImportPreview::read(const SourceSpec &origin, const QString &table
                     const BulkValue stored = CellConversion::convert(v, targets[t], &issue, &scratch);
                     cell.refused = CellConversion::refuses(issue);
                     // A refused value is shown as the source holds it.
-                    cell.text = !cell.refused ? CellConversion::displayText(stored)
-                                : v.kind == SourceValue::Text ? QString::fromUtf8(v.text) : QString();
+                    cell.text = !cell.refused         ? CellConversion::displayText(stored)
+                        : v.kind == SourceValue::Text ? QString::fromUtf8(v.text)
+                                                      : QString();
                     cell.reason = CellConversion::describe(issue, targets[t], v);
                 }
                 row.cells << cell;

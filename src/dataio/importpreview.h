@@ -12,19 +12,20 @@ struct ImportPreview
 {
     struct Cell
     {
-        QString text;       // as stored
-        QString reason;     // empty when the value is fine
+        QString text;     // as stored
+        QString reason;   // empty when the value is fine
         bool refused = false;
     };
     struct Row
     {
         qint64 place = 0;
-        QString rowReason;  // a row refused as a whole (its field count)
-        QList<Cell> cells;  // one per target column
+        QString rowReason;   // a row refused as a whole (its field count)
+        QList<Cell> cells;   // one per target column
     };
     QStringList sourceColumns;
     QList<Row> rows;
-    QString error;          // the source cannot be read
+    QString error;   // the source cannot be read
 
-    static ImportPreview read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping, int maxRows = 20);
+    static ImportPreview read(const SourceSpec &origin, const QString &table, const ColumnMapping *mapping,
+                              int maxRows = 20);
 };

@@ -18,7 +18,7 @@ QHash<int, int> widthsOf(const ExchangeProfile &profile)
     return widths;
 }
 
-} // namespace
+}   // namespace
 
 namespace ImportTargets {
 
@@ -48,7 +48,8 @@ QList<TargetColumn> columns(const QString &table)
     for (int i = 0; i < schema.size(); ++i) {
         TargetColumn c;
         c.name = schema[i].name;
-        c.kind = schema[i].type == ElectionSchema::ColumnType::Integer ? TargetColumn::Kind::Integer : TargetColumn::Kind::Text;
+        c.kind = schema[i].type == ElectionSchema::ColumnType::Integer ? TargetColumn::Kind::Integer
+                                                                       : TargetColumn::Kind::Text;
         if (c.name == QLatin1String("Votes")) {
             c.kind = TargetColumn::Kind::Count;
             c.whenUnmapped = 0;
@@ -60,7 +61,7 @@ QList<TargetColumn> columns(const QString &table)
     return out;
 }
 
-} // namespace ImportTargets
+}   // namespace ImportTargets
 
 QString ColumnMapping::normalized(const QString &name)
 {
@@ -126,7 +127,8 @@ QString ColumnMapping::apply(const QString &pairs, const QStringList &sourceColu
             QStringList names;
             for (const TargetColumn &c : targets)
                 names << c.name;
-            return QStringLiteral("\"%1\" is not a column of the table (its columns: %2)").arg(target, names.join(QLatin1String(", ")));
+            return QStringLiteral("\"%1\" is not a column of the table (its columns: %2)")
+                .arg(target, names.join(QLatin1String(", ")));
         }
         int s = -1;
         for (int i = 0; i < sourceColumns.size(); ++i) {
@@ -138,7 +140,8 @@ QString ColumnMapping::apply(const QString &pairs, const QStringList &sourceColu
         if (s < 0 && isNumber && number >= 1 && number <= sourceColumns.size())
             s = number - 1;
         if (s < 0)
-            return QStringLiteral("\"%1\" is not a column of the source (its columns: %2)").arg(source, sourceColumns.join(QLatin1String(", ")));
+            return QStringLiteral("\"%1\" is not a column of the source (its columns: %2)")
+                .arg(source, sourceColumns.join(QLatin1String(", ")));
         m_sources[t] = s;
     }
     return QString();
@@ -149,8 +152,9 @@ QStringList ColumnMapping::describe(const QStringList &sourceColumns, const QLis
     QStringList lines;
     for (int t = 0; t < targets.size(); ++t) {
         const int s = sourceFor(t);
-        lines << QStringLiteral("%1 <- %2").arg(targets[t].name,
-                                               s >= 0 && s < sourceColumns.size() ? sourceColumns[s] : QStringLiteral("(none)"));
+        lines << QStringLiteral("%1 <- %2")
+                     .arg(targets[t].name,
+                          s >= 0 && s < sourceColumns.size() ? sourceColumns[s] : QStringLiteral("(none)"));
     }
     return lines;
 }

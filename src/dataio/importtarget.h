@@ -15,9 +15,9 @@ struct TargetColumn
     };
     QString name;
     Kind kind = Kind::Text;
-    bool required = false;       // an empty value refuses the row (the keys the exchanges look up)
-    int width = 0;               // characters of the unit's field for this column; 0: no limit
-    QVariant whenUnmapped;       // stored when no source column is mapped to it (null, or Votes 0)
+    bool required = false;   // an empty value refuses the row (the keys the exchanges look up)
+    int width = 0;           // characters of the unit's field for this column; 0: no limit
+    QVariant whenUnmapped;   // stored when no source column is mapped to it (null, or Votes 0)
 };
 
 namespace ImportTargets {
@@ -27,7 +27,7 @@ QStringList tableNames();
 // The columns in ordinal order; empty for a name that is not one of the three.
 QList<TargetColumn> columns(const QString &table);
 
-} // namespace ImportTargets
+}   // namespace ImportTargets
 
 // Which source column fills each target column.
 class ColumnMapping
@@ -41,7 +41,7 @@ public:
     static QString normalized(const QString &name);
 
     int targetCount() const { return int(m_sources.size()); }
-    int sourceFor(int target) const;                  // -1: none
+    int sourceFor(int target) const;   // -1: none
     void setSource(int target, int source);
     bool byName() const { return m_byName; }
 

@@ -38,7 +38,8 @@ void RefusalLog::save(const QString &path) const
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw OperationError(
+            QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     if (m_file && !m_fileFailed) {
         m_file->flush();
         m_file->seek(0);
@@ -56,5 +57,6 @@ void RefusalLog::save(const QString &path) const
             w.writeRow({QString::number(e.place), e.reason});
     }
     if (!out.commit())
-        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw OperationError(
+            QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(path), out.errorString()));
 }

@@ -40,7 +40,7 @@ QString candidateLabel(const ResultsReport::Candidate &c)
     return c.listed ? c.name : QStringLiteral("(not in CandList)");
 }
 
-} // namespace
+}   // namespace
 
 QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
 {
@@ -77,8 +77,7 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     return image;
 }
 
-ReportDocument::ReportDocument(const ResultsReport &report)
-    : m_document(std::make_unique<QTextDocument>())
+ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::make_unique<QTextDocument>())
 {
     QFont base(QStringLiteral("DejaVu Sans"));
     base.setPointSizeF(9);
@@ -86,12 +85,12 @@ ReportDocument::ReportDocument(const ResultsReport &report)
     // searches) as it was written, "Officer" and not "O\uFB03cer".
     base.setStyleStrategy(QFont::PreferNoShaping);
     m_document->setDefaultFont(base);
-    m_document->setDefaultStyleSheet(QStringLiteral(
-        "h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 6px; } "
-        "table.grid { border-collapse: collapse; } "
-        "table.grid td, table.grid th { border: 1px solid #777; padding: 2px 4px; } "
-        "th { background-color: #e4e8ee; } td.n { text-align: right; } "
-        ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; }"));
+    m_document->setDefaultStyleSheet(
+        QStringLiteral("h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 6px; } "
+                       "table.grid { border-collapse: collapse; } "
+                       "table.grid td, table.grid th { border: 1px solid #777; padding: 2px 4px; } "
+                       "th { background-color: #e4e8ee; } td.n { text-align: right; } "
+                       ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; }"));
 
     const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>")
@@ -118,7 +117,8 @@ ReportDocument::ReportDocument(const ResultsReport &report)
                             "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
-                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code)).arg(c.total);
+                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code))
+                     .arg(c.total);
         }
         h += QStringLiteral("</table>");
 
@@ -127,20 +127,25 @@ ReportDocument::ReportDocument(const ResultsReport &report)
         for (int first = 0; first < qMax(n, 1); first += ColumnsPerTable) {
             const int last = qMin(n, first + ColumnsPerTable);
             const bool lastPart = last >= n;
-            h += QStringLiteral("<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
-                     .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last) : QString());
+            h += QStringLiteral(
+                     "<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
+                     .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last)
+                                              : QString());
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th>%1</th>").arg(cellText(ward.candidates[c].number));
             if (lastPart)
                 h += QStringLiteral("<th>Booth total</th>");
             h += QStringLiteral("</tr>");
             for (const auto &b : ward.booths) {
-                h += QStringLiteral("<tr><td class=\"n\">%1%2</td>").arg(cellText(b.number),
-                                                                         b.lastCollectionIncomplete ? QStringLiteral(" <span class=\"mark\">!</span>") : QString());
+                h +=
+                    QStringLiteral("<tr><td class=\"n\">%1%2</td>")
+                        .arg(cellText(b.number),
+                             b.lastCollectionIncomplete ? QStringLiteral(" <span class=\"mark\">!</span>") : QString());
                 for (int c = first; c < last; ++c) {
                     h += QStringLiteral("<td class=\"n\">%1%2</td>")
                              .arg(cellText(b.counts.value(c)),
-                                  b.unacknowledged.value(c) ? QStringLiteral("<span class=\"mark\">*</span>") : QString());
+                                  b.unacknowledged.value(c) ? QStringLiteral("<span class=\"mark\">*</span>")
+                                                            : QString());
                 }
                 if (lastPart)
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
@@ -160,10 +165,12 @@ ReportDocument::ReportDocument(const ResultsReport &report)
                  .arg(missing.isEmpty() ? QStringLiteral("none") : joinNumbers(missing));
         if (report.auditTrail) {
             const auto incomplete = ward.incomplete();
-            h += QStringLiteral("<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
+            h += QStringLiteral(
+                     "<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
                      .arg(incomplete.isEmpty() ? QStringLiteral("none") : joinNumbers(incomplete));
             const QStringList unacked = ward.unacknowledged();
-            h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span class=\"mark\">*</span>): %1</p>")
+            h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span "
+                                "class=\"mark\">*</span>): %1</p>")
                      .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
         }
 
@@ -173,7 +180,8 @@ ReportDocument::ReportDocument(const ResultsReport &report)
             const QImage chart = barChart(ward);
             m_document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
             h += QStringLiteral("<p><b>Totals per candidate</b></p><p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
-                     .arg(name).arg(chart.height() * 600 / chart.width());
+                     .arg(name)
+                     .arg(chart.height() * 600 / chart.width());
         }
         h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
                             "<tr><td>Returning officer:</td><td>______________________________</td>"

@@ -9,8 +9,7 @@
 
 ReportViewer::ReportViewer(Prompter &prompter, QString databasePath, QWidget *parent)
     : m_prompter(prompter), m_databasePath(std::move(databasePath)), m_parent(parent)
-{
-}
+{}
 
 void ReportViewer::show(const ResultsReport &report)
 {
@@ -27,10 +26,12 @@ void ReportViewer::show(const ResultsReport &report)
         bar->addSeparator();
         QAction *pdf = bar->addAction(QStringLiteral("Export PDF..."));
         pdf->setObjectName(QStringLiteral("cmdExportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&] { exportReportPdf(m_prompter, report, m_databasePath); });
+        QObject::connect(pdf, &QAction::triggered, &preview,
+                         [&] { exportReportPdf(m_prompter, report, m_databasePath); });
         QAction *csv = bar->addAction(QStringLiteral("Export CSV..."));
         csv->setObjectName(QStringLiteral("cmdExportCsv"));
-        QObject::connect(csv, &QAction::triggered, &preview, [&] { exportReportCsv(m_prompter, report, m_databasePath); });
+        QObject::connect(csv, &QAction::triggered, &preview,
+                         [&] { exportReportCsv(m_prompter, report, m_databasePath); });
     }
     preview.exec();
 }

@@ -47,7 +47,7 @@ bool hasCount(const QVariant &votes)
     return votes.isValid() && !votes.isNull() && votes.toLongLong() != 0;
 }
 
-} // namespace
+}   // namespace
 
 QString ResultsReport::keyOf(const QVariant &value)
 {
@@ -129,15 +129,21 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     QSet<QString> auditCounted, incompleteBooths;
     QSet<QPair<QString, QString>> unacked;
     if (readout.audit) {
-        struct Collection { QString booth; bool started = false, completed = false; qint64 lastSeq = 0; };
+        struct Collection
+        {
+            QString booth;
+            bool started = false, completed = false;
+            qint64 lastSeq = 0;
+        };
         QHash<QString, Collection> collections;
-        QHash<QString, qint64> echoSeq;      // collection|booth|cand -> newest echo
-        QHash<QString, qint64> countSeq;     // collection|booth|cand -> newest count
+        QHash<QString, qint64> echoSeq;    // collection|booth|cand -> newest echo
+        QHash<QString, qint64> countSeq;   // collection|booth|cand -> newest count
         for (const auto &row : *readout.audit) {
             Collection &c = collections[row.collectionId];
             c.booth = keyOf(row.booth);
             c.lastSeq = qMax(c.lastSeq, row.seq);
-            const QString cellKey = row.collectionId + QLatin1Char('|') + c.booth + QLatin1Char('|') + keyOf(row.candNo);
+            const QString cellKey =
+                row.collectionId + QLatin1Char('|') + c.booth + QLatin1Char('|') + keyOf(row.candNo);
             if (row.kind == QLatin1String(AuditRecord::KindStart))
                 c.started = true;
             else if (row.kind == QLatin1String(AuditRecord::KindComplete))
@@ -210,12 +216,14 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     auto makeWard = [&](const QVariant &number, const QStringList &booths, QList<Candidate> candidates) {
         Ward ward;
         ward.number = number;
-        ward.title = number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
+        ward.title =
+            number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
         // Candidate numbers with counts but no CandList entry for this ward get columns too.
         for (const QString &b : booths) {
             const Ordered counts = countsOfBooth.value(b);
             for (const auto &c : counts) {
-                if (std::none_of(candidates.cbegin(), candidates.cend(), [&](const Candidate &x) { return keyOf(x.number) == c.first; }))
+                if (std::none_of(candidates.cbegin(), candidates.cend(),
+                                 [&](const Candidate &x) { return keyOf(x.number) == c.first; }))
                     candidates.append(Candidate{candidateNumber.value(c.first), QString(), QString(), false, 0});
             }
         }
@@ -258,14 +266,15 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         if (!notListed.isEmpty())
             why << QStringLiteral("not in VotersList: booth %1").arg(notListed.join(QLatin1String(", ")));
         if (!inSeveral.isEmpty())
-            why << QStringLiteral("in more than one ward of VotersList: booth %1").arg(inSeveral.join(QLatin1String(", ")));
+            why << QStringLiteral("in more than one ward of VotersList: booth %1")
+                       .arg(inSeveral.join(QLatin1String(", ")));
         ward.note = why.join(QLatin1String("; "));
         report.wards << ward;
     }
 
     // The raw rows, with the candidate's name where the booth's ward is known.
-    report.m_csvRows << QStringList{QStringLiteral("Booth"), QStringLiteral("Candidate No"), QStringLiteral("Candidate Name"),
-                                    QStringLiteral("Votes")};
+    report.m_csvRows << QStringList{QStringLiteral("Booth"), QStringLiteral("Candidate No"),
+                                    QStringLiteral("Candidate Name"), QStringLiteral("Votes")};
     QList<ResultsReadout::Count> sorted = readout.counts;
     std::stable_sort(sorted.begin(), sorted.end(), [](const ResultsReadout::Count &a, const ResultsReadout::Count &b) {
         const QString ba = keyOf(a.booth), bb = keyOf(b.booth);

@@ -20,26 +20,26 @@ struct ResultsReport
 {
     struct Candidate
     {
-        QVariant number;        // Cand_No / SlNo
-        QString name;           // FName MName LName; empty when CandList does not list it
+        QVariant number;   // Cand_No / SlNo
+        QString name;      // FName MName LName; empty when CandList does not list it
         QString code;
-        bool listed = true;     // in CandList for this ward
+        bool listed = true;   // in CandList for this ward
         qint64 total = 0;
     };
     struct Booth
     {
         QVariant number;
-        QList<QVariant> counts;         // per candidate: the stored votes, null when there is none
-        QList<bool> unacknowledged;     // per candidate: echoed to the unit, its "$OK" not recorded
+        QList<QVariant> counts;       // per candidate: the stored votes, null when there is none
+        QList<bool> unacknowledged;   // per candidate: echoed to the unit, its "$OK" not recorded
         qint64 total = 0;
         bool collected = false;
         bool lastCollectionIncomplete = false;
     };
     struct Ward
     {
-        QVariant number;                // null for the section of booths whose ward is not known
-        QString title;                  // "Ward 7", "Ward not known"
-        QString note;                   // why booths are in the "not known" section
+        QVariant number;   // null for the section of booths whose ward is not known
+        QString title;     // "Ward 7", "Ward not known"
+        QString note;      // why booths are in the "not known" section
         QList<Candidate> candidates;
         QList<Booth> booths;
         qint64 total = 0;

@@ -11,7 +11,7 @@ QString label(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
-} // namespace
+}   // namespace
 
 SourceSpec SourceSpec::detect(const QString &path)
 {
@@ -41,8 +41,7 @@ std::unique_ptr<RowSource> RowSource::open(const SourceSpec &origin)
 
 // ---- CsvRowSource ----
 
-CsvRowSource::CsvRowSource(const QString &path, CsvReader::Format format)
-    : m_file(path)
+CsvRowSource::CsvRowSource(const QString &path, CsvReader::Format format) : m_file(path)
 {
     if (!QFileInfo(path).isFile())
         throw OperationError(QStringLiteral("%1: the file does not exist").arg(label(path)));

@@ -17,11 +17,14 @@ class AccessTable;
 // Where the rows of an import come from.
 struct SourceSpec
 {
-    enum class Kind { Csv, Access };
+    enum class Kind {
+        Csv,
+        Access
+    };
     Kind kind = Kind::Csv;
     QString path;
-    CsvReader::Format csv;          // delimiter and encoding of a delimited text file
-    QString accessTable;            // the table of an Access database
+    CsvReader::Format csv;   // delimiter and encoding of a delimited text file
+    QString accessTable;     // the table of an Access database
 
     // A delimited text file with its delimiter and encoding detected, or an Access database
     // (by its header) with its first table chosen. Throws OperationError when an Access file
@@ -39,10 +42,10 @@ public:
     // False at the end; throws OperationError when the source cannot be read further.
     virtual bool next() = 0;
     virtual qint64 place() const = 0;
-    virtual QString placeName() const = 0;         // "line", "row"
-    virtual int valueCount() const = 0;            // values of the current row
+    virtual QString placeName() const = 0;   // "line", "row"
+    virtual int valueCount() const = 0;      // values of the current row
     virtual SourceValue value(int column) const = 0;
-    virtual double fraction() const = 0;           // how much has been read, 0 to 1
+    virtual double fraction() const = 0;   // how much has been read, 0 to 1
 
     // Opens the source: its header row (a text file's first record) or column list is read.
     // Throws OperationError naming the file: it cannot be opened, is empty, or is no source.

@@ -23,17 +23,20 @@ qsizetype unfinishedTail(const QByteArray &block)
     for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
         const uchar c = uchar(block[n - back]);
         if ((c & 0xC0) == 0x80)
-            continue;                  // a continuation byte: look further back
+            continue;   // a continuation byte: look further back
         int length = 1;
-        if ((c & 0xE0) == 0xC0) length = 2;
-        else if ((c & 0xF0) == 0xE0) length = 3;
-        else if ((c & 0xF8) == 0xF0) length = 4;
+        if ((c & 0xE0) == 0xC0)
+            length = 2;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4;
         return length > back ? back : 0;
     }
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 TextEncoding detect(QIODevice &device)
 {
@@ -55,4 +58,4 @@ TextEncoding detect(QIODevice &device)
     return valid ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-} // namespace TextEncodings
+}   // namespace TextEncodings

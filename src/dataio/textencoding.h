@@ -7,7 +7,10 @@ class QIODevice;
 
 // The encodings a text file to import may have: UTF-8 (with or without its byte-order mark), or
 // Windows-1252, the code page of the spreadsheets and databases of the previous system.
-enum class TextEncoding { Utf8, Windows1252 };
+enum class TextEncoding {
+    Utf8,
+    Windows1252
+};
 
 namespace TextEncodings {
 
@@ -20,4 +23,4 @@ TextEncoding detect(QIODevice &device);
 // The UTF-8 byte-order mark.
 bool startsWithBom(QByteArrayView bytes);
 
-} // namespace TextEncodings
+}   // namespace TextEncodings

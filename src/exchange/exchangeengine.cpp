@@ -31,7 +31,7 @@ bool attemptStep(StepTrap &trap, const char *what, const std::function<void()> &
     return false;
 }
 
-} // namespace
+}   // namespace
 
 QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::Padding padding, int width)
 {
@@ -55,13 +55,12 @@ QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::
     return reply;
 }
 
-ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, ExchangeState &state, LinePort &port,
-                               Recordset &records, RecordGridModel &grid, WindowControls &window,
-                               TerminalOutput &terminal, std::function<void()> yield)
+ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, ExchangeState &state, LinePort &port, Recordset &records,
+                               RecordGridModel &grid, WindowControls &window, TerminalOutput &terminal,
+                               std::function<void()> yield)
     : m_profile(profile), m_state(state), m_port(port), m_records(records), m_grid(grid), m_window(window),
       m_terminal(terminal), m_yield(std::move(yield))
-{
-}
+{}
 
 std::function<void()> ExchangeEngine::windowYield(WindowControls &window)
 {
@@ -119,8 +118,7 @@ LineOutcome ExchangeEngine::answerRequest(const ExchangeProfile::Request &reques
     const QByteArray bytes = AnsiCodec::toBytes(slot);
 
     // 4. A short yield; further lines may be handled inside it.
-    if (request.yields && m_yield
-        && !attemptStep(trap, "the short yield", [&] { m_yield(); }) && !request.guarded)
+    if (request.yields && m_yield && !attemptStep(trap, "the short yield", [&] { m_yield(); }) && !request.guarded)
         return outcome;
 
     // 5. One write.
@@ -138,11 +136,8 @@ LineOutcome ExchangeEngine::answerRequest(const ExchangeProfile::Request &reques
 void ExchangeEngine::show(const ExchangeProfile::Request &request, const QString &value)
 {
     switch (request.display) {
-    case ExchangeProfile::Display::Nothing:
-        break;
-    case ExchangeProfile::Display::TextBox:
-        m_window.setBoxText(request.box, value);
-        break;
+    case ExchangeProfile::Display::Nothing: break;
+    case ExchangeProfile::Display::TextBox: m_window.setBoxText(request.box, value); break;
     case ExchangeProfile::Display::NewRecordRow:
         m_grid.addRecordRow(value);
         for (const ExchangeProfile::RowExtra &extra : m_profile.rowExtras) {
@@ -153,9 +148,7 @@ void ExchangeEngine::show(const ExchangeProfile::Request &request, const QString
             }
         }
         break;
-    case ExchangeProfile::Display::GridColumn:
-        m_grid.writeField(request.gridColumn, value);
-        break;
+    case ExchangeProfile::Display::GridColumn: m_grid.writeField(request.gridColumn, value); break;
     }
 }
 
@@ -184,9 +177,8 @@ void ExchangeEngine::VerifyEcho(const QString &line)
         m_state.recordEndCode.clear();
         attemptStep(trap, "moving to the next record", [&] { m_records.moveNext(); });
         if (m_profile.recordEndTimerInterval > 0)
-            attemptStep(trap, "setting the timer interval", [&] {
-                m_window.setTimerInterval(m_profile.recordEndTimer, m_profile.recordEndTimerInterval);
-            });
+            attemptStep(trap, "setting the timer interval",
+                        [&] { m_window.setTimerInterval(m_profile.recordEndTimer, m_profile.recordEndTimerInterval); });
         attemptStep(trap, "reading EOF", [&] { exhausted = m_records.eof(); });
         reply += exhausted ? m_profile.lastMarker : m_profile.moreMarker;
     }

@@ -6,8 +6,8 @@ using P = ExchangeProfile;
 using Pad = P::Padding;
 using Show = P::Display;
 
-P::Request column(const char *code, int slot, int ordinal, Pad padding, int width, Show display,
-                  int gridColumn = 0, HeaderBox box = HeaderBox::WardNo)
+P::Request column(const char *code, int slot, int ordinal, Pad padding, int width, Show display, int gridColumn = 0,
+                  HeaderBox box = HeaderBox::WardNo)
 {
     P::Request r;
     r.code = QLatin1String(code);
@@ -55,8 +55,7 @@ P makeVoters()
     };
     for (P::Request &r : p.requests) {
         r.setsRecordEnd = r.code == QLatin1String("$0B") || r.code == QLatin1String("$0C");
-        r.yields = r.code == QLatin1String("$01") || r.code == QLatin1String("$11")
-                   || r.code == QLatin1String("$12");
+        r.yields = r.code == QLatin1String("$01") || r.code == QLatin1String("$11") || r.code == QLatin1String("$12");
         r.guarded = r.code == QLatin1String("$04") || r.code == QLatin1String("$05");
         r.noRecordEndsNotification = r.code == QLatin1String("$05");
     }
@@ -104,7 +103,7 @@ P makeCandidates()
     return p;
 }
 
-} // namespace
+}   // namespace
 
 const ExchangeProfile::Request *ExchangeProfile::request(const QString &line) const
 {
@@ -132,15 +131,15 @@ const ExchangeProfile &ExchangeProfile::candidates()
 
 QStringList ExchangeProfile::votersHeaders()
 {
-    return {QStringLiteral("Sl NO"), QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
-            QStringLiteral("Sex"),   QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
+    return {QStringLiteral("Sl NO"),   QStringLiteral("FName"),   QStringLiteral("MName"),    QStringLiteral("LName"),
+            QStringLiteral("Sex"),     QStringLiteral("Age"),     QStringLiteral("DOB"),      QStringLiteral("Address"),
             QStringLiteral("Address"), QStringLiteral("Ward No"), QStringLiteral("Booth No"), QString()};
 }
 
 QStringList ExchangeProfile::candidatesHeaders()
 {
-    return {QStringLiteral("Sl NO"), QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
-            QStringLiteral("Sex"),   QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
+    return {QStringLiteral("Sl NO"),   QStringLiteral("FName"), QStringLiteral("MName"), QStringLiteral("LName"),
+            QStringLiteral("Sex"),     QStringLiteral("Age"),   QStringLiteral("DOB"),   QStringLiteral("Address"),
             QStringLiteral("Address"), QStringLiteral("Code")};
 }
 

@@ -6,8 +6,7 @@
 
 LoadProgress::LoadProgress(List list, WindowControls &window, const Clock &clock)
     : m_list(list), m_window(window), m_clock(clock)
-{
-}
+{}
 
 QString LoadProgress::singular() const
 {
@@ -116,8 +115,7 @@ void LoadProgress::setText(const QString &text)
 void LoadProgress::showPending()
 {
     m_pending = false;
-    m_window.setDataControlText(m_list == List::Voters ? DataControl::Voters : DataControl::Candidates,
-                                positionText());
+    m_window.setDataControlText(m_list == List::Voters ? DataControl::Voters : DataControl::Candidates, positionText());
     const bool bar = m_running && m_count > 0;
     if (bar)
         m_window.setProgressBar(qMin(m_position - 1, m_count), m_count);

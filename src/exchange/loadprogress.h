@@ -19,7 +19,10 @@ class WindowControls;
 class LoadProgress
 {
 public:
-    enum class List { Voters, Candidates };
+    enum class List {
+        Voters,
+        Candidates
+    };
 
     LoadProgress(List list, WindowControls &window, const Clock &clock);
 
@@ -69,8 +72,8 @@ private:
     bool m_inRecord = false;
     int m_startPosition = 1;
     qint64 m_startMs = 0;
-    QString m_text;             // what the "Progress" panel is to show
-    bool m_textDue = false;     // m_text has not been shown yet
+    QString m_text;           // what the "Progress" panel is to show
+    bool m_textDue = false;   // m_text has not been shown yet
     bool m_barShown = false;
     bool m_pending = false;
     std::function<void()> m_notify;

@@ -9,8 +9,7 @@ constexpr quint32 kBlockChars = 32 * 1024;   // 64 KiB of characters per block
 
 RecordGridModel::RecordGridModel(const QStringList &headers, QObject *parent)
     : QAbstractTableModel(parent), m_headers(headers), m_columns(int(headers.size()))
-{
-}
+{}
 
 RecordGridModel::~RecordGridModel() = default;
 

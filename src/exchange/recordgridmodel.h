@@ -51,8 +51,8 @@ public:
     // column (what a row shows besides the fields the exchange writes).
     void writeExtra(int column, const QString &value);
 
-    int recordRows() const { return m_rows; }        // every row added, shown or not
-    int shownRows() const { return m_shown; }        // the rows views see (rowCount())
+    int recordRows() const { return m_rows; }       // every row added, shown or not
+    int shownRows() const { return m_shown; }       // the rows views see (rowCount())
     int currentRow() const { return m_rows - 1; }   // model row; -1 while the grid holds its header only
     int currentColumn() const { return m_currentColumn; }
     QString cellText(int row, int column) const;
@@ -77,9 +77,9 @@ private:
     QStringList m_headers;
     int m_columns;
     int m_rows = 0;
-    int m_shown = 0;               // rows announced to views
-    int m_changedShownRow = -1;    // a row already shown whose cells changed since; -1: none
-    quint64 m_changedColumns = 0;  // its changed columns (bit c; all when there are more than 64)
+    int m_shown = 0;                // rows announced to views
+    int m_changedShownRow = -1;     // a row already shown whose cells changed since; -1: none
+    quint64 m_changedColumns = 0;   // its changed columns (bit c; all when there are more than 64)
     int m_currentColumn = 0;
     bool m_announcedPending = false;
     std::function<void()> m_notify;
@@ -88,8 +88,8 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     std::vector<quint32> m_blockSize;
     quint32 m_blockUsed = 0;
-    std::deque<RowRef> m_rowRefs;       // one per sealed row
-    std::deque<quint32> m_cellEnds;     // m_columns per sealed row: end of each cell from the row start
+    std::deque<RowRef> m_rowRefs;     // one per sealed row
+    std::deque<quint32> m_cellEnds;   // m_columns per sealed row: end of each cell from the row start
 
     // The last row, still open for writes.
     std::vector<QString> m_open;

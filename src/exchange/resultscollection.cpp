@@ -40,7 +40,7 @@ QString plural(int n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-} // namespace
+}   // namespace
 
 ResultsCollection::ResultsCollection(const Services &services, QObject *parent)
     : QObject(parent), m_state(services.state), m_port(services.port), m_store(services.store),
@@ -181,7 +181,8 @@ void ResultsCollection::abandon(const QString &reason, WaitingCount waiting)
         r.audit.reason = why;
         // Lost only with the machine, and then the booth shows as not completed: collected again.
         r.durability = ResultsStore::Durability::Process;
-        request(r, Wait::None, QStringLiteral("the abandonment of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
+        request(r, Wait::None,
+                QStringLiteral("the abandonment of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
     }
     ++m_generation;
     m_wait = Wait::None;
@@ -224,7 +225,8 @@ void ResultsCollection::lineClosed()
 void ResultsCollection::leaveQuietGap()
 {
     m_stage = Stage::Idle;
-    m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
+    m_window.setPanelText(
+        kStatusPanel, QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
     emit stageChanged(m_stage);
 }
 
@@ -395,8 +397,7 @@ void ResultsCollection::step(const QString &piece)
     const QString answer = piece.endsWith(QLatin1String("\r\n")) ? piece.chopped(1) : piece;
     switch (m_stage) {
     case Stage::Idle:
-    case Stage::Resync:
-        return;
+    case Stage::Resync: return;
 
     case Stage::BoothText:
         m_state.boothText = piece;
@@ -421,7 +422,9 @@ void ResultsCollection::step(const QString &piece)
             r.booth = withoutLineEnd(m_state.boothText);
             r.lookUpWard = true;
             r.durability = ResultsStore::Durability::Process;   // the first count's commit flushes it
-            request(r, Wait::None, QStringLiteral("the start of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
+            request(r, Wait::None,
+                    QStringLiteral("the start of the collection of booth %1 is not recorded yet")
+                        .arg(shown(m_state.boothText)));
         }
         setStage(Stage::CandidateText);
         lookUpBooth();
@@ -490,8 +493,10 @@ void ResultsCollection::step(const QString &piece)
         r.durability = ResultsStore::Durability::Process;
         m_deferredEcho = reply;
         m_lastEcho = Echoed::Deferred;
-        request(r, Wait::EchoAudit, QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
-                                        .arg(*count).arg(shown(m_state.boothText), shown(m_state.candidateText)));
+        request(r, Wait::EchoAudit,
+                QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
+                    .arg(*count)
+                    .arg(shown(m_state.boothText), shown(m_state.candidateText)));
         return;
     }
 
@@ -549,14 +554,9 @@ void ResultsCollection::lateLineFeed()
 {
     // The LF behind the CR of the last text: part of its line end.
     switch (m_lastEcho) {
-    case Echoed::Sent:
-        echo(QByteArrayLiteral("\n"));
-        break;
-    case Echoed::Deferred:
-        m_deferredEcho += '\n';
-        break;
-    case Echoed::Nothing:
-        break;
+    case Echoed::Sent: echo(QByteArrayLiteral("\n")); break;
+    case Echoed::Deferred: m_deferredEcho += '\n'; break;
+    case Echoed::Nothing: break;
     }
     if (m_stage == Stage::BoothAnswer)
         m_state.boothText += kLf;
@@ -612,11 +612,14 @@ void ResultsCollection::submitEchoWithLookup(const QString &countText, bool asTh
     m_preEchoTag = r.tag;
     m_preEchoDone = m_preEchoWritten = false;
     if (asTheLookup) {
-        request(r, Wait::CandidateLookup, QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
-                                              .arg(shown(m_state.candidateText), shown(m_state.boothText)));
+        request(r, Wait::CandidateLookup,
+                QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                    .arg(shown(m_state.candidateText), shown(m_state.boothText)));
     } else {
-        request(r, Wait::None, QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
-                                   .arg(*count).arg(shown(m_state.boothText), shown(m_state.candidateText)));
+        request(r, Wait::None,
+                QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
+                    .arg(*count)
+                    .arg(shown(m_state.boothText), shown(m_state.candidateText)));
     }
 }
 
@@ -659,8 +662,9 @@ void ResultsCollection::lookUpCandidate()
     r.kind = ResultsWorker::Request::Kind::FindCandidate;
     r.booth = withoutLineEnd(m_state.boothText);
     r.candidate = withoutLineEnd(m_state.candidateText);
-    request(r, Wait::CandidateLookup, QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
-                                          .arg(shown(m_state.candidateText), shown(m_state.boothText)));
+    request(r, Wait::CandidateLookup,
+            QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                .arg(shown(m_state.candidateText), shown(m_state.boothText)));
 }
 
 void ResultsCollection::onFailing(const ResultsWorker::Failure &failure)
@@ -706,8 +710,7 @@ void ResultsCollection::onAnswered(const ResultsWorker::Reply &reply)
     {
         QScopedValueRollback<bool> guard(m_processing, true);
         switch (wait) {
-        case Wait::None:
-            break;
+        case Wait::None: break;
         case Wait::BoothLookup:
             m_boothRow = reply.boothRow;
             showProgress();
@@ -717,7 +720,8 @@ void ResultsCollection::onAnswered(const ResultsWorker::Reply &reply)
         case Wait::CandidateLookup:
             m_candidateRow = reply.row;
             if (!m_candidateRow) {
-                m_prompter.message(candidateNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
+                m_prompter.message(candidateNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None,
+                                   notFoundTitle());
                 break;
             }
             m_state.candidateNumber = static_cast<qint16>(m_candidateRow->candNo.toInt());
@@ -751,8 +755,11 @@ void ResultsCollection::nextCycle()
         ResultsWorker::Request r;
         r.kind = ResultsWorker::Request::Kind::Audit;
         r.audit = auditFields(AuditRecord::KindComplete);
-        r.durability = ResultsStore::Durability::Process;   // lost only with the machine: the booth then shows incomplete
-        request(r, Wait::None, QStringLiteral("the end of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
+        r.durability =
+            ResultsStore::Durability::Process;   // lost only with the machine: the booth then shows incomplete
+        request(
+            r, Wait::None,
+            QStringLiteral("the end of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
         finish();
         return;
     }
@@ -765,8 +772,9 @@ void ResultsCollection::finish()
     // What is left in the buffer goes back to the receive path (takeRawInput).
     withdrawOffer();
     m_stage = Stage::Idle;
-    m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: booth %1 done, %2")
-                                            .arg(shown(m_state.boothText), plural(m_storedCount, "count stored", "counts stored")));
+    m_window.setPanelText(kStatusPanel,
+                          QStringLiteral("Status: Results: booth %1 done, %2")
+                              .arg(shown(m_state.boothText), plural(m_storedCount, "count stored", "counts stored")));
     emit finished();
     emit stageChanged(m_stage);
 }
@@ -776,7 +784,8 @@ void ResultsCollection::showProgress()
     if (!running())
         return;
     const QString booth = shown(m_state.boothText);
-    const QString cycle = QStringLiteral("booth %1, candidate %2 of %3").arg(booth).arg(m_state.candidateIndex).arg(CandidateCycles);
+    const QString cycle =
+        QStringLiteral("booth %1, candidate %2 of %3").arg(booth).arg(m_state.candidateIndex).arg(CandidateCycles);
     const QString candidate = QStringLiteral("booth %1, candidate %2 (%3 of %4)")
                                   .arg(booth, shown(m_state.candidateText))
                                   .arg(m_state.candidateIndex)
@@ -784,30 +793,24 @@ void ResultsCollection::showProgress()
     QString text;
     switch (m_stage) {
     case Stage::Idle:
-    case Stage::Resync:
-        return;
-    case Stage::BoothText:
-        text = QStringLiteral("waiting for the booth number");
-        break;
+    case Stage::Resync: return;
+    case Stage::BoothText: text = QStringLiteral("waiting for the booth number"); break;
     case Stage::BoothAnswer:
         text = QStringLiteral("booth %1 echoed, waiting for the unit's acknowledgement").arg(booth);
         break;
-    case Stage::CandidateText:
-        text = cycle + QStringLiteral(": waiting for the candidate number");
-        break;
+    case Stage::CandidateText: text = cycle + QStringLiteral(": waiting for the candidate number"); break;
     case Stage::CandidateAnswer:
         text = candidate + QStringLiteral(": echoed, waiting for the unit's acknowledgement");
         break;
-    case Stage::CountText:
-        text = candidate + QStringLiteral(": waiting for the count");
-        break;
+    case Stage::CountText: text = candidate + QStringLiteral(": waiting for the count"); break;
     case Stage::CountAnswer:
         if (m_wait == Wait::CountStore)
             text = candidate + QStringLiteral(": storing the count %1").arg(m_state.voteCount);
         else if (m_wait == Wait::EchoAudit)
             text = candidate + QStringLiteral(": recording the count %1").arg(m_state.voteCount);
         else if (m_countUnderstood)
-            text = candidate + QStringLiteral(": count %1 echoed, waiting for the unit's acknowledgement").arg(m_state.voteCount);
+            text = candidate
+                + QStringLiteral(": count %1 echoed, waiting for the unit's acknowledgement").arg(m_state.voteCount);
         else
             text = candidate + QStringLiteral(": \"?\" sent, waiting for the unit's answer");
         break;

@@ -58,8 +58,8 @@ class ResultsCollection : public QObject, public LineReceiver
     Q_OBJECT
 public:
     enum class Stage {
-        Idle,             // no collection: completed lines start one
-        Resync,           // abandoned: waiting for the line to be quiet
+        Idle,     // no collection: completed lines start one
+        Resync,   // abandoned: waiting for the line to be quiet
         BoothText,
         BoothAnswer,
         CandidateText,
@@ -157,7 +157,13 @@ signals:
     void stageChanged(ResultsCollection::Stage stage);
 
 private:
-    enum class Wait { None, BoothLookup, CandidateLookup, EchoAudit, CountStore };
+    enum class Wait {
+        None,
+        BoothLookup,
+        CandidateLookup,
+        EchoAudit,
+        CountStore
+    };
 
     void start();
     void process();
@@ -200,37 +206,41 @@ private:
     bool m_selected = true;
     bool m_lineOpen = true;
     int m_quietGapMs = DefaultQuietGapMs;
-    qint64 m_quietSinceMs = 0;      // quiet gap: the last text heard (or the abandonment)
-    qint64 m_lastInputMs = 0;       // the last text received
-    qint64 m_waitingSinceMs = 0;    // the host has waited for what it awaits since then
-    bool m_offered = false;         // Abandon is offered
+    qint64 m_quietSinceMs = 0;     // quiet gap: the last text heard (or the abandonment)
+    qint64 m_lastInputMs = 0;      // the last text received
+    qint64 m_waitingSinceMs = 0;   // the host has waited for what it awaits since then
+    bool m_offered = false;        // Abandon is offered
 
     // Received text not processed yet: m_buffer from m_pos; no CR between m_scanFrom and the end.
     QString m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_scanFrom = 0;
-    qsizetype m_tailStart = 0;      // where the text not ended by a CR yet begins
-    bool m_discarding = false;      // a text longer than the cap: dropped up to its CR
-    bool m_lfMayFollow = false;     // the last text ended with the chunk's CR: a LF may follow it
-    enum class Echoed { Nothing, Sent, Deferred } m_lastEcho = Echoed::Nothing;
-    bool m_processing = false;      // a process() further up the stack takes the buffer
-    quint64 m_generation = 0;       // changes with every start and abandon
+    qsizetype m_tailStart = 0;    // where the text not ended by a CR yet begins
+    bool m_discarding = false;    // a text longer than the cap: dropped up to its CR
+    bool m_lfMayFollow = false;   // the last text ended with the chunk's CR: a LF may follow it
+    enum class Echoed {
+        Nothing,
+        Sent,
+        Deferred
+    } m_lastEcho = Echoed::Nothing;
+    bool m_processing = false;   // a process() further up the stack takes the buffer
+    quint64 m_generation = 0;    // changes with every start and abandon
 
     Wait m_wait = Wait::None;
-    quint64 m_waitTag = 0;          // the request awaited (its tag)
-    quint64 m_waitJob = 0;          // and its id at the worker, to cancel it
+    quint64 m_waitTag = 0;   // the request awaited (its tag)
+    quint64 m_waitJob = 0;   // and its id at the worker, to cancel it
     quint64 m_lastTag = 0;
-    QByteArray m_deferredEcho;      // the count's echo, written once its audit row is in
+    QByteArray m_deferredEcho;           // the count's echo, written once its audit row is in
     QHash<quint64, QString> m_jobWhat;   // what each submitted request is for, by tag (for the notice)
     quint64 m_failingTag = 0;
     QString m_failingReason;
 
     QString m_collectionId;
     QVariant m_ward;
-    std::optional<qint64> m_boothRow;                 // rowid of the booth's first row, this cycle
-    std::optional<ResultsStore::Row> m_candidateRow;  // the candidate's row within the booth
+    std::optional<qint64> m_boothRow;                  // rowid of the booth's first row, this cycle
+    std::optional<ResultsStore::Row> m_candidateRow;   // the candidate's row within the booth
     bool m_countUnderstood = false;
-    QString m_refused;              // the last refused count text, shown until a count is taken
+    QString m_refused;   // the last refused count text, shown until a count is taken
     // The count text whose "echo" row is written by a job submitted as soon as the text arrived
     // (with the candidate lookup, or right behind it), and that job.
     QString m_preEchoFor;

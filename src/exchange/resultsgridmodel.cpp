@@ -6,8 +6,7 @@
 
 ResultsGridModel::ResultsGridModel(QObject *parent)
     : QAbstractTableModel(parent), m_reader(std::make_unique<ResultsReader>())
-{
-}
+{}
 
 ResultsGridModel::~ResultsGridModel() = default;
 

@@ -76,8 +76,8 @@ private:
     {
         QVariant boothNo;
         std::array<Cell, CandidateColumns> cells;   // Cand_No 1..64
-        QHash<qlonglong, Cell> beyond;             // Cand_No above 64
-        QString trailBooth;                        // the booth text of its collections in the trail
+        QHash<qlonglong, Cell> beyond;              // Cand_No above 64
+        QString trailBooth;                         // the booth text of its collections in the trail
     };
     const Cell *cell(int row, int column) const;
     Cell *cellFor(BoothRow &row, qlonglong candNo);

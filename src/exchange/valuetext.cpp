@@ -24,7 +24,7 @@ QString realText(double d)
     return QString::number(d, format, QLocale::FloatingPointShortest);
 }
 
-} // namespace
+}   // namespace
 
 namespace ValueText {
 
@@ -34,35 +34,25 @@ QString fromVariant(const QVariant &value)
         return QString();
 
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::SChar:
-        return QString::number(value.toLongLong());
+    case QMetaType::SChar: return QString::number(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-    case QMetaType::UChar:
-        return QString::number(value.toULongLong());
+    case QMetaType::UChar: return QString::number(value.toULongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return lineSafe(realText(value.toDouble()));
-    case QMetaType::QString:
-        return lineSafe(value.toString());
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return value.toTime().toString(Qt::ISODate);
-    case QMetaType::QByteArray:
-        return lineSafe(AnsiCodec::toText(value.toByteArray()));
-    default:
-        return lineSafe(value.toString());
+    case QMetaType::Float: return lineSafe(realText(value.toDouble()));
+    case QMetaType::QString: return lineSafe(value.toString());
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODate);
+    case QMetaType::QTime: return value.toTime().toString(Qt::ISODate);
+    case QMetaType::QByteArray: return lineSafe(AnsiCodec::toText(value.toByteArray()));
+    default: return lineSafe(value.toString());
     }
 }
 
@@ -85,4 +75,4 @@ QString lineSafe(QString text)
     return text;
 }
 
-} // namespace ValueText
+}   // namespace ValueText

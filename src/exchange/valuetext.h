@@ -26,4 +26,4 @@ QString fromVariant(const QVariant &value);
 // Replaces CR, LF and BS by spaces; every other character is kept.
 QString lineSafe(QString text);
 
-} // namespace ValueText
+}   // namespace ValueText

@@ -56,6 +56,6 @@ private:
     std::vector<Source> m_sources;
     std::function<void()> m_afterShow;
     QTimer m_timer;
-    qint64 m_due = 0;   // the clock's milliseconds from which the next update may come
+    qint64 m_due = 0;           // the clock's milliseconds from which the next update may come
     bool m_linesSeen = false;   // lines are coming in: an update waits for the end of one
 };

@@ -14,12 +14,12 @@ public:
     // The flag its Cancel sets; given once by whoever owns the transmission.
     virtual void attach(TransmitState &transmit) { (void)transmit; }
 
-    virtual void setLabelText(const QString &text) = 0;       // Label1
-    virtual void setProgress(qint64 sent, qint64 total) = 0;  // bytes sent of the file's length
+    virtual void setLabelText(const QString &text) = 0;        // Label1
+    virtual void setProgress(qint64 sent, qint64 total) = 0;   // bytes sent of the file's length
     // Why the transmission is not getting on (the far end stopped reading); empty: it is.
     virtual void setNotice(const QString &text) { (void)text; }
-    virtual void showWindow() = 0;                            // not modal
-    virtual void hideWindow() = 0;                            // stays loaded
+    virtual void showWindow() = 0;   // not modal
+    virtual void hideWindow() = 0;   // stays loaded
 };
 
 // The transmission's window where there is none to show (a session without widgets).

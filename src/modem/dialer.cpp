@@ -6,30 +6,29 @@
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
-#include "modem/connectioncontrol.h"
 #include "config/settingsstore.h"
+#include "modem/connectioncontrol.h"
 #include "serial/serialport.h"
 
 #include <QElapsedTimer>
 
 Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, ConnectionControl &connection,
                SettingsStore &settings, ExchangeState &state)
-    : m_port(port), m_window(window), m_prompter(prompter), m_connection(connection),
-      m_settings(settings), m_state(state)
-{
-}
+    : m_port(port), m_window(window), m_prompter(prompter), m_connection(connection), m_settings(settings),
+      m_state(state)
+{}
 
 void Dialer::dial()
 {
     // The default number is proposed every time, not the number dialled last.
     m_state.phoneNumber = m_settings.value(QLatin1String(NumberSection), QLatin1String(NumberKey));
-    m_state.phoneNumber = m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"),
-                                           m_state.phoneNumber);
+    m_state.phoneNumber =
+        m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"), m_state.phoneNumber);
     if (m_state.phoneNumber.isEmpty())
         return;
 
     if (!m_port.portOpen()) {
-        m_connection.toggle();          // shows its own message when the port does not open
+        m_connection.toggle();   // shows its own message when the port does not open
         if (!m_port.portOpen())
             return;
     }

@@ -9,9 +9,12 @@
 
 namespace {
 // Twips at 96 dots per inch.
-constexpr int px(int twips) { return twips / 15; }
-constexpr int ProgressSteps = 1000;
+constexpr int px(int twips)
+{
+    return twips / 15;
 }
+constexpr int ProgressSteps = 1000;
+}   // namespace
 
 FrmCancelSend::FrmCancelSend(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)

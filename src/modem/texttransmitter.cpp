@@ -18,8 +18,7 @@ TextTransmitter::TextTransmitter(SerialPort &port, WindowControls &window, Promp
                                  CancelWindow &cancelWindow, TransmitState &transmit, const Clock &clock)
     : m_port(port), m_window(window), m_prompter(prompter), m_cancelWindow(cancelWindow), m_transmit(transmit),
       m_clock(clock)
-{
-}
+{}
 
 QString TextTransmitter::flowControlText() const
 {
@@ -181,7 +180,8 @@ void TextTransmitter::send(const QString &path)
     if (m_noticeSeconds > 0)
         m_cancelWindow.setNotice(QString());
     if (m_transmit.cancelTransmit && sent < length)
-        result(QStringLiteral("Cancelled after %1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(length)));
+        result(QStringLiteral("Cancelled after %1 of %2 bytes")
+                   .arg(DisplayText::number(sent), DisplayText::number(length)));
     else if (!m_port.portOpen() && sent < length)
         result(stoppedAt(QStringLiteral("the port was closed")));
     else

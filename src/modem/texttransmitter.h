@@ -47,7 +47,7 @@ private:
     TransmitState &m_transmit;
     const Clock &m_clock;
     qint64 m_lastProgressMs = 0;
-    qint64 m_lastTaken = -1;        // bytes the driver had taken at the last look
-    qint64 m_lastMoveMs = 0;        // when they last grew
-    qint64 m_noticeSeconds = 0;     // the seconds the notice shows; 0: no notice
+    qint64 m_lastTaken = -1;      // bytes the driver had taken at the last look
+    qint64 m_lastMoveMs = 0;      // when they last grew
+    qint64 m_noticeSeconds = 0;   // the seconds the notice shows; 0: no notice
 };

@@ -12,14 +12,13 @@
 namespace {
 constexpr Panel kStatusPanel = Panel::Status;
 constexpr WindowTimer kStatusTimer = WindowTimer::Timer2;
-} // namespace
+}   // namespace
 
 CommEventHandler::CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,
                                    WindowControls &window, Prompter &prompter, QObject *parent)
     : QObject(parent), m_port(port), m_state(state), m_exchangeMode(exchangeMode), m_window(window),
       m_prompter(prompter)
-{
-}
+{}
 
 void CommEventHandler::setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results)
 {
@@ -33,8 +32,7 @@ CommEventHandler::Classification CommEventHandler::classify(int code)
     Classification c;
     switch (code) {
     case 1:
-    case 2:
-        break;
+    case 2: break;
     case 3: c.eventMessage = QStringLiteral("Change in CTS Detected"); break;
     case 4: c.eventMessage = QStringLiteral("Change in DSR Detected"); break;
     case 5: c.eventMessage = QStringLiteral("Change in CD Detected"); break;

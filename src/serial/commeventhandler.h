@@ -10,9 +10,9 @@ struct ExchangeState;
 
 // What happens to the rest of a notification after an exchange handled its line.
 enum class LineOutcome {
-    Normal,          // drain the output, report the status
-    IgnoreErrors,    // drain and report, skipping any step that fails
-    EndNotification, // end the notification at once: no drain, no report
+    Normal,            // drain the output, report the status
+    IgnoreErrors,      // drain and report, skipping any step that fails
+    EndNotification,   // end the notification at once: no drain, no report
 };
 
 // An exchange that completed lines are handed to. The line is in ExchangeState::receivedLine.
@@ -36,8 +36,8 @@ class CommEventHandler : public QObject
 {
     Q_OBJECT
 public:
-    CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,
-                     WindowControls &window, Prompter &prompter, QObject *parent = nullptr);
+    CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode, WindowControls &window,
+                     Prompter &prompter, QObject *parent = nullptr);
 
     // "b" voters, "a" candidates, anything else results.
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);

@@ -59,12 +59,14 @@ QString describe(const QString &name, const QList<Device> &found)
     const QFileInfo info(wanted);
     const QString canonical = info.canonicalFilePath();
     for (const Device &d : found)
-        if (d.name == wanted || d.device == wanted || (!canonical.isEmpty() && QFileInfo(d.device).canonicalFilePath() == canonical))
+        if (d.name == wanted || d.device == wanted
+            || (!canonical.isEmpty() && QFileInfo(d.device).canonicalFilePath() == canonical))
             return d.description;
     if (canonical.isEmpty())
         return info.isSymLink() ? QStringLiteral("points to %1, which is not present").arg(info.symLinkTarget())
                                 : QStringLiteral("not present on this machine");
-    return canonical == info.absoluteFilePath() ? QStringLiteral("present") : QStringLiteral("present, %1").arg(canonical);
+    return canonical == info.absoluteFilePath() ? QStringLiteral("present")
+                                                : QStringLiteral("present, %1").arg(canonical);
 }
 
-} // namespace DeviceCatalog
+}   // namespace DeviceCatalog

@@ -39,4 +39,4 @@ QHash<QString, QString> byIdLinks(const QString &byIdFolder);
 // points at or that it is not present.
 QString describe(const QString &name, const QList<Device> &found);
 
-} // namespace DeviceCatalog
+}   // namespace DeviceCatalog

@@ -5,8 +5,7 @@
 #include <QLocale>
 #include <QStringList>
 
-LineStatus::LineStatus(SerialPort &port, QObject *parent)
-    : QObject(parent), m_port(port)
+LineStatus::LineStatus(SerialPort &port, QObject *parent) : QObject(parent), m_port(port)
 {
     m_counts.setInterval(CountsRefreshMs);
     connect(&m_counts, &QTimer::timeout, this, [this] {
@@ -29,8 +28,8 @@ LineStatus::LineStatus(SerialPort &port, QObject *parent)
 
 QString LineStatus::deviceText() const
 {
-    QString text = m_port.deviceName() + QStringLiteral(" · ") + settingsText(m_port.settings())
-        + QStringLiteral(" · ") + flowText(m_port.handshaking());
+    QString text = m_port.deviceName() + QStringLiteral(" · ") + settingsText(m_port.settings()) + QStringLiteral(" · ")
+        + flowText(m_port.handshaking());
     if (!m_port.portOpen())
         text += QStringLiteral(" · closed");
     return text;

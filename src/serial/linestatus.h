@@ -15,9 +15,21 @@ class LineStatus : public QObject
 {
     Q_OBJECT
 public:
-    enum class Line { DTR, RTS, CTS, CD, DSR, RI };
+    enum class Line {
+        DTR,
+        RTS,
+        CTS,
+        CD,
+        DSR,
+        RI
+    };
     static constexpr Line Lines[] = {Line::DTR, Line::RTS, Line::CTS, Line::CD, Line::DSR, Line::RI};
-    enum class State { Closed, Off, On, NotAvailable };
+    enum class State {
+        Closed,
+        Off,
+        On,
+        NotAvailable
+    };
     static constexpr int CountsRefreshMs = 250;
 
     explicit LineStatus(SerialPort &port, QObject *parent = nullptr);

@@ -6,10 +6,10 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <csignal>
 #include <unistd.h>
 
 namespace PortLock {
@@ -17,11 +17,15 @@ namespace PortLock {
 QString lockFilePath(const QString &devicePath)
 {
     // The folders QSerialPort (Qt 6) tries, in its order.
-    static const QStringList folders{
-        QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
-        QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-        QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
-        QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+    static const QStringList folders{QStringLiteral("/var/lock"),
+                                     QStringLiteral("/etc/locks"),
+                                     QStringLiteral("/var/spool/locks"),
+                                     QStringLiteral("/var/spool/uucp"),
+                                     QStringLiteral("/tmp"),
+                                     QStringLiteral("/var/tmp"),
+                                     QStringLiteral("/var/lock/lockdev"),
+                                     QStringLiteral("/run/lock"),
+                                     QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
     for (const QString &folder : folders) {
         const QFileInfo info(folder);
         if (info.isReadable() && info.isWritable())
@@ -100,4 +104,4 @@ qint64 flockHolder(const QString &devicePath)
     return 0;
 }
 
-} // namespace PortLock
+}   // namespace PortLock

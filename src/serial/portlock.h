@@ -28,4 +28,4 @@ bool lockDescriptor(int fd);
 // The process that holds a flock on the device (read from /proc/locks); 0 when none is found.
 qint64 flockHolder(const QString &devicePath);
 
-} // namespace PortLock
+}   // namespace PortLock

@@ -43,7 +43,7 @@ QString nearestExistingFolder(const QString &path)
     return folder;
 }
 
-} // namespace
+}   // namespace
 
 PortReconnector::PortReconnector(SerialPort &port, std::function<bool()> enabled, QObject *parent)
     : QObject(parent), m_port(port), m_enabled(std::move(enabled))

@@ -41,10 +41,9 @@ QString stopBitsText(QSerialPort::StopBits s)
     }
 }
 
-} // namespace
+}   // namespace
 
-QSerialPortDevice::QSerialPortDevice(QObject *parent)
-    : SerialDevice(parent)
+QSerialPortDevice::QSerialPortDevice(QObject *parent) : SerialDevice(parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, [this] {
         m_errorWindow.invalidate();   // data arrives: the line is alive
@@ -91,7 +90,8 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
     const QString lockFile = PortLock::lockFilePath(device);
     if (const qint64 holder = PortLock::liveHolder(lockFile))
         return fail(QStringLiteral("the port is in use by another program (process %1, lock file %2)")
-                        .arg(holder).arg(lockFile));
+                        .arg(holder)
+                        .arg(lockFile));
 
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -99,7 +99,8 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
         if (m_port.error() == QSerialPort::PermissionError || m_port.error() == QSerialPort::DeviceNotFoundError) {
             if (const qint64 holder = PortLock::liveHolder(lockFile))
                 why = QStringLiteral("the port is in use by another program (process %1, lock file %2)")
-                          .arg(holder).arg(lockFile);
+                          .arg(holder)
+                          .arg(lockFile);
         }
         return fail(why);
     }
@@ -108,10 +109,11 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
     if (!PortLock::lockDescriptor(m_port.handle())) {
         m_port.close();
         const qint64 holder = PortLock::flockHolder(device);
-        return fail(holder ? QStringLiteral("the port is in use by another program (process %1 holds a lock on %2)")
-                                 .arg(holder).arg(device)
-                           : QStringLiteral("the port is in use by another program (it holds a lock on %1)")
-                                 .arg(device));
+        return fail(holder
+                        ? QStringLiteral("the port is in use by another program (process %1 holds a lock on %2)")
+                              .arg(holder)
+                              .arg(device)
+                        : QStringLiteral("the port is in use by another program (it holds a lock on %1)").arg(device));
     }
     if (!applyConfig(config, error)) {
         m_port.close();
@@ -197,9 +199,8 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
     };
     auto qtError = [&] { return m_port.errorString(); };
     // Linux keeps a pseudo-terminal at 8 data bits without parity (there is no line to frame).
-    const QString ptyNote = m_isPty
-        ? QStringLiteral("a pseudo-terminal carries 8 data bits without parity only")
-        : QString();
+    const QString ptyNote =
+        m_isPty ? QStringLiteral("a pseudo-terminal carries 8 data bits without parity only") : QString();
 
     QSerialPort::StopBits stopBits = config.stopBits;
     if (config.stopBits == QSerialPort::OneAndHalfStop) {
@@ -211,22 +212,20 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
     }
 
     if (!m_port.setBaudRate(config.baudRate))
-        return fail(QStringLiteral("the speed %1 is not supported (%2)")
-                        .arg(config.baudRate).arg(qtError()));
+        return fail(QStringLiteral("the speed %1 is not supported (%2)").arg(config.baudRate).arg(qtError()));
     struct termios2 tio;
     if (::ioctl(m_port.handle(), TCGETS2, &tio) == 0 && tio.c_ospeed != speed_t(config.baudRate))
-        return fail(QStringLiteral("the speed %1 is not supported (the driver set %2)")
-                        .arg(config.baudRate).arg(tio.c_ospeed));
+        return fail(
+            QStringLiteral("the speed %1 is not supported (the driver set %2)").arg(config.baudRate).arg(tio.c_ospeed));
     if (!m_port.setDataBits(config.dataBits))
         return fail(QStringLiteral("%1 data bits are not supported (%2)")
                         .arg(int(config.dataBits))
                         .arg(ptyNote.isEmpty() ? qtError() : ptyNote));
     if (!m_port.setParity(config.parity))
-        return fail(QStringLiteral("the parity is not supported (%1)")
-                        .arg(ptyNote.isEmpty() ? qtError() : ptyNote));
+        return fail(QStringLiteral("the parity is not supported (%1)").arg(ptyNote.isEmpty() ? qtError() : ptyNote));
     if (!m_port.setStopBits(stopBits))
-        return fail(QStringLiteral("%1 stop bits are not supported (%2)")
-                        .arg(stopBitsText(config.stopBits), qtError()));
+        return fail(
+            QStringLiteral("%1 stop bits are not supported (%2)").arg(stopBitsText(config.stopBits), qtError()));
     // QSerialPort does not always notice that the driver kept other bits than it asked for
     // (a pseudo-terminal drops the parity); compare with what the driver now holds.
     if (::ioctl(m_port.handle(), TCGETS2, &tio) == 0) {
@@ -239,10 +238,22 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
         tcflag_t want = 0;
         tcflag_t mask = PARENB;
         switch (config.parity) {
-        case QSerialPort::EvenParity: want = PARENB; mask |= PARODD | CMSPAR; break;
-        case QSerialPort::OddParity: want = PARENB | PARODD; mask |= PARODD | CMSPAR; break;
-        case QSerialPort::MarkParity: want = PARENB | PARODD | CMSPAR; mask |= PARODD | CMSPAR; break;
-        case QSerialPort::SpaceParity: want = PARENB | CMSPAR; mask |= PARODD | CMSPAR; break;
+        case QSerialPort::EvenParity:
+            want = PARENB;
+            mask |= PARODD | CMSPAR;
+            break;
+        case QSerialPort::OddParity:
+            want = PARENB | PARODD;
+            mask |= PARODD | CMSPAR;
+            break;
+        case QSerialPort::MarkParity:
+            want = PARENB | PARODD | CMSPAR;
+            mask |= PARODD | CMSPAR;
+            break;
+        case QSerialPort::SpaceParity:
+            want = PARENB | CMSPAR;
+            mask |= PARODD | CMSPAR;
+            break;
         default: break;
         }
         if ((tio.c_cflag & mask) != want)
@@ -252,8 +263,7 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
             return fail(QStringLiteral("%1 stop bits are not supported (the driver set other values)")
                             .arg(stopBitsText(config.stopBits)));
     }
-    const QSerialPort::FlowControl flow =
-        config.xonXoffAndRts ? QSerialPort::HardwareControl : config.flow;
+    const QSerialPort::FlowControl flow = config.xonXoffAndRts ? QSerialPort::HardwareControl : config.flow;
     if (!m_port.setFlowControl(flow))
         return fail(QStringLiteral("the flow control is not supported (%1)").arg(qtError()));
     // QSerialPort clears IXON/IXOFF when it sets RTS/CTS (both are added back on the handle), and
@@ -261,8 +271,8 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
     // Xon/Xoff as operators expect it is without IXANY.
     if (::ioctl(m_port.handle(), TCGETS2, &tio) != 0)
         return fail(QStringLiteral("the flow control cannot be read back (%1)").arg(systemError()));
-    const tcflag_t iflag = config.xonXoffAndRts ? ((tio.c_iflag | IXON | IXOFF) & ~tcflag_t(IXANY))
-                                                : (tio.c_iflag & ~tcflag_t(IXANY));
+    const tcflag_t iflag =
+        config.xonXoffAndRts ? ((tio.c_iflag | IXON | IXOFF) & ~tcflag_t(IXANY)) : (tio.c_iflag & ~tcflag_t(IXANY));
     if (iflag != tio.c_iflag) {
         tio.c_iflag = iflag;
         if (::ioctl(m_port.handle(), TCSETS2, &tio) != 0)
@@ -369,22 +379,19 @@ void QSerialPortDevice::onErrorOccurred(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError || m_lossPending || !m_port.isOpen())
         return;
     switch (error) {
-    case QSerialPort::ResourceError:
-        declareLost();
-        return;
+    case QSerialPort::ResourceError: declareLost(); return;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::UnknownError: {
-        const QString path = m_deviceName.startsWith(QLatin1Char('/'))
-            ? m_deviceName : QStringLiteral("/dev/") + m_deviceName;
+        const QString path =
+            m_deviceName.startsWith(QLatin1Char('/')) ? m_deviceName : QStringLiteral("/dev/") + m_deviceName;
         if (hangUpSeen() || !QFileInfo::exists(path)) {
             declareLost();
             return;
         }
         break;
     }
-    default:
-        return;   // a refused setting or an unsupported request: the device is still there
+    default: return;   // a refused setting or an unsupported request: the device is still there
     }
     // Safety net: an error loop with nothing read in between means the device is gone even if
     // neither poll() nor the file system shows it.
@@ -403,12 +410,15 @@ void QSerialPortDevice::declareLost()
     // Closing here would delete QSerialPort's notifier while it is being dispatched; close from
     // the event loop instead. Errors until then are ignored.
     m_lossPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_lossPending)
-            return;   // closed (or reopened) meanwhile
-        const QString message = QStringLiteral("The port %1 was disconnected").arg(m_deviceName);
-        qCInfo(lcSerial) << message;
-        close();
-        emit lost(message);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_lossPending)
+                return;   // closed (or reopened) meanwhile
+            const QString message = QStringLiteral("The port %1 was disconnected").arg(m_deviceName);
+            qCInfo(lcSerial) << message;
+            close();
+            emit lost(message);
+        },
+        Qt::QueuedConnection);
 }

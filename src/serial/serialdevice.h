@@ -47,7 +47,7 @@ public:
     // Applies a configuration to the open device; on failure the device keeps its previous one.
     virtual bool apply(const Config &config, QString *error) = 0;
     virtual bool write(const QByteArray &data, QString *error) = 0;
-    virtual QByteArray read(qint64 maxSize) = 0;    // maxSize <= 0: everything available
+    virtual QByteArray read(qint64 maxSize) = 0;   // maxSize <= 0: everything available
     virtual qint64 bytesAvailable() const = 0;
     virtual qint64 bytesToWrite() const = 0;
     virtual bool setDtr(bool on, QString *error) = 0;

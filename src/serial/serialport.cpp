@@ -14,8 +14,8 @@
 
 bool SerialDevice::Config::operator==(const Config &o) const
 {
-    return baudRate == o.baudRate && parity == o.parity && dataBits == o.dataBits
-        && stopBits == o.stopBits && flow == o.flow && xonXoffAndRts == o.xonXoffAndRts;
+    return baudRate == o.baudRate && parity == o.parity && dataBits == o.dataBits && stopBits == o.stopBits
+        && flow == o.flow && xonXoffAndRts == o.xonXoffAndRts;
 }
 
 namespace {
@@ -35,8 +35,7 @@ constexpr int kLinePollMs = 100;
 void checkRange(const char *member, int value)
 {
     if (value < 0 || value > kMax16)
-        fail(QStringLiteral("Invalid property value: %1 must be 0 to %2")
-                 .arg(QLatin1String(member)).arg(kMax16));
+        fail(QStringLiteral("Invalid property value: %1 must be 0 to %2").arg(QLatin1String(member)).arg(kMax16));
 }
 
 QChar parityLetter(QSerialPort::Parity p)
@@ -53,9 +52,7 @@ QChar parityLetter(QSerialPort::Parity p)
 // Parses "speed,parity,data,stop". The flow fields of the result come from base.
 SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Config &base)
 {
-    auto invalid = [&](const QString &why) {
-        fail(QStringLiteral("Invalid Port Settings \"%1\": %2").arg(text, why));
-    };
+    auto invalid = [&](const QString &why) { fail(QStringLiteral("Invalid Port Settings \"%1\": %2").arg(text, why)); };
     const QStringList f = text.split(QLatin1Char(','));
     if (f.size() != 4)
         invalid(QStringLiteral("expected speed,parity,data bits,stop bits"));
@@ -101,7 +98,7 @@ SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Conf
     return c;
 }
 
-} // namespace
+}   // namespace
 
 struct SerialPort::Impl
 {
@@ -126,9 +123,9 @@ struct SerialPort::Impl
     // loop, which a byte that arrives on its own would otherwise pay twice.)
     std::deque<int> queue;
     QTimer delivery;
-    bool receiveQueued = false;      // a code 2 is in the queue
-    bool receiveUnread = false;      // a code 2 was delivered and input() has not been read since
-    bool sendArmed = false;          // the output count was above SThreshold
+    bool receiveQueued = false;   // a code 2 is in the queue
+    bool receiveUnread = false;   // a code 2 was delivered and input() has not been read since
+    bool sendArmed = false;       // the output count was above SThreshold
     int handlerDepth = 0;
 
     QTimer lineTimer;
@@ -407,8 +404,7 @@ QString SerialPort::settings() const
         stop = QStringLiteral("1.5");
     else if (c.stopBits == QSerialPort::TwoStop)
         stop = QStringLiteral("2");
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(c.baudRate).arg(parityLetter(c.parity)).arg(int(c.dataBits)).arg(stop);
+    return QStringLiteral("%1,%2,%3,%4").arg(c.baudRate).arg(parityLetter(c.parity)).arg(int(c.dataBits)).arg(stop);
 }
 
 void SerialPort::setSettings(const QString &settings)
@@ -428,9 +424,8 @@ void SerialPort::setHandshaking(int code)
     if (code < 0 || code > 3)
         fail(QStringLiteral("Invalid property value: Handshaking must be 0 to 3"));
     SerialDevice::Config next = d->config;
-    static const QSerialPort::FlowControl flows[] = {
-        QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
-        QSerialPort::HardwareControl, QSerialPort::HardwareControl};
+    static const QSerialPort::FlowControl flows[] = {QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
+                                                     QSerialPort::HardwareControl, QSerialPort::HardwareControl};
     next.flow = flows[code];
     next.xonXoffAndRts = code == 3;
     d->applyIfOpen(next);

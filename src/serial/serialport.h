@@ -24,11 +24,24 @@ class SerialPort : public QObject
     Q_OBJECT
 public:
     // Which way a chunk of traffic went.
-    enum Direction { Received, Sent };
+    enum Direction {
+        Received,
+        Sent
+    };
 
     enum Event {
-        EvSend = 1, EvReceive = 2, EvCTS = 3, EvDSR = 4, EvCD = 5, EvRing = 6, EvEOF = 7,
-        ErBreak = 1001, ErFrame = 1004, ErOverrun = 1006, ErRxOver = 1008, ErRxParity = 1009,
+        EvSend = 1,
+        EvReceive = 2,
+        EvCTS = 3,
+        EvDSR = 4,
+        EvCD = 5,
+        EvRing = 6,
+        EvEOF = 7,
+        ErBreak = 1001,
+        ErFrame = 1004,
+        ErOverrun = 1006,
+        ErRxOver = 1008,
+        ErRxParity = 1009,
     };
 
     // Maps a port number (1 to 16) to a device name; read each time the port opens.
@@ -41,20 +54,20 @@ public:
     void setPortOpen(bool open);
 
     int commPort() const;
-    void setCommPort(int port);          // 1 to 16, only while closed
-    QString deviceName() const;          // device for the current commPort
+    void setCommPort(int port);   // 1 to 16, only while closed
+    QString deviceName() const;   // device for the current commPort
 
     // "9600,n,8,1": speed, parity letter (e, m, n, o, s), data bits (5 to 8), stop bits (1, 1.5, 2).
     QString settings() const;
     void setSettings(const QString &settings);
 
-    int handshaking() const;             // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS
+    int handshaking() const;   // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS
     void setHandshaking(int code);
 
-    QByteArray input();                  // received bytes not yet read (at most inputLen when > 0)
+    QByteArray input();   // received bytes not yet read (at most inputLen when > 0)
     void output(const QByteArray &data);
-    qint64 bytesOutput() const;          // every byte output() has taken since the port was created
-    int outBufferCount() const;          // bytes not yet handed to the driver; throws when closed
+    qint64 bytesOutput() const;   // every byte output() has taken since the port was created
+    int outBufferCount() const;   // bytes not yet handed to the driver; throws when closed
     int outBufferSize() const;
 
     int inputLen() const;

@@ -14,7 +14,7 @@ QString failureText(const QFile &file, const QString &why)
     return QStringLiteral("The log file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file.fileName()), why);
 }
 
-} // namespace
+}   // namespace
 
 bool CommLog::open(const QString &path, QString *error)
 {
@@ -55,8 +55,8 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
     if (written != bytes.size() || !flushed) {
         qCWarning(lcTerminal) << "log file" << m_file.fileName() << "write failed:" << m_file.errorString();
         if (error)
-            *error = failureText(m_file, m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error")
-                                                                        : m_file.errorString());
+            *error = failureText(
+                m_file, m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error") : m_file.errorString());
         m_file.unsetError();
         return false;
     }
@@ -70,7 +70,9 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
 
 bool CommLog::stillNamed() const
 {
-    struct stat open{}, named{};
+    struct stat open
+    {
+    }, named{};
     if (::fstat(m_file.handle(), &open) != 0)
         return true;   // cannot tell: trust the write
     if (!S_ISREG(open.st_mode))

@@ -9,8 +9,7 @@
 
 LogCommands::LogCommands(CommLog &log, WindowControls &window, Prompter &prompter)
     : m_log(log), m_window(window), m_prompter(prompter)
-{
-}
+{}
 
 void LogCommands::openLogFile()
 {

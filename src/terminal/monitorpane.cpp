@@ -13,8 +13,8 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,10 +70,9 @@ QString viewText(QStringView boxText, int columns, int &column)
     return out;
 }
 
-} // namespace
+}   // namespace
 
-MonitorPane::MonitorPane(QWidget *parent)
-    : QDockWidget(QStringLiteral("Monitor"), parent)
+MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"), parent)
 {
     setObjectName(QStringLiteral("dckMonitor"));
     // Shown and hidden through View > Monitor Pane only, always at the bottom.
@@ -101,7 +100,7 @@ MonitorPane::MonitorPane(QWidget *parent)
     m_stack = new QStackedWidget(body);
     m_terminal = new QPlainTextEdit(m_stack);
     m_terminal->setObjectName(QStringLiteral("txtMonitor"));
-    m_terminal->setReadOnly(true);   // typed keys go to the port through the window's filter
+    m_terminal->setReadOnly(true);           // typed keys go to the port through the window's filter
     m_terminal->setUndoRedoEnabled(false);   // it only shows; no history of its updates
     m_terminal->setFocusPolicy(Qt::StrongFocus);
     // Wrapped by refreshTerminal at the columns that fit (see viewText), not by the widget.
@@ -191,8 +190,8 @@ int MonitorPane::terminalColumns() const
     // A character's advance is fractional: measured over a run, so the columns fit the width.
     const QString run(64, QLatin1Char('M'));
     const qreal charWidth = qMax<qreal>(1, QFontMetricsF(m_terminal->font()).horizontalAdvance(run) / run.size());
-    const qreal room = m_terminal->viewport()->width() - 2 * m_terminal->document()->documentMargin()
-                       - m_terminal->cursorWidth() - 1;
+    const qreal room =
+        m_terminal->viewport()->width() - 2 * m_terminal->document()->documentMargin() - m_terminal->cursorWidth() - 1;
     return qMax(MinTerminalColumns, int(room / charWidth));
 }
 

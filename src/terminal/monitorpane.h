@@ -54,7 +54,10 @@ public:
     // A button of the pane's tool row that runs a command of the View menu.
     void addCommandButton(QAction *action, const QString &text, const QString &objectName);
 
-    enum class View { Terminal, Traffic };
+    enum class View {
+        Terminal,
+        Traffic
+    };
     void showView(View view);
     View currentView() const;
 

@@ -10,8 +10,7 @@
 
 TerminalText::TerminalText(TextBox &box, CommLog &log, Prompter &prompter, ExchangeState &state)
     : m_box(box), m_log(log), m_prompter(prompter), m_state(state)
-{
-}
+{}
 
 QString TerminalText::process(const QString &text, bool *eraseLast)
 {
@@ -72,8 +71,8 @@ void TerminalText::ShowTerminalText(const QString &input)
             QString error;
             if (m_log.write(bytes, &error))
                 break;
-            const auto answer = m_prompter.message(error, Prompter::Buttons::RetryCancel, Prompter::Icon::Error,
-                                                   applicationTitle());
+            const auto answer =
+                m_prompter.message(error, Prompter::Buttons::RetryCancel, Prompter::Icon::Error, applicationTitle());
             if (answer != Prompter::Answer::Retry) {
                 if (m_closeLog)
                     m_closeLog();

@@ -21,7 +21,12 @@ class StringTextBox : public TextBox
 {
 public:
     QString text() const override { return m_text; }
-    void setText(const QString &text) override { m_text = text; m_start = 0; m_length = 0; }
+    void setText(const QString &text) override
+    {
+        m_text = text;
+        m_start = 0;
+        m_length = 0;
+    }
     void setSelection(int start, int length) override;
     int selectionStart() const override { return m_start; }
     void replaceSelection(const QString &text) override;

@@ -18,7 +18,7 @@ Prompter::FileRequest textFileRequest(const QString &title)
     return request;
 }
 
-} // namespace
+}   // namespace
 
 TrafficCommands::TrafficCommands(TrafficRecorder &recorder, WindowControls &window, Prompter &prompter)
     : m_recorder(recorder), m_window(window), m_prompter(prompter)
@@ -61,7 +61,8 @@ void TrafficCommands::toggleFile()
         m_window.setCommandChecked(Command::TrafficFile, false);
         return;
     }
-    const FileChoice chosen = chooseFileToWrite(m_prompter, textFileRequest(QStringLiteral("Log Traffic to File")), true);
+    const FileChoice chosen =
+        chooseFileToWrite(m_prompter, textFileRequest(QStringLiteral("Log Traffic to File")), true);
     QString error;
     if (chosen.chosen && !m_recorder.startFile(chosen.fileName, !chosen.replace, &error))
         m_prompter.warn(error);
@@ -72,7 +73,7 @@ void TrafficCommands::fileFailed(const QString &path, const QString &error)
 {
     // On the line's path: said in the status bar, no box that would hold the line.
     m_window.setCommandChecked(Command::TrafficFile, false);
-    m_window.setPanelText(Panel::Status,
-                          QStringLiteral("Status: The traffic file %1 could not be written (%2); it was closed")
-                              .arg(path, error));
+    m_window.setPanelText(
+        Panel::Status,
+        QStringLiteral("Status: The traffic file %1 could not be written (%2); it was closed").arg(path, error));
 }

@@ -69,4 +69,4 @@ QString line(qint64 msecsSinceEpoch, Direction dir, const QByteArray &bytes, boo
     return time(msecsSinceEpoch) + QLatin1Char(' ') + direction(dir) + QLatin1Char(' ') + body(dir, bytes, asHex);
 }
 
-} // namespace TrafficFormat
+}   // namespace TrafficFormat

@@ -8,7 +8,11 @@
 // ASCII made visible, or as hex. Each form reads back to exactly the bytes that passed.
 namespace TrafficFormat {
 
-enum class Direction { Received, Sent, Note };
+enum class Direction {
+    Received,
+    Sent,
+    Note
+};
 
 // Printable ASCII (32 to 126) as it is, but "<" as <3C> so that the marks stay unambiguous;
 // CR as <CR>, LF as <LF>; every other byte (controls, NUL, 127 to 255) as <XX> in upper-case hex.
@@ -24,4 +28,4 @@ QString body(Direction direction, const QByteArray &bytes, bool asHex);
 // One line of the view or of a file: time, direction and the bytes (a note's bytes are its text).
 QString line(qint64 msecsSinceEpoch, Direction direction, const QByteArray &bytes, bool asHex);
 
-} // namespace TrafficFormat
+}   // namespace TrafficFormat

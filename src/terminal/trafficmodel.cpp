@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-TrafficModel::TrafficModel(int capacity, QObject *parent)
-    : QAbstractTableModel(parent), m_capacity(qMax(1, capacity))
+TrafficModel::TrafficModel(int capacity, QObject *parent) : QAbstractTableModel(parent), m_capacity(qMax(1, capacity))
 {
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(CommitIntervalMs);

@@ -29,7 +29,12 @@ public:
     static constexpr int MaxNoteBytes = 4096;   // a longer note goes on as further lines
     static constexpr int CommitIntervalMs = 33;
 
-    enum Column { TimeColumn, DirectionColumn, BytesColumn, ColumnCount };
+    enum Column {
+        TimeColumn,
+        DirectionColumn,
+        BytesColumn,
+        ColumnCount
+    };
     // data() with this role gives the entry's direction (TrafficFormat::Direction as int).
     static constexpr int DirectionRole = Qt::UserRole + 1;
 
@@ -37,7 +42,7 @@ public:
     {
         qint64 time = 0;   // milliseconds since the epoch
         TrafficFormat::Direction direction = TrafficFormat::Direction::Note;
-        QByteArray bytes;  // a note: its text in UTF-8
+        QByteArray bytes;   // a note: its text in UTF-8
     };
 
     explicit TrafficModel(int capacity = DefaultCapacity, QObject *parent = nullptr);

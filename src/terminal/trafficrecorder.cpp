@@ -4,8 +4,7 @@
 
 #include <QDateTime>
 
-TrafficRecorder::TrafficRecorder(int capacity, QObject *parent)
-    : QObject(parent), m_model(capacity)
+TrafficRecorder::TrafficRecorder(int capacity, QObject *parent) : QObject(parent), m_model(capacity)
 {
     m_flush.setSingleShot(true);
     m_flush.setInterval(FileFlushMs);
@@ -37,8 +36,8 @@ bool TrafficRecorder::startFile(const QString &path, bool append, QString *error
 {
     stopFile();
     m_file.setFileName(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
-        | (append ? QIODevice::Append : QIODevice::Truncate);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (append ? QIODevice::Append : QIODevice::Truncate);
     if (!m_file.open(mode)) {
         if (error)
             *error = m_file.errorString();

@@ -61,22 +61,24 @@ void TestCommandLine::parse_data()
     const QString version = QStringLiteral("Kestrun Terminal " KT_VERSION "\n");
     QTest::newRow("none") << QStringList{} << Outcome::Run << false << QString() << false;
     QTest::newRow("from menu") << QStringList{"--from-menu"} << Outcome::Run << true << QString() << false;
-    QTest::newRow("help") << QStringList{"--help"} << Outcome::Answer << false << "Usage: kestrun-terminal [options]" << true;
+    QTest::newRow("help") << QStringList{"--help"} << Outcome::Answer << false << "Usage: kestrun-terminal [options]"
+                          << true;
     QTest::newRow("-h names the menu option") << QStringList{"-h"} << Outcome::Answer << false << "--from-menu" << true;
     QTest::newRow("version") << QStringList{"--version"} << Outcome::Answer << false << version << true;
     QTest::newRow("-v") << QStringList{"-v"} << Outcome::Answer << false << version << true;
-    QTest::newRow("help wins over an error") << QStringList{"--bogus", "--help"} << Outcome::Answer << false
-                                             << "Usage:" << true;
+    QTest::newRow("help wins over an error")
+        << QStringList{"--bogus", "--help"} << Outcome::Answer << false << "Usage:" << true;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << Outcome::UsageError << false
                                     << "kestrun-terminal: Unknown option 'bogus'." << true;
-    QTest::newRow("single dash word is one option") << QStringList{"-from-menu"} << Outcome::Run << true << QString() << false;
+    QTest::newRow("single dash word is one option")
+        << QStringList{"-from-menu"} << Outcome::Run << true << QString() << false;
     QTest::newRow("a file name") << QStringList{"election1.mdb"} << Outcome::UsageError << false
                                  << "unexpected argument \"election1.mdb\"" << true;
     QTest::newRow("value given to the flag") << QStringList{"--from-menu=yes"} << Outcome::UsageError << false
                                              << "kestrun-terminal: Unexpected value after '--from-menu'." << true;
     // Qt's own options are single-dash words: the error waits until the application took them out.
-    QTest::newRow("possibly a Qt option") << QStringList{"-platform", "xcb"} << Outcome::UsageError << false
-                                          << "Unknown option 'platform'" << false;
+    QTest::newRow("possibly a Qt option")
+        << QStringList{"-platform", "xcb"} << Outcome::UsageError << false << "Unknown option 'platform'" << false;
 }
 
 void TestCommandLine::parse()

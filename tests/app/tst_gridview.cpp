@@ -39,19 +39,20 @@ struct Rig
     GridView view;
 };
 
-} // namespace
+}   // namespace
 
 void TestGridView::columnsFitHeaderAndContent()
 {
     Rig rig;
     const QFontMetrics header = rig.view.horizontalHeader()->fontMetrics();
     QVERIFY(rig.view.columnWidth(4) >= header.horizontalAdvance(QStringLiteral("Sex")));   // header only
-    QVERIFY(rig.view.columnWidth(11) <= 20);   // no header: narrow
+    QVERIFY(rig.view.columnWidth(11) <= 20);                                               // no header: narrow
 
     const int nameBefore = rig.view.columnWidth(1);
     rig.addVoter(QStringLiteral("Bartholomew Alexander"), QStringLiteral("12 Road"));
     QVERIFY(rig.view.columnWidth(1) > nameBefore);
-    QVERIFY(rig.view.columnWidth(1) >= rig.view.fontMetrics().horizontalAdvance(QStringLiteral("Bartholomew Alexander")));
+    QVERIFY(rig.view.columnWidth(1)
+            >= rig.view.fontMetrics().horizontalAdvance(QStringLiteral("Bartholomew Alexander")));
 
     // A long text widens its column up to the cap; the rest is reached by scrolling.
     rig.addVoter(QStringLiteral("Ana"), QString(200, QLatin1Char('x')));
@@ -69,7 +70,7 @@ void TestGridView::cutCellShowsItsTextAsToolTip()
 {
     Rig rig;
     const QString address = QStringLiteral("Flat 12, Shree Ganesh Apartments, Near Old Municipal Water Tank, ")
-                            + QString(60, QLatin1Char('y'));
+        + QString(60, QLatin1Char('y'));
     rig.addVoter(QStringLiteral("Ana"), address);
     QVERIFY(QTest::qWaitForWindowExposed(&rig.view));
     const QModelIndex cut = rig.grid.index(0, 7);

@@ -35,8 +35,8 @@ struct Rig
         device = new FakeSerialDevice;
         TerminalSession::Options options;
         options.databasePath = dir.filePath("election1.mdb");
-        session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter,
-                                                    clock, *settings, options);
+        session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock,
+                                                    *settings, options);
         session->startUp();
         window.setBoxText("txtseats", "40");
         window.setBoxText("txtnoofcands", "12");
@@ -82,7 +82,7 @@ struct Rig
     int lines = 0;
 };
 
-} // namespace
+}   // namespace
 
 class TestLoads : public QObject
 {
@@ -98,11 +98,14 @@ private slots:
 
 void TestLoads::progressAndOutcome_data()
 {
-    QTest::addColumn<QString>("end");        // "full", "close" or "lost"
+    QTest::addColumn<QString>("end");   // "full", "close" or "lost"
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("full load") << "full" << "Voter list sent: 3 records in %1 s";
-    QTest::newRow("port closed mid-load") << "close" << "Voter list stopped at record 2 of 3 after %1 s: the port was closed";
-    QTest::newRow("far end lost") << "lost" << "Voter list stopped at record 2 of 3 after %1 s: the port was disconnected";
+    QTest::newRow("full load") << "full"
+                               << "Voter list sent: 3 records in %1 s";
+    QTest::newRow("port closed mid-load") << "close"
+                                          << "Voter list stopped at record 2 of 3 after %1 s: the port was closed";
+    QTest::newRow("far end lost") << "lost"
+                                  << "Voter list stopped at record 2 of 3 after %1 s: the port was disconnected";
 }
 
 void TestLoads::progressAndOutcome()
@@ -242,7 +245,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 void TestLoads::failedPortChangeShowsThePortClosed()
 {

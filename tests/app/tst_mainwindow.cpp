@@ -18,13 +18,13 @@
 #include "terminal/trafficmodel.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFontMetricsF>
-#include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -37,17 +37,28 @@
 namespace {
 
 // The window's controls by their design names; a name that no control has stops the test.
-template <typename T>
-T named(const std::optional<T> &control, const char *name)
+template <typename T> T named(const std::optional<T> &control, const char *name)
 {
     if (!control)
         qFatal("no control is named %s", name);
     return *control;
 }
-Panel panelNamed(const char *key) { return named(panelForKey(QString::fromLatin1(key)), key); }
-HeaderBox boxNamed(const char *name) { return named(boxForName(QString::fromLatin1(name)), name); }
-Grid gridNamed(const char *name) { return named(gridForName(QString::fromLatin1(name)), name); }
-WindowTimer timerNamed(const char *name) { return named(timerForName(QString::fromLatin1(name)), name); }
+Panel panelNamed(const char *key)
+{
+    return named(panelForKey(QString::fromLatin1(key)), key);
+}
+HeaderBox boxNamed(const char *name)
+{
+    return named(boxForName(QString::fromLatin1(name)), name);
+}
+Grid gridNamed(const char *name)
+{
+    return named(gridForName(QString::fromLatin1(name)), name);
+}
+WindowTimer timerNamed(const char *name)
+{
+    return named(timerForName(QString::fromLatin1(name)), name);
+}
 
 struct WindowRig
 {
@@ -85,7 +96,7 @@ struct WindowRig
     std::unique_ptr<MainWindow> window;
 };
 
-} // namespace
+}   // namespace
 
 class TestMainWindow : public QObject
 {
@@ -121,22 +132,39 @@ void TestMainWindow::layoutAtStart_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
-    const struct { const char *name, *caption; bool enabled; } items[] = {
-        {"mnuOpenLog", "&Open Log File...", true}, {"mnuCloseLog", "&Close Log File", false},
-        {"mnuImport", "&Import...", true}, {"mnuSendText", "&Transmit Text File...", false},
-        {"mnuFileExit", "E&xit", true}, {"mnuOpen", "Port &Open", true},
-        {"mnuProperties", "Properties...", true}, {"mnuInputLen", "&InputLen...", true},
-        {"mnuRThreshold", "&RThreshold...", true}, {"mnuSThreshold", "&SThreshold...", true},
-        {"mnuParRep", "P&arityReplace...", true}, {"mnuDTREnable", "&DTREnable", true},
-        {"mnuHCD", "&CDHolding...", true}, {"mnuHCTS", "CTSH&olding...", true},
-        {"mnuHDSR", "DSRHo&lding...", true}, {"mnuDial", "&Dial Phone Number...", true},
-        {"mnuHangUp", "&Hang Up Phone", false}, {"mnuVoters", "Voters", true},
-        {"mnuCandidates", "Candidates", true}, {"mnuResults", "Results", true},
+    const struct
+    {
+        const char *name, *caption;
+        bool enabled;
+    } items[] = {
+        {"mnuOpenLog", "&Open Log File...", true},
+        {"mnuCloseLog", "&Close Log File", false},
+        {"mnuImport", "&Import...", true},
+        {"mnuSendText", "&Transmit Text File...", false},
+        {"mnuFileExit", "E&xit", true},
+        {"mnuOpen", "Port &Open", true},
+        {"mnuProperties", "Properties...", true},
+        {"mnuInputLen", "&InputLen...", true},
+        {"mnuRThreshold", "&RThreshold...", true},
+        {"mnuSThreshold", "&SThreshold...", true},
+        {"mnuParRep", "P&arityReplace...", true},
+        {"mnuDTREnable", "&DTREnable", true},
+        {"mnuHCD", "&CDHolding...", true},
+        {"mnuHCTS", "CTSH&olding...", true},
+        {"mnuHDSR", "DSRHo&lding...", true},
+        {"mnuDial", "&Dial Phone Number...", true},
+        {"mnuHangUp", "&Hang Up Phone", false},
+        {"mnuVoters", "Voters", true},
+        {"mnuCandidates", "Candidates", true},
+        {"mnuResults", "Results", true},
         {"mnuSendAgain", "Send Again from the First Record", false},
         {"mnuAbandon", "&Abandon Results Collection", false},
-        {"OpenLogFile", "Open Log File...", true}, {"CloseLogFile", "Close Log File", false},
-        {"DialPhoneNumber", "Dial Phone Number...", true}, {"HangUpPhone", "Hang Up Phone", false},
-        {"Properties", "Properties...", true}, {"TransmitTextFile", "Transmit Text File...", false},
+        {"OpenLogFile", "Open Log File...", true},
+        {"CloseLogFile", "Close Log File", false},
+        {"DialPhoneNumber", "Dial Phone Number...", true},
+        {"HangUpPhone", "Hang Up Phone", false},
+        {"Properties", "Properties...", true},
+        {"TransmitTextFile", "Transmit Text File...", false},
     };
     for (const auto &i : items)
         QTest::newRow(i.name) << i.name << i.caption << i.enabled;
@@ -237,21 +265,21 @@ void TestMainWindow::restore_data()
     QTest::addColumn<bool>("echo");
     QTest::addColumn<bool>("warned");
     QTest::newRow("empty store") << QStringList{"-", "-", "-", "-"} << "9600,n,8,1" << 1 << 0 << false << false;
-    QTest::newRow("all restored") << QStringList{"19200,E,7,2", "3", "1", "True"} << "19200,e,7,2" << 3 << 1
-                                  << true << false;
+    QTest::newRow("all restored") << QStringList{"19200,E,7,2", "3", "1", "True"} << "19200,e,7,2" << 3 << 1 << true
+                                  << false;
     // A stored value the port does not take is named in the warning, key and value.
     QTest::newRow("settings rejected warns and skips the rest")
         << QStringList{"9600,x,8,1", "3", "1", "True"} << "9600,n,8,1" << 1 << 0 << false << true;
     QTest::newRow("commport rejected warns")
         << QStringList{"-", "17", "2", "True"} << "9600,n,8,1" << 1 << 2 << true << true;
-    QTest::newRow("commport not a number warns") << QStringList{"-", "abc", "-", "False"} << "9600,n,8,1" << 1 << 0
-                                                 << false << true;
+    QTest::newRow("commport not a number warns")
+        << QStringList{"-", "abc", "-", "False"} << "9600,n,8,1" << 1 << 0 << false << true;
     QTest::newRow("handshaking rejected warns, echo not read")
         << QStringList{"-", "2", "7", "True"} << "9600,n,8,1" << 2 << 0 << false << true;
     QTest::newRow("handshaking not a number warns")
         << QStringList{"-", "-", "x", "True"} << "9600,n,8,1" << 1 << 0 << false << true;
-    QTest::newRow("echo garbled keeps off") << QStringList{"-", "-", "-", "yes"} << "9600,n,8,1" << 1 << 0 << false
-                                            << false;
+    QTest::newRow("echo garbled keeps off")
+        << QStringList{"-", "-", "-", "yes"} << "9600,n,8,1" << 1 << 0 << false << false;
 }
 
 void TestMainWindow::restore()
@@ -360,14 +388,22 @@ void TestMainWindow::toolBarDispatchByKey_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("item");
-    QTest::newRow("OpenLogFile") << "OpenLogFile" << "mnuOpenLog";
-    QTest::newRow("CloseLogFile") << "CloseLogFile" << "mnuCloseLog";
-    QTest::newRow("DialPhoneNumber") << "DialPhoneNumber" << "mnuDial";
-    QTest::newRow("HangUpPhone") << "HangUpPhone" << "mnuHangUp";
-    QTest::newRow("Properties") << "Properties" << "mnuProperties";
-    QTest::newRow("TransmitTextFile") << "TransmitTextFile" << "mnuSendText";
-    QTest::newRow("letter case differs") << "properties" << "";
-    QTest::newRow("unknown") << "Import" << "";
+    QTest::newRow("OpenLogFile") << "OpenLogFile"
+                                 << "mnuOpenLog";
+    QTest::newRow("CloseLogFile") << "CloseLogFile"
+                                  << "mnuCloseLog";
+    QTest::newRow("DialPhoneNumber") << "DialPhoneNumber"
+                                     << "mnuDial";
+    QTest::newRow("HangUpPhone") << "HangUpPhone"
+                                 << "mnuHangUp";
+    QTest::newRow("Properties") << "Properties"
+                                << "mnuProperties";
+    QTest::newRow("TransmitTextFile") << "TransmitTextFile"
+                                      << "mnuSendText";
+    QTest::newRow("letter case differs") << "properties"
+                                         << "";
+    QTest::newRow("unknown") << "Import"
+                             << "";
 }
 
 void TestMainWindow::toolBarDispatchByKey()
@@ -430,9 +466,15 @@ void TestMainWindow::databaseMenu_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("portOpenBefore");
-    QTest::newRow("voters, port closed") << "mnuVoters" << "b" << "flxVoters" << false;
-    QTest::newRow("candidates, port open") << "mnuCandidates" << "a" << "flxCand" << true;
-    QTest::newRow("results, port closed") << "mnuResults" << "c" << "flxRes" << false;
+    QTest::newRow("voters, port closed") << "mnuVoters"
+                                         << "b"
+                                         << "flxVoters" << false;
+    QTest::newRow("candidates, port open") << "mnuCandidates"
+                                           << "a"
+                                           << "flxCand" << true;
+    QTest::newRow("results, port closed") << "mnuResults"
+                                          << "c"
+                                          << "flxRes" << false;
 }
 
 void TestMainWindow::databaseMenu()
@@ -566,7 +608,8 @@ void TestMainWindow::linePanelsOnAPseudoTerminal()
     QTRY_COMPARE(counts->text(), QStringLiteral("RX 1,500 · TX 0"));
     rig.prompter.expectMessage(Prompter::Answer::Ok);
     w.session().trigger(Command::CDHolding);
-    QCOMPARE(rig.prompter.messages().last().text, QStringLiteral("CDHolding = not available (the device has no modem lines)"));
+    QCOMPARE(rig.prompter.messages().last().text,
+             QStringLiteral("CDHolding = not available (the device has no modem lines)"));
 
     w.session().trigger(Command::PortOpen);
     QVERIFY(device->text().endsWith(" · closed"));
@@ -602,7 +645,7 @@ void TestMainWindow::monitorPane()
     MainWindow &w = *rig.window;
     w.show();
     auto *pane = w.findChild<MonitorPane *>("dckMonitor");
-    QVERIFY(pane && pane->isVisible());        // shown by default
+    QVERIFY(pane && pane->isVisible());   // shown by default
     QVERIFY(rig.action("mnuMonitor")->isChecked());
     QVERIFY(w.findChild<QMenu *>("mnuView"));
 
@@ -613,7 +656,7 @@ void TestMainWindow::monitorPane()
     QTRY_COMPARE(terminal->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));
     rig.device->clearWritten();
     QTest::keyClicks(terminal, QStringLiteral("AT\r"));
-    QCOMPARE(rig.device->written(), QByteArray("AT\r"));     // sent ...
+    QCOMPARE(rig.device->written(), QByteArray("AT\r"));   // sent ...
     QTest::qWait(MonitorPane::TerminalRefreshMs + 50);
     QCOMPARE(terminal->toPlainText(), QStringLiteral("CONNECT 9600\nVerified $01"));   // ... not shown without echo
 
@@ -641,7 +684,8 @@ void TestMainWindow::monitorPane()
         const QFontMetricsF metrics(terminal->font());
         for (const QString &line : lines) {
             QVERIFY2(line.size() <= columns, qPrintable(line));
-            QVERIFY2(metrics.horizontalAdvance(line) <= terminal->viewport()->width(), qPrintable(line));   // seen whole
+            QVERIFY2(metrics.horizontalAdvance(line) <= terminal->viewport()->width(),
+                     qPrintable(line));   // seen whole
         }
         QCOMPARE(lines.mid(1).join(QString()), text);
     };

@@ -14,8 +14,7 @@ struct ToggleRig
         : device(new FakeSerialDevice),
           port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); }),
           connection(port, window, prompter, clock)
-    {
-    }
+    {}
     FakeSerialDevice *device;
     SerialPort port;
     FakeWindowControls window;
@@ -45,7 +44,8 @@ void TestPortConnection::toggleTwiceOpensAndCloses()
     rig.connection.toggle();
     QVERIFY(rig.port.portOpen());
     QVERIFY(rig.window.commandChecked("mnuOpen"));
-    for (const char *name : {"mnuSendText", "TransmitTextFile", "mnuHangUp", "HangUpPhone", "mnuDial", "DialPhoneNumber"})
+    for (const char *name :
+         {"mnuSendText", "TransmitTextFile", "mnuHangUp", "HangUpPhone", "mnuDial", "DialPhoneNumber"})
         QVERIFY2(rig.window.commandEnabled(name), name);
     QVERIFY(rig.window.connectedShown());
     QCOMPARE(rig.window.panelText("Settings"), QStringLiteral("Settings: 9600,n,8,1"));

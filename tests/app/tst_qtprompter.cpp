@@ -32,7 +32,7 @@ void pressReturnInDialog(bool *focusInDialog)
     });
 }
 
-} // namespace
+}   // namespace
 
 void TestQtPrompter::returnAnswersTheBox_data()
 {

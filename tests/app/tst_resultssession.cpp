@@ -119,9 +119,10 @@ struct Rig
     WriteLock lock;
 };
 
-const QString question = QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. Abandon it?");
+const QString question =
+    QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. Abandon it?");
 
-} // namespace
+}   // namespace
 
 class TestResultsSession : public QObject
 {
@@ -204,9 +205,11 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
     rig.session->trigger(Command::PortOpen);
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
-    QCOMPARE(rig.prompter.messages().constFirst().text,
-             QStringLiteral("A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
-                            "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
+    QCOMPARE(
+        rig.prompter.messages().constFirst().text,
+        QStringLiteral(
+            "A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
+            "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
     QCOMPARE(rig.session->port().portOpen(), !yes);
     if (!yes) {
         rig.lock.release();
@@ -262,8 +265,10 @@ void TestResultsSession::garbledSettingsReportedOnceAndKept()
     rig.create();
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
-    QCOMPARE(rig.prompter.messages().constFirst().text,
-             QStringLiteral("The settings file %1 could not be read; using defaults; the old file is kept as %1.garbled.").arg(rig.iniPath()));
+    QCOMPARE(
+        rig.prompter.messages().constFirst().text,
+        QStringLiteral("The settings file %1 could not be read; using defaults; the old file is kept as %1.garbled.")
+            .arg(rig.iniPath()));
     QVERIFY(QFile::exists(rig.iniPath() + QStringLiteral(".garbled")));
 
     // Once: the next start finds no garbled file.

@@ -34,7 +34,7 @@ private:
     QString m_path;
 };
 
-} // namespace
+}   // namespace
 
 class TestSessionCommands : public QObject
 {

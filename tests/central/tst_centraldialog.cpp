@@ -27,8 +27,7 @@ private slots:
     void testConnection();
 
 private:
-    template <typename T>
-    T *child(CentralDialog &d, const char *name)
+    template <typename T> T *child(CentralDialog &d, const char *name)
     {
         T *w = d.findChild<T *>(QLatin1String(name));
         if (!w)
@@ -52,8 +51,8 @@ void TestCentralDialog::controlsAndTheTlsDefault()
 {
     SettingsStore store(newIni());
     CentralDialog d(store);
-    for (const char *name : {"txtHost", "txtPort", "txtDatabase", "txtUser", "cboSslMode", "txtPassword",
-                             "txtHostName", "lblHostId", "cmdTest", "lblTestResult", "cmdOK", "cmdCancel"})
+    for (const char *name : {"txtHost", "txtPort", "txtDatabase", "txtUser", "cboSslMode", "txtPassword", "txtHostName",
+                             "lblHostId", "cmdTest", "lblTestResult", "cmdOK", "cmdCancel"})
         QVERIFY2(d.findChild<QWidget *>(QLatin1String(name)), name);
     QCOMPARE(child<QPushButton>(d, "cmdTest")->text(), QStringLiteral("Test Connection"));
     QCOMPARE(child<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
@@ -158,8 +157,9 @@ void TestCentralDialog::testConnection()
     QVERIFY(!d.testResult().contains(CentralServer::hostPassword()));
     QVERIFY(child<QPushButton>(d, "cmdTest")->isEnabled());
     // A password only tested is stored nowhere.
-    QVERIFY(!QFile::exists(PgPassFile::path()) || !PgPassFile::hasEntry(QStringLiteral("127.0.0.1"), server.pg.port(),
-                                                                        CentralServer::database(), CentralServer::hostRole()));
+    QVERIFY(!QFile::exists(PgPassFile::path())
+            || !PgPassFile::hasEntry(QStringLiteral("127.0.0.1"), server.pg.port(), CentralServer::database(),
+                                     CentralServer::hostRole()));
 }
 
 QTEST_MAIN(TestCentralDialog)

@@ -35,14 +35,18 @@ QString newHostId()
 QString describe(const CentralForwarder &f)
 {
     const CentralForwarder::Status s = f.status();
-    return QStringLiteral("%1 [confirmed %2 of %3; %4]").arg(s.text()).arg(s.confirmedSeq).arg(s.lastSeq).arg(s.problemText);
+    return QStringLiteral("%1 [confirmed %2 of %3; %4]")
+        .arg(s.text())
+        .arg(s.confirmedSeq)
+        .arg(s.lastSeq)
+        .arg(s.problemText);
 }
 
-} // namespace
+}   // namespace
 
 // Waits until the server has confirmed every row up to seq; on failure says where the forwarder is.
 #define WAIT_CONFIRMED(forwarder, seq)                                                                                 \
-    QVERIFY2(QTest::qWaitFor([&] { return (forwarder).status().confirmedSeq == (seq); }, 30000),                      \
+    QVERIFY2(QTest::qWaitFor([&] { return (forwarder).status().confirmedSeq == (seq); }, 30000),                       \
              qPrintable(describe(forwarder)))
 
 class TestCentralForwarder : public QObject
@@ -124,9 +128,11 @@ void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
         QCOMPARE(serverRows(hostId), total);
         QTRY_VERIFY(!texts.isEmpty()
                     && QRegularExpression(QStringLiteral("^Central: 0 waiting, last sent \\d\\d:\\d\\d:\\d\\d$"))
-                           .match(texts.last().first().toString()).hasMatch());
+                           .match(texts.last().first().toString())
+                           .hasMatch());
     }
-    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)), 83);
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
+             83);
     QCOMPARE(server.count(QStringLiteral("SELECT sum(votes) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
              83 * 1000 + 83 * 84 / 2);
 
@@ -140,7 +146,8 @@ void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
     again.notifyAppended();
     WAIT_CONFIRMED(again, total + 1);
     QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1' AND booth = '7' "
-                                         "AND cand_no = 5").arg(hostId)),
+                                         "AND cand_no = 5")
+                              .arg(hostId)),
              4242);
     QCOMPARE(serverRows(hostId), total + 1);
 }
@@ -238,7 +245,8 @@ void TestCentralForwarder::rowsThatDifferAreRefused()
              qPrintable(forwarder.status().problemText));
     QVERIFY(forwarder.status().text().startsWith(QLatin1String("Central: rows refused: ")));
     QVERIFY(forwarder.status().text().endsWith(QLatin1String("(1 waiting)")));
-    QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1'").arg(hostId)), 100);
+    QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
+             100);
 }
 
 void TestCentralForwarder::gapInTheLocalTrailIsRefused()
@@ -260,20 +268,21 @@ void TestCentralForwarder::gapInTheLocalTrailIsRefused()
 
 void TestCentralForwarder::refusals_data()
 {
-    QTest::addColumn<QString>("password");     // written to the password file; empty: none
+    QTest::addColumn<QString>("password");   // written to the password file; empty: none
     QTest::addColumn<QString>("sslMode");
     QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("expected");     // in the problem text
+    QTest::addColumn<QString>("expected");   // in the problem text
 
     QTest::newRow("wrong password") << QStringLiteral("not-the-password") << QStringLiteral("disable")
                                     << CentralServer::hostRole() << QStringLiteral("password authentication failed");
     QTest::newRow("no password") << QString() << QStringLiteral("disable") << CentralServer::hostRole()
                                  << QStringLiteral("no password supplied");
-    QTest::newRow("TLS required, not offered") << CentralServer::hostPassword() << QStringLiteral("require")
-                                               << CentralServer::hostRole()
-                                               << QStringLiteral("server does not support SSL");
-    QTest::newRow("user without the grants") << QStringLiteral("other-secret") << QStringLiteral("disable")
-                                             << QStringLiteral("ktother") << QStringLiteral("lacks USAGE on schema kt_central");
+    QTest::newRow("TLS required, not offered")
+        << CentralServer::hostPassword() << QStringLiteral("require") << CentralServer::hostRole()
+        << QStringLiteral("server does not support SSL");
+    QTest::newRow("user without the grants")
+        << QStringLiteral("other-secret") << QStringLiteral("disable") << QStringLiteral("ktother")
+        << QStringLiteral("lacks USAGE on schema kt_central");
 }
 
 void TestCentralForwarder::refusals()
@@ -282,7 +291,8 @@ void TestCentralForwarder::refusals()
     QFETCH(QString, sslMode);
     QFETCH(QString, user);
     QFETCH(QString, expected);
-    if (user == QLatin1String("ktother") && server.count(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'ktother'")) == 0)
+    if (user == QLatin1String("ktother")
+        && server.count(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'ktother'")) == 0)
         QVERIFY(server.pg.createRole(user, QStringLiteral("other-secret")));
 
     CentralSettings settings = server.tcpSettings(newHostId());
@@ -307,7 +317,8 @@ void TestCentralForwarder::refusals()
     QCOMPARE(forwarder.status().confirmedSeq, 0);
     // Nothing of a password in what the operator sees.
     for (const QList<QVariant> &t : texts)
-        QVERIFY(!t.first().toString().contains(CentralServer::hostPassword()) && !t.first().toString().contains(QLatin1String("secret")));
+        QVERIFY(!t.first().toString().contains(CentralServer::hostPassword())
+                && !t.first().toString().contains(QLatin1String("secret")));
 }
 
 void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
@@ -368,10 +379,12 @@ void TestCentralForwarder::stalledBackendIsCutOff()
     // The server process serving the forwarder stops answering (its socket stays open).
     // (The server processes of earlier tests' forwarders may take a moment to end.)
     QList<qint64> pids;
-    QVERIFY(QTest::qWaitFor([&] {
-        pids = server.pg.backendPids(CentralConnection::applicationName());
-        return pids.size() == 1;
-    }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            pids = server.pg.backendPids(CentralConnection::applicationName());
+            return pids.size() == 1;
+        },
+        10000));
     QCOMPARE(::kill(pid_t(pids.first()), SIGSTOP), 0);
     struct Resume
     {

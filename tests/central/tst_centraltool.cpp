@@ -45,7 +45,7 @@ QString newHostId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-} // namespace
+}   // namespace
 
 class TestCentralTool : public QObject
 {
@@ -63,8 +63,7 @@ private slots:
 
 private:
     // Forwards the trail of a new election file under the host id, and waits for the server.
-    bool forward(const QString &hostId, const QString &hostName,
-                 const std::function<void(AuditTrailWriter &)> &write);
+    bool forward(const QString &hostId, const QString &hostName, const std::function<void(AuditTrailWriter &)> &write);
     QString admin() const { return server.pg.adminConnInfo(CentralServer::database()); }
 
     CentralServer server;
@@ -134,14 +133,16 @@ void TestCentralTool::initCreatesTheSchemaAndPrintsLeastPrivilege()
         {"DELETE FROM kt_central.audit", false},
         {"UPDATE kt_central.results SET votes = 0", false},
         {"INSERT INTO kt_central.results (host_id, booth, cand_no, votes, seq, time_utc, host_name) "
-         "VALUES (gen_random_uuid(), '1', 1, 999, 1, 't', 'forged')", false},
+         "VALUES (gen_random_uuid(), '1', 1, 999, 1, 't', 'forged')",
+         false},
         {"TRUNCATE kt_central.audit", false},
     };
     for (const Case &c : cases) {
         const bool ok = server.pg.exec(QStringList{as, QLatin1String(c.statement)}, CentralServer::database());
         QVERIFY2(ok == c.allowed, c.statement);
         if (!ok)
-            QVERIFY2(server.pg.errorString().contains(QLatin1String("permission denied")), qPrintable(server.pg.errorString()));
+            QVERIFY2(server.pg.errorString().contains(QLatin1String("permission denied")),
+                     qPrintable(server.pg.errorString()));
     }
 }
 
@@ -178,19 +179,24 @@ void TestCentralTool::tallyAndVerifyOverTwoHosts()
 
     const Run text = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("tally")});
     QVERIFY2(text.exitCode == 0, qPrintable(text.err));
-    QVERIFY2(text.out.contains(QLatin1String("Ward 1\n")) && text.out.contains(QLatin1String("Ward 2\n")), qPrintable(text.out));
-    QVERIFY2(text.out.contains(QLatin1String("Booth 7: complete, 3 candidate(s), from host-a\n")), qPrintable(text.out));
-    QVERIFY2(text.out.contains(QLatin1String("Booth 15: partial, 2 candidate(s), from host-b\n")), qPrintable(text.out));
+    QVERIFY2(text.out.contains(QLatin1String("Ward 1\n")) && text.out.contains(QLatin1String("Ward 2\n")),
+             qPrintable(text.out));
+    QVERIFY2(text.out.contains(QLatin1String("Booth 7: complete, 3 candidate(s), from host-a\n")),
+             qPrintable(text.out));
+    QVERIFY2(text.out.contains(QLatin1String("Booth 15: partial, 2 candidate(s), from host-b\n")),
+             qPrintable(text.out));
     QVERIFY2(text.out.contains(QLatin1String("Booth 12: complete, 3 candidate(s), from host-a, host-b; CONFLICT, "
                                              "the hosts differ: candidate 2: host-a=2, host-b=5")),
              qPrintable(text.out));
 
-    const Run csv = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("tally"), QStringLiteral("--csv")});
+    const Run csv =
+        centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("tally"), QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
     // Booth 12's candidate 2 counts host-b's newer 5 (written after host-a's); ward 2 adds booth 15.
-    QCOMPARE(csv.out, QStringLiteral("ward,candidate,votes,booths,conflicts\n"
-                                     "1,1,10,7,\n1,2,20,7,\n1,3,30,7,\n"
-                                     "2,1,101,12 15,12\n2,2,205,12 15,12\n2,3,3,12 15,12\n"));
+    QCOMPARE(csv.out,
+             QStringLiteral("ward,candidate,votes,booths,conflicts\n"
+                            "1,1,10,7,\n1,2,20,7,\n1,3,30,7,\n"
+                            "2,1,101,12 15,12\n2,2,205,12 15,12\n2,3,3,12 15,12\n"));
 
     const Run verify = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("verify")});
     QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
@@ -207,7 +213,8 @@ void TestCentralTool::verifyFindsWhatWasChangedOnTheServer_data()
                                     << QStringLiteral("row 2 does not match its hash");
     QTest::newRow("a row deleted") << QStringLiteral("DELETE FROM kt_central.audit WHERE seq = 2")
                                    << QStringLiteral("rows 2 to 2 are missing");
-    QTest::newRow("a result edited") << QStringLiteral("UPDATE kt_central.results SET votes = votes + 1 WHERE cand_no = 1")
+    QTest::newRow("a result edited") << QStringLiteral(
+        "UPDATE kt_central.results SET votes = votes + 1 WHERE cand_no = 1")
                                      << QStringLiteral("where the newest audited count is");
     QTest::newRow("a result without audit")
         << QStringLiteral("INSERT INTO kt_central.results VALUES (gen_random_uuid(), '99', 1, '1', 5, 1, 't', 'ghost')")
@@ -240,22 +247,24 @@ void TestCentralTool::badInput_data()
     QTest::addColumn<QString>("expected");   // in the error output
 
     QTest::newRow("password on the command line")
-        << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host=/tmp dbname=x password=hunter2"), QStringLiteral("tally")}
+        << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host=/tmp dbname=x password=hunter2"),
+                       QStringLiteral("tally")}
         << 2 << QStringLiteral("password file");
     QTest::newRow("malformed connection string")
         << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host"), QStringLiteral("tally")} << 2
         << QStringLiteral("--conninfo");
-    QTest::newRow("unknown command") << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host=/tmp"), QStringLiteral("count")}
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host=/tmp"),
+                                                    QStringLiteral("count")}
                                      << 2 << QStringLiteral("unknown command");
     QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("give one command");
-    QTest::newRow("no server configured") << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent/x.ini"),
-                                                         QStringLiteral("tally")}
-                                          << 2 << QStringLiteral("no server");
+    QTest::newRow("no server configured")
+        << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent/x.ini"), QStringLiteral("tally")} << 2
+        << QStringLiteral("no server");
     QTest::newRow("schema missing") << QStringList{QStringLiteral("@bare"), QStringLiteral("tally")} << 3
                                     << QStringLiteral("run kt-central init");
-    QTest::newRow("server not there") << QStringList{QStringLiteral("--conninfo"), QStringLiteral("host=/nonexistent-socket-folder port=5999 dbname=x"),
-                                                     QStringLiteral("verify")}
-                                      << 3 << QStringLiteral("/nonexistent-socket-folder");
+    QTest::newRow("server not there") << QStringList{
+        QStringLiteral("--conninfo"), QStringLiteral("host=/nonexistent-socket-folder port=5999 dbname=x"),
+        QStringLiteral("verify")} << 3 << QStringLiteral("/nonexistent-socket-folder");
 }
 
 void TestCentralTool::badInput()
@@ -302,14 +311,17 @@ void TestCentralTool::passwordStaysOutOfFilesLogsAndCommandLines()
     PtyPair pty;
     QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
     QProcess host;
-    host.start(QStringLiteral(KT_RESULTS_HOST), {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db,
-                                                 QStringLiteral("--settings"), ini});
+    host.start(
+        QStringLiteral(KT_RESULTS_HOST),
+        {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db, QStringLiteral("--settings"), ini});
     QVERIFY(host.waitForStarted(5000));
     QString output;
-    QVERIFY2(QTest::qWaitFor([&] {
-                 output += QString::fromUtf8(host.readAllStandardOutput());
-                 return output.contains(QLatin1String("central Central: 0 waiting, last sent"));
-             }, 30000),
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     output += QString::fromUtf8(host.readAllStandardOutput());
+                     return output.contains(QLatin1String("central Central: 0 waiting, last sent"));
+                 },
+                 30000),
              qPrintable(output));
     QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(hostId)), 3);
 

@@ -157,8 +157,9 @@ void TestCentralUnits::passwordFileKeepsOtherEntries()
                               QStringLiteral("new"), &error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("other:5432:*:someone:theirs\n# a comment\n"
-                                                            "db\\:1:5432:results:u\\\\x:new\n"));
+    QCOMPARE(QString::fromUtf8(f.readAll()),
+             QStringLiteral("other:5432:*:someone:theirs\n# a comment\n"
+                            "db\\:1:5432:results:u\\\\x:new\n"));
     QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     QVERIFY(!PgPassFile::store(QStringLiteral("h"), 1, QStringLiteral("d"), QStringLiteral("u"),
@@ -173,7 +174,8 @@ void TestCentralUnits::statusText_data()
     QTest::addColumn<bool>("sentBefore");
     QTest::addColumn<QString>("expected");
     QTest::newRow("nothing sent yet") << int(P::None) << QString() << false << QStringLiteral("Central: 6 waiting");
-    QTest::newRow("sent") << int(P::None) << QString() << true << QStringLiteral("Central: 6 waiting, last sent 12:03:11");
+    QTest::newRow("sent") << int(P::None) << QString() << true
+                          << QStringLiteral("Central: 6 waiting, last sent 12:03:11");
     QTest::newRow("unreachable") << int(P::Unreachable) << QStringLiteral("x: timeout expired") << true
                                  << QStringLiteral("Central: unreachable since 12:01 (6 waiting)");
     QTest::newRow("schema missing") << int(P::SchemaMissing) << QStringLiteral("...") << false

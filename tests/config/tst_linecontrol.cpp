@@ -9,7 +9,11 @@
 
 namespace {
 
-enum class Member { InputLen, RThreshold, SThreshold };
+enum class Member {
+    InputLen,
+    RThreshold,
+    SThreshold
+};
 
 struct MemberInfo
 {
@@ -29,18 +33,16 @@ MemberInfo info(Member m)
     case Member::RThreshold:
         return {&SerialPort::rThreshold, &SerialPort::setRThreshold, &LineControl::rThreshold,
                 "Enter New RThreshold:", "RThreshold"};
-    case Member::SThreshold:
-        break;
+    case Member::SThreshold: break;
     }
-    return {&SerialPort::sThreshold, &SerialPort::setSThreshold, &LineControl::sThreshold,
-            "Enter New SThreshold Value", "SThreshold"};
+    return {&SerialPort::sThreshold, &SerialPort::setSThreshold, &LineControl::sThreshold, "Enter New SThreshold Value",
+            "SThreshold"};
 }
 
 struct Rig
 {
     FakeSerialDevice *device = new FakeSerialDevice;
-    SerialPort port{std::unique_ptr<SerialDevice>(device),
-                    [](int n) { return QStringLiteral("/dev/fake%1").arg(n); }};
+    SerialPort port{std::unique_ptr<SerialDevice>(device), [](int n) { return QStringLiteral("/dev/fake%1").arg(n); }};
     ScriptedPrompter prompter;
     FakeWindowControls window;
     LineControl control{port, prompter, window};
@@ -58,7 +60,7 @@ QString refusal(Member m, int value)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Member)
 
@@ -138,8 +140,7 @@ void TestLineControl::numberCommand()
 
     if (warned) {
         const auto box = rig.prompter.messages().first();
-        const QString text = answer.startsWith(QLatin1Char('-')) ? refusal(member, -2)
-                                                                 : QStringLiteral("Overflow");
+        const QString text = answer.startsWith(QLatin1Char('-')) ? refusal(member, -2) : QStringLiteral("Overflow");
         QCOMPARE(box.text, text);
         QCOMPARE(box.icon, Prompter::Icon::Warning);
         QCOMPARE(box.buttons, Prompter::Buttons::Ok);
@@ -152,10 +153,14 @@ void TestLineControl::parityReplace_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("one character") << "#" << "#";
-    QTest::newRow("several characters: the first") << "xyz" << "x";
-    QTest::newRow("a leading blank counts") << " z" << " ";
-    QTest::newRow("cancel clears it") << "" << "";
+    QTest::newRow("one character") << "#"
+                                   << "#";
+    QTest::newRow("several characters: the first") << "xyz"
+                                                   << "x";
+    QTest::newRow("a leading blank counts") << " z"
+                                            << " ";
+    QTest::newRow("cancel clears it") << ""
+                                      << "";
 }
 
 void TestLineControl::parityReplace()
@@ -225,13 +230,13 @@ void TestLineControl::lineState_data()
 
     for (const char *line : {"CD", "CTS", "DSR"}) {
         const QString name = QLatin1String(line) + QLatin1String("Holding");
-        QTest::newRow(qPrintable(name + QLatin1String(" held"))) << line << true << true << true
-                                                                 << name + QLatin1String(" = True");
-        QTest::newRow(qPrintable(name + QLatin1String(" not held"))) << line << true << true << false
-                                                                     << name + QLatin1String(" = False");
+        QTest::newRow(qPrintable(name + QLatin1String(" held")))
+            << line << true << true << true << name + QLatin1String(" = True");
+        QTest::newRow(qPrintable(name + QLatin1String(" not held")))
+            << line << true << true << false << name + QLatin1String(" = False");
     }
-    QTest::newRow("device without modem lines") << "CTS" << true << false << true
-                                                << "CTSHolding = not available (the device has no modem lines)";
+    QTest::newRow("device without modem lines")
+        << "CTS" << true << false << true << "CTSHolding = not available (the device has no modem lines)";
     QTest::newRow("closed port") << "DSR" << false << true << true << QString();
 }
 

@@ -37,11 +37,10 @@ public:
 struct Rig
 {
     explicit Rig(FakeSerialDevice *dev = new FakeSerialDevice)
-        : device(dev)
-        , port(std::unique_ptr<SerialDevice>(dev), [](int n) { return QStringLiteral("/dev/fake%1").arg(n); })
-        , store(dir.filePath(QStringLiteral("Kestrun Terminal.ini")))
-    {
-    }
+        : device(dev),
+          port(std::unique_ptr<SerialDevice>(dev), [](int n) { return QStringLiteral("/dev/fake%1").arg(n); }),
+          store(dir.filePath(QStringLiteral("Kestrun Terminal.ini")))
+    {}
 
     std::unique_ptr<PropertiesDialog> open()
     {
@@ -123,7 +122,7 @@ QStringList entries(QComboBox *box)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TestPropertiesDialog : public QObject
 {
@@ -168,8 +167,8 @@ void TestPropertiesDialog::layout()
         ports << QStringLiteral("Com%1").arg(k);
     QCOMPARE(entries(list(d.get(), "cboPort")), ports);
     QCOMPARE(entries(list(d.get(), "cboSpeed")),
-             QStringList({"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200",
-                          "28800", "38400", "56000", "57600", "115200", "128000", "256000"}));
+             QStringList({"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400",
+                          "56000", "57600", "115200", "128000", "256000"}));
     QCOMPARE(entries(list(d.get(), "cboDataBits")), QStringList({"4", "5", "6", "7", "8"}));
     QCOMPARE(entries(list(d.get(), "cboParity")), QStringList({"Even", "Odd", "None", "Mark", "Space"}));
     QCOMPARE(entries(list(d.get(), "cboStopBits")), QStringList({"1", "1.5", "2"}));
@@ -195,8 +194,10 @@ void TestPropertiesDialog::layout()
         QVERIFY2(d->rect().contains(place(w->objectName())), qPrintable(w->objectName()));
     }
     // No label touches its box; the two echo options stand on one line.
-    const QList<QPair<QString, QString>> pairs{{"Label1", "cboPort"}, {"Label2", "cboDevice"},
-                                               {"Label3", "cboDataBits"}, {"Label4", "cboParity"},
+    const QList<QPair<QString, QString>> pairs{{"Label1", "cboPort"},
+                                               {"Label2", "cboDevice"},
+                                               {"Label3", "cboDataBits"},
+                                               {"Label4", "cboParity"},
                                                {"Label5", "cboStopBits"}};
     for (const auto &[label, box] : pairs) {
         const auto *l = d->findChild<QLabel *>(label);
@@ -220,20 +221,18 @@ void TestPropertiesDialog::loadPropertySettings_data()
     QTest::addColumn<bool>("echo");
     QTest::addColumn<QStringList>("expected");   // speed, parity, data bits, stop bits, port
 
-    QTest::newRow("9600,n,8,1") << "9600,n,8,1" << 1 << 0 << false
-                                << QStringList{"9600", "None", "8", "1", "Com1"};
+    QTest::newRow("9600,n,8,1") << "9600,n,8,1" << 1 << 0 << false << QStringList{"9600", "None", "8", "1", "Com1"};
     QTest::newRow("1.5 stop bits") << "1200,e,5,1.5" << 3 << 1 << true
                                    << QStringList{"1200", "Even", "5", "1.5", "Com3"};
-    QTest::newRow("odd parity") << "19200,o,7,2" << 8 << 2 << false
-                                << QStringList{"19200", "Odd", "7", "2", "Com8"};
+    QTest::newRow("odd parity") << "19200,o,7,2" << 8 << 2 << false << QStringList{"19200", "Odd", "7", "2", "Com8"};
     QTest::newRow("mark parity") << "115200,m,8,1" << 16 << 3 << true
                                  << QStringList{"115200", "Mark", "8", "1", "Com16"};
-    QTest::newRow("space parity, 1.5 stop bits") << "110,s,6,1.5" << 2 << 0 << false
-                                                 << QStringList{"110", "Space", "6", "1.5", "Com2"};
-    QTest::newRow("speed not in the list") << "1000,n,8,1" << 1 << 0 << false
-                                           << QStringList{"", "None", "8", "1", "Com1"};
-    QTest::newRow("short speed not in the list, 1.5") << "75,o,5,1.5" << 1 << 0 << false
-                                                      << QStringList{"", "Odd", "5", "1.5", "Com1"};
+    QTest::newRow("space parity, 1.5 stop bits")
+        << "110,s,6,1.5" << 2 << 0 << false << QStringList{"110", "Space", "6", "1.5", "Com2"};
+    QTest::newRow("speed not in the list")
+        << "1000,n,8,1" << 1 << 0 << false << QStringList{"", "None", "8", "1", "Com1"};
+    QTest::newRow("short speed not in the list, 1.5")
+        << "75,o,5,1.5" << 1 << 0 << false << QStringList{"", "Odd", "5", "1.5", "Com1"};
 }
 
 void TestPropertiesDialog::loadPropertySettings()
@@ -314,7 +313,7 @@ void TestPropertiesDialog::okWithoutChange()
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QVERIFY(rig.port.portOpen());
     QCOMPARE(rig.device->openedNames(), QStringList{QStringLiteral("/dev/fake2")});   // not reopened
-    QCOMPARE(rig.port.settings(), QStringLiteral("4800,o,7,1"));                    // odd kept
+    QCOMPARE(rig.port.settings(), QStringLiteral("4800,o,7,1"));                      // odd kept
     QCOMPARE(rig.device->lastConfig().parity, QSerialPort::OddParity);
     QCOMPARE(rig.device->lastConfig().flow, QSerialPort::SoftwareControl);
     QCOMPARE(rig.saved("Settings"), QStringLiteral("4800,o,7,1"));

@@ -1,8 +1,8 @@
 // End to end on a pseudo-terminal: what the operator chooses in the dialog is what the device's
 // line settings show, and it comes back after a restart through the settings file.
+#include "config/portproperties.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
-#include "config/portproperties.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/fakewindowcontrols.h"
@@ -35,8 +35,8 @@ bool ptyKeepsCharacterFormat()
     bool kept = false;
     if (::tcgetattr(slave, &t) == 0) {
         t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB;
-        kept = ::tcsetattr(slave, TCSANOW, &t) == 0 && ::tcgetattr(slave, &t) == 0
-            && (t.c_cflag & CSIZE) == CS7 && (t.c_cflag & PARENB);
+        kept = ::tcsetattr(slave, TCSANOW, &t) == 0 && ::tcgetattr(slave, &t) == 0 && (t.c_cflag & CSIZE) == CS7
+            && (t.c_cflag & PARENB);
     }
     ::close(slave);
     ::close(master);
@@ -83,7 +83,7 @@ void checkLine(const PtyPair &pty, const Expected &e)
     QCOMPARE(t->c_cflag & CSIZE, e.size);
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Expected)
 

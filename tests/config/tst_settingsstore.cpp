@@ -107,7 +107,9 @@ void TestSettingsStore::saveReplacesTheFileWhole()
     const QString ini = dir.filePath("k.ini");
     SettingsStore store(ini);
     QVERIFY(store.setValue("Properties", "Settings", "9600,n,8,1"));
-    struct stat before{}, after{};
+    struct stat before
+    {
+    }, after{};
     QCOMPARE(::stat(QFile::encodeName(ini).constData(), &before), 0);
     QVERIFY(store.setValue("Properties", "Settings", "19200,e,7,2"));
     QCOMPARE(::stat(QFile::encodeName(ini).constData(), &after), 0);

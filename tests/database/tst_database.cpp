@@ -22,12 +22,12 @@
 
 namespace {
 
-const QString votersColumns = QStringLiteral(
-    "WardNo INTEGER, BoothNo INTEGER, City TEXT, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, "
-    "Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 TEXT");
-const QString candColumns = QStringLiteral(
-    "WardNo INTEGER, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, Sex TEXT, Age INTEGER, DOB TEXT, "
-    "Address1 TEXT, Address2 TEXT, Code TEXT");
+const QString votersColumns =
+    QStringLiteral("WardNo INTEGER, BoothNo INTEGER, City TEXT, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, "
+                   "Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 TEXT");
+const QString candColumns =
+    QStringLiteral("WardNo INTEGER, SlNo INTEGER, FName TEXT, MName TEXT, LName TEXT, Sex TEXT, Age INTEGER, DOB TEXT, "
+                   "Address1 TEXT, Address2 TEXT, Code TEXT");
 const QString resultsColumns = QStringLiteral("Booth_No INTEGER, Cand_No INTEGER, Votes INTEGER");
 
 // Runs statements on a connection of its own (rollback journal, SQLite's default), then closes it.
@@ -86,7 +86,7 @@ void verifyNoCurrentRecord(const Recordset &rs)
     QVERIFY_THROWS_EXCEPTION(NoCurrentRecordError, rs.field(0));
 }
 
-} // namespace
+}   // namespace
 
 class TstDatabase : public QObject
 {
@@ -133,12 +133,16 @@ void TstDatabase::init()
 void TstDatabase::cursorReadsByOrdinalInRowidOrder()
 {
     // Rowids inserted out of order; an extra column after the listed ones is allowed and not read.
-    runSql(path(), schema(votersColumns + QStringLiteral(", Extra TEXT")) + QStringList{
-        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age, Extra) "
-                       "VALUES (30, 3, 'Pune', 'Third', NULL, 33, 'x')"),
-        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (10, 1, 'Salem', 'First', '', 2.5)"),
-        QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (20, '02', 'Kochi', 'Second', 'M', 22)"),
-    });
+    runSql(path(),
+           schema(votersColumns + QStringLiteral(", Extra TEXT"))
+               + QStringList{
+                   QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age, Extra) "
+                                  "VALUES (30, 3, 'Pune', 'Third', NULL, 33, 'x')"),
+                   QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (10, 1, "
+                                  "'Salem', 'First', '', 2.5)"),
+                   QStringLiteral("INSERT INTO VotersList (rowid, WardNo, City, FName, MName, Age) VALUES (20, '02', "
+                                  "'Kochi', 'Second', 'M', 22)"),
+               });
     ElectionDatabase db(path());
     QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
     auto rs = db.openRecordset(QStringLiteral("VotersList"));
@@ -169,7 +173,8 @@ void TstDatabase::emptyTableHasNoCurrentRecord()
     runSql(path(), schema());
     ElectionDatabase db(path());
     QVERIFY(db.open());
-    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+    for (const auto *tableDef :
+         {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
         auto rs = db.openRecordset(tableDef->name);
         verifyNoCurrentRecord(*rs);
         QCOMPARE(NoCurrentRecordError().code(), 3021);
@@ -193,10 +198,13 @@ void TstDatabase::memoryRecordsetBehavesLikeACursor()
 void TstDatabase::openingDoesNotReadTheTable()
 {
     // 300,000 voters from a recursive query.
-    runSql(path(), schema() + QStringList{QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
-        "INSERT INTO VotersList SELECT i % 99, 1, 'Pune', i, 'Name' || i, '', 'Patil', 'M', 40, '01/01/1984', "
-        "'Address one', 'Address two' FROM n")});
+    runSql(
+        path(),
+        schema()
+            + QStringList{QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                "INSERT INTO VotersList SELECT i % 99, 1, 'Pune', i, 'Name' || i, '', 'Patil', 'M', 40, '01/01/1984', "
+                "'Address one', 'Address two' FROM n")});
     ElectionDatabase db(path());
     QVERIFY(db.open());
 
@@ -213,8 +221,8 @@ void TstDatabase::openingDoesNotReadTheTable()
         count += rs->field(3).toInt() > 0;
     const qint64 readNs = t.nsecsElapsed();
     QCOMPARE(count, 300000);
-    QVERIFY2(openNs * 20 < readNs, qPrintable(QStringLiteral("opening took %1 us, reading %2 us")
-                                                  .arg(openNs / 1000).arg(readNs / 1000)));
+    QVERIFY2(openNs * 20 < readNs,
+             qPrintable(QStringLiteral("opening took %1 us, reading %2 us").arg(openNs / 1000).arg(readNs / 1000)));
 }
 
 void TstDatabase::connectionIsWalAndFullSync()
@@ -235,30 +243,29 @@ void TstDatabase::connectionIsWalAndFullSync()
 
 void TstDatabase::openProblems_data()
 {
-    QTest::addColumn<QString>("setup");        // "missing", "text", "jet", or SQL run on a new file
-    QTest::addColumn<QStringList>("fragments");  // all in the one problem line
+    QTest::addColumn<QString>("setup");           // "missing", "text", "jet", or SQL run on a new file
+    QTest::addColumn<QStringList>("fragments");   // all in the one problem line
     QTest::addColumn<QStringList>("usable");
 
     const QStringList all{QStringLiteral("VotersList"), QStringLiteral("CandList"), QStringLiteral("ResultsList")};
-    QTest::newRow("missing file") << "missing" << QStringList{"election1.mdb: the file does not exist"} << QStringList{};
+    QTest::newRow("missing file") << "missing" << QStringList{"election1.mdb: the file does not exist"}
+                                  << QStringList{};
     QTest::newRow("text file") << "text" << QStringList{"election1.mdb: is not a SQLite database"} << QStringList{};
     QTest::newRow("Access file") << "jet" << QStringList{"election1.mdb: is an Access (Jet) database"} << QStringList{};
-    QTest::newRow("missing table")
-        << schema(votersColumns, QString()).join(';')
-        << QStringList{"election1.mdb: table CandList is missing"}
-        << QStringList{"VotersList", "ResultsList"};
-    QTest::newRow("missing column")
-        << schema(votersColumns, candColumns, "Booth_No INTEGER, Votes INTEGER").join(';')
-        << QStringList{"election1.mdb: table ResultsList has no column Cand_No", "Booth_No, Cand_No, Votes"}
-        << QStringList{"VotersList", "CandList"};
+    QTest::newRow("missing table") << schema(votersColumns, QString()).join(';')
+                                   << QStringList{"election1.mdb: table CandList is missing"}
+                                   << QStringList{"VotersList", "ResultsList"};
+    QTest::newRow("missing column") << schema(votersColumns, candColumns, "Booth_No INTEGER, Votes INTEGER").join(';')
+                                    << QStringList{"election1.mdb: table ResultsList has no column Cand_No",
+                                                   "Booth_No, Cand_No, Votes"}
+                                    << QStringList{"VotersList", "CandList"};
     QTest::newRow("columns out of order")
         << schema(QString(votersColumns).replace("FName TEXT, MName TEXT", "MName TEXT, FName TEXT")).join(';')
         << QStringList{"election1.mdb: table VotersList: column 4 is MName where FName is expected"}
         << QStringList{"CandList", "ResultsList"};
     QTest::newRow("a view is not a table")
         << (schema(QString()) + QStringList{"CREATE VIEW VotersList AS SELECT 1 AS WardNo"}).join(';')
-        << QStringList{"election1.mdb: table VotersList is a view"}
-        << QStringList{"CandList", "ResultsList"};
+        << QStringList{"election1.mdb: table VotersList is a view"} << QStringList{"CandList", "ResultsList"};
     QTest::newRow("names differ only in case") << schema(votersColumns.toLower()).join(';') << QStringList{} << all;
 }
 
@@ -290,7 +297,8 @@ void TstDatabase::openProblems()
         for (const QString &f : fragments)
             QVERIFY2(db.problems().constFirst().contains(f), qPrintable(db.problems().constFirst()));
     }
-    for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+    for (const auto *tableDef :
+         {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
         QCOMPARE(db.tableUsable(tableDef->name), usable.contains(tableDef->name));
         if (!usable.contains(tableDef->name))
             verifyNoCurrentRecord(*db.openRecordset(tableDef->name));
@@ -319,27 +327,31 @@ void TstDatabase::lookups()
 
     // rowid: booth, candidate
     const QList<QPair<int, int>> rows{{7, 1}, {12, 1}, {12, 2}, {12, 2}, {13, 3}, {12, 4}};
-    QStringList sql{QStringLiteral("CREATE TABLE ResultsList (Booth_No %1, Cand_No %1, Votes INTEGER)").arg(columnType)};
+    QStringList sql{
+        QStringLiteral("CREATE TABLE ResultsList (Booth_No %1, Cand_No %1, Votes INTEGER)").arg(columnType)};
     for (int i = 0; i < rows.size(); ++i) {
         const QString f = asText ? QStringLiteral("'%1'") : QStringLiteral("%1");
         sql << QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (%1, %2, %3, 0)")
-                   .arg(i + 1).arg(f.arg(rows[i].first), f.arg(rows[i].second));
+                   .arg(i + 1)
+                   .arg(f.arg(rows[i].first), f.arg(rows[i].second));
     }
     runSql(path(), sql);
 
     ResultsStore store(path());
     store.open();
-    struct Case { const char *booth; const char *cand; int boothRow; int candRow; };
+    struct Case
+    {
+        const char *booth;
+        const char *cand;
+        int boothRow;
+        int candRow;
+    };
     const Case cases[] = {
-        {"12", "2", 2, 3},            // the first of two equal rows
-        {"12\r", "2\r\n", 2, 3},      // the unit's line end
-        {"12", "3", 2, 0},            // candidate 3 is only in booth 13
-        {"13", "3", 5, 5},
-        {"7", "4", 1, 0},
-        {"1", "1", 0, 0},             // no prefix match
-        {"99", "1", 0, 0},
-        {"", "", 0, 0},
-        {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
+        {"12", "2", 2, 3},                                             // the first of two equal rows
+        {"12\r", "2\r\n", 2, 3},                                       // the unit's line end
+        {"12", "3", 2, 0},                                             // candidate 3 is only in booth 13
+        {"13", "3", 5, 5},       {"7", "4", 1, 0}, {"1", "1", 0, 0},   // no prefix match
+        {"99", "1", 0, 0},       {"", "", 0, 0},   {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
     };
     QList<Case> all(std::begin(cases), std::end(cases));
     // An INTEGER column compares the text as a number; elsewhere "012" is not "12".
@@ -348,8 +360,9 @@ void TstDatabase::lookups()
     else
         all.append({"012", "02", 0, 0});
     for (const Case &c : all) {
-        const QString what = QStringLiteral("booth %1, candidate %2").arg(QString::fromLatin1(c.booth).toUtf8().toPercentEncoding(),
-                                                                        QString::fromLatin1(c.cand).toUtf8().toPercentEncoding());
+        const QString what = QStringLiteral("booth %1, candidate %2")
+                                 .arg(QString::fromLatin1(c.booth).toUtf8().toPercentEncoding(),
+                                      QString::fromLatin1(c.cand).toUtf8().toPercentEncoding());
         const auto booth = store.findBooth(QString::fromLatin1(c.booth));
         QVERIFY2(booth.value_or(0) == c.boothRow, qPrintable(what));
         const auto cand = store.findCandidate(QString::fromLatin1(c.booth), QString::fromLatin1(c.cand));
@@ -362,9 +375,10 @@ void TstDatabase::lookups()
 void TstDatabase::boothsSpelledDifferentlyStayApart()
 {
     // Text-typed numbers: "012" and "12" are two booths, and a count for one never lands on the other.
-    runSql(path(), {QStringLiteral("CREATE TABLE ResultsList (Booth_No TEXT, Cand_No TEXT, Votes INTEGER)"),
-                    QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (1, '12', '1', 0)"),
-                    QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (2, '012', '1', 0)")});
+    runSql(path(),
+           {QStringLiteral("CREATE TABLE ResultsList (Booth_No TEXT, Cand_No TEXT, Votes INTEGER)"),
+            QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (1, '12', '1', 0)"),
+            QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (2, '012', '1', 0)")});
     ResultsStore store(path());
     store.open();
     QCOMPARE(store.findBooth(QStringLiteral("012")).value_or(0), 2);
@@ -380,7 +394,8 @@ void TstDatabase::storeReplacesAndSurvivesAnOpenCursor()
     QStringList sql = schema();
     for (int i = 1; i <= 50; ++i)
         sql << QStringLiteral("INSERT INTO VotersList (WardNo, FName) VALUES (1, 'V%1')").arg(i);
-    sql << "INSERT INTO ResultsList VALUES (4, 1, 0)" << "INSERT INTO ResultsList VALUES (4, 2, 0)";
+    sql << "INSERT INTO ResultsList VALUES (4, 1, 0)"
+        << "INSERT INTO ResultsList VALUES (4, 2, 0)";
     runSql(path(), sql);
 
     ElectionDatabase db(path());
@@ -424,11 +439,13 @@ void TstDatabase::storeFailures()
         noTable.open();
         QFAIL("opened without ResultsList");
     } catch (const OperationError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("election1.mdb: table ResultsList is missing")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("election1.mdb: table ResultsList is missing")),
+                 qPrintable(e.message()));
     }
 
-    runSql(path(), {QStringLiteral("CREATE TABLE ResultsList (%1)").arg(resultsColumns),
-                    QStringLiteral("INSERT INTO ResultsList VALUES (1, 1, 5)")});
+    runSql(path(),
+           {QStringLiteral("CREATE TABLE ResultsList (%1)").arg(resultsColumns),
+            QStringLiteral("INSERT INTO ResultsList VALUES (1, 1, 5)")});
     ResultsStore store(path());
     store.open();
     QVERIFY_THROWS_EXCEPTION(OperationError, store.storeCount(99, 1, AuditRecord()));
@@ -450,7 +467,10 @@ QMap<QString, QByteArray> folderContents(const QString &folder)
 
 void TstDatabase::countAndItsAuditRowTogether()
 {
-    runSql(path(), schema() + QStringList{"INSERT INTO ResultsList VALUES (12, 1, NULL)", "INSERT INTO ResultsList VALUES (12, 2, 5)"});
+    runSql(
+        path(),
+        schema()
+            + QStringList{"INSERT INTO ResultsList VALUES (12, 1, NULL)", "INSERT INTO ResultsList VALUES (12, 2, 5)"});
     ResultsStore store(path());
     store.open();
     AuditRecord fields;
@@ -471,8 +491,10 @@ void TstDatabase::countAndItsAuditRowTogether()
     QCOMPARE(store.readAudit().front().hash, stored.audit->hash);
 
     // An audit row that cannot be written takes the count with it: both or neither.
-    runSql(path(), {"DROP TABLE ResultsAudit",
-                    QString(AuditRecord::createTableStatement()).replace("Kind TEXT NOT NULL", "Kind TEXT NOT NULL CHECK (Kind <> 'count')")});
+    runSql(path(),
+           {"DROP TABLE ResultsAudit",
+            QString(AuditRecord::createTableStatement())
+                .replace("Kind TEXT NOT NULL", "Kind TEXT NOT NULL CHECK (Kind <> 'count')")});
     try {
         store.storeCount(store.findCandidate("12", "1")->rowid, 9, fields);
         QFAIL("stored without its audit row");
@@ -491,7 +513,8 @@ void TstDatabase::lookupIndexCreatedOnce()
         store.open();
         QVERIFY(store.hasLookupIndex());
     }
-    const QString indexes = QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'ResultsList'");
+    const QString indexes =
+        QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'ResultsList'");
     QCOMPARE(scalar(path(), indexes).toInt(), 1);
     ResultsStore again(path());
     again.open();
@@ -529,8 +552,10 @@ void TstDatabase::readOnlyDatabase()
     if (how == QLatin1String("mount") && !mount.mount(folder, 4 << 20))
         QSKIP(qPrintable(mount.errorString()));
     const QString file = folder + QStringLiteral("/election1.mdb");
-    runSql(file, schema() + QStringList{"INSERT INTO VotersList (WardNo, BoothNo, FName) VALUES (3, 12, 'Asha')",
-                                        "INSERT INTO ResultsList VALUES (12, 1, 4)"});
+    runSql(file,
+           schema()
+               + QStringList{"INSERT INTO VotersList (WardNo, BoothNo, FName) VALUES (3, 12, 'Asha')",
+                             "INSERT INTO ResultsList VALUES (12, 1, 4)"});
     if (wal)
         QVERIFY(ElectionDatabase(file).open());
     if (how == QLatin1String("mount")) {
@@ -546,7 +571,8 @@ void TstDatabase::readOnlyDatabase()
         QVERIFY(!db.open());
         QVERIFY2(db.problems().size() == 1, qPrintable(db.problems().join('\n')));
         const QString problem = db.problems().constFirst();
-        QVERIFY2(problem.contains(QStringLiteral("cannot be written")) && !problem.contains(QStringLiteral("cannot be read")),
+        QVERIFY2(problem.contains(QStringLiteral("cannot be written"))
+                     && !problem.contains(QStringLiteral("cannot be read")),
                  qPrintable(problem));
         QVERIFY(db.tableUsable(QStringLiteral("VotersList")));
         QCOMPARE(db.openRecordset(QStringLiteral("VotersList"))->field(4), QVariant(QStringLiteral("Asha")));
@@ -577,7 +603,8 @@ void TstDatabase::refusedFileStaysAsItWas_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("problem");
     QTest::newRow("empty file") << QByteArray() << "election1.mdb: is empty (0 bytes), not an election database";
-    QTest::newRow("text file") << QByteArray("Ward,Booth\n7,1\n").repeated(400) << "election1.mdb: is not a SQLite database";
+    QTest::newRow("text file") << QByteArray("Ward,Booth\n7,1\n").repeated(400)
+                               << "election1.mdb: is not a SQLite database";
 }
 
 // A file the program refuses is left exactly as it was: no header written, no journal files beside it.
@@ -617,7 +644,12 @@ void TstDatabase::sampleDatabase()
     ElectionDatabase db(path());
     QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
 
-    struct Widths { const ElectionDatabase::TableSpec &tableDef; QList<int> widths; int rows; };   // -1: unpadded
+    struct Widths
+    {
+        const ElectionDatabase::TableSpec &tableDef;
+        QList<int> widths;
+        int rows;
+    };   // -1: unpadded
     const Widths lists[] = {
         {ElectionDatabase::voters(), {2, 2, 15, 4, 15, 15, 15, 1, 3, -1, 27, 27}, opts.voters},
         {ElectionDatabase::candidates(), {2, 4, 15, 15, 15, 1, 3, -1, 29, 29, -1}, opts.candidates},
@@ -664,7 +696,8 @@ void TstDatabase::sampleIsDeterministicAndNotOverwritten()
         ElectionDatabase db(file);
         db.open();
         QList<QVariantList> all;
-        for (const auto *tableDef : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()})
+        for (const auto *tableDef :
+             {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()})
             all += drain(*db.openRecordset(tableDef->name), int(tableDef->columns.size()));
         return all;
     };

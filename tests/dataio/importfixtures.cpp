@@ -40,7 +40,8 @@ QList<QVariantList> rows(const QString &path, const QString &table)
     ElectionDatabase db(path);
     db.open();
     int columns = 0;
-    for (const auto *def : {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
+    for (const auto *def :
+         {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()}) {
         if (def->name == table)
             columns = int(def->columns.size());
     }
@@ -62,4 +63,4 @@ QString accessFixtures()
     return QDir(dir).exists() ? dir : QString();
 }
 
-} // namespace ImportFixtures
+}   // namespace ImportFixtures

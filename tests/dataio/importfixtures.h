@@ -17,4 +17,4 @@ QList<QVariantList> rows(const QString &path, const QString &table);
 // The folder of the shared Access fixtures (empty when the folder is absent).
 QString accessFixtures();
 
-} // namespace ImportFixtures
+}   // namespace ImportFixtures

@@ -32,7 +32,7 @@ Read readAll(const QByteArray &bytes, CsvReader::Format format = {})
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TstCsvReader : public QObject
 {
@@ -60,25 +60,25 @@ void TstCsvReader::records_data()
 
     QTest::newRow("plain, LF") << QByteArray("a,b\n1,2\n") << ',' << QList<QStringList>{{"a", "b"}, {"1", "2"}}
                                << QList<qint64>{1, 2};
-    QTest::newRow("CR LF, no final line end") << QByteArray("a,b\r\n1,2") << ','
-                                              << QList<QStringList>{{"a", "b"}, {"1", "2"}} << QList<qint64>{1, 2};
+    QTest::newRow("CR LF, no final line end")
+        << QByteArray("a,b\r\n1,2") << ',' << QList<QStringList>{{"a", "b"}, {"1", "2"}} << QList<qint64>{1, 2};
     QTest::newRow("quoted delimiter, quote and line break")
         << QByteArray("n,t\r\n1,\"x, \"\"y\"\"\r\nz\"\r\n2,w\r\n") << ','
         << QList<QStringList>{{"n", "t"}, {"1", "x, \"y\"\r\nz"}, {"2", "w"}} << QList<qint64>{1, 2, 4};
     QTest::newRow("a record starting with a multi-line field")
         << QByteArray("a\n\"one\ntwo\",b\nc\n") << ',' << QList<QStringList>{{"a"}, {"one\ntwo", "b"}, {"c"}}
         << QList<qint64>{1, 2, 4};
-    QTest::newRow("empty fields") << QByteArray("a,b,c\n,,\n") << ',' << QList<QStringList>{{"a", "b", "c"}, {"", "", ""}}
-                                  << QList<qint64>{1, 2};
-    QTest::newRow("blank lines are no records") << QByteArray("a\n\n\nb\n") << ',' << QList<QStringList>{{"a"}, {"b"}}
-                                                << QList<qint64>{1, 4};
+    QTest::newRow("empty fields") << QByteArray("a,b,c\n,,\n") << ','
+                                  << QList<QStringList>{{"a", "b", "c"}, {"", "", ""}} << QList<qint64>{1, 2};
+    QTest::newRow("blank lines are no records")
+        << QByteArray("a\n\n\nb\n") << ',' << QList<QStringList>{{"a"}, {"b"}} << QList<qint64>{1, 4};
     QTest::newRow("spaces around unquoted fields dropped, quoted kept")
         << QByteArray(" a , \" b \" \n") << ',' << QList<QStringList>{{"a", " b "}} << QList<qint64>{1};
-    QTest::newRow("UTF-8 byte-order mark skipped") << QByteArray("\xEF\xBB\xBFWardNo,x\n") << ','
-                                                   << QList<QStringList>{{"WardNo", "x"}} << QList<qint64>{1};
+    QTest::newRow("UTF-8 byte-order mark skipped")
+        << QByteArray("\xEF\xBB\xBFWardNo,x\n") << ',' << QList<QStringList>{{"WardNo", "x"}} << QList<qint64>{1};
     QTest::newRow("semicolon") << QByteArray("a;b,c\n") << ';' << QList<QStringList>{{"a", "b,c"}} << QList<qint64>{1};
-    QTest::newRow("tab, empty middle field") << QByteArray("a\t\tc\n") << '\t' << QList<QStringList>{{"a", "", "c"}}
-                                             << QList<qint64>{1};
+    QTest::newRow("tab, empty middle field")
+        << QByteArray("a\t\tc\n") << '\t' << QList<QStringList>{{"a", "", "c"}} << QList<qint64>{1};
 }
 
 void TstCsvReader::records()
@@ -100,9 +100,10 @@ void TstCsvReader::malformed_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("unterminated quote") << QByteArray("a,b\n1,\"open\n2,3\n") << 1
                                         << QString("line 2: a quoted field is not closed before the end of the file");
-    QTest::newRow("quote inside an unquoted field") << QByteArray("a,b\nx,5'10\"\n") << 1
-                                                    << QString("line 2: a quote in the wrong place");
-    QTest::newRow("text after a closing quote") << QByteArray("a\n\"x\"y\n") << 1 << QString("line 2: a quote in the wrong place");
+    QTest::newRow("quote inside an unquoted field")
+        << QByteArray("a,b\nx,5'10\"\n") << 1 << QString("line 2: a quote in the wrong place");
+    QTest::newRow("text after a closing quote")
+        << QByteArray("a\n\"x\"y\n") << 1 << QString("line 2: a quote in the wrong place");
 }
 
 void TstCsvReader::malformed()
@@ -185,8 +186,8 @@ void TstCsvReader::delimiterDetection()
 
 void TstCsvReader::writerRoundTrip()
 {
-    const QList<QStringList> rows{{"Line", "Reason"}, {"7", "WardNo: not a whole number (\"7a\")"},
-                                  {"8", "two\nlines, and a comma"}, {" 9", ""}};
+    const QList<QStringList> rows{
+        {"Line", "Reason"}, {"7", "WardNo: not a whole number (\"7a\")"}, {"8", "two\nlines, and a comma"}, {" 9", ""}};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     CsvWriter writer(buffer);

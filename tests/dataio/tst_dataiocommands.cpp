@@ -29,12 +29,20 @@ public:
 
     bool choose(ImportRequest &r) override { return onChoose && onChoose(r); }
     void showBackup(const QString &path) override { backup = path; }
-    bool progress(qint64, double) override { ++progressCalls; return true; }
-    bool acceptRefusals(const RefusalLog &log, qint64) override { refused = log.count(); return acceptOthers; }
+    bool progress(qint64, double) override
+    {
+        ++progressCalls;
+        return true;
+    }
+    bool acceptRefusals(const RefusalLog &log, qint64) override
+    {
+        refused = log.count();
+        return acceptOthers;
+    }
     void finished(const ImportJob::Outcome &) override { finishedCalled = true; }
 };
 
-} // namespace
+}   // namespace
 
 class TstDataioCommands : public QObject
 {
@@ -115,8 +123,8 @@ void TstDataioCommands::importThroughTheDialog()
 
 void TstDataioCommands::importMakesAMissingDatabase_data()
 {
-    QTest::addColumn<bool>("create");     // the operator's answer
-    QTest::addColumn<bool>("rowsValid");  // whether any row can be imported
+    QTest::addColumn<bool>("create");      // the operator's answer
+    QTest::addColumn<bool>("rowsValid");   // whether any row can be imported
     QTest::newRow("made and filled") << true << true;
     QTest::newRow("declined") << false << true;
     QTest::newRow("nothing imported: no empty file is left") << true << false;
@@ -127,7 +135,8 @@ void TstDataioCommands::importMakesAMissingDatabase()
 {
     QFETCH(bool, create);
     QFETCH(bool, rowsValid);
-    writeFile(m_dir->filePath("cands.csv"), rowsValid ? "Ward No;Sl No;F Name\n7;1;Dora\n" : "Ward No;Sl No;F Name\nx;y;Dora\n");
+    writeFile(m_dir->filePath("cands.csv"),
+              rowsValid ? "Ward No;Sl No;F Name\n7;1;Dora\n" : "Ward No;Sl No;F Name\nx;y;Dora\n");
     ScriptedPrompter prompter;
     prompter.expectMessage(create ? Prompter::Answer::Yes : Prompter::Answer::No);   // make it?
     if (create)
@@ -157,7 +166,11 @@ void TstDataioCommands::accessElectionDatabaseConverted()
     if (accessFixtures().isEmpty())
         QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
     QVERIFY(QFile::copy(accessFixtures() + "/jet4-types.mdb", db()));
-    const QByteArray original = [&] { QFile f(db()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray original = [&] {
+        QFile f(db());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     ScriptedPrompter prompter;
     prompter.expectMessage(Prompter::Answer::Ok);   // convert?
     prompter.expectMessage(Prompter::Answer::Ok);   // converted
@@ -168,7 +181,8 @@ void TstDataioCommands::accessElectionDatabaseConverted()
     QVERIFY(prompter.messages().first().text.contains("is an Access database (Jet 4"));
     const QString closing = prompter.messages().last().text;
     QVERIFY2(closing.contains("CandList: 2 rows") && closing.contains("election1-access.mdb")
-                 && closing.contains("no table VotersList, ResultsList"), qPrintable(closing));
+                 && closing.contains("no table VotersList, ResultsList"),
+             qPrintable(closing));
     // The Access file is kept unchanged; the new file is the program's database.
     QFile kept(m_dir->filePath("election1-access.mdb"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -176,7 +190,8 @@ void TstDataioCommands::accessElectionDatabaseConverted()
     ElectionDatabase converted(db());
     QVERIFY2(converted.open(), qPrintable(converted.problems().join('\n')));
     auto cands = rows(db(), "CandList");
-    std::sort(cands.begin(), cands.end(), [](const QVariantList &a, const QVariantList &b) { return a[1].toInt() < b[1].toInt(); });
+    std::sort(cands.begin(), cands.end(),
+              [](const QVariantList &a, const QVariantList &b) { return a[1].toInt() < b[1].toInt(); });
     QCOMPARE(cands.value(0).mid(0, 5), (QVariantList{0, 0, "a", QString(), "b"}));
     QCOMPARE(cands.value(1).mid(0, 5), (QVariantList{2, 222, "abcdefg", QString(), "hijklmnop"}));
     QCOMPARE(cands.value(1).value(7), QVariant("1974-09-21"));
@@ -220,8 +235,8 @@ void TstDataioCommands::accessWithoutElectionTablesNotConverted()
 void TstDataioCommands::prepareResultsRows()
 {
     // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8; booth 1 has a row already.
-    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3}, {8, 3, "B", 4},
-                                     {7, 4, "C", 5}, {8, 4, "C", 6}};
+    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3},
+                                     {8, 3, "B", 4}, {7, 4, "C", 5}, {8, 4, "C", 6}};
     const QList<QVariantList> candidates{{7, 1, "Dora"}, {7, 2, "Emil"}, {8, 1, "Frida"}};
     makeDatabase(db(), voters, candidates, {{1, 2, 5}});
     ScriptedPrompter prompter;
@@ -231,8 +246,7 @@ void TstDataioCommands::prepareResultsRows()
     const QString text = prompter.messages().first().text;
     QVERIFY2(text.startsWith("4 rows added to ResultsList (Votes 0).") && text.contains("Booth 4 is in wards 7 and 8"),
              qPrintable(text));
-    QCOMPARE(rows(db(), "ResultsList"),
-             (QList<QVariantList>{{1, 2, 5}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
+    QCOMPARE(rows(db(), "ResultsList"), (QList<QVariantList>{{1, 2, 5}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
     // Run again: nothing is missing any more.
     prompter.expectMessage(Prompter::Answer::Ok);
     QVERIFY(!prepareResultsRowsCommand(prompter, db()));

@@ -27,19 +27,19 @@ const QByteArray votersHeader = "WardNo,BoothNo,City,SlNo,FName,MName,LName,Sex,
 
 QByteArray voterLine(int n, const QByteArray &name = "Anil")
 {
-    return "7,3,Pune," + QByteArray::number(n) + "," + name + ",R,Patil,M,42,14/03/1981,\"14, Shivaji Nagar\",Near Bus Stand\n";
+    return "7,3,Pune," + QByteArray::number(n) + "," + name
+        + ",R,Patil,M,42,14/03/1981,\"14, Shivaji Nagar\",Near Bus Stand\n";
 }
 
-const QList<QVariantList> twoVoters{
-    {1, 1, "Old", 1, "Olga", "", "Berg", "F", 50, "01/01/1970", "a", "b"},
-    {1, 1, "Old", 2, "Otto", "", "Berg", "M", 51, "01/01/1969", "a", "b"}};
+const QList<QVariantList> twoVoters{{1, 1, "Old", 1, "Olga", "", "Berg", "F", 50, "01/01/1970", "a", "b"},
+                                    {1, 1, "Old", 2, "Otto", "", "Berg", "M", 51, "01/01/1969", "a", "b"}};
 
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
-} // namespace
+}   // namespace
 
 class TstImport : public QObject
 {
@@ -99,10 +99,10 @@ void TstImport::mapping_data()
         << QStringList{"votes", "CAND_NO", "Booth_No"} << "ResultsList" << QList<int>{2, 1, 0} << true;
     QTest::newRow("spaces inside names") << QStringList{"Ward No", "Sl No", "F Name"} << "CandList"
                                          << QList<int>{0, 1, 2, -1, -1, -1, -1, -1, -1, -1, -1} << true;
-    QTest::newRow("no name matches: by position") << QStringList{"booth", "candidate", "count"} << "ResultsList"
-                                                  << QList<int>{0, 1, 2} << false;
-    QTest::newRow("by position, fewer source columns") << QStringList{"a", "b"} << "ResultsList" << QList<int>{0, 1, -1}
-                                                       << false;
+    QTest::newRow("no name matches: by position")
+        << QStringList{"booth", "candidate", "count"} << "ResultsList" << QList<int>{0, 1, 2} << false;
+    QTest::newRow("by position, fewer source columns")
+        << QStringList{"a", "b"} << "ResultsList" << QList<int>{0, 1, -1} << false;
 }
 
 void TstImport::mapping()
@@ -163,17 +163,19 @@ void TstImport::rowsAndRefusals_data()
     QTest::newRow("more and fewer fields than the header")
         << votersHeader + voterLine(1) + "7,3,Pune,2,Too,Few\n" + "7,3,Pune,3,A,B,C,M,1,x,y,z,extra\n"
         << qint64(1)
-        << QStringList{"line 3: 6 fields where the header has 12", "line 4: 13 fields where the header has 12"} << qint64(0);
+        << QStringList{"line 3: 6 fields where the header has 12", "line 4: 13 fields where the header has 12"}
+        << qint64(0);
     QTest::newRow("not a number, empty key")
-        << votersHeader + voterLine(1) + "7a,3,Pune,2,A,,B,M,x,,,\n" + ",3,Pune,3,A,,B,M,40,,,\n" << qint64(1)
+        << votersHeader + voterLine(1) + "7a,3,Pune,2,A,,B,M,x,,,\n" + ",3,Pune,3,A,,B,M,40,,,\n"
+        << qint64(1)
         << QStringList{"line 3: WardNo: not a whole number (\"7a\"); Age: not a whole number (\"x\")",
                        "line 4: WardNo: empty, a value is required"}
         << qint64(0);
     QTest::newRow("longer than the unit's field is a warning")
         << votersHeader + voterLine(1, "Venkatasubramanian") << qint64(1) << QStringList{} << qint64(1);
     QTest::newRow("line numbers count the lines of quoted line breaks")
-        << votersHeader + "7,3,\"Pune\nEast\",1,A,,B,M,40,,,\n" + "7,3,Pune,x,A,,B,M,40,,,\n" << qint64(1)
-        << QStringList{"line 4: SlNo: not a whole number (\"x\")"} << qint64(0);
+        << votersHeader + "7,3,\"Pune\nEast\",1,A,,B,M,40,,,\n" + "7,3,Pune,x,A,,B,M,40,,,\n"
+        << qint64(1) << QStringList{"line 4: SlNo: not a whole number (\"x\")"} << qint64(0);
     QTest::newRow("bytes that are not UTF-8 in a file read as UTF-8")
         << votersHeader + voterLine(1) + voterLine(2, "Jos\xE9") << qint64(1)
         << QStringList{"line 3: FName: not UTF-8 text"} << qint64(0);
@@ -212,8 +214,9 @@ void TstImport::replaceOrAppend()
     QCOMPARE(ImportJob(r).run().status, Status::Imported);
     auto stored = rows(db(), "VotersList");
     QCOMPARE(stored.size(), 3);
-    QCOMPARE(stored.last(), (QVariantList{7, 3, "Pune", 10, "Anil", "R", "Patil", "M", 42, "14/03/1981",
-                                          "14, Shivaji Nagar", "Near Bus Stand"}));
+    QCOMPARE(stored.last(),
+             (QVariantList{7, 3, "Pune", 10, "Anil", "R", "Patil", "M", 42, "14/03/1981", "14, Shivaji Nagar",
+                           "Near Bus Stand"}));
     r.mode = BulkWriter::Mode::Replace;
     QCOMPARE(ImportJob(r).run().status, Status::Imported);
     stored = rows(db(), "VotersList");
@@ -249,7 +252,8 @@ void TstImport::backupExistsAndOpens()
     const auto outcome = job.run();
     QCOMPARE(outcome.status, Status::Imported);
     QCOMPARE(outcome.backupPath, noticed);
-    QVERIFY2(QFileInfo(outcome.backupPath).fileName().startsWith("election1.mdb.before-import-"), qPrintable(outcome.backupPath));
+    QVERIFY2(QFileInfo(outcome.backupPath).fileName().startsWith("election1.mdb.before-import-"),
+             qPrintable(outcome.backupPath));
     QVERIFY(outcome.message.contains(QFileInfo(outcome.backupPath).fileName()));
     DatabaseBackup::verify(outcome.backupPath);
     QCOMPARE(rows(outcome.backupPath, "VotersList"), twoVoters);
@@ -267,9 +271,8 @@ void TstImport::refusalsAcceptedOrDeclined()
     QCOMPARE(rows(db(), "VotersList"), twoVoters);
 
     ImportJob job(request(file("in.csv")));
-    const auto accepted = job.run({}, [](const RefusalLog &log, qint64 importable) {
-        return log.count() == 1 && importable == 2;
-    });
+    const auto accepted =
+        job.run({}, [](const RefusalLog &log, qint64 importable) { return log.count() == 1 && importable == 2; });
     QCOMPARE(accepted.status, Status::Imported);
     QCOMPARE(accepted.imported, qint64(2));
     job.refusals().save(file("refused.csv"));
@@ -299,9 +302,10 @@ void TstImport::nothingToImport_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty file") << QByteArray() << int(Status::Failed) << "the file is empty";
-    QTest::newRow("header only") << votersHeader << int(Status::NothingImported) << "holds no rows below its header line";
-    QTest::newRow("every row refused") << votersHeader + "x,3,Pune,2,A,,B,M,40,,,\n" << int(Status::NothingImported)
-                                       << "All 1 rows were refused";
+    QTest::newRow("header only") << votersHeader << int(Status::NothingImported)
+                                 << "holds no rows below its header line";
+    QTest::newRow("every row refused") << votersHeader + "x,3,Pune,2,A,,B,M,40,,,\n"
+                                       << int(Status::NothingImported) << "All 1 rows were refused";
 }
 
 void TstImport::nothingToImport()
@@ -381,8 +385,9 @@ void TstImport::accessTypes()
         QStringList types;
         for (const auto &c : table->columns())
             types << c.typeName;
-        QCOMPARE(types, (QStringList{"Text", "Text", "Byte", "Integer", "Long Integer", "Double", "Date/Time",
-                                     "Currency", "Yes/No"}));
+        QCOMPARE(types,
+                 (QStringList{"Text", "Text", "Byte", "Integer", "Long Integer", "Double", "Date/Time", "Currency",
+                              "Yes/No"}));
     }
     // Text A, B; byte C; integer D; long E; double F; date G; currency H; yes/no I.
     ImportRequest r = request(path, "CandList");
@@ -398,12 +403,12 @@ void TstImport::accessTypes()
     QCOMPARE(outcome.status, Status::Imported);
     QCOMPARE(outcome.imported, qint64(2));
     auto stored = rows(db(), "CandList");
-    std::sort(stored.begin(), stored.end(), [](const QVariantList &a, const QVariantList &b) {
-        return a[2].toString() > b[2].toString();
-    });
+    std::sort(stored.begin(), stored.end(),
+              [](const QVariantList &a, const QVariantList &b) { return a[2].toString() > b[2].toString(); });
     // WardNo, SlNo, FName, MName, LName, Sex, Age, DOB, Address1, Address2, Code
-    QCOMPARE(stored.value(0), (QVariantList{2, 222, "abcdefg", QString(), "hijklmnop", "1", 333333333, "1974-09-21",
-                                            "444.555", "3.5", "3.5"}));
+    QCOMPARE(stored.value(0),
+             (QVariantList{2, 222, "abcdefg", QString(), "hijklmnop", "1", 333333333, "1974-09-21", "444.555", "3.5",
+                           "3.5"}));
     QCOMPARE(stored.value(1), (QVariantList{0, 0, "a", QString(), "b", "0", 0, "1981-12-12", "0", "0", "0"}));
 }
 
@@ -435,7 +440,7 @@ void TstImport::accessTableWithSpaceInName()
 
 void TstImport::damagedAccessFiles_data()
 {
-    QTest::addColumn<int>("keep");        // bytes of the Jet 4 fixture kept; 0: an empty file
+    QTest::addColumn<int>("keep");   // bytes of the Jet 4 fixture kept; 0: an empty file
     QTest::addColumn<QString>("message");
     QTest::newRow("0 bytes") << 0 << "the file is empty (0 bytes)";
     QTest::newRow("header only") << 600 << "damaged or truncated";

@@ -35,7 +35,7 @@ void clickWhenShown(QWidget &dialog, const char *name)
     timer->start(10);
 }
 
-} // namespace
+}   // namespace
 
 class TstImportDialog : public QObject
 {
@@ -99,7 +99,7 @@ void TstImportDialog::mappingChangedInTheDialog()
 void TstImportDialog::importThroughTheDialog()
 {
     ScriptedPrompter prompter;
-    prompter.expectFile(csv());                  // Browse...
+    prompter.expectFile(csv());                     // Browse...
     prompter.expectMessage(Prompter::Answer::Ok);   // the closing report
     ImportDialog dialog(prompter);
     QTimer::singleShot(0, &dialog, [&] {
@@ -110,7 +110,8 @@ void TstImportDialog::importThroughTheDialog()
     clickWhenShown(dialog, "cmdImportOthers");
     ImportCommand command(prompter, dialog, db(), [] { return dataCommandBusyReason(false, false); });
     QVERIFY(command.run());
-    QVERIFY(dialog.findChild<QListWidget *>("lstRefused")->item(0)->text().startsWith("line 3: SlNo: not a whole number"));
+    QVERIFY(
+        dialog.findChild<QListWidget *>("lstRefused")->item(0)->text().startsWith("line 3: SlNo: not a whole number"));
     QVERIFY(dialog.findChild<QLabel *>("lblBackup")->text().contains("election1.mdb.before-import-"));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(rows(db(), "CandList").size(), 2);

@@ -29,7 +29,8 @@ namespace {
 void makeSmallSet(const QString &path)
 {
     makeDatabase(path, {{7, 1, "Kestrun", 1}, {7, 2, "Kestrun", 2}, {8, 3, "Mill", 3}},
-                 {{7, 1, "Dora", "", "Holm", "F", 45, "", "", "", "A1"}, {7, 2, "Emil", "J", "Nyberg", "M", 52, "", "", "", "B2"},
+                 {{7, 1, "Dora", "", "Holm", "F", 45, "", "", "", "A1"},
+                  {7, 2, "Emil", "J", "Nyberg", "M", 52, "", "", "", "B2"},
                   {8, 1, "Frida", "", "Ek", "F", 39, "", "", "", "C3"}},
                  {{1, 1, 120}, {1, 2, 81}, {2, 1, 0}, {2, 2, 0}, {3, 1, 55}, {9, 4, 7}});
 }
@@ -46,13 +47,14 @@ void addAuditTrail(const QString &path)
         QSqlQuery q(db);
         QVERIFY2(q.exec(AuditRecord::createTableStatement()), qPrintable(q.lastError().text()));
         const QList<QVariantList> rows{{1, "c1", "start", "1", QVariant()}, {2, "c1", "echo", "1", 1},
-                                       {3, "c1", "count", "1", 1}, {4, "c1", "echo", "1", 2},
-                                       {5, "c1", "count", "1", 2}, {6, "c1", "complete", "1", QVariant()},
+                                       {3, "c1", "count", "1", 1},          {4, "c1", "echo", "1", 2},
+                                       {5, "c1", "count", "1", 2},          {6, "c1", "complete", "1", QVariant()},
                                        {7, "c2", "start", "3", QVariant()}, {8, "c2", "echo", "3", 1},
-                                       {9, "c2", "count", "3", 1}, {10, "c3", "start", "3", QVariant()},
+                                       {9, "c2", "count", "3", 1},          {10, "c3", "start", "3", QVariant()},
                                        {11, "c3", "echo", "3", 1}};
         for (const QVariantList &r : rows) {
-            q.prepare("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, CandNo, Device, Reason, PrevHash, Hash) "
+            q.prepare("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, CandNo, Device, Reason, "
+                      "PrevHash, Hash) "
                       "VALUES (?, '2026-01-01T00:00:00.000Z', ?, ?, ?, ?, 'pty', '', '', '')");
             for (const QVariant &v : r)
                 q.addBindValue(v);
@@ -71,7 +73,7 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
+}   // namespace
 
 class TstReport : public QObject
 {
@@ -137,12 +139,13 @@ void TstReport::pdfHoldsEveryBoothCandidateAndTotal()
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QSKIP("pdftotext (Debian poppler-utils) is not installed");
     addAuditTrail(db());
-    const QString pdf = qEnvironmentVariableIsSet("KT_KEEP_PDF") ? qEnvironmentVariable("KT_KEEP_PDF") : m_dir->filePath("report.pdf");
+    const QString pdf =
+        qEnvironmentVariableIsSet("KT_KEEP_PDF") ? qEnvironmentVariable("KT_KEEP_PDF") : m_dir->filePath("report.pdf");
     ReportDocument(ResultsReport::build(ResultsReadout::read(db()))).writePdf(pdf);
     const QString text = pdfText(pdf);
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
-    for (const char *expected : {"Results report", "election1.mdb", "Ward 7", "Ward 8", "Ward not known",
-                                    "Dora Holm", "Emil J Nyberg", "Frida Ek", "Booth total", "Returning officer"}) {
+    for (const char *expected : {"Results report", "election1.mdb", "Ward 7", "Ward 8", "Ward not known", "Dora Holm",
+                                 "Emil J Nyberg", "Frida Ek", "Booth total", "Returning officer"}) {
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
     // Booth rows and totals, as the table lays them out.
@@ -167,13 +170,14 @@ void TstReport::csvExport()
     const QString target = m_dir->filePath("results.csv");
     prompter.expectFile(target);
     QCOMPARE(exportReportCsv(prompter, report, db()), target);
-    QCOMPARE(readCsvFile(target), (QList<QStringList>{{"Booth", "Candidate No", "Candidate Name", "Votes"},
-                                                      {"1", "1", "Dora Holm", "120"},
-                                                      {"1", "2", "Emil J Nyberg", "81"},
-                                                      {"2", "1", "Dora Holm", "0"},
-                                                      {"2", "2", "Emil J Nyberg", "0"},
-                                                      {"3", "1", "Frida Ek", "55"},
-                                                      {"9", "4", "", "7"}}));
+    QCOMPARE(readCsvFile(target),
+             (QList<QStringList>{{"Booth", "Candidate No", "Candidate Name", "Votes"},
+                                 {"1", "1", "Dora Holm", "120"},
+                                 {"1", "2", "Emil J Nyberg", "81"},
+                                 {"2", "1", "Dora Holm", "0"},
+                                 {"2", "2", "Emil J Nyberg", "0"},
+                                 {"3", "1", "Frida Ek", "55"},
+                                 {"9", "4", "", "7"}}));
     // An existing file is replaced only when the operator says so.
     prompter.expectFile(target);
     prompter.expectMessage(Prompter::Answer::Cancel);

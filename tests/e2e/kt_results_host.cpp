@@ -86,7 +86,7 @@ public:
     void clearNotice(Topic) override {}
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -100,9 +100,11 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("collections"), QStringLiteral("End after N collections"), QStringLiteral("n")});
     parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings store"), QStringLiteral("ini")});
     parser.addOption({QStringLiteral("no-audit"), QStringLiteral("Write no audit trail (for measurements)")});
-    parser.addOption({QStringLiteral("quiet-seconds"), QStringLiteral("Quiet gap after an abandonment"), QStringLiteral("s")});
+    parser.addOption(
+        {QStringLiteral("quiet-seconds"), QStringLiteral("Quiet gap after an abandonment"), QStringLiteral("s")});
     parser.addOption({QStringLiteral("keep-port-open"), QStringLiteral("Open the port again whenever it closes")});
-    parser.addOption({QStringLiteral("command-at"), QStringLiteral("Run the command when candidate N is echoed"), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("command-at"), QStringLiteral("Run the command when candidate N is echoed"),
+                      QStringLiteral("n")});
     parser.addOption({QStringLiteral("command"), QStringLiteral("A menu item's name"), QStringLiteral("name")});
     parser.process(app);
     const int collections = parser.value(QStringLiteral("collections")).toInt();
@@ -110,12 +112,14 @@ int main(int argc, char **argv)
 
     // The program's own composition, without its window: port 1 is the given device.
     QTemporaryDir settingsDir;
-    const QString settingsPath = parser.isSet(QStringLiteral("settings")) ? parser.value(QStringLiteral("settings"))
-                                                                         : settingsDir.filePath(QStringLiteral("settings.ini"));
+    const QString settingsPath = parser.isSet(QStringLiteral("settings"))
+        ? parser.value(QStringLiteral("settings"))
+        : settingsDir.filePath(QStringLiteral("settings.ini"));
     SettingsStore settings(settingsPath);
     settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), parser.value(QStringLiteral("device")));
     if (parser.isSet(QStringLiteral("quiet-seconds")))
-        settings.setValue(QStringLiteral("Results"), QStringLiteral("QuietSeconds"), parser.value(QStringLiteral("quiet-seconds")));
+        settings.setValue(QStringLiteral("Results"), QStringLiteral("QuietSeconds"),
+                          parser.value(QStringLiteral("quiet-seconds")));
     FakeWindowControls window;
     StringTextBox box;
     AnsweringPrompter prompter;

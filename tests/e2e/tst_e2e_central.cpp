@@ -8,8 +8,8 @@
 #include "config/settingsstore.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
-#include "support/silentserver.h"
 #include "support/ptypair.h"
+#include "support/silentserver.h"
 
 #include "support/audittrail.h"
 
@@ -29,14 +29,23 @@ constexpr int Hosts = 20;
 constexpr int BoothsPerHost = 3;
 constexpr int Candidates = 64;
 
-int boothOf(int host, int round) { return 100 + host * 10 + round; }
-int wardOf(int host) { return 1 + host % 4; }
-int votesOf(int booth, int cand) { return (booth * 7 + cand * 13) % 500; }
+int boothOf(int host, int round)
+{
+    return 100 + host * 10 + round;
+}
+int wardOf(int host)
+{
+    return 1 + host % 4;
+}
+int votesOf(int booth, int cand)
+{
+    return (booth * 7 + cand * 13) % 500;
+}
 
 // The local view of one host's election file.
 struct LocalFile
 {
-    QList<QPair<qint64, QString>> audit;   // (Seq, Hash)
+    QList<QPair<qint64, QString>> audit;       // (Seq, Hash)
     QMap<QPair<QString, int>, qint64> votes;   // (booth, Cand_No) -> Votes, rows with a count
     bool trailPresent = false;
 };
@@ -82,8 +91,9 @@ struct HostRig
     {
         process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(KT_RESULTS_HOST), {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"),
-                                                         db, QStringLiteral("--settings"), ini});
+        process->start(QStringLiteral(KT_RESULTS_HOST),
+                       {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db,
+                        QStringLiteral("--settings"), ini});
         return process->waitForStarted(5000) && waitFor("ready", 10000);
     }
     void poll()
@@ -99,10 +109,13 @@ struct HostRig
     }
     bool waitFor(const QByteArray &what, int timeoutMs)
     {
-        return QTest::qWaitFor([&] {
-            poll();
-            return std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(what); });
-        }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                poll();
+                return std::any_of(lines.cbegin(), lines.cend(),
+                                   [&](const QByteArray &l) { return l.startsWith(what); });
+            },
+            timeoutMs);
     }
     void startUnit(int booth)
     {
@@ -111,10 +124,11 @@ struct HostRig
             counts << QStringLiteral("%1=%2").arg(c).arg(votesOf(booth, c));
         unit = std::make_unique<QProcess>();
         unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pty.startOnMaster(*unit, QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/boothsim/kt-boothsim"),
-                          {QStringLiteral("--device"), QStringLiteral("-"), QStringLiteral("--mode"), QStringLiteral("results"),
-                           QStringLiteral("--booth"), QString::number(booth), QStringLiteral("--counts"),
-                           counts.join(QLatin1Char(','))});
+        pty.startOnMaster(*unit,
+                          QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/boothsim/kt-boothsim"),
+                          {QStringLiteral("--device"), QStringLiteral("-"), QStringLiteral("--mode"),
+                           QStringLiteral("results"), QStringLiteral("--booth"), QString::number(booth),
+                           QStringLiteral("--counts"), counts.join(QLatin1Char(','))});
     }
     void kill()
     {
@@ -130,7 +144,7 @@ struct HostRig
     ~HostRig() { kill(); }
 };
 
-} // namespace
+}   // namespace
 
 class TestE2eCentral : public QObject
 {
@@ -152,14 +166,16 @@ bool TestE2eCentral::runRound(QList<HostRig *> &hosts, int round, const std::fun
     }
     if (meanwhile)
         meanwhile();
-    return QTest::qWaitFor([&] {
-        for (int i = 0; i < hosts.size(); ++i) {
-            hosts[i]->poll();
-            if (hosts[i]->finished <= before[i])
-                return false;
-        }
-        return true;
-    }, 120000);
+    return QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < hosts.size(); ++i) {
+                hosts[i]->poll();
+                if (hosts[i]->finished <= before[i])
+                    return false;
+            }
+            return true;
+        },
+        120000);
 }
 
 void TestE2eCentral::collectionRunsWhileTheServerStalls()
@@ -219,16 +235,26 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         ElectionRows rows;
         for (int r = 0; r < BoothsPerHost; ++r) {
             const int booth = boothOf(h, r);
-            rows.voters << QVariantList{wardOf(h), booth, QStringLiteral("Kestrun"), 1, QStringLiteral("A"), QString(),
-                                        QStringLiteral("B"), QStringLiteral("F"), 40, QStringLiteral("01/01/1986"),
-                                        QString(), QString()};
+            rows.voters << QVariantList{wardOf(h),
+                                        booth,
+                                        QStringLiteral("Kestrun"),
+                                        1,
+                                        QStringLiteral("A"),
+                                        QString(),
+                                        QStringLiteral("B"),
+                                        QStringLiteral("F"),
+                                        40,
+                                        QStringLiteral("01/01/1986"),
+                                        QString(),
+                                        QString()};
             for (int c = 1; c <= Candidates; ++c)
                 rows.results << QVariantList{booth, c, QVariant()};
         }
         QString error;
         QVERIFY2(writeElectionDb(rig->db, rows, &error), qPrintable(error));
         SettingsStore store(rig->ini);
-        QVERIFY(server.socketSettings(rig->hostId, QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0'))).save(store));
+        QVERIFY(
+            server.socketSettings(rig->hostId, QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0'))).save(store));
         hosts << rig.get();
         rigs.push_back(std::move(rig));
     }
@@ -257,7 +283,12 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
     // Round 2: host 0 is killed in the middle of its collection and started again; the unit
     // then collects the booth once more.
     QVERIFY(runRound(hosts, 2, [&] {
-        QVERIFY(QTest::qWaitFor([&] { first.poll(); return first.stored >= 2 * Candidates + 10; }, 60000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                first.poll();
+                return first.stored >= 2 * Candidates + 10;
+            },
+            60000));
         first.kill();
         first.lines.clear();
         QVERIFY(first.start());
@@ -268,9 +299,13 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
     for (HostRig *h : hosts) {
         const LocalFile local = readLocal(h->db);
         QVERIFY(!local.audit.isEmpty());
-        const QString query = QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(h->hostId);
+        const QString query =
+            QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(h->hostId);
         QVERIFY2(QTest::qWaitFor([&] { return server.count(query) == local.audit.size(); }, 60000),
-                 qPrintable(QStringLiteral("host %1: %2 of %3 rows").arg(h->index).arg(server.count(query)).arg(local.audit.size())));
+                 qPrintable(QStringLiteral("host %1: %2 of %3 rows")
+                                .arg(h->index)
+                                .arg(server.count(query))
+                                .arg(local.audit.size())));
         const QList<QVariantList> remote = server.pg.rows(
             QStringLiteral("SELECT seq, hash FROM kt_central.audit WHERE host_id = '%1' ORDER BY seq").arg(h->hostId),
             CentralServer::database());
@@ -281,24 +316,26 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         }
         // The central results are this host's local results.
         QMap<QPair<QString, int>, qint64> central;
-        for (const QVariantList &r : server.pg.rows(
-                 QStringLiteral("SELECT booth, cand_no, votes FROM kt_central.results WHERE host_id = '%1'").arg(h->hostId),
-                 CentralServer::database()))
+        for (const QVariantList &r :
+             server.pg.rows(QStringLiteral("SELECT booth, cand_no, votes FROM kt_central.results WHERE host_id = '%1'")
+                                .arg(h->hostId),
+                            CentralServer::database()))
             central.insert({r.value(0).toString(), r.value(1).toInt()}, r.value(2).toLongLong());
         QCOMPARE(central, local.votes);
         QCOMPARE(local.votes.size(), BoothsPerHost * Candidates);
     }
 
     QProcess verify;
-    verify.start(QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/central/kt-central"),
-                 {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("verify")});
+    verify.start(
+        QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/central/kt-central"),
+        {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("verify")});
     QVERIFY(verify.waitForFinished(60000));
     QVERIFY2(verify.exitCode() == 0, verify.readAll().constData());
 
     QProcess tally;
     tally.start(QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/central/kt-central"),
-                {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("tally"),
-                 QStringLiteral("--csv")});
+                {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()),
+                 QStringLiteral("tally"), QStringLiteral("--csv")});
     QVERIFY(tally.waitForFinished(60000));
     QCOMPARE(tally.exitCode(), 0);
     qint64 tallied = 0;

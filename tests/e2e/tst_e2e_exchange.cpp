@@ -106,8 +106,7 @@ QList<QStringList> simCsvRecords(const QString &path, int values)
 
 struct Host
 {
-    explicit Host(const QString &dir)
-        : settings(dir + "/settings.ini")
+    explicit Host(const QString &dir) : settings(dir + "/settings.ini")
     {
         dbPath = dir + "/election1.mdb";
         SampleOptions opts;
@@ -124,8 +123,8 @@ struct Host
         settings.setValue("Ports", "Com1", portDevice);
         TerminalSession::Options options;
         options.databasePath = dbPath;
-        session = std::make_unique<TerminalSession>(std::make_unique<QSerialPortDevice>(), window, box, prompter,
-                                                    clock, settings, options);
+        session = std::make_unique<TerminalSession>(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock,
+                                                    settings, options);
         session->startUp();
     }
 
@@ -152,7 +151,7 @@ QString failureText(QProcess &sim)
         .arg(QString::fromLocal8Bit(sim.readAllStandardError()));
 }
 
-} // namespace
+}   // namespace
 
 class TestE2eExchange : public QObject
 {
@@ -182,7 +181,8 @@ void TestE2eExchange::loadsList_data()
     for (const QString mode : {"voters", "candidates"}) {
         const QByteArray m = mode.toLatin1();
         QTest::newRow(m + ", whole list") << mode << QStringList{} << -1 << 1;
-        QTest::newRow(m + ", wrong echoes and missing spaces") << mode << QStringList{"--wrong-echo", "--drop-last-space"} << 40 << 1;
+        QTest::newRow(m + ", wrong echoes and missing spaces")
+            << mode << QStringList{"--wrong-echo", "--drop-last-space"} << 40 << 1;
         QTest::newRow(m + ", one-byte chunks") << mode << QStringList{"--split-bytes"} << 8 << 1;
         QTest::newRow(m + ", CR LF and backspaces") << mode << QStringList{"--crlf", "--backspaces"} << 40 << 1;
         QTest::newRow(m + ", $04 twice") << mode << QStringList{"--repeat-04"} << 40 << 2;
@@ -190,8 +190,8 @@ void TestE2eExchange::loadsList_data()
     }
     QTest::newRow("voters, $0C after $0B") << QString("voters") << QStringList{"--0c-after-0b"} << 40 << 1;
     QTest::newRow("voters, every fault at once")
-        << QString("voters")
-        << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04", "--0c-after-0b"}
+        << QString("voters") << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf",
+                                            "--backspaces", "--repeat-04",       "--0c-after-0b"}
         << 5 << 2;
 }
 
@@ -260,11 +260,18 @@ void TestE2eExchange::farEndVanishesMidRecord()
     // The unit loads five voters, asks for three fields of the sixth and is killed there.
     const QString before = dir.filePath("before.csv");
     QProcess sim;
-    first->startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), {"--device", "-", "--mode", "voters", "--out", before, "--stall-after", "5"});
+    first->startOnMaster(sim, QStringLiteral(KT_BOOTHSIM),
+                         {"--device", "-", "--mode", "voters", "--out", before, "--stall-after", "5"});
     QVERIFY(sim.waitForStarted(5000));
     first->closeMaster();   // the simulator now holds the only master side: its end is the line's end
     QByteArray simErr;
-    QVERIFY2(runUntil([&] { simErr += sim.readAllStandardError(); return simErr.contains("stalled"); }, 30000), simErr.constData());
+    QVERIFY2(runUntil(
+                 [&] {
+                     simErr += sim.readAllStandardError();
+                     return simErr.contains("stalled");
+                 },
+                 30000),
+             simErr.constData());
 
     host.prompter.expectMessage(Prompter::Answer::Ok);   // the loss is reported once
     sim.kill();
@@ -309,8 +316,8 @@ void TestE2eExchange::reconnectsWhenTheFarEndReturns()
     const QString link = dir.filePath("com1");
     const QString before = dir.filePath("before.csv");
     QProcess sim;
-    sim.start(QStringLiteral(KT_BOOTHSIM), {"--pty-link", link, "--mode", "voters", "--demo", "--stall-after", "5",
-                                            "--out", before});
+    sim.start(QStringLiteral(KT_BOOTHSIM),
+              {"--pty-link", link, "--mode", "voters", "--demo", "--stall-after", "5", "--out", before});
     QVERIFY(sim.waitForStarted(5000));
     QVERIFY(runUntil([&] { return QFileInfo::exists(link); }, 5000));
     host.start(link);
@@ -319,7 +326,12 @@ void TestE2eExchange::reconnectsWhenTheFarEndReturns()
     host.session->chooseExchange("b");
     QVERIFY(host.session->port().portOpen());
     QByteArray simErr;
-    QVERIFY2(runUntil([&] { simErr += sim.readAllStandardError(); return simErr.contains("stalled"); }, 60000),
+    QVERIFY2(runUntil(
+                 [&] {
+                     simErr += sim.readAllStandardError();
+                     return simErr.contains("stalled");
+                 },
+                 60000),
              simErr.constData());
 
     sim.kill();   // the unit's end vanishes with a record in hand
@@ -339,7 +351,12 @@ void TestE2eExchange::reconnectsWhenTheFarEndReturns()
     QVERIFY(host.window.commandChecked("mnuOpen"));
     QVERIFY(host.window.connectedShown());
     QByteArray out;
-    QVERIFY2(runUntil([&] { out += sim2.readAllStandardOutput(); return out.contains("Loading finished"); }, 120000),
+    QVERIFY2(runUntil(
+                 [&] {
+                     out += sim2.readAllStandardOutput();
+                     return out.contains("Loading finished");
+                 },
+                 120000),
              out.right(500).constData());
     QCOMPARE(lost.size(), 1);
     QVERIFY(host.session->port().portOpen());
@@ -407,14 +424,19 @@ void TestE2eExchange::demoWaitsForTheHost()
     host.session->chooseExchange("a");
     QVERIFY(host.session->port().portOpen());
     QByteArray out;
-    QVERIFY2(runUntil([&] { out += sim.readAllStandardOutput(); return out.contains("Loading finished"); }, 60000),
+    QVERIFY2(runUntil(
+                 [&] {
+                     out += sim.readAllStandardOutput();
+                     return out.contains("Loading finished");
+                 },
+                 60000),
              out.right(500).constData());
     QVERIFY(out.contains("candidate " + QByteArray::number(kCandidates) + ":"));
     QTRY_VERIFY(host.session->candidatesGrid()->rowCount() >= kCandidates);
 
     host.session->connection().toggle();   // the operator closes the port, then ends the unit
     QVERIFY(!host.session->port().portOpen());
-    sim.closeWriteChannel();                // Enter (end of input)
+    sim.closeWriteChannel();   // Enter (end of input)
     QVERIFY(runUntilFinished(sim, 5000));
     QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, qPrintable(failureText(sim)));
     QVERIFY(!QFileInfo::exists(link));

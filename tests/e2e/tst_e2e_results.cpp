@@ -99,7 +99,8 @@ public:
     bool start(const QString &device, const QString &db, const QStringList &more = {}, bool waitReady = true)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(hostProgram(), QStringList{QStringLiteral("--device"), device, QStringLiteral("--db"), db} + more);
+        process.start(hostProgram(),
+                      QStringList{QStringLiteral("--device"), device, QStringLiteral("--db"), db} + more);
         return process.waitForStarted(5000) && (!waitReady || waitFor("ready"));
     }
     void command(const QByteArray &line)
@@ -171,7 +172,7 @@ private:
     PtyPair &m_pty;
 };
 
-} // namespace
+}   // namespace
 
 class TestE2eResults : public QObject
 {
@@ -273,7 +274,8 @@ void TestE2eResults::killedHostKeepsAcknowledgedCounts()
     QVERIFY(host.start(pty.slaveName(), dbPath));
     Unit unit(pty);
 
-    QVERIFY(collect(host, unit, "12", [](int c) { return 500 + c; }, killAt - 1));
+    QVERIFY(collect(
+        host, unit, "12", [](int c) { return 500 + c; }, killAt - 1));
     const QByteArray cand = QByteArray::number(killAt) + '\r';
     QCOMPARE(unit.sendAndEcho(cand), cand);
     unit.answer(ok);
@@ -312,15 +314,18 @@ void TestE2eResults::simulatorCollection_data()
     QTest::newRow("a wrong answer first each time") << QStringList{QStringLiteral("--wrong-ack")} << 64 << none;
     QTest::newRow("a count out of range first")
         << QStringList{QStringLiteral("--count-text"), QStringLiteral("40000")} << 64 << none;
-    QTest::newRow("the unit stops after 5") << QStringList{QStringLiteral("--stop-after"), QStringLiteral("5")} << 5 << none;
+    QTest::newRow("the unit stops after 5")
+        << QStringList{QStringLiteral("--stop-after"), QStringLiteral("5")} << 5 << none;
     QTest::newRow("CR LF line ends") << QStringList{QStringLiteral("--crlf")} << 64 << none;
     QTest::newRow("CR LF, wrong answers and a refused count first")
-        << QStringList{QStringLiteral("--crlf"), QStringLiteral("--wrong-ack"), QStringLiteral("--count-text"), QStringLiteral("-5")}
+        << QStringList{QStringLiteral("--crlf"), QStringLiteral("--wrong-ack"), QStringLiteral("--count-text"),
+                       QStringLiteral("-5")}
         << 64 << none;
     // Database > Results chosen again while the collection runs leaves it as it is.
     QTest::newRow("Results chosen again at candidate 5")
         << none << 64
-        << QStringList{QStringLiteral("--command-at"), QStringLiteral("5"), QStringLiteral("--command"), QStringLiteral("mnuResults")};
+        << QStringList{QStringLiteral("--command-at"), QStringLiteral("5"), QStringLiteral("--command"),
+                       QStringLiteral("mnuResults")};
 }
 
 void TestE2eResults::simulatorCollection()
@@ -380,8 +385,8 @@ void TestE2eResults::killedAtRandomPointsLosesNothing()
         Host host;
         QVERIFY(host.start(pty.slaveName(), dbPath));
         Unit unit(pty);
-        const int killAt = 1 + int(random.bounded(64));          // the count whose "$OK" goes last
-        const bool atOnce = random.bounded(2) == 0;              // or after its commit may have come
+        const int killAt = 1 + int(random.bounded(64));   // the count whose "$OK" goes last
+        const bool atOnce = random.bounded(2) == 0;       // or after its commit may have come
         auto value = [round](int c) { return round * 100 + c; };
         QVERIFY(collect(host, unit, "12", value, killAt - 1));
         const QByteArray cand = QByteArray::number(killAt) + '\r';
@@ -407,12 +412,18 @@ void TestE2eResults::killedAtRandomPointsLosesNothing()
         for (int c = 1; c < killAt; ++c)
             QCOMPARE(view.votes.value(c), QVariant(value(c)));
         const bool stored = view.votes.value(killAt) == QVariant(value(killAt));
-        const bool pending = collection.pending.contains(killAt)
-                             && collection.pending.value(killAt).newVotes.toInt() == value(killAt);
-        QVERIFY2(stored != pending, qPrintable(QStringLiteral("round %1, count %2: stored %3, pending %4\n%5")
-                                                   .arg(round).arg(killAt).arg(stored).arg(pending).arg(report)));
+        const bool pending =
+            collection.pending.contains(killAt) && collection.pending.value(killAt).newVotes.toInt() == value(killAt);
+        QVERIFY2(stored != pending,
+                 qPrintable(QStringLiteral("round %1, count %2: stored %3, pending %4\n%5")
+                                .arg(round)
+                                .arg(killAt)
+                                .arg(stored)
+                                .arg(pending)
+                                .arg(report)));
         if (pending)
-            QVERIFY2(report.contains(QStringLiteral("pending: booth 12, candidate %1").arg(killAt)), qPrintable(report));
+            QVERIFY2(report.contains(QStringLiteral("pending: booth 12, candidate %1").arg(killAt)),
+                     qPrintable(report));
         for (int c = killAt + 1; c <= 64; ++c)
             QVERIFY(view.votes.value(c) != QVariant(value(c)));
         QCOMPARE(collection.counts, stored ? killAt : killAt - 1);
@@ -456,10 +467,11 @@ void TestE2eResults::resynchronisesAfterAbandonment()
         return list.join(QLatin1Char(','));
     };
     auto startUnit = [&](QProcess &unit, const QString &countList, const QStringList &more) {
-        unit.start(sim, QStringList{QStringLiteral("--pty-link"), link, QStringLiteral("--mode"), QStringLiteral("results"),
-                                    QStringLiteral("--booth"), QStringLiteral("12"), QStringLiteral("--counts"), countList,
-                                    QStringLiteral("--start-on-stdin")}
-                            + more);
+        unit.start(sim,
+                   QStringList{QStringLiteral("--pty-link"), link, QStringLiteral("--mode"), QStringLiteral("results"),
+                               QStringLiteral("--booth"), QStringLiteral("12"), QStringLiteral("--counts"), countList,
+                               QStringLiteral("--start-on-stdin")}
+                       + more);
         QVERIFY(unit.waitForStarted(5000));
         QElapsedTimer t;
         t.start();
@@ -483,9 +495,10 @@ void TestE2eResults::resynchronisesAfterAbandonment()
     QVERIFY(first.waitForBytesWritten(5000));
     QVERIFY2(host.waitFor("abandoned", 15000), qPrintable(host.seen.join('\n')));
     if (command == QLatin1String("mnuVoters") || command == QLatin1String("mnuCandidates"))
-        QVERIFY2(host.sawLine("question A results collection is in progress: booth 12, candidate 3 of 64, 2 counts stored. "
-                              "Abandon it?"),
-                 qPrintable(host.seen.join('\n')));
+        QVERIFY2(
+            host.sawLine("question A results collection is in progress: booth 12, candidate 3 of 64, 2 counts stored. "
+                         "Abandon it?"),
+            qPrintable(host.seen.join('\n')));
     QVERIFY(first.waitForFinished(60000));
     const QByteArray firstReport = first.readAllStandardError();
     QVERIFY2(first.exitCode() == 0, firstReport.constData());
@@ -524,7 +537,8 @@ void TestE2eResults::resynchronisesAfterAbandonment()
     QCOMPARE(storedVotes(), after);
     QString report;
     QCOMPARE(verifyTrail(dbPath, &report), 0);
-    QVERIFY2(!report.contains(QStringLiteral("booth 3")) && !report.contains(QStringLiteral("booth 5")), qPrintable(report));
+    QVERIFY2(!report.contains(QStringLiteral("booth 3")) && !report.contains(QStringLiteral("booth 5")),
+             qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestE2eResults)

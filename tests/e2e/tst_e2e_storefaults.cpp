@@ -115,7 +115,7 @@ private:
     rlimit m_saved{};
 };
 
-} // namespace
+}   // namespace
 
 class TestE2eStoreFaults : public QObject
 {
@@ -129,9 +129,12 @@ void TestE2eStoreFaults::countsWaitOutTheFault_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");   // what the operator is told
-    QTest::newRow("disk full (small tmpfs)") << "tmpfs" << "database or disk is full";
-    QTest::newRow("write refused (file size limit)") << "limit" << "disk I/O error";
-    QTest::newRow("write lock held for 3 s") << "lock" << "database is locked";
+    QTest::newRow("disk full (small tmpfs)") << "tmpfs"
+                                             << "database or disk is full";
+    QTest::newRow("write refused (file size limit)") << "limit"
+                                                     << "disk I/O error";
+    QTest::newRow("write lock held for 3 s") << "lock"
+                                             << "database is locked";
 }
 
 void TestE2eStoreFaults::countsWaitOutTheFault()
@@ -212,9 +215,10 @@ void TestE2eStoreFaults::countsWaitOutTheFault()
     QProcess unit;
     unit.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pty.startOnMaster(unit, simulatorProgram(),
-                      {QStringLiteral("--device"), QStringLiteral("-"), QStringLiteral("--mode"), QStringLiteral("results"),
-                       QStringLiteral("--booth"), QStringLiteral("12"), QStringLiteral("--counts"), counts.join(QLatin1Char(',')),
-                       QStringLiteral("--timeout"), QStringLiteral("30")});
+                      {QStringLiteral("--device"), QStringLiteral("-"), QStringLiteral("--mode"),
+                       QStringLiteral("results"), QStringLiteral("--booth"), QStringLiteral("12"),
+                       QStringLiteral("--counts"), counts.join(QLatin1Char(',')), QStringLiteral("--timeout"),
+                       QStringLiteral("30")});
     QVERIFY(unit.waitForStarted(5000));
     QElapsedTimer t;
     t.start();
@@ -228,12 +232,14 @@ void TestE2eStoreFaults::countsWaitOutTheFault()
     for (int c = 1; c <= 64; ++c)
         all << c;
     QCOMPARE(storedOrder, all);
-    QVERIFY2(notices.shown.join('\n').contains(QStringLiteral("The count 273 for booth 12, candidate 21 is not stored yet: %1 \u2014 "
-                                                               "retrying.").arg(reason)),
+    QVERIFY2(notices.shown.join('\n').contains(
+                 QStringLiteral("The count 273 for booth 12, candidate 21 is not stored yet: %1 \u2014 "
+                                "retrying.")
+                     .arg(reason)),
              qPrintable(notices.shown.join('\n')));
-    QVERIFY(notices.text().isEmpty());   // cleared once the count was stored
-    QVERIFY(ticksWhileFailing > 0);      // the event loop ran while the count waited on a failing store
-    QVERIFY(prompter.asked().isEmpty()); // no box held the line
+    QVERIFY(notices.text().isEmpty());     // cleared once the count was stored
+    QVERIFY(ticksWhileFailing > 0);        // the event loop ran while the count waited on a failing store
+    QVERIFY(prompter.asked().isEmpty());   // no box held the line
 
     ResultsStore store(db, ResultsStore::Access::ReadOnly);
     store.open();

@@ -11,18 +11,18 @@
 #include "support/scriptedwindow.h"
 
 #include <QAction>
-#include <QImage>
-#include <QScreen>
 #include <QEventLoop>
-#include <QTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -61,7 +61,7 @@ QList<QStringList> voterRows(const QString &dbPath)
     return rows;
 }
 
-} // namespace
+}   // namespace
 
 class TestE2eWindow : public QObject
 {
@@ -100,8 +100,7 @@ void TestE2eWindow::gridShowsEveryRecordOfALoad()
     QTimer::singleShot(240000, &loop, &QEventLoop::quit);
     loop.exec();
     QVERIFY2(sim.state() == QProcess::NotRunning, "the simulator did not finish");
-    QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0,
-             sim.readAllStandardError().constData());
+    QVERIFY2(sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0, sim.readAllStandardError().constData());
 
     // Coalescing loses nothing: every record is a row, every value in its cell.
     QTRY_COMPARE(grid->model()->rowCount(), kVoters);
@@ -119,8 +118,8 @@ void TestE2eWindow::gridShowsEveryRecordOfALoad()
     QTest::qWait(100);
     QWidget *viewport = grid->viewport();
     const QRect onScreen(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(onScreen)
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        window.screen()->grabWindow(window.winId()).toImage().copy(onScreen).convertToFormat(QImage::Format_RGB32);
     const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(shown == fresh);
     QTRY_VERIFY(window.findChild<QLabel *>("Progress")->text().startsWith("Voter list sent: 2,000 records in "));

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char *const kCodes[] = {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09",
-                              "$0A", "$0B", "$0C", "$0D", "$11", "$12"};
+const char *const kCodes[] = {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08",
+                              "$09", "$0A", "$0B", "$0C", "$0D", "$11", "$12"};
 constexpr int kCodeCount = int(sizeof(kCodes) / sizeof(kCodes[0]));
 
 class CheckingPort : public LinePort
@@ -43,8 +43,8 @@ QList<QVariantList> table(int rows, int columns, uint8_t seed)
             case 0: row << QVariant(); break;
             case 1: row << r * 7 + c; break;
             case 2: row << 2.5 * r; break;
-            case 3: row << QStringLiteral("N\r%1\b\n").arg(r); break;   // line breaks inside a value
-            case 4: row << QStringLiteral("Zbysław %1").arg(c); break;  // outside the code page
+            case 3: row << QStringLiteral("N\r%1\b\n").arg(r); break;    // line breaks inside a value
+            case 4: row << QStringLiteral("Zbysław %1").arg(c); break;   // outside the code page
             default: row << QString(r % 40, QLatin1Char('x')); break;
             }
         }
@@ -56,8 +56,7 @@ QList<QVariantList> table(int rows, int columns, uint8_t seed)
 struct Harness
 {
     Harness(const uint8_t *d, size_t n)
-        : data(d), size(n),
-          voterRecords(table(n > 0 ? d[0] % 4 : 1, 12, n > 1 ? d[1] : 0)),
+        : data(d), size(n), voterRecords(table(n > 0 ? d[0] % 4 : 1, 12, n > 1 ? d[1] : 0)),
           candRecords(table(n > 0 ? (d[0] >> 2) % 4 : 1, 11, n > 2 ? d[2] : 0))
     {
         pos = std::min<size_t>(3, n);
@@ -135,8 +134,8 @@ struct Harness
         }
         for (; checked < writes().size(); ++checked) {
             const QByteArray &w = writes().at(checked);
-            const bool ack = w == "$NOK\r" || w == "$OK\r" || w == "$OK\r$$$" || w == "$OK\r###" || w == "$OK\r#"
-                             || w == "$OK\r$";
+            const bool ack =
+                w == "$NOK\r" || w == "$OK\r" || w == "$OK\r$$$" || w == "$OK\r###" || w == "$OK\r#" || w == "$OK\r$";
             const bool reply = w.startsWith('$') && w.endsWith('\r') && w.count('\r') == 1;
             if (!ack && !reply) {
                 std::fprintf(stderr, "unexpected write: %s\n", w.toHex().constData());
@@ -166,11 +165,11 @@ struct Harness
     RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
     ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal,
                           [this] { yield(); }};
-    ExchangeEngine candidates{ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal,
-                              [this] { yield(); }};
+    ExchangeEngine candidates{
+        ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal, [this] { yield(); }};
 };
 
-} // namespace
+}   // namespace
 
 bool runExchangeFuzz(const uint8_t *data, size_t size)
 {

@@ -58,8 +58,7 @@ struct ExchangeRig
 {
     explicit ExchangeRig(QList<QVariantList> voterRows = {}, QList<QVariantList> candRows = {})
         : voterRecords(std::move(voterRows)), candRecords(std::move(candRows))
-    {
-    }
+    {}
 
     ExchangeEngine &engine(const QString &profile) { return profile == QLatin1String("voters") ? voters : candidates; }
     CountingRecordset &records(const QString &profile)
@@ -91,7 +90,9 @@ struct ExchangeRig
     RecordGridModel voterGrid{ExchangeProfile::votersHeaders()};
     RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
     std::function<void()> yield;
-    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal,
-                          [this] { if (yield) yield(); }};
+    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal, [this] {
+                              if (yield)
+                                  yield();
+                          }};
     ExchangeEngine candidates{ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal};
 };

@@ -14,7 +14,10 @@ namespace {
 const QString V = QStringLiteral("voters");
 const QString C = QStringLiteral("candidates");
 
-int columnsOf(const QString &profile) { return profile == V ? 12 : 11; }
+int columnsOf(const QString &profile)
+{
+    return profile == V ? 12 : 11;
+}
 
 // One record whose columns all hold the letter, for scripts that only follow the record.
 QVariantList letterRow(const QString &profile, QChar letter)
@@ -35,9 +38,12 @@ ExchangeRig *rigFor(const QString &profile, QList<QVariantList> rows)
     return profile == V ? new ExchangeRig(std::move(rows), {}) : new ExchangeRig({}, std::move(rows));
 }
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
+QString spaces(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
 
-} // namespace
+}   // namespace
 
 class TestExchangeEngine : public QObject
 {
@@ -69,7 +75,7 @@ void TestExchangeEngine::framing_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<int>("ordinal");     // -1: the value is the header box text
+    QTest::addColumn<int>("ordinal");   // -1: the value is the header box text
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("reply");
 
@@ -140,16 +146,20 @@ void TestExchangeEngine::display_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("box");       // empty: a grid column
-    QTest::addColumn<int>("column");        // -1: not shown in the grid
+    QTest::addColumn<QString>("box");   // empty: a grid column
+    QTest::addColumn<int>("column");    // -1: not shown in the grid
 
-    QTest::newRow("v $01") << V << "$01" << "txtWardNO" << -1;
-    QTest::newRow("v $02") << V << "$02" << "txtBooth" << -1;
-    QTest::newRow("v $03") << V << "$03" << "txtCity" << -1;
+    QTest::newRow("v $01") << V << "$01"
+                           << "txtWardNO" << -1;
+    QTest::newRow("v $02") << V << "$02"
+                           << "txtBooth" << -1;
+    QTest::newRow("v $03") << V << "$03"
+                           << "txtCity" << -1;
     const char *voterCodes[] = {"$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C"};
     for (int i = 0; i < 8; ++i)
         QTest::addRow("v %s", voterCodes[i]) << V << voterCodes[i] << "" << i + 1;
-    QTest::newRow("c $01") << C << "$01" << "txtWardNO" << -1;
+    QTest::newRow("c $01") << C << "$01"
+                           << "txtWardNO" << -1;
     const char *candCodes[] = {"$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$0D"};
     for (int i = 0; i < 9; ++i)
         QTest::addRow("c %s", candCodes[i]) << C << candCodes[i] << "" << i + 1;
@@ -232,41 +242,42 @@ void TestExchangeEngine::script_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<int>("records");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QStringList>("acks");     // every write that is not a reply, in order
+    QTest::addColumn<QStringList>("acks");   // every write that is not a reply, in order
     QTest::addColumn<int>("moves");
-    QTest::addColumn<int>("timer1");           // Timer1 interval afterwards; 0: never set
+    QTest::addColumn<int>("timer1");   // Timer1 interval afterwards; 0: never set
 
     QTest::newRow("v empty line before any reply") << V << 2 << QStringList{""} << QStringList{"$OK\r"} << 0 << 0;
     QTest::newRow("v empty line after a reply") << V << 2 << QStringList{"$0A", ""} << QStringList{"$NOK\r"} << 0 << 0;
-    QTest::newRow("v $0B echo, another follows") << V << 2 << QStringList{"$0B", "~"} << QStringList{"$OK\r$$$"}
-                                                 << 1 << 2000;
-    QTest::newRow("v $0B echo, last record") << V << 1 << QStringList{"$0B", "~"} << QStringList{"$OK\r###"} << 1
-                                             << 2000;
-    QTest::newRow("v $0B then $0C: no record end") << V << 2 << QStringList{"$0B", "$0C", "~"}
-                                                   << QStringList{"$OK\r"} << 0 << 0;
-    QTest::newRow("v $0B, $0C, $0B again ends") << V << 2 << QStringList{"$0B", "$0C", "~", "$0B", "~"}
-                                                << QStringList{"$OK\r", "$OK\r$$$"} << 1 << 2000;
-    QTest::newRow("v $0B then $04: its echo ends") << V << 2 << QStringList{"$0B", "$04", "~"}
-                                                   << QStringList{"$OK\r$$$"} << 1 << 2000;
-    QTest::newRow("v failed echo keeps the pending end") << V << 2 << QStringList{"$0B", "$B", "~"}
-                                                         << QStringList{"$NOK\r", "$OK\r$$$"} << 1 << 2000;
-    QTest::newRow("v same echo twice") << V << 2 << QStringList{"$0B", "~", "~"}
-                                       << QStringList{"$OK\r$$$", "$OK\r"} << 1 << 2000;
+    QTest::newRow("v $0B echo, another follows")
+        << V << 2 << QStringList{"$0B", "~"} << QStringList{"$OK\r$$$"} << 1 << 2000;
+    QTest::newRow("v $0B echo, last record")
+        << V << 1 << QStringList{"$0B", "~"} << QStringList{"$OK\r###"} << 1 << 2000;
+    QTest::newRow("v $0B then $0C: no record end")
+        << V << 2 << QStringList{"$0B", "$0C", "~"} << QStringList{"$OK\r"} << 0 << 0;
+    QTest::newRow("v $0B, $0C, $0B again ends")
+        << V << 2 << QStringList{"$0B", "$0C", "~", "$0B", "~"} << QStringList{"$OK\r", "$OK\r$$$"} << 1 << 2000;
+    QTest::newRow("v $0B then $04: its echo ends")
+        << V << 2 << QStringList{"$0B", "$04", "~"} << QStringList{"$OK\r$$$"} << 1 << 2000;
+    QTest::newRow("v failed echo keeps the pending end")
+        << V << 2 << QStringList{"$0B", "$B", "~"} << QStringList{"$NOK\r", "$OK\r$$$"} << 1 << 2000;
+    QTest::newRow("v same echo twice") << V << 2 << QStringList{"$0B", "~", "~"} << QStringList{"$OK\r$$$", "$OK\r"}
+                                       << 1 << 2000;
     QTest::newRow("v $0C alone closes nothing") << V << 1 << QStringList{"$0C", "~"} << QStringList{"$OK\r"} << 0 << 0;
-    QTest::newRow("v two records to the end") << V << 2 << QStringList{"$0B", "~", "$0B", "~"}
-                                              << QStringList{"$OK\r$$$", "$OK\r###"} << 2 << 2000;
+    QTest::newRow("v two records to the end")
+        << V << 2 << QStringList{"$0B", "~", "$0B", "~"} << QStringList{"$OK\r$$$", "$OK\r###"} << 2 << 2000;
     QTest::newRow("v lower case is an echo") << V << 1 << QStringList{"$0b"} << QStringList{"$NOK\r"} << 0 << 0;
     QTest::newRow("v $0D is an echo") << V << 1 << QStringList{"$0D"} << QStringList{"$NOK\r"} << 0 << 0;
     QTest::newRow("v code with a space is an echo") << V << 1 << QStringList{"$05 "} << QStringList{"$NOK\r"} << 0 << 0;
     QTest::newRow("v echo is case-sensitive") << V << 1 << QStringList{"$0A", "$a"} << QStringList{"$NOK\r"} << 0 << 0;
 
-    QTest::newRow("c $0D echo, another follows") << C << 2 << QStringList{"$0D", "~"} << QStringList{"$OK\r#"} << 1 << 0;
+    QTest::newRow("c $0D echo, another follows")
+        << C << 2 << QStringList{"$0D", "~"} << QStringList{"$OK\r#"} << 1 << 0;
     QTest::newRow("c $0D echo, last record") << C << 1 << QStringList{"$0D", "~"} << QStringList{"$OK\r$"} << 1 << 0;
     QTest::newRow("c $0B closes nothing") << C << 2 << QStringList{"$0B", "~"} << QStringList{"$OK\r"} << 0 << 0;
-    QTest::newRow("c end at echo of a later reply") << C << 2 << QStringList{"$0D", "$05", "~"}
-                                                    << QStringList{"$OK\r#"} << 1 << 0;
-    QTest::newRow("c two records to the end") << C << 2 << QStringList{"$0D", "~", "$0D", "~"}
-                                              << QStringList{"$OK\r#", "$OK\r$"} << 2 << 0;
+    QTest::newRow("c end at echo of a later reply")
+        << C << 2 << QStringList{"$0D", "$05", "~"} << QStringList{"$OK\r#"} << 1 << 0;
+    QTest::newRow("c two records to the end")
+        << C << 2 << QStringList{"$0D", "~", "$0D", "~"} << QStringList{"$OK\r#", "$OK\r$"} << 2 << 0;
     QTest::newRow("c missing trailing space") << C << 1 << QStringList{"$05", "$A"} << QStringList{"$NOK\r"} << 0 << 0;
     QTest::newRow("c voter-only codes are echoes") << C << 1 << QStringList{"$02", "$03", "$11", "$12"}
                                                    << QStringList{"$NOK\r", "$NOK\r", "$NOK\r", "$NOK\r"} << 0 << 0;
@@ -431,11 +442,10 @@ void TestExchangeEngine::yieldSeesFramedReplyAndNestedLines()
         }
     };
 
-    for (const char *code : {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B",
-                             "$0C", "$12"})
+    for (const char *code : {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$12"})
         rig.send(V, code);
     QCOMPARE(yieldedAt, (QStringList{"$A ", "$"}));   // "$01" then "$12" (empty box)
-    QCOMPARE(writesAtYield, 12);                       // the reply goes out after the yield
+    QCOMPARE(writesAtYield, 12);                      // the reply goes out after the yield
 
     nest = true;
     rig.send(V, "$11");
@@ -473,7 +483,6 @@ void TestExchangeEngine::portFailures()
     if (code == QLatin1String("$04"))
         QCOMPARE(rig.voterGrid.recordRows(), 1);
 }
-
 
 void TestExchangeEngine::replyThatLooksLikeARequestIsEchoed_data()
 {

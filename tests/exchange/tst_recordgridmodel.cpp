@@ -19,8 +19,8 @@ void TestRecordGridModel::headers()
 {
     const QStringList voters = ExchangeProfile::votersHeaders();
     QCOMPARE(voters.size(), 12);
-    QCOMPARE(voters.mid(0, 9), (QStringList{"Sl NO", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address",
-                                            "Address"}));
+    QCOMPARE(voters.mid(0, 9),
+             (QStringList{"Sl NO", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address", "Address"}));
     QCOMPARE(voters.mid(9), (QStringList{"Ward No", "Booth No", ""}));
     const QStringList cand = ExchangeProfile::candidatesHeaders();
     QCOMPARE(cand.size(), 10);

@@ -78,7 +78,7 @@ ElectionRows sampleRows()
     return rows;
 }
 
-} // namespace
+}   // namespace
 
 class TestResultsCollection : public QObject
 {
@@ -150,8 +150,9 @@ void TestResultsCollection::init()
     worker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::CallerThread);
     worker->setBusyTimeout(20);
     worker->setRetryInterval(30);
-    collection = std::make_unique<ResultsCollection>(ResultsCollection::Services{
-        state, port, *worker, window, *prompter, notices, terminal, clock, [] { return QStringLiteral("/dev/ttyUSB0"); }});
+    collection = std::make_unique<ResultsCollection>(
+        ResultsCollection::Services{state, port, *worker, window, *prompter, notices, terminal, clock,
+                                    [] { return QStringLiteral("/dev/ttyUSB0"); }});
 }
 
 void TestResultsCollection::cleanup()
@@ -172,7 +173,8 @@ QVariant TestResultsCollection::votes(int booth, int cand) const
         db.setDatabaseName(dbPath);
         if (db.open()) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT Votes FROM ResultsList WHERE Booth_No = ? AND Cand_No = ? ORDER BY rowid"));
+            q.prepare(
+                QStringLiteral("SELECT Votes FROM ResultsList WHERE Booth_No = ? AND Cand_No = ? ORDER BY rowid"));
             q.addBindValue(booth);
             q.addBindValue(cand);
             if (q.exec() && q.next() && !q.value(0).isNull())
@@ -208,7 +210,12 @@ void TestResultsCollection::stateTable_data()
     QTest::addColumn<QStringList>("answer");
     QTest::addColumn<bool>("acknowledged");
 
-    const struct { const char *name; QStringList chunks; bool ack; } answers[] = {
+    const struct
+    {
+        const char *name;
+        QStringList chunks;
+        bool ack;
+    } answers[] = {
         {"$OK CR", {"$OK\r"}, true},
         {"$OK CR in two chunks", {"$O", "K\r"}, true},
         {"$OK without CR (LF instead)", {"$OK", "\n\r"}, false},
@@ -248,9 +255,9 @@ void TestResultsCollection::stateTable()
             QCOMPARE(port.written, QByteArray());
     }
     QCOMPARE(this->state.resultsAnswer, answer.join(QString()));
-    const int match = state == "Booth"       ? this->state.boothAnswerMatch
-                      : state == "Candidate" ? this->state.candidateAnswerMatch
-                                             : this->state.countAnswerMatch;
+    const int match = state == "Booth" ? this->state.boothAnswerMatch
+        : state == "Candidate"         ? this->state.candidateAnswerMatch
+                                       : this->state.countAnswerMatch;
     QCOMPARE(match == 0, acknowledged);
 
     // Where each state goes: the next text is taken as what that state takes.
@@ -364,16 +371,18 @@ void TestResultsCollection::countText()
     QCOMPARE(port.take(), reply);
     if (!stored.isValid()) {
         // The operator sees every refused count, in the status panel and in the terminal text.
-        const QString refused = QStringLiteral("count \"%1\" for booth 12, candidate 5 refused (must be 0 to 32767)").arg(count);
+        const QString refused =
+            QStringLiteral("count \"%1\" for booth 12, candidate 5 refused (must be 0 to 32767)").arg(count);
         QCOMPARE(terminal.texts.constLast(), refused + QLatin1Char('\r'));
-        QVERIFY2(window.panelText("Status").startsWith(QStringLiteral("Status: Results: ") + refused), qPrintable(window.panelText("Status")));
+        QVERIFY2(window.panelText("Status").startsWith(QStringLiteral("Status: Results: ") + refused),
+                 qPrintable(window.panelText("Status")));
     }
     // Even an acknowledgement of "?" does not let a count that was not understood through.
     feed(ok);
     QCOMPARE(votes(12, 5), stored);
     QCOMPARE(state.candidateIndex, stored.isValid() ? 2 : 1);
-    QCOMPARE(collection->stage(), stored.isValid() ? ResultsCollection::Stage::CandidateText
-                                                   : ResultsCollection::Stage::CountText);
+    QCOMPARE(collection->stage(),
+             stored.isValid() ? ResultsCollection::Stage::CandidateText : ResultsCollection::Stage::CountText);
     if (!stored.isValid()) {
         feed(QStringLiteral("88\r$OK\r"));
         QCOMPARE(votes(12, 5), QVariant(88));
@@ -392,7 +401,8 @@ void TestResultsCollection::fullCollectionThenSecondReplaces()
         cycle(c, QString::number(100 + c));
         if (c < 64)
             QCOMPARE(window.panelText("Status"),
-                     QStringLiteral("Status: Results: booth 12, candidate %1 of 64: waiting for the candidate number").arg(c + 1));
+                     QStringLiteral("Status: Results: booth 12, candidate %1 of 64: waiting for the candidate number")
+                         .arg(c + 1));
     }
     QCOMPARE(finished.size(), 1);
     QVERIFY(!collection->takesRawInput());
@@ -487,8 +497,10 @@ void TestResultsCollection::abandonKeepsStoredCounts()
     QVERIFY(!collection->running());
     QCOMPARE(window.panelText("Status"),
              QStringLiteral("Status: Results: waiting for the unit to start again (line quiet for 2 s)"));
-    QCOMPARE(terminal.texts.constLast(),
-             QStringLiteral("Results collection abandoned at booth 12, candidate 3 of 64, 2 counts stored: the port was closed\r"));
+    QCOMPARE(
+        terminal.texts.constLast(),
+        QStringLiteral(
+            "Results collection abandoned at booth 12, candidate 3 of 64, 2 counts stored: the port was closed\r"));
     port.take();
     feed(ok);
     QCOMPARE(port.written, QByteArray());
@@ -666,7 +678,8 @@ void TestResultsCollection::quietGapFollowsTheLineAndTheChoice()
     clock.advance(collection->quietGap());
     collection->tick();
     QCOMPARE(collection->stage(), ResultsCollection::Stage::Idle);
-    QCOMPARE(window.panelText("Status"), QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
+    QCOMPARE(window.panelText("Status"),
+             QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
     QCOMPARE(collection->takeRawInput(QStringLiteral("$R\r")), QStringLiteral("$R\r"));
 }
 
@@ -680,11 +693,13 @@ void TestResultsCollection::statusSaysWhatIsAwaited()
     feed(ok);
     QCOMPARE(window.panelText("Status"), prefix + "booth 12, candidate 1 of 64: waiting for the candidate number");
     feed(QStringLiteral("7\r"));
-    QCOMPARE(window.panelText("Status"), prefix + "booth 12, candidate 7 (1 of 64): echoed, waiting for the unit's acknowledgement");
+    QCOMPARE(window.panelText("Status"),
+             prefix + "booth 12, candidate 7 (1 of 64): echoed, waiting for the unit's acknowledgement");
     feed(ok);
     QCOMPARE(window.panelText("Status"), prefix + "booth 12, candidate 7 (1 of 64): waiting for the count");
     feed(QStringLiteral("120\r"));
-    const QString awaited = prefix + "booth 12, candidate 7 (1 of 64): count 120 echoed, waiting for the unit's acknowledgement";
+    const QString awaited =
+        prefix + "booth 12, candidate 7 (1 of 64): count 120 echoed, waiting for the unit's acknowledgement";
     QCOMPARE(window.panelText("Status"), awaited);
     // While it waits, for how long.
     clock.advance(12000);
@@ -699,7 +714,8 @@ void TestResultsCollection::statusSaysWhatIsAwaited()
     prompter->expectMessage(Prompter::Answer::Ok);   // no such booth
     startCollection(longBooth);
     QCOMPARE(window.panelText("Status"),
-             prefix + QStringLiteral("booth ") + QString(40, QLatin1Char('8')) + QChar(0x2026) + QStringLiteral(", candidate 1 of 64: waiting for the candidate number"));
+             prefix + QStringLiteral("booth ") + QString(40, QLatin1Char('8')) + QChar(0x2026)
+                 + QStringLiteral(", candidate 1 of 64: waiting for the candidate number"));
 }
 
 void TestResultsCollection::silenceOffersAbandon()
@@ -713,7 +729,8 @@ void TestResultsCollection::silenceOffersAbandon()
     clock.advance(1000);
     collection->tick();
     QVERIFY(window.commandEnabled("mnuAbandon"));
-    QVERIFY2(window.panelText("Status").contains(QStringLiteral("nothing received for 30 s")), qPrintable(window.panelText("Status")));
+    QVERIFY2(window.panelText("Status").contains(QStringLiteral("nothing received for 30 s")),
+             qPrintable(window.panelText("Status")));
     // A byte from the unit withdraws the offer.
     feed(QStringLiteral("1"));
     QVERIFY(!window.commandEnabled("mnuAbandon"));
@@ -753,7 +770,8 @@ void TestResultsCollection::auditTrailOfACollection()
     QVERIFY(rows[3].oldVotes.isNull());
     QCOMPARE(rows[3].newVotes.toInt(), 41);
     for (const AuditRecord &r : rows)
-        QCOMPARE(r.collectionId, r.seq < rows[rows.size() - 3].seq ? start.collectionId : rows[rows.size() - 3].collectionId);
+        QCOMPARE(r.collectionId,
+                 r.seq < rows[rows.size() - 3].seq ? start.collectionId : rows[rows.size() - 3].collectionId);
     QCOMPARE(rows[rows.size() - 4].kind, QStringLiteral("complete"));
     // The second collection's count starts from what the first one stored.
     QCOMPARE(rows.back().kind, QStringLiteral("count"));
@@ -780,10 +798,12 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     feed(ok + QStringLiteral("3\r"));
     QVERIFY(collection->countWaiting());
     QCOMPARE(port.written, QByteArray());
-    QCOMPARE(notices.text(), QStringLiteral("The count 7 for booth 12, candidate 2 is not stored yet: database is locked \u2014 "
-                                            "retrying. Free space or close the program holding the database."));
-    QVERIFY2(window.panelText("Status").contains(QStringLiteral("storing the count 7: not done yet: database is locked")),
-             qPrintable(window.panelText("Status")));
+    QCOMPARE(notices.text(),
+             QStringLiteral("The count 7 for booth 12, candidate 2 is not stored yet: database is locked \u2014 "
+                            "retrying. Free space or close the program holding the database."));
+    QVERIFY2(
+        window.panelText("Status").contains(QStringLiteral("storing the count 7: not done yet: database is locked")),
+        qPrintable(window.panelText("Status")));
     QTRY_VERIFY(notices.shown.size() >= 3);   // tried again and again
     QCOMPARE(port.written, QByteArray());
 
@@ -819,9 +839,10 @@ void TestResultsCollection::abandonWhileACountWaits()
     QCOMPARE(votes(12, 2), keep ? QVariant(7) : QVariant());
     const auto rows = trail();
     QCOMPARE(rows.back().kind, QStringLiteral("abandon"));
-    QCOMPARE(rows.back().reason, keep ? QStringLiteral("abandoned by the operator")
-                                      : QStringLiteral("abandoned by the operator; the count 7 for booth 12, candidate 2, "
-                                                       "acknowledged and not stored yet, was given up"));
+    QCOMPARE(rows.back().reason,
+             keep ? QStringLiteral("abandoned by the operator")
+                  : QStringLiteral("abandoned by the operator; the count 7 for booth 12, candidate 2, "
+                                   "acknowledged and not stored yet, was given up"));
     QCOMPARE(rows[rows.size() - 2].kind, keep ? QStringLiteral("count") : QStringLiteral("echo"));
 }
 

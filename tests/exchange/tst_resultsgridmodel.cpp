@@ -37,10 +37,9 @@ void TestResultsGridModel::init()
     ElectionRows rows;
     rows.results = {
         {12, 1, 40}, {12, 2, QVariant()}, {12, 64, 7},
-        {3, 1, 9},
-        {12, 2, 555},    // a later duplicate: the first row of the pair is the one shown
-        {3, 65, 1},      // beyond the 64 columns of the layout: a column of its own
-        {3, 0, 1},       // no candidate number: not shown
+        {3, 1, 9},   {12, 2, 555},   // a later duplicate: the first row of the pair is the one shown
+        {3, 65, 1},                  // beyond the 64 columns of the layout: a column of its own
+        {3, 0, 1},                   // no candidate number: not shown
     };
     QString error;
     QVERIFY2(writeElectionDb(dbPath, rows, &error), qPrintable(error));
@@ -185,21 +184,30 @@ void TestResultsGridModel::marksFromTheAuditTrail()
     const int r3 = model.rowOfBooth(QStringLiteral("3"));
     QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12 ") + ResultsGridModel::mark());
     const QString tip = model.headerData(r12, Qt::Vertical, Qt::ToolTipRole).toString();
-    QVERIFY2(tip.contains(QStringLiteral("did not complete its 64 cycles: 1 count stored (the last for candidate 1)")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("did not complete its 64 cycles: 1 count stored (the last for candidate 1)")),
+             qPrintable(tip));
     QCOMPARE(model.headerData(r3, Qt::Vertical).toString(), QStringLiteral("3"));
     QVERIFY(!model.headerData(r3, Qt::Vertical, Qt::ToolTipRole).isValid());
     QCOMPARE(model.index(r12, 0).data().toInt(), 44);
     QCOMPARE(model.index(r12, 1).data().toString(), ResultsGridModel::mark());   // never stored, echoed
-    QVERIFY(model.index(r12, 1).data(Qt::ToolTipRole).toString().startsWith(
-        QStringLiteral("Echoed, acknowledgement not recorded (count 9 echoed")));
+    QVERIFY(model.index(r12, 1)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(QStringLiteral("Echoed, acknowledgement not recorded (count 9 echoed")));
     QVERIFY(!model.index(r12, 2).data(Qt::ToolTipRole).isValid());
 
     // The trail goes on as the worker commits rows: abandoned, then collected again completely.
     QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
-    AuditRecord abandon = store.appendAudit([&] { auto r = row("abandon", "12", "c12"); r.reason = QStringLiteral("the port was lost"); return r; }());
+    AuditRecord abandon = store.appendAudit([&] {
+        auto r = row("abandon", "12", "c12");
+        r.reason = QStringLiteral("the port was lost");
+        return r;
+    }());
     model.applyAudit(abandon);
     QCOMPARE(headers.size(), 1);
-    QVERIFY(model.headerData(r12, Qt::Vertical, Qt::ToolTipRole).toString().contains(QStringLiteral("abandoned: the port was lost")));
+    QVERIFY(model.headerData(r12, Qt::Vertical, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("abandoned: the port was lost")));
     model.applyAudit(store.appendAudit(row("start", "12", "c12b")));
     model.applyAudit(store.appendAudit(row("complete", "12", "c12b")));
     QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12"));

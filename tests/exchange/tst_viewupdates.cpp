@@ -33,18 +33,18 @@ struct Rig
     int painted = 0;
 };
 
-} // namespace
+}   // namespace
 
 void TestViewUpdates::rowShownAtTheNextTick()
 {
     Rig rig;
     QSignalSpy inserted(&rig.grid, &QAbstractItemModel::rowsInserted);
-    rig.lineInHand = true;           // "$04" is being answered
+    rig.lineInHand = true;   // "$04" is being answered
     rig.grid.addRecordRow("1");
-    QVERIFY(rig.updates.waiting());  // the tick is on its way
-    rig.updates.tick();              // a tick inside the line shows nothing
+    QVERIFY(rig.updates.waiting());   // the tick is on its way
+    rig.updates.tick();               // a tick inside the line shows nothing
     QCOMPARE(rig.grid.rowCount(), 0);
-    rig.lineInHand = false;          // the reply went out
+    rig.lineInHand = false;   // the reply went out
     rig.updates.tick();
     QCOMPARE(rig.grid.rowCount(), 1);
     QCOMPARE(rig.painted, 1);

@@ -23,8 +23,7 @@ struct Rig
     {
         settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("kt.ini")));
         const QString name = device.isEmpty() ? pty.slaveName() : device;
-        port = std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(),
-                                            [name](int) { return name; });
+        port = std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(), [name](int) { return name; });
         connection = std::make_unique<PortConnection>(*port, window, prompter, clock);
         dialer = std::make_unique<Dialer>(*port, window, prompter, *connection, *settings, state);
         // The window as it starts: hang-up disabled, nothing checked.
@@ -57,7 +56,7 @@ struct Rig
     std::unique_ptr<Dialer> dialer;
 };
 
-} // namespace
+}   // namespace
 
 class TestDialer : public QObject
 {

@@ -82,7 +82,7 @@ void TestFrmCancelSend::comesBackWhileSending()
     FrmCancelSend form;
     form.attach(transmit);
     form.showWindow();
-    form.hide();                      // pushed away by the window system, or never shown
+    form.hide();   // pushed away by the window system, or never shown
     form.mainWindowActivated();
     QCOMPARE(form.isVisible(), sending);
 }

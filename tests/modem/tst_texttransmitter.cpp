@@ -28,7 +28,11 @@ public:
     void setLabelText(const QString &text) override { label = text; }
     void setProgress(qint64 sent, qint64 total) override { progress.append({sent, total}); }
     void setNotice(const QString &text) override { notices.append(text); }
-    void showWindow() override { shown = true; ++shows; }
+    void showWindow() override
+    {
+        shown = true;
+        ++shows;
+    }
     void hideWindow() override { shown = false; }
 
     QString label;
@@ -96,7 +100,7 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestTextTransmitter : public QObject
 {
@@ -178,7 +182,7 @@ void TestTextTransmitter::missingFileAsksAgain()
     const QString missing = rig.dir.filePath(QStringLiteral("missing.txt"));
     rig.prompter.expectFile(missing);
     rig.prompter.expectMessage(Prompter::Answer::Ok);
-    rig.prompter.expectFile(rig.dir.path());          // a folder is no file to send either
+    rig.prompter.expectFile(rig.dir.path());   // a folder is no file to send either
     rig.prompter.expectMessage(Prompter::Answer::Ok);
     rig.prompter.expectFileCancel();
     rig.transmitter->transmitTextFile();
@@ -223,7 +227,7 @@ void TestTextTransmitter::interruptedDuringWait()
         if (closePort)
             rig.port->setPortOpen(false);
         else
-            rig.transmit.cancelTransmit = true;     // what Command1 does
+            rig.transmit.cancelTransmit = true;   // what Command1 does
     });
     rig.prompter.expectFile(path);
     if (closePort)
@@ -242,8 +246,8 @@ void TestTextTransmitter::interruptedDuringWait()
     QVERIFY(!rig.cancelWindow.shown);
     // Enabled again only when there is a port to send to.
     QCOMPARE(rig.commandEnabled(), !closePort);
-    const QString of = QStringLiteral("%1 of %2 bytes").arg(QLocale(QLocale::English).toString(sent),
-                                                           QLocale(QLocale::English).toString(size));
+    const QString of = QStringLiteral("%1 of %2 bytes")
+                           .arg(QLocale(QLocale::English).toString(sent), QLocale(QLocale::English).toString(size));
     QCOMPARE(rig.window.panelText("Status"),
              closePort ? QStringLiteral("Status: Stopped after %1: Operation valid only when the port is open").arg(of)
                        : QStringLiteral("Status: Cancelled after %1").arg(of));
@@ -252,7 +256,8 @@ void TestTextTransmitter::interruptedDuringWait()
         // second, and the notice goes when the transmission ends.
         const QStringList notices = rig.cancelWindow.notices.filter(QStringLiteral("nothing sent"));
         QVERIFY2(!notices.isEmpty(), qPrintable(rig.cancelWindow.notices.join('|')));
-        QCOMPARE(notices.constFirst(), QStringLiteral("waiting for the far end: nothing sent for 5 s; flow control none"));
+        QCOMPARE(notices.constFirst(),
+                 QStringLiteral("waiting for the far end: nothing sent for 5 s; flow control none"));
         QVERIFY(rig.cancelWindow.notices.constLast().isEmpty());
     }
     QVERIFY(!Rig::fileHeldOpen(path));

@@ -30,9 +30,9 @@ void TestDeviceCatalog::byIdNameIsPreferred()
     QVERIFY(QFile::link("../../ttyUSB0", link));
     QVERIFY(QFile::link("../../ttyUSB9", dev.filePath("serial/by-id/usb-gone-if00-port0")));   // dangling
 
-    const auto found = DeviceCatalog::devices({{dev.filePath("ttyUSB0"), "FTDI", "FT232R USB UART", "A50285BI"},
-                                               {dev.filePath("ttyACM0"), "", "", ""}},
-                                              dev.filePath("serial/by-id"));
+    const auto found = DeviceCatalog::devices(
+        {{dev.filePath("ttyUSB0"), "FTDI", "FT232R USB UART", "A50285BI"}, {dev.filePath("ttyACM0"), "", "", ""}},
+        dev.filePath("serial/by-id"));
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[0].name, link);
     QCOMPARE(found[0].device, dev.filePath("ttyUSB0"));
@@ -47,11 +47,18 @@ void TestDeviceCatalog::descriptions_data()
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("maker, product, serial") << "FTDI" << "FT232R USB UART" << "A50285BI"
+    QTest::newRow("maker, product, serial") << "FTDI"
+                                            << "FT232R USB UART"
+                                            << "A50285BI"
                                             << "FTDI FT232R USB UART, serial A50285BI, /dev/ttyUSB0";
-    QTest::newRow("product names its maker") << "Prolific" << "Prolific USB-Serial Controller" << ""
+    QTest::newRow("product names its maker") << "Prolific"
+                                             << "Prolific USB-Serial Controller"
+                                             << ""
                                              << "Prolific USB-Serial Controller, /dev/ttyUSB0";
-    QTest::newRow("a UART: nothing but its device") << "" << "" << "" << "/dev/ttyUSB0";
+    QTest::newRow("a UART: nothing but its device") << ""
+                                                    << ""
+                                                    << ""
+                                                    << "/dev/ttyUSB0";
 }
 
 void TestDeviceCatalog::descriptions()
@@ -78,7 +85,8 @@ void TestDeviceCatalog::describeNames()
 
     QCOMPARE(DeviceCatalog::describe(link, found), "Maker Adapter, " + device);
     QCOMPARE(DeviceCatalog::describe(device, found), "Maker Adapter, " + device);   // the same device by its own name
-    QCOMPARE(DeviceCatalog::describe(dangling, found), QStringLiteral("points to %1, which is not present").arg(dir.filePath("ttyUSB5")));
+    QCOMPARE(DeviceCatalog::describe(dangling, found),
+             QStringLiteral("points to %1, which is not present").arg(dir.filePath("ttyUSB5")));
     QCOMPARE(DeviceCatalog::describe(dir.filePath("ttyS9"), found), QStringLiteral("not present on this machine"));
     QCOMPARE(DeviceCatalog::describe(QString(), found), QString());
 }

@@ -36,7 +36,7 @@ struct Rig
     PortReconnector reconnector{port, [this] { return enabled; }};
 };
 
-} // namespace
+}   // namespace
 
 class TestPortReconnector : public QObject
 {
@@ -79,13 +79,13 @@ void TestPortReconnector::reopensWhenTheNameReturns()
     QVERIFY(!r.port.portOpen());
     QCOMPARE(r.dev->openedNames().size(), 1);   // nothing is tried while the name is away
 
-    QVERIFY(touch(path));                          // plugged in again
+    QVERIFY(touch(path));   // plugged in again
     QTRY_COMPARE(reconnected.count(), 1);
     QCOMPARE(reconnected.at(0).at(0).toString(), path);
     QVERIFY(r.port.portOpen());
     QCOMPARE(r.dev->openedNames(), QStringList({path, path}));
-    QVERIFY(r.dev->lastConfig() == config);        // the same settings
-    QCOMPARE(openChanged.count(), 2);               // closed by the loss, opened again
+    QVERIFY(r.dev->lastConfig() == config);   // the same settings
+    QCOMPARE(openChanged.count(), 2);         // closed by the loss, opened again
     QCOMPARE(openChanged.at(1).at(0).toBool(), true);
     QVERIFY(!r.reconnector.waiting());
 }

@@ -12,9 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -49,7 +49,7 @@ void runEventsFor(int ms)
         EventWait::waitForEvents(20);
 }
 
-} // namespace
+}   // namespace
 
 class TestReceivePty : public QObject
 {
@@ -88,7 +88,7 @@ public:
     int depth = 0;
 };
 
-} // namespace
+}   // namespace
 
 void TestReceivePty::lineArrivingDuringAWaitIsHandledNested()
 {
@@ -140,9 +140,11 @@ void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
 
     // The far end: a separate process writing chunks with pauses between them.
     QProcess unitSide;
-    unitSide.start("sh", {"-c", "exec 3>\"$1\"; printf '$0' >&3; sleep 0.3; printf '1\\r' >&3; sleep 0.3; "
-                                "printf '$03\\r\\n' >&3; sleep 0.3; printf 'ab\\bc\\r' >&3; sleep 0.3",
-                          "sh", unit});
+    unitSide.start("sh",
+                   {"-c",
+                    "exec 3>\"$1\"; printf '$0' >&3; sleep 0.3; printf '1\\r' >&3; sleep 0.3; "
+                    "printf '$03\\r\\n' >&3; sleep 0.3; printf 'ab\\bc\\r' >&3; sleep 0.3",
+                    "sh", unit});
     QVERIFY(unitSide.waitForStarted());
     for (int i = 0; i < 300 && lines.lines.size() < 3; ++i)
         EventWait::waitForEvents(10);

@@ -60,7 +60,7 @@ struct Rig
     RecordingReceiver voters, candidates, results;
 };
 
-} // namespace
+}   // namespace
 
 class TestReceivePath : public QObject
 {
@@ -89,17 +89,28 @@ void TestReceivePath::filterLine_data()
     QTest::addColumn<QString>("chunk");
     QTest::addColumn<QString>("filtered");
     QTest::addColumn<bool>("incomplete");
-    QTest::newRow("plain") << "$01" << "$01" << true;
-    QTest::newRow("cr") << "$01\r" << "$01" << false;
-    QTest::newRow("crlf") << "$01\r\n" << "$01" << false;
-    QTest::newRow("two lines in one chunk") << "$01\r$02\r" << "$01$02" << false;
-    QTest::newRow("lone cr") << "\r" << "" << false;
-    QTest::newRow("backspace in middle") << "ab\bc" << "ac" << true;
-    QTest::newRow("char and backspace") << "a\b" << "" << true;
-    QTest::newRow("leading backspace") << "\bab" << "ab" << true;
-    QTest::newRow("backspace deletes cr") << "a\r\b" << "a" << true;
-    QTest::newRow("backspace deletes lf not char") << "a\n\b" << "a" << true;
-    QTest::newRow("two backspaces") << "abc\b\b" << "a" << true;
+    QTest::newRow("plain") << "$01"
+                           << "$01" << true;
+    QTest::newRow("cr") << "$01\r"
+                        << "$01" << false;
+    QTest::newRow("crlf") << "$01\r\n"
+                          << "$01" << false;
+    QTest::newRow("two lines in one chunk") << "$01\r$02\r"
+                                            << "$01$02" << false;
+    QTest::newRow("lone cr") << "\r"
+                             << "" << false;
+    QTest::newRow("backspace in middle") << "ab\bc"
+                                         << "ac" << true;
+    QTest::newRow("char and backspace") << "a\b"
+                                        << "" << true;
+    QTest::newRow("leading backspace") << "\bab"
+                                       << "ab" << true;
+    QTest::newRow("backspace deletes cr") << "a\r\b"
+                                          << "a" << true;
+    QTest::newRow("backspace deletes lf not char") << "a\n\b"
+                                                   << "a" << true;
+    QTest::newRow("two backspaces") << "abc\b\b"
+                                    << "a" << true;
     QTest::newRow("long chunk") << QString(40000, QLatin1Char('x')) + "\r" << QString(40000, QLatin1Char('x')) << false;
 }
 
@@ -149,11 +160,16 @@ void TestReceivePath::handOverByMode_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("receiver");
-    QTest::newRow("b") << "b" << "voters";
-    QTest::newRow("a") << "a" << "candidates";
-    QTest::newRow("c") << "c" << "results";
-    QTest::newRow("none chosen") << "" << "results";
-    QTest::newRow("upper case B") << "B" << "results";
+    QTest::newRow("b") << "b"
+                       << "voters";
+    QTest::newRow("a") << "a"
+                       << "candidates";
+    QTest::newRow("c") << "c"
+                       << "results";
+    QTest::newRow("none chosen") << ""
+                                 << "results";
+    QTest::newRow("upper case B") << "B"
+                                  << "results";
 }
 
 void TestReceivePath::handOverByMode()
@@ -186,27 +202,48 @@ void TestReceivePath::classification_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("error");
-    QTest::newRow("1") << 1 << "" << "";
-    QTest::newRow("2") << 2 << "" << "";
-    QTest::newRow("3") << 3 << "Change in CTS Detected" << "";
-    QTest::newRow("4") << 4 << "Change in DSR Detected" << "";
-    QTest::newRow("5") << 5 << "Change in CD Detected" << "";
-    QTest::newRow("6") << 6 << "The Phone is Ringing" << "";
-    QTest::newRow("7") << 7 << "End of File Detected" << "";
-    QTest::newRow("1001") << 1001 << "" << "Break Received";
-    QTest::newRow("1002") << 1002 << "" << "CTS Timeout";
-    QTest::newRow("1003") << 1003 << "" << "DSR Timeout";
-    QTest::newRow("1004") << 1004 << "" << "Framing Error";
-    QTest::newRow("1005") << 1005 << "" << "Unknown error or event";
-    QTest::newRow("1006") << 1006 << "" << "Overrun Error";
-    QTest::newRow("1007") << 1007 << "" << "Carrier Detect Timeout";
-    QTest::newRow("1008") << 1008 << "" << "Receive Buffer Overflow";
-    QTest::newRow("1009") << 1009 << "" << "Parity Error";
-    QTest::newRow("1010") << 1010 << "" << "Transmit Buffer Full";
-    QTest::newRow("1011") << 1011 << "" << "Error retrieving DCB";
-    QTest::newRow("0") << 0 << "" << "Unknown error or event";
-    QTest::newRow("8") << 8 << "" << "Unknown error or event";
-    QTest::newRow("-1") << -1 << "" << "Unknown error or event";
+    QTest::newRow("1") << 1 << ""
+                       << "";
+    QTest::newRow("2") << 2 << ""
+                       << "";
+    QTest::newRow("3") << 3 << "Change in CTS Detected"
+                       << "";
+    QTest::newRow("4") << 4 << "Change in DSR Detected"
+                       << "";
+    QTest::newRow("5") << 5 << "Change in CD Detected"
+                       << "";
+    QTest::newRow("6") << 6 << "The Phone is Ringing"
+                       << "";
+    QTest::newRow("7") << 7 << "End of File Detected"
+                       << "";
+    QTest::newRow("1001") << 1001 << ""
+                          << "Break Received";
+    QTest::newRow("1002") << 1002 << ""
+                          << "CTS Timeout";
+    QTest::newRow("1003") << 1003 << ""
+                          << "DSR Timeout";
+    QTest::newRow("1004") << 1004 << ""
+                          << "Framing Error";
+    QTest::newRow("1005") << 1005 << ""
+                          << "Unknown error or event";
+    QTest::newRow("1006") << 1006 << ""
+                          << "Overrun Error";
+    QTest::newRow("1007") << 1007 << ""
+                          << "Carrier Detect Timeout";
+    QTest::newRow("1008") << 1008 << ""
+                          << "Receive Buffer Overflow";
+    QTest::newRow("1009") << 1009 << ""
+                          << "Parity Error";
+    QTest::newRow("1010") << 1010 << ""
+                          << "Transmit Buffer Full";
+    QTest::newRow("1011") << 1011 << ""
+                          << "Error retrieving DCB";
+    QTest::newRow("0") << 0 << ""
+                       << "Unknown error or event";
+    QTest::newRow("8") << 8 << ""
+                       << "Unknown error or event";
+    QTest::newRow("-1") << -1 << ""
+                        << "Unknown error or event";
 }
 
 void TestReceivePath::classification()

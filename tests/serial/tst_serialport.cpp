@@ -10,7 +10,6 @@
 
 namespace {
 
-
 const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
 
 // A port on a fake device; records the resolver calls and every delivered event code.
@@ -31,7 +30,7 @@ struct Rig
     void open() { port.setPortOpen(true); }
 };
 
-} // namespace
+}   // namespace
 
 class TestSerialPort : public QObject
 {
@@ -85,26 +84,66 @@ void TestSerialPort::settingsText_data()
     QTest::addColumn<QString>("expected");   // empty: rejected, naming the field
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("plain") << "9600,n,8,1" << "9600,n,8,1" << "";
-    QTest::newRow("upper-case even, 7, 2") << "19200,E,7,2" << "19200,e,7,2" << "";
-    QTest::newRow("odd 1.5 stop") << "300,O,5,1.5" << "300,o,5,1.5" << "";
-    QTest::newRow("mark") << "115200,M,8,1" << "115200,m,8,1" << "";
-    QTest::newRow("space lower") << "1200,s,6,1" << "1200,s,6,1" << "";
-    QTest::newRow("non-standard speed") << "14400,N,8,1" << "14400,n,8,1" << "";
-    QTest::newRow("data bits 4") << "9600,n,4,1" << "" << "data bits";
-    QTest::newRow("data bits 9") << "9600,n,9,1" << "" << "data bits";
-    QTest::newRow("parity x") << "9600,x,8,1" << "" << "parity";
-    QTest::newRow("parity word") << "9600,Even,8,1" << "" << "parity";
-    QTest::newRow("stop 3") << "9600,n,8,3" << "" << "stop bits";
-    QTest::newRow("stop 1.0") << "9600,n,8,1.0" << "" << "stop bits";
-    QTest::newRow("speed 0") << "0,n,8,1" << "" << "speed";
-    QTest::newRow("speed negative") << "-9600,n,8,1" << "" << "speed";
-    QTest::newRow("speed fraction") << "96.5,n,8,1" << "" << "speed";
-    QTest::newRow("speed too big") << "99999999999,n,8,1" << "" << "speed";
-    QTest::newRow("blank inside") << "9600, n,8,1" << "" << "parity";
-    QTest::newRow("three fields") << "9600,n,8" << "" << "speed,parity";
-    QTest::newRow("five fields") << "9600,n,8,1,1" << "" << "speed,parity";
-    QTest::newRow("empty") << "" << "" << "speed,parity";
+    QTest::newRow("plain") << "9600,n,8,1"
+                           << "9600,n,8,1"
+                           << "";
+    QTest::newRow("upper-case even, 7, 2") << "19200,E,7,2"
+                                           << "19200,e,7,2"
+                                           << "";
+    QTest::newRow("odd 1.5 stop") << "300,O,5,1.5"
+                                  << "300,o,5,1.5"
+                                  << "";
+    QTest::newRow("mark") << "115200,M,8,1"
+                          << "115200,m,8,1"
+                          << "";
+    QTest::newRow("space lower") << "1200,s,6,1"
+                                 << "1200,s,6,1"
+                                 << "";
+    QTest::newRow("non-standard speed") << "14400,N,8,1"
+                                        << "14400,n,8,1"
+                                        << "";
+    QTest::newRow("data bits 4") << "9600,n,4,1"
+                                 << ""
+                                 << "data bits";
+    QTest::newRow("data bits 9") << "9600,n,9,1"
+                                 << ""
+                                 << "data bits";
+    QTest::newRow("parity x") << "9600,x,8,1"
+                              << ""
+                              << "parity";
+    QTest::newRow("parity word") << "9600,Even,8,1"
+                                 << ""
+                                 << "parity";
+    QTest::newRow("stop 3") << "9600,n,8,3"
+                            << ""
+                            << "stop bits";
+    QTest::newRow("stop 1.0") << "9600,n,8,1.0"
+                              << ""
+                              << "stop bits";
+    QTest::newRow("speed 0") << "0,n,8,1"
+                             << ""
+                             << "speed";
+    QTest::newRow("speed negative") << "-9600,n,8,1"
+                                    << ""
+                                    << "speed";
+    QTest::newRow("speed fraction") << "96.5,n,8,1"
+                                    << ""
+                                    << "speed";
+    QTest::newRow("speed too big") << "99999999999,n,8,1"
+                                   << ""
+                                   << "speed";
+    QTest::newRow("blank inside") << "9600, n,8,1"
+                                  << ""
+                                  << "parity";
+    QTest::newRow("three fields") << "9600,n,8"
+                                  << ""
+                                  << "speed,parity";
+    QTest::newRow("five fields") << "9600,n,8,1,1"
+                                 << ""
+                                 << "speed,parity";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "speed,parity";
 }
 
 void TestSerialPort::settingsText()
@@ -164,8 +203,7 @@ void TestSerialPort::commPortRules()
     QCOMPARE(r.port.deviceName(), QStringLiteral("/dev/fake16"));
     r.port.setCommPort(3);
     r.open();
-    QCOMPARE(errorOf([&] { r.port.setCommPort(4); }),
-             QStringLiteral("Operation valid only when the port is closed"));
+    QCOMPARE(errorOf([&] { r.port.setCommPort(4); }), QStringLiteral("Operation valid only when the port is closed"));
     QCOMPARE(r.port.commPort(), 3);
     QCOMPARE(r.dev->openedNames(), QStringList{QStringLiteral("/dev/fake3")});
 }
@@ -175,8 +213,7 @@ void TestSerialPort::openAndClose()
     Rig r;
     r.port.setCommPort(4);
     r.dev->setOpenError(QStringLiteral("No such file or directory"));
-    QCOMPARE(errorOf([&] { r.open(); }),
-             QStringLiteral("Cannot open /dev/fake4: No such file or directory"));
+    QCOMPARE(errorOf([&] { r.open(); }), QStringLiteral("Cannot open /dev/fake4: No such file or directory"));
     QVERIFY(!r.port.portOpen());
 
     // The resolver is asked at every opening, so a changed mapping is used at once.
@@ -258,8 +295,7 @@ void TestSerialPort::propertyRanges()
         QCOMPARE(error, QString());
         QCOMPARE(get(), value);
     } else {
-        QVERIFY2(error.startsWith("Invalid property value") && error.contains(member),
-                 qPrintable(error));
+        QVERIFY2(error.startsWith("Invalid property value") && error.contains(member), qPrintable(error));
         QCOMPARE(get(), 5);
     }
 }
@@ -279,8 +315,7 @@ void TestSerialPort::closedPortRefuses()
     r.port.setParityReplace(QString());
     QCOMPARE(r.port.parityReplace(), QString());
     r.port.setParityReplace(QStringLiteral("#"));
-    QVERIFY(errorOf([&] { r.port.setParityReplace(QStringLiteral("ab")); })
-                .startsWith("Invalid property value"));
+    QVERIFY(errorOf([&] { r.port.setParityReplace(QStringLiteral("ab")); }).startsWith("Invalid property value"));
     QCOMPARE(r.port.parityReplace(), QStringLiteral("#"));
 }
 
@@ -401,10 +436,10 @@ void TestSerialPort::sendThreshold()
 
     r.port.setSThreshold(3);
     r.port.output("0123456789");
-    r.dev->drain(5);               // 5 left, still above 3
+    r.dev->drain(5);   // 5 left, still above 3
     QTest::qWait(30);
     QVERIFY(r.events.isEmpty());
-    r.dev->drain(3);               // 2 left
+    r.dev->drain(3);   // 2 left
     QTRY_COMPARE(r.events, QList<int>{SerialPort::EvSend});
     r.dev->drain(2);
     QTest::qWait(30);
@@ -427,8 +462,7 @@ void TestSerialPort::lineStateEvents_data()
     QTest::newRow("overrun") << "overrun" << QList<int>{SerialPort::ErOverrun};
     QTest::newRow("buffer overflow") << "bufOverrun" << QList<int>{SerialPort::ErRxOver};
     QTest::newRow("parity") << "parity" << QList<int>{SerialPort::ErRxParity};
-    QTest::newRow("cts and framing") << "cts+frame"
-                                     << QList<int>{SerialPort::EvCTS, SerialPort::ErFrame};
+    QTest::newRow("cts and framing") << "cts+frame" << QList<int>{SerialPort::EvCTS, SerialPort::ErFrame};
 }
 
 void TestSerialPort::lineStateEvents()
@@ -446,15 +480,24 @@ void TestSerialPort::lineStateEvents()
     QTest::qWait(150);
     QVERIFY(r.events.isEmpty());
 
-    if (change.contains("cts")) pins.cts = true;
-    if (change == "dsr") pins.dsr = true;
-    if (change == "cd") pins.cd = true;
-    if (change.startsWith("ring")) pins.ring = !pins.ring;
-    if (change == "brk") counters.brk += 1;
-    if (change.contains("frame")) counters.frame += 3;
-    if (change == "overrun") counters.overrun += 1;
-    if (change == "bufOverrun") counters.bufOverrun += 1;
-    if (change == "parity") counters.parity += 1;
+    if (change.contains("cts"))
+        pins.cts = true;
+    if (change == "dsr")
+        pins.dsr = true;
+    if (change == "cd")
+        pins.cd = true;
+    if (change.startsWith("ring"))
+        pins.ring = !pins.ring;
+    if (change == "brk")
+        counters.brk += 1;
+    if (change.contains("frame"))
+        counters.frame += 3;
+    if (change == "overrun")
+        counters.overrun += 1;
+    if (change == "bufOverrun")
+        counters.bufOverrun += 1;
+    if (change == "parity")
+        counters.parity += 1;
     r.dev->setPins(pins);
     r.dev->setLineCounters(counters);
     QTest::qWait(300);
@@ -525,7 +568,7 @@ void TestSerialPort::trafficAndCounts()
 void TestSerialPort::lineStateReadings()
 {
     Rig r;
-    QVERIFY(!r.port.lineState());          // closed
+    QVERIFY(!r.port.lineState());   // closed
     SerialDevice::Pins pins;
     pins.dtr = true;
     r.dev->setPins(pins);
@@ -533,13 +576,13 @@ void TestSerialPort::lineStateReadings()
     r.open();
     QVERIFY(r.port.modemLinesAvailable());
     QCOMPARE(r.port.lineState(), std::optional<SerialDevice::Pins>(pins));
-    pins.rts = true;                        // an output line alone raises no event but is shown
+    pins.rts = true;   // an output line alone raises no event but is shown
     r.dev->setPins(pins);
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(r.port.lineState(), std::optional<SerialDevice::Pins>(pins));
     QVERIFY(r.events.isEmpty());
 
-    r.dev->setPins(std::nullopt);           // the lines can no longer be read
+    r.dev->setPins(std::nullopt);   // the lines can no longer be read
     QTRY_COMPARE(changed.count(), 2);
     QVERIFY(!r.port.lineState());
     QVERIFY(!r.port.modemLinesAvailable());

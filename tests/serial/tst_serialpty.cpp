@@ -20,22 +20,19 @@
 
 namespace {
 
-
 std::unique_ptr<SerialPort> portOn(const QString &device)
 {
-    return std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(),
-                                        [device](int) { return device; });
+    return std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(), [device](int) { return device; });
 }
 
 double cpuSeconds()
 {
     rusage u;
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec
-        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-} // namespace
+}   // namespace
 
 class TestSerialPty : public QObject
 {
@@ -110,28 +107,24 @@ void TestSerialPty::lineSettings_data()
     QTest::addColumn<uint>("size");
 
     const uint none = 0;
-    QTest::newRow("19200,e,7,2") << "19200,e,7,2" << 0 << false << qint64(19200)
-                                 << uint(PARENB | CSTOPB) << uint(PARODD | CMSPAR | CRTSCTS) << uint(CS7);
-    QTest::newRow("9600,o,8,1 open") << "9600,o,8,1" << 0 << true << qint64(9600)
-                                     << uint(PARENB | PARODD) << uint(CSTOPB | CMSPAR) << uint(CS8);
-    QTest::newRow("mark") << "2400,m,8,1" << 0 << false << qint64(2400)
-                          << uint(PARENB | CMSPAR | PARODD) << none << uint(CS8);
-    QTest::newRow("space open") << "4800,s,6,1" << 0 << true << qint64(4800)
-                                << uint(PARENB | CMSPAR) << uint(PARODD) << uint(CS6);
-    QTest::newRow("5 data bits, 1.5 stop") << "1200,n,5,1.5" << 0 << false << qint64(1200)
-                                           << uint(CSTOPB) << uint(PARENB) << uint(CS5);
-    QTest::newRow("2 stop bits open") << "19200,n,8,2" << 0 << true << qint64(19200)
-                                      << uint(CSTOPB) << uint(PARENB | CRTSCTS) << uint(CS8);
-    QTest::newRow("custom speed open") << "14400,n,8,1" << 0 << true << qint64(14400)
-                                       << none << uint(PARENB | CSTOPB) << uint(CS8);
-    QTest::newRow("odd custom speed") << "123457,n,8,1" << 0 << false << qint64(123457)
-                                      << none << none << uint(CS8);
-    QTest::newRow("xon/xoff") << "9600,n,8,1" << 1 << false << qint64(9600)
-                              << none << uint(CRTSCTS) << uint(CS8);
-    QTest::newRow("rts") << "9600,n,8,1" << 2 << false << qint64(9600)
-                         << uint(CRTSCTS) << none << uint(CS8);
-    QTest::newRow("xon/rts open") << "9600,n,8,1" << 3 << true << qint64(9600)
-                                  << uint(CRTSCTS) << none << uint(CS8);
+    QTest::newRow("19200,e,7,2") << "19200,e,7,2" << 0 << false << qint64(19200) << uint(PARENB | CSTOPB)
+                                 << uint(PARODD | CMSPAR | CRTSCTS) << uint(CS7);
+    QTest::newRow("9600,o,8,1 open") << "9600,o,8,1" << 0 << true << qint64(9600) << uint(PARENB | PARODD)
+                                     << uint(CSTOPB | CMSPAR) << uint(CS8);
+    QTest::newRow("mark") << "2400,m,8,1" << 0 << false << qint64(2400) << uint(PARENB | CMSPAR | PARODD) << none
+                          << uint(CS8);
+    QTest::newRow("space open") << "4800,s,6,1" << 0 << true << qint64(4800) << uint(PARENB | CMSPAR) << uint(PARODD)
+                                << uint(CS6);
+    QTest::newRow("5 data bits, 1.5 stop")
+        << "1200,n,5,1.5" << 0 << false << qint64(1200) << uint(CSTOPB) << uint(PARENB) << uint(CS5);
+    QTest::newRow("2 stop bits open") << "19200,n,8,2" << 0 << true << qint64(19200) << uint(CSTOPB)
+                                      << uint(PARENB | CRTSCTS) << uint(CS8);
+    QTest::newRow("custom speed open") << "14400,n,8,1" << 0 << true << qint64(14400) << none << uint(PARENB | CSTOPB)
+                                       << uint(CS8);
+    QTest::newRow("odd custom speed") << "123457,n,8,1" << 0 << false << qint64(123457) << none << none << uint(CS8);
+    QTest::newRow("xon/xoff") << "9600,n,8,1" << 1 << false << qint64(9600) << none << uint(CRTSCTS) << uint(CS8);
+    QTest::newRow("rts") << "9600,n,8,1" << 2 << false << qint64(9600) << uint(CRTSCTS) << none << uint(CS8);
+    QTest::newRow("xon/rts open") << "9600,n,8,1" << 3 << true << qint64(9600) << uint(CRTSCTS) << none << uint(CS8);
 }
 
 void TestSerialPty::lineSettings()
@@ -242,8 +235,7 @@ void TestSerialPty::lostDevice()
     pty.closeMaster();
     QTRY_COMPARE(lost.count(), 1);
     QVERIFY(!port->portOpen());
-    QVERIFY2(lost.at(0).at(0).toString().contains(pty.slaveName()),
-             qPrintable(lost.at(0).at(0).toString()));
+    QVERIFY2(lost.at(0).at(0).toString().contains(pty.slaveName()), qPrintable(lost.at(0).at(0).toString()));
 
     // Nothing keeps running after the loss (the Qt 6.4 error loop would use a whole core).
     const double cpuBefore = cpuSeconds();
@@ -254,8 +246,7 @@ void TestSerialPty::lostDevice()
     qInfo("CPU share after the loss: %.1f %%", share * 100);
     QVERIFY2(share < 0.2, qPrintable(QString::number(share)));
     QCOMPARE(lost.count(), 1);
-    QCOMPARE(errorOf([&] { port->output("x"); }),
-             QStringLiteral("Operation valid only when the port is open"));
+    QCOMPARE(errorOf([&] { port->output("x"); }), QStringLiteral("Operation valid only when the port is open"));
 }
 
 void TestSerialPty::inputBeforeOpenIsDiscarded()
@@ -303,9 +294,9 @@ void TestSerialPty::absentDeviceNamesBothNames()
     const QString dangling = dir.filePath("usb-absent");
     QVERIFY(QFile::link(QStringLiteral("/dev/kestrun-no-such-tty"), dangling));
     auto port = portOn(dangling);
-    QCOMPARE(errorOf([&] { port->setPortOpen(true); }),
-             QStringLiteral("Cannot open %1: the device it names, /dev/kestrun-no-such-tty, is not present")
-                 .arg(dangling));
+    QCOMPARE(
+        errorOf([&] { port->setPortOpen(true); }),
+        QStringLiteral("Cannot open %1: the device it names, /dev/kestrun-no-such-tty, is not present").arg(dangling));
 
     // A link that went away with its adapter: the device it stood for last time is named.
     PtyPair pty;
@@ -339,7 +330,9 @@ void TestSerialPty::liveLockFileIsRespected()
     auto port = portOn(pty.slaveName());
     const QString error = errorOf([&] { port->setPortOpen(true); });
     QVERIFY2(error.contains(QStringLiteral("in use by another program (process %1, lock file %2)")
-                                .arg(holder.processId()).arg(lockFile)), qPrintable(error));
+                                .arg(holder.processId())
+                                .arg(lockFile)),
+             qPrintable(error));
     QVERIFY(!port->portOpen());
     QVERIFY(QFileInfo::exists(lockFile));
 
@@ -388,8 +381,10 @@ void TestSerialPty::flockOfAnotherProgramIsRespected()
     const QString error = errorOf([&] { port->setPortOpen(true); });
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    QCOMPARE(error, QStringLiteral("Cannot open %1: the port is in use by another program (process %2 holds a lock on %1)")
-                        .arg(pty.slaveName()).arg(holder));
+    QCOMPARE(error,
+             QStringLiteral("Cannot open %1: the port is in use by another program (process %2 holds a lock on %1)")
+                 .arg(pty.slaveName())
+                 .arg(holder));
     QVERIFY(!port->portOpen());
     QVERIFY(!QFileInfo::exists(PortLock::lockFilePath(pty.slaveName())));   // no lock file left behind
     port->setPortOpen(true);

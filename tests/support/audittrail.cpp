@@ -45,7 +45,7 @@ QVariant text(const QString &s)
 {
     return QVariant(s.isNull() ? QStringLiteral("") : s);
 }
-} // namespace
+}   // namespace
 
 AuditRecord AuditTrailWriter::append(AuditRecord row)
 {
@@ -64,10 +64,10 @@ AuditRecord AuditTrailWriter::append(AuditRecord row)
     q.prepare(QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
                              "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v : {QVariant(row.seq), text(row.timeUtc), text(row.collectionId), text(row.kind),
-                              text(row.booth), row.ward, row.candNo, row.oldVotes, row.newVotes, text(row.device),
-                              text(row.reason),
-                              QVariant(QString::fromLatin1(row.prevHash)), QVariant(QString::fromLatin1(row.hash))})
+    for (const QVariant &v :
+         {QVariant(row.seq), text(row.timeUtc), text(row.collectionId), text(row.kind), text(row.booth), row.ward,
+          row.candNo, row.oldVotes, row.newVotes, text(row.device), text(row.reason),
+          QVariant(QString::fromLatin1(row.prevHash)), QVariant(QString::fromLatin1(row.hash))})
         q.addBindValue(v);
     if (!db.transaction()) {
         m_error = db.lastError().text();

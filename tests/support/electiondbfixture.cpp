@@ -30,7 +30,7 @@ bool fill(QSqlDatabase &db, const QString &table, const QStringList &columns, co
     }
     return true;
 }
-} // namespace
+}   // namespace
 
 bool writeElectionDb(const QString &path, const ElectionRows &rows, QString *error)
 {
@@ -48,12 +48,12 @@ bool writeElectionDb(const QString &path, const ElectionRows &rows, QString *err
                       {"WardNo INTEGER", "BoothNo INTEGER", "City TEXT", "SlNo INTEGER", "FName TEXT", "MName TEXT",
                        "LName TEXT", "Sex TEXT", "Age INTEGER", "DOB TEXT", "Address1 TEXT", "Address2 TEXT"},
                       rows.voters, error)
-                 && fill(db, "CandList",
-                         {"WardNo INTEGER", "SlNo INTEGER", "FName TEXT", "MName TEXT", "LName TEXT", "Sex TEXT",
-                          "Age INTEGER", "DOB TEXT", "Address1 TEXT", "Address2 TEXT", "Code TEXT"},
-                         rows.candidates, error)
-                 && fill(db, "ResultsList", {"Booth_No INTEGER", "Cand_No INTEGER", "Votes INTEGER"}, rows.results,
-                         error);
+                && fill(db, "CandList",
+                        {"WardNo INTEGER", "SlNo INTEGER", "FName TEXT", "MName TEXT", "LName TEXT", "Sex TEXT",
+                         "Age INTEGER", "DOB TEXT", "Address1 TEXT", "Address2 TEXT", "Code TEXT"},
+                        rows.candidates, error)
+                && fill(db, "ResultsList", {"Booth_No INTEGER", "Cand_No INTEGER", "Votes INTEGER"}, rows.results,
+                        error);
             ok = ok && db.commit();
             db.close();
         }

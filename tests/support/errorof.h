@@ -5,8 +5,7 @@
 #include <QString>
 
 // The operator-visible text of the OperationError that f throws, or the empty text.
-template<class F>
-QString errorOf(F &&f)
+template <class F> QString errorOf(F &&f)
 {
     try {
         f();

@@ -7,8 +7,7 @@
 class FakeClock : public Clock
 {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0)))
-        : m_start(start) {}
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0))) : m_start(start) {}
     QDateTime now() const override { return m_start.addMSecs(m_ms); }
     qint64 elapsedMs() const override
     {
@@ -18,7 +17,11 @@ public:
     }
     void advance(qint64 ms) { m_ms += ms; }
     void setAutoStep(qint64 ms) { m_autoStep = ms; }
-    void setNow(const QDateTime &t) { m_start = t; m_ms = 0; }
+    void setNow(const QDateTime &t)
+    {
+        m_start = t;
+        m_ms = 0;
+    }
 
 private:
     QDateTime m_start;

@@ -4,15 +4,14 @@
 
 namespace {
 
-template <typename T>
-T known(const std::optional<T> &value, const char *what, const QString &name)
+template <typename T> T known(const std::optional<T> &value, const char *what, const QString &name)
 {
     if (!value)
         qFatal("FakeWindowControls: no %s is named \"%s\"", what, qPrintable(name));
     return *value;
 }
 
-} // namespace
+}   // namespace
 
 void FakeWindowControls::setCommandEnabled(Command c, bool enabled)
 {

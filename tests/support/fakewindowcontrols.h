@@ -18,7 +18,11 @@ public:
     bool commandChecked(Command command) const override { return checked.contains(menuName(command)); }
     void setPanelText(Panel panel, const QString &text) override { panels[panelKey(panel)] = text; }
     QString panelText(Panel panel) const override { return panels.value(panelKey(panel)); }
-    void setProgressBar(int value, int maximum) override { progress = value; progressMax = maximum; }
+    void setProgressBar(int value, int maximum) override
+    {
+        progress = value;
+        progressMax = maximum;
+    }
     int progressValue() const override { return progress; }
     int progressMaximum() const override { return progressMax; }
     void showConnected(bool connected) override { connected_ = connected; }

@@ -28,8 +28,8 @@ struct HeadlessSession
     TerminalSession &start()
     {
         started = true;
-        session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter,
-                                                    clock, settings, options);
+        session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock,
+                                                    settings, options);
         session->startUp();
         return *session;
     }

@@ -88,7 +88,7 @@ bool processAlive(qint64 pid)
 // The file in a cluster's folder that names the test process that made it.
 const char *OwnerFile = "owner.pid";
 
-} // namespace
+}   // namespace
 
 PgCluster::PgCluster() = default;
 
@@ -107,8 +107,9 @@ void PgCluster::removeAbandoned()
             continue;
         const QString data = folder + QStringLiteral("/data");
         if (QFile::exists(data + QStringLiteral("/postmaster.pid")))
-            run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"),
-                                           QStringLiteral("-w"), QStringLiteral("stop")});
+            run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                 QStringLiteral("stop")});
         QDir(folder).removeRecursively();
     }
 }
@@ -133,8 +134,8 @@ bool PgCluster::run(const QString &program, const QStringList &args, QString *ou
     p.setWorkingDirectory(m_dir->path());
     const QString path = m_binDir + QLatin1Char('/') + program;
     if (m_asRoot)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QString::fromLatin1(ServerUser),
-                                                       QStringLiteral("--"), path} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QString::fromLatin1(ServerUser), QStringLiteral("--"), path} + args);
     else
         p.start(path, args);
     if (!p.waitForStarted(10000)) {
@@ -181,7 +182,8 @@ bool PgCluster::start(const Options &options)
         const passwd *pw = ::getpwnam(ServerUser);
         if (!pw) {
             m_error = QStringLiteral("the tests run as root and PostgreSQL refuses root; the user %1 is missing "
-                                     "(scripts/install-deps.sh creates it)").arg(QString::fromLatin1(ServerUser));
+                                     "(scripts/install-deps.sh creates it)")
+                          .arg(QString::fromLatin1(ServerUser));
             return false;
         }
         if (!chownTree(m_dir->path(), pw->pw_uid, pw->pw_gid)) {
@@ -209,7 +211,8 @@ bool PgCluster::start(const Options &options)
             m_error = QStringLiteral("cannot write %1").arg(file.fileName());
             return false;
         }
-        file.write((conf + QStringList{QStringLiteral("port = %1").arg(m_port)}).join(QLatin1Char('\n')).toUtf8() + '\n');
+        file.write((conf + QStringList{QStringLiteral("port = %1").arg(m_port)}).join(QLatin1Char('\n')).toUtf8()
+                   + '\n');
         file.close();
         if (startServer())
             return true;
@@ -222,9 +225,9 @@ bool PgCluster::start(const Options &options)
 
 bool PgCluster::startServer()
 {
-    if (!run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_logFile,
-                                        QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                                        QStringLiteral("start")}))
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_logFile, QStringLiteral("-w"),
+              QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")}))
         return false;
     m_running = true;
     return true;
@@ -234,9 +237,10 @@ bool PgCluster::stop(bool immediate)
 {
     if (!m_running)
         return true;
-    if (!run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
-                                        immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
-                                        QStringLiteral("-w"), QStringLiteral("stop")}))
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
+              immediate ? QStringLiteral("immediate") : QStringLiteral("fast"), QStringLiteral("-w"),
+              QStringLiteral("stop")}))
         return false;
     m_running = false;
     return true;

@@ -24,8 +24,8 @@ class PgCluster
 public:
     struct Options
     {
-        bool fsync = false;          // off for tests; the benchmark turns it on
-        QStringList extraConfig;     // more lines for postgresql.conf
+        bool fsync = false;        // off for tests; the benchmark turns it on
+        QStringList extraConfig;   // more lines for postgresql.conf
     };
 
     PgCluster();

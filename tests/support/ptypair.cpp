@@ -23,7 +23,7 @@ struct KernelTermios2
     speed_t c_ispeed, c_ospeed;
 };
 constexpr unsigned long kTcGets2 = _IOR('T', 0x2A, KernelTermios2);
-} // namespace
+}   // namespace
 
 PtyPair::PtyPair()
 {
@@ -67,8 +67,7 @@ QByteArray PtyPair::readMaster(int timeoutMs, qint64 expected)
     QByteArray out;
     QElapsedTimer timer;
     timer.start();
-    while (m_master >= 0 && (expected < 0 || out.size() < expected)
-           && timer.elapsed() < timeoutMs) {
+    while (m_master >= 0 && (expected < 0 || out.size() < expected) && timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         pollfd pfd{m_master, POLLIN, 0};
         if (::poll(&pfd, 1, 10) > 0 && (pfd.revents & POLLIN)) {

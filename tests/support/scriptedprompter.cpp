@@ -34,8 +34,7 @@ bool ScriptedPrompter::take(Asked::Kind kind, Expected *out, const QString &what
     return true;
 }
 
-Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons, Icon icon,
-                                           const QString &title)
+Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
 {
     m_asked.append({Asked::Message, text, title, {}, buttons, icon, 0});
     Expected e;
@@ -55,8 +54,8 @@ QString ScriptedPrompter::input(const QString &prompt, const QString &title, con
 
 Prompter::FileAnswer ScriptedPrompter::openFile(const FileRequest &request)
 {
-    m_asked.append({Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel,
-                    Icon::None, request.flags});
+    m_asked.append(
+        {Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel, Icon::None, request.flags});
     Expected e;
     if (!take(Asked::File, &e, QStringLiteral("file dialog \"%1\"").arg(request.title)))
         return {};

@@ -14,18 +14,23 @@ class ScriptedPrompter : public Prompter
 public:
     struct Asked
     {
-        enum Kind { Message, Input, File, Beep } kind;
-        QString text;        // message text, input prompt, or file dialog title
-        QString title;       // message/input title; file dialog filter
-        QString defaultText; // input default text; file dialog proposed file name
+        enum Kind {
+            Message,
+            Input,
+            File,
+            Beep
+        } kind;
+        QString text;          // message text, input prompt, or file dialog title
+        QString title;         // message/input title; file dialog filter
+        QString defaultText;   // input default text; file dialog proposed file name
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
-        int flags = 0;       // file dialog flags
+        int flags = 0;   // file dialog flags
     };
 
     void expectMessage(Answer answer) { m_queue.push_back({Asked::Message, answer, {}, {}}); }
     void expectInput(const QString &answer) { m_queue.push_back({Asked::Input, Answer::Ok, answer, {}}); }
-    void expectFile(const QString &path);          // chosen file (full path)
+    void expectFile(const QString &path);   // chosen file (full path)
     void expectFileCancel();
 
     Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) override;
@@ -34,7 +39,7 @@ public:
     void beep() override;
 
     const QList<Asked> &asked() const { return m_asked; }
-    QList<Asked> messages() const;               // only the message boxes asked
+    QList<Asked> messages() const;   // only the message boxes asked
     int beeps() const { return m_beeps; }
     QStringList failures() const { return m_failures; }
     bool pending() const { return !m_queue.empty(); }

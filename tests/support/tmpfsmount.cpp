@@ -21,7 +21,8 @@ bool TmpfsMount::mount(const QString &folder, qint64 bytes)
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes);
     if (::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
-        m_error = QStringLiteral("cannot mount a tmpfs on %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error =
+            QStringLiteral("cannot mount a tmpfs on %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     m_folder = folder;
@@ -33,8 +34,10 @@ bool TmpfsMount::remountReadOnly()
 {
     const QByteArray path = QFile::encodeName(m_folder);
     const QByteArray options = "size=" + QByteArray::number(m_bytes);
-    if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options.constData()) != 0) {
-        m_error = QStringLiteral("cannot make %1 read-only: %2").arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
+        m_error =
+            QStringLiteral("cannot make %1 read-only: %2").arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;

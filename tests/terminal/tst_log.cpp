@@ -59,8 +59,7 @@ struct Rig
             && window.commandEnabled(QStringLiteral("mnuOpenLog"))
             && window.commandEnabled(QStringLiteral("OpenLogFile"))
             && !window.commandEnabled(QStringLiteral("mnuCloseLog"))
-            && !window.commandEnabled(QStringLiteral("CloseLogFile")) && !log.isOpen()
-            && log.logFileNumber() == 0;
+            && !window.commandEnabled(QStringLiteral("CloseLogFile")) && !log.isOpen() && log.logFileNumber() == 0;
     }
 
     QTemporaryDir dir;
@@ -73,13 +72,13 @@ struct Rig
     TerminalText terminal{box, log, prompter, state};
 };
 
-#define VERIFY_PROMPTER(p)                                                                           \
-    do {                                                                                             \
-        QString why_;                                                                                \
-        QVERIFY2((p).verify(&why_), qPrintable(why_));                                               \
+#define VERIFY_PROMPTER(p)                                                                                             \
+    do {                                                                                                               \
+        QString why_;                                                                                                  \
+        QVERIFY2((p).verify(&why_), qPrintable(why_));                                                                 \
     } while (0)
 
-} // namespace
+}   // namespace
 
 class TestLog : public QObject
 {

@@ -39,16 +39,36 @@ void TestTerminalText::show_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
-    QTest::newRow("three chars and cr") << "" << "abc\r" << "abc\r\n";
-    QTest::newRow("crlf gives one lf") << "" << "a\r\nb" << "a\r\nb";
-    QTest::newRow("lone lf dropped") << "x" << "a\nb" << "xab";
-    QTest::newRow("backspace in middle") << "" << "ab\bc" << "ac";
-    QTest::newRow("leading backspace deletes box char") << "xyz" << "\bq" << "xyq";
-    QTest::newRow("two leading backspaces delete one box char") << "xyz" << "\b\bq" << "xyq";
-    QTest::newRow("backspace on empty box") << "" << "\bq" << "q";
-    QTest::newRow("backspace behind cr deletes it") << "" << "a\r\bb" << "ab";
-    QTest::newRow("verification texts run on") << "Verified $1 " << "Verified $2 " << "Verified $1 Verified $2 ";
-    QTest::newRow("cr cr") << "" << "\r\r" << "\r\n\r\n";
+    QTest::newRow("three chars and cr") << ""
+                                        << "abc\r"
+                                        << "abc\r\n";
+    QTest::newRow("crlf gives one lf") << ""
+                                       << "a\r\nb"
+                                       << "a\r\nb";
+    QTest::newRow("lone lf dropped") << "x"
+                                     << "a\nb"
+                                     << "xab";
+    QTest::newRow("backspace in middle") << ""
+                                         << "ab\bc"
+                                         << "ac";
+    QTest::newRow("leading backspace deletes box char") << "xyz"
+                                                        << "\bq"
+                                                        << "xyq";
+    QTest::newRow("two leading backspaces delete one box char") << "xyz"
+                                                                << "\b\bq"
+                                                                << "xyq";
+    QTest::newRow("backspace on empty box") << ""
+                                            << "\bq"
+                                            << "q";
+    QTest::newRow("backspace behind cr deletes it") << ""
+                                                    << "a\r\bb"
+                                                    << "ab";
+    QTest::newRow("verification texts run on") << "Verified $1 "
+                                               << "Verified $2 "
+                                               << "Verified $1 Verified $2 ";
+    QTest::newRow("cr cr") << ""
+                           << "\r\r"
+                           << "\r\n\r\n";
 }
 
 void TestTerminalText::show()

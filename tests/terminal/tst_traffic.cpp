@@ -29,7 +29,7 @@ qint64 aTime()
     return QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7, 42)).toMSecsSinceEpoch();
 }
 
-} // namespace
+}   // namespace
 
 class TestTraffic : public QObject
 {
@@ -55,16 +55,25 @@ void TestTraffic::rendering_data()
     QTest::addColumn<QString>("visible");
     QTest::addColumn<QString>("hex");
 
-    QTest::newRow("request") << QByteArray("$01\r") << "$01<CR>" << "24 30 31 0D";
-    QTest::newRow("CR LF") << QByteArray("OK\r\n") << "OK<CR><LF>" << "4F 4B 0D 0A";
-    QTest::newRow("escape") << QByteArray("\x1b[2J") << "<1B>[2J" << "1B 5B 32 4A";
-    QTest::newRow("NUL") << QByteArray("a\0b", 3) << "a<00>b" << "61 00 62";
-    QTest::newRow("backspace, tab, DEL") << QByteArray("\b\t\x7f") << "<08><09><7F>" << "08 09 7F";
-    QTest::newRow("high bytes") << QByteArray("\x80\xe9\xff") << "<80><E9><FF>" << "80 E9 FF";
+    QTest::newRow("request") << QByteArray("$01\r") << "$01<CR>"
+                             << "24 30 31 0D";
+    QTest::newRow("CR LF") << QByteArray("OK\r\n") << "OK<CR><LF>"
+                           << "4F 4B 0D 0A";
+    QTest::newRow("escape") << QByteArray("\x1b[2J") << "<1B>[2J"
+                            << "1B 5B 32 4A";
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << "a<00>b"
+                         << "61 00 62";
+    QTest::newRow("backspace, tab, DEL") << QByteArray("\b\t\x7f") << "<08><09><7F>"
+                                         << "08 09 7F";
+    QTest::newRow("high bytes") << QByteArray("\x80\xe9\xff") << "<80><E9><FF>"
+                                << "80 E9 FF";
     // "<" is shown as a byte so that a text that reads "<CR>" is never taken for a CR.
-    QTest::newRow("the marks themselves") << QByteArray("<CR>") << "<3C>CR>" << "3C 43 52 3E";
-    QTest::newRow("space and tilde") << QByteArray(" ~") << " ~" << "20 7E";
-    QTest::newRow("empty") << QByteArray() << "" << "";
+    QTest::newRow("the marks themselves") << QByteArray("<CR>") << "<3C>CR>"
+                                          << "3C 43 52 3E";
+    QTest::newRow("space and tilde") << QByteArray(" ~") << " ~"
+                                     << "20 7E";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << "";
 }
 
 void TestTraffic::rendering()
@@ -78,10 +87,13 @@ void TestTraffic::rendering()
 
 void TestTraffic::lines()
 {
-    QCOMPARE(TrafficFormat::line(aTime(), Direction::Received, "$01\r", false), QStringLiteral("09:05:07.042 RX $01<CR>"));
-    QCOMPARE(TrafficFormat::line(aTime(), Direction::Sent, "$7 \r", true), QStringLiteral("09:05:07.042 TX 24 37 20 0D"));
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Received, "$01\r", false),
+             QStringLiteral("09:05:07.042 RX $01<CR>"));
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Sent, "$7 \r", true),
+             QStringLiteral("09:05:07.042 TX 24 37 20 0D"));
     // A note is the program's own text, shown as it is in both forms.
-    QCOMPARE(TrafficFormat::line(aTime(), Direction::Note, "closed <ok>", true), QStringLiteral("09:05:07.042 -- closed <ok>"));
+    QCOMPARE(TrafficFormat::line(aTime(), Direction::Note, "closed <ok>", true),
+             QStringLiteral("09:05:07.042 -- closed <ok>"));
 }
 
 void TestTraffic::ringKeepsTheLastEntries()
@@ -148,14 +160,14 @@ void TestTraffic::commitsAreBatched()
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     for (int i = 0; i < 3; ++i)
         model.append(i, Direction::Received, "x");
-    QCOMPARE(model.rowCount(), 0);   // nothing for the view until the commit
+    QCOMPARE(model.rowCount(), 0);       // nothing for the view until the commit
     QTRY_COMPARE(model.rowCount(), 3);   // the commit timer
     QCOMPARE(inserted.count(), 1);
     for (int i = 0; i < 3; ++i)
         model.append(i, Direction::Sent, "y");
     model.commit();
     QCOMPARE(inserted.count(), 2);
-    QCOMPARE(removed.count(), 1);    // the two oldest go in one step
+    QCOMPARE(removed.count(), 1);   // the two oldest go in one step
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.data(model.index(0, TrafficModel::DirectionColumn)).toString(), QStringLiteral("RX"));
     QCOMPARE(model.data(model.index(1, TrafficModel::DirectionColumn)).toString(), QStringLiteral("TX"));
@@ -213,8 +225,9 @@ void TestTraffic::file()
     recorder.record(aTime(), Direction::Sent, "$OK\r");
     QTRY_COMPARE(readAll(path).count('\n'), 4);   // written shortly after, without stopping
     recorder.stopFile();
-    QCOMPARE(readAll(path), "earlier\n09:05:07.042 RX $01<CR>\n09:05:07.042 TX " + QByteArray(300, 'w')
-                                + "\n09:05:07.042 TX 24 4F 4B 0D\n");
+    QCOMPARE(readAll(path),
+             "earlier\n09:05:07.042 RX $01<CR>\n09:05:07.042 TX " + QByteArray(300, 'w')
+                 + "\n09:05:07.042 TX 24 4F 4B 0D\n");
     recorder.record(aTime(), Direction::Sent, "after");
     QVERIFY(!readAll(path).contains("after"));
 

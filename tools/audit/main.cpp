@@ -19,8 +19,14 @@
 
 namespace {
 
-QTextStream &out() { return toolOut(); }
-QTextStream &err() { return toolErr(); }
+QTextStream &out()
+{
+    return toolOut();
+}
+QTextStream &err()
+{
+    return toolErr();
+}
 
 QString numberOrEmpty(const QVariant &v)
 {
@@ -32,9 +38,18 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
     if (csv) {
         out() << "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash\r\n";
         for (const AuditRecord &r : rows) {
-            const QStringList fields{QString::number(r.seq), r.timeUtc, r.collectionId, r.kind, r.booth,
-                                     numberOrEmpty(r.ward), numberOrEmpty(r.candNo), numberOrEmpty(r.oldVotes),
-                                     numberOrEmpty(r.newVotes), r.device, r.reason, QString::fromLatin1(r.prevHash),
+            const QStringList fields{QString::number(r.seq),
+                                     r.timeUtc,
+                                     r.collectionId,
+                                     r.kind,
+                                     r.booth,
+                                     numberOrEmpty(r.ward),
+                                     numberOrEmpty(r.candNo),
+                                     numberOrEmpty(r.oldVotes),
+                                     numberOrEmpty(r.newVotes),
+                                     r.device,
+                                     r.reason,
+                                     QString::fromLatin1(r.prevHash),
                                      QString::fromLatin1(r.hash)};
             QStringList line;
             for (const QString &f : fields)
@@ -55,8 +70,8 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
     for (const AuditRecord &r : rows) {
         QString votes;
         if (!r.newVotes.isNull())
-            votes = QStringLiteral("%1 -> %2").arg(r.oldVotes.isNull() ? QStringLiteral("-") : r.oldVotes.toString(),
-                                                  r.newVotes.toString());
+            votes = QStringLiteral("%1 -> %2")
+                        .arg(r.oldVotes.isNull() ? QStringLiteral("-") : r.oldVotes.toString(), r.newVotes.toString());
         QString rest = r.collectionId.left(8) + QLatin1String("  ") + r.device;
         if (!r.reason.isEmpty())
             rest += QLatin1String("  ") + r.reason;
@@ -110,7 +125,7 @@ int verify(const QString &label, const std::vector<AuditRecord> &rows, const Res
     return 1;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -118,14 +133,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kt-audit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
-        "  verify   recompute the hash chain, and check that every ResultsList value equals the\n"
-        "           last audited count for it; every row that differs is named\n"
-        "  show     print the trail (--csv: as CSV)\n\n"
-        "The database is opened read-only. Exit status: 0 intact (or shown), 1 differences found or\n"
-        "no trail, 2 usage error, 3 the database cannot be read."));
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("The election database (default election1.mdb)."),
+    parser.setApplicationDescription(
+        QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
+                       "  verify   recompute the hash chain, and check that every ResultsList value equals the\n"
+                       "           last audited count for it; every row that differs is named\n"
+                       "  show     print the trail (--csv: as CSV)\n\n"
+                       "The database is opened read-only. Exit status: 0 intact (or shown), 1 differences found or\n"
+                       "no trail, 2 usage error, 3 the database cannot be read."));
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                   QStringLiteral("The election database (default election1.mdb)."),
                                    QStringLiteral("file"), ElectionDatabase::defaultFileName());
     const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
     parser.addOptions({dbOpt, csvOpt});

@@ -1,8 +1,8 @@
 #include "boothunit.h"
 
 #include <algorithm>
-#include <iostream>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <thread>
@@ -13,7 +13,11 @@ const char CR = '\r';
 const std::string kOk = "$OK\r";
 const std::string kNok = "$NOK\r";
 
-enum class Pad { Width, Length, None };
+enum class Pad {
+    Width,
+    Length,
+    None
+};
 
 struct CodeFraming
 {
@@ -48,10 +52,20 @@ const Profile &votersProfile()
 {
     static const Profile p{
         "voter",
-        {{"$01", Pad::Width, 2}, {"$02", Pad::Width, 2}, {"$03", Pad::Width, 15}, {"$04", Pad::Width, 4},
-         {"$05", Pad::Width, 15}, {"$06", Pad::Width, 15}, {"$07", Pad::Width, 15}, {"$08", Pad::Width, 1},
-         {"$09", Pad::Width, 3}, {"$0A", Pad::None, 0}, {"$0B", Pad::Width, 27}, {"$0C", Pad::Width, 27},
-         {"$11", Pad::Length, 0}, {"$12", Pad::Length, 0}},
+        {{"$01", Pad::Width, 2},
+         {"$02", Pad::Width, 2},
+         {"$03", Pad::Width, 15},
+         {"$04", Pad::Width, 4},
+         {"$05", Pad::Width, 15},
+         {"$06", Pad::Width, 15},
+         {"$07", Pad::Width, 15},
+         {"$08", Pad::Width, 1},
+         {"$09", Pad::Width, 3},
+         {"$0A", Pad::None, 0},
+         {"$0B", Pad::Width, 27},
+         {"$0C", Pad::Width, 27},
+         {"$11", Pad::Length, 0},
+         {"$12", Pad::Length, 0}},
         {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0C", "$11", "$12", "$0B"},
         {"$0B", "$0C"},
         "$0B",
@@ -62,23 +76,34 @@ const Profile &votersProfile()
 
 const Profile &candidatesProfile()
 {
-    static const Profile p{
-        "candidate",
-        {{"$01", Pad::Width, 2}, {"$04", Pad::Width, 4}, {"$05", Pad::Width, 15}, {"$06", Pad::Width, 15},
-         {"$07", Pad::Width, 15}, {"$08", Pad::Width, 1}, {"$09", Pad::Width, 3}, {"$0A", Pad::None, 0},
-         {"$0B", Pad::Width, 29}, {"$0C", Pad::Width, 29}, {"$0D", Pad::None, 0}},
-        {"$01", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$0D"},
-        {"$0D"},
-        "$0D",
-        "#",
-        "$"};
+    static const Profile p{"candidate",
+                           {{"$01", Pad::Width, 2},
+                            {"$04", Pad::Width, 4},
+                            {"$05", Pad::Width, 15},
+                            {"$06", Pad::Width, 15},
+                            {"$07", Pad::Width, 15},
+                            {"$08", Pad::Width, 1},
+                            {"$09", Pad::Width, 3},
+                            {"$0A", Pad::None, 0},
+                            {"$0B", Pad::Width, 29},
+                            {"$0C", Pad::Width, 29},
+                            {"$0D", Pad::None, 0}},
+                           {"$01", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$0D"},
+                           {"$0D"},
+                           "$0D",
+                           "#",
+                           "$"};
     return p;
 }
 
 // What the unit does next within a record.
 struct Step
 {
-    enum Kind { Request, Echo, WrongEcho } kind;
+    enum Kind {
+        Request,
+        Echo,
+        WrongEcho
+    } kind;
     std::string code;   // Request only
 };
 
@@ -134,8 +159,8 @@ void expectBytes(SerialLine &line, const std::string &expected, int timeoutMs, c
             got += line.readByte(timeoutMs, what + ", expecting " + quoted(expected));
             if (got.back() != expected[got.size() - 1]) {
                 got += line.drain(100);
-                throw SimFailure(SimFailure::Mismatch, what + ": expected " + quoted(expected) + ", received "
-                                                           + quoted(got.substr(0, 200)));
+                throw SimFailure(SimFailure::Mismatch,
+                                 what + ": expected " + quoted(expected) + ", received " + quoted(got.substr(0, 200)));
             }
         }
     } catch (const SimFailure &f) {
@@ -149,8 +174,7 @@ void expectQuiet(SerialLine &line, int waitMs, const std::string &what)
 {
     const std::string stray = line.pending(waitMs);
     if (!stray.empty())
-        throw SimFailure(SimFailure::Mismatch,
-                         what + ": expected nothing, received " + quoted(stray.substr(0, 200)));
+        throw SimFailure(SimFailure::Mismatch, what + ": expected nothing, received " + quoted(stray.substr(0, 200)));
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
@@ -162,7 +186,8 @@ class ListExchange
 {
 public:
     ListExchange(SerialLine &line, const UnitOptions &o, const Profile &p)
-        : m_line(line), m_o(o), m_p(p), m_writer(line, o) {}
+        : m_line(line), m_o(o), m_p(p), m_writer(line, o)
+    {}
 
     std::vector<std::string> columns() const
     {
@@ -191,7 +216,8 @@ public:
                 } catch (const SimFailure &f) {
                     if (!m_o.demo)
                         throw;
-                    std::fprintf(m_o.progress, "record %ld: waiting for the host (%s), asking again\n", done + 1, f.what());
+                    std::fprintf(m_o.progress, "record %ld: waiting for the host (%s), asking again\n", done + 1,
+                                 f.what());
                     std::fflush(m_o.progress);
                     m_line.discardUnread();
                     m_line.drain(300);
@@ -217,9 +243,12 @@ public:
         const double s = secondsSince(t0);
         std::vector<double> answers = m_line.answerTimes();
         std::sort(answers.begin(), answers.end());
-        auto at = [&answers](double q) { return answers.empty() ? 0.0 : answers[std::size_t(q * double(answers.size() - 1))]; };
-        std::fprintf(stderr, "kt-boothsim: %ld %s records in %.3f s (%.1f records/s)%s; host answered in median %.0f us, "
-                             "p99 %.0f us\n",
+        auto at = [&answers](double q) {
+            return answers.empty() ? 0.0 : answers[std::size_t(q * double(answers.size() - 1))];
+        };
+        std::fprintf(stderr,
+                     "kt-boothsim: %ld %s records in %.3f s (%.1f records/s)%s; host answered in median %.0f us, "
+                     "p99 %.0f us\n",
                      done, m_p.name.c_str(), s, s > 0 ? done / s : 0.0, last ? ", end of list" : "", at(0.5), at(0.99));
         return done;
     }
@@ -285,22 +314,27 @@ private:
     void checkFraming(const CodeFraming &c, const std::string &body, const std::string &where) const
     {
         if (body.find('\n') != std::string::npos || body.find('\b') != std::string::npos)
-            throw SimFailure(SimFailure::Mismatch, where + ": line feed or backspace inside the reply " + quoted("$" + body + "\r"));
+            throw SimFailure(SimFailure::Mismatch,
+                             where + ": line feed or backspace inside the reply " + quoted("$" + body + "\r"));
         if (c.pad == Pad::Width) {
             const int n = int(body.size());
             if (n < c.width)
-                throw SimFailure(SimFailure::Mismatch, where + ": expected a value padded with spaces to " + std::to_string(c.width)
-                                                           + " characters, received " + quoted("$" + body + "\r") + " ("
-                                                           + std::to_string(n) + ")");
+                throw SimFailure(SimFailure::Mismatch,
+                                 where + ": expected a value padded with spaces to " + std::to_string(c.width)
+                                     + " characters, received " + quoted("$" + body + "\r") + " (" + std::to_string(n)
+                                     + ")");
             if (n > c.width && body.back() == ' ')
-                throw SimFailure(SimFailure::Mismatch, where + ": a value longer than " + std::to_string(c.width)
-                                                           + " characters is sent whole without padding, received "
-                                                           + quoted("$" + body + "\r"));
+                throw SimFailure(SimFailure::Mismatch,
+                                 where + ": a value longer than " + std::to_string(c.width)
+                                     + " characters is sent whole without padding, received "
+                                     + quoted("$" + body + "\r"));
         } else if (c.pad == Pad::Length) {
             const std::size_t half = body.size() / 2;
             if (body.size() % 2 != 0 || body.find_first_not_of(' ', half) != std::string::npos)
-                throw SimFailure(SimFailure::Mismatch, where + ": expected the value followed by as many spaces as it has characters, received "
-                                                           + quoted("$" + body + "\r"));
+                throw SimFailure(SimFailure::Mismatch,
+                                 where
+                                     + ": expected the value followed by as many spaces as it has characters, received "
+                                     + quoted("$" + body + "\r"));
         }
     }
 
@@ -308,12 +342,9 @@ private:
     {
         const std::string body = raw.empty() ? raw : raw.substr(1);
         switch (c.pad) {
-        case Pad::Width:
-            return int(body.size()) == c.width ? rstripSpaces(body) : body;
-        case Pad::Length:
-            return body.substr(0, body.size() / 2);
-        case Pad::None:
-            break;
+        case Pad::Width: return int(body.size()) == c.width ? rstripSpaces(body) : body;
+        case Pad::Length: return body.substr(0, body.size() / 2);
+        case Pad::None: break;
         }
         return body;
     }
@@ -339,8 +370,9 @@ private:
                 lastCode = step.code;
                 auto it = replies.find(step.code);
                 if (it != replies.end() && it->second != lastReply)
-                    throw SimFailure(SimFailure::Mismatch, where + " (asked again): expected the same reply "
-                                                               + quoted(it->second + "\r") + ", received " + quoted(reply));
+                    throw SimFailure(SimFailure::Mismatch,
+                                     where + " (asked again): expected the same reply " + quoted(it->second + "\r")
+                                         + ", received " + quoted(reply));
                 replies[step.code] = lastReply;
                 if (std::find(m_p.endSetters.begin(), m_p.endSetters.end(), step.code) != m_p.endSetters.end())
                     m_pendingClose = step.code == m_p.closing;
@@ -349,14 +381,16 @@ private:
             const std::string where = rec + ", echo of " + quoted(lastCode);
             if (step.kind == Step::WrongEcho) {
                 m_writer.send(lastReply + "~");
-                expectBytes(m_line, kNok, m_o.timeoutMs, rec + ", wrong echo " + quoted(lastReply + "~") + " of " + quoted(lastCode));
+                expectBytes(m_line, kNok, m_o.timeoutMs,
+                            rec + ", wrong echo " + quoted(lastReply + "~") + " of " + quoted(lastCode));
                 continue;
             }
             if (m_o.dropLastSpace && !dropDone && !lastReply.empty() && lastReply.back() == ' '
                 && !isRequestCode(lastReply.substr(0, lastReply.size() - 1))) {
                 const std::string shorter = lastReply.substr(0, lastReply.size() - 1);
                 m_writer.send(shorter);
-                expectBytes(m_line, kNok, m_o.timeoutMs, rec + ", echo without its last space " + quoted(shorter) + " of " + quoted(lastCode));
+                expectBytes(m_line, kNok, m_o.timeoutMs,
+                            rec + ", echo without its last space " + quoted(shorter) + " of " + quoted(lastCode));
                 dropDone = true;
             }
             m_writer.send(lastReply);
@@ -367,11 +401,13 @@ private:
             m_pendingClose = false;
             expectBytes(m_line, kOk, m_o.timeoutMs, where + " (closes the record)");
             const std::size_t n = m_p.moreMarker.size();
-            const std::string marker = m_line.readExact(n, m_o.timeoutMs, where + ", end marker " + quoted(m_p.moreMarker)
-                                                                              + " or " + quoted(m_p.lastMarker) + " after \"$OK\\r\"");
+            const std::string marker = m_line.readExact(n, m_o.timeoutMs,
+                                                        where + ", end marker " + quoted(m_p.moreMarker) + " or "
+                                                            + quoted(m_p.lastMarker) + " after \"$OK\\r\"");
             if (marker != m_p.moreMarker && marker != m_p.lastMarker)
-                throw SimFailure(SimFailure::Mismatch, where + ": expected the end marker " + quoted(m_p.moreMarker) + " or "
-                                                           + quoted(m_p.lastMarker) + ", received " + quoted(marker + m_line.drain(100)));
+                throw SimFailure(SimFailure::Mismatch,
+                                 where + ": expected the end marker " + quoted(m_p.moreMarker) + " or "
+                                     + quoted(m_p.lastMarker) + ", received " + quoted(marker + m_line.drain(100)));
             return marker == m_p.lastMarker;
         }
         throw SimFailure(SimFailure::Mismatch, rec + ": the record did not end");
@@ -400,7 +436,7 @@ private:
     bool m_pendingClose = false;   // the host's pending record end is the closing code
 };
 
-} // namespace
+}   // namespace
 
 long runListExchange(SerialLine &line, const UnitOptions &options, const std::string &outPath)
 {
@@ -425,7 +461,8 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
 {
     std::unique_ptr<RecordWriter> out;
     if (!outPath.empty())
-        out = std::make_unique<RecordWriter>(outPath, std::vector<std::string>{"item", "index", "sent", "echo", "answer"});
+        out = std::make_unique<RecordWriter>(outPath,
+                                             std::vector<std::string>{"item", "index", "sent", "echo", "answer"});
     const auto t0 = std::chrono::steady_clock::now();
     LineWriter writer(line, o);
     int wrongAnswers = 0;
@@ -463,14 +500,15 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
                 // Not its echo (another exchange answering, say): the unit has lost the host and
                 // goes on as after silence.
                 ++unanswered;
-                std::fprintf(o.progress, "%s instead of the echo of %s: going on\n", quoted(echo + line.drain(100)).c_str(),
-                             where.c_str());
+                std::fprintf(o.progress, "%s instead of the echo of %s: going on\n",
+                             quoted(echo + line.drain(100)).c_str(), where.c_str());
                 std::fflush(o.progress);
                 return false;
             }
             if (echo != expectedEcho)
-                throw SimFailure(SimFailure::Mismatch, "echo of " + where + ": expected " + quoted(expectedEcho)
-                                                           + ", received " + quoted(echo + line.drain(100)));
+                throw SimFailure(SimFailure::Mismatch,
+                                 "echo of " + where + ": expected " + quoted(expectedEcho) + ", received "
+                                     + quoted(echo + line.drain(100)));
             if (kind == "candidate" && index == o.dropLineAt) {
                 std::fprintf(o.progress, "the line vanishes after the echo of %s\n", where.c_str());
                 std::fflush(o.progress);

@@ -11,10 +11,10 @@
 // What the unit does and which faults it injects.
 struct UnitOptions
 {
-    std::string mode = "voters";      // voters, candidates or results
-    long records = -1;                // stop after this many records; -1: until the last marker
-    int timeoutMs = 10000;            // for every answer of the host
-    int lingerMs = 300;               // quiet time checked after the last answer
+    std::string mode = "voters";   // voters, candidates or results
+    long records = -1;             // stop after this many records; -1: until the last marker
+    int timeoutMs = 10000;         // for every answer of the host
+    int lingerMs = 300;            // quiet time checked after the last answer
     bool splitBytes = false;
     int splitPauseUs = 300;
     bool crlf = false;
@@ -22,10 +22,10 @@ struct UnitOptions
     bool wrongEcho = false;
     bool dropLastSpace = false;
     bool repeat04 = false;
-    bool zeroCAfterZeroB = false;     // voters: "$0B", then "$0C" with its echo, then "$0B" again
-    bool endOnOther = false;          // closing request, then "$04" whose echo ends the record
+    bool zeroCAfterZeroB = false;   // voters: "$0B", then "$0C" with its echo, then "$0B" again
+    bool endOnOther = false;        // closing request, then "$04" whose echo ends the record
     bool demo = false;
-    long stallAfter = -1;             // after this many records, ask a few codes and then wait forever
+    long stallAfter = -1;   // after this many records, ask a few codes and then wait forever
 
     // Results collection.
     std::string startLine = "$R";
@@ -36,11 +36,11 @@ struct UnitOptions
     long stopAfter = -1;
     bool hasCountText = false;
     std::string countText;
-    int continueAfterSilenceMs = -1;  // no echo within this time: go on with the next text
-    long dropLineAt = -1;             // after the echo of this candidate the line vanishes and comes back
-    bool startOnStdin = false;        // wait for a line on standard input before the start line
+    int continueAfterSilenceMs = -1;   // no echo within this time: go on with the next text
+    long dropLineAt = -1;              // after the echo of this candidate the line vanishes and comes back
+    bool startOnStdin = false;         // wait for a line on standard input before the start line
 
-    std::FILE *progress = stdout;     // demo progress and notes (stderr when stdout is the line)
+    std::FILE *progress = stdout;   // demo progress and notes (stderr when stdout is the line)
 };
 
 // The booth unit loading a voter or candidate list: asks every code of the profile once per record,

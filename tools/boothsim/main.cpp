@@ -103,7 +103,7 @@ std::vector<std::pair<std::string, std::string>> parseCounts(const std::string &
     return out;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -120,39 +120,76 @@ int main(int argc, char *argv[])
                 usage(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--device") device = value();
-        else if (a == "--pty-link") ptyLink = value();
-        else if (a == "--mode") o.mode = value();
-        else if (a == "--out") outPath = value();
-        else if (a == "--records") o.records = number(a, value());
-        else if (a == "--timeout") { o.timeoutMs = int(number(a, value()) * 1000); haveTimeout = true; }
-        else if (a == "--baud") baud = int(number(a, value()));
-        else if (a == "--pace") pace = int(number(a, value()));
-        else if (a == "--linger-ms") o.lingerMs = int(number(a, value()));
-        else if (a == "--wrong-echo") o.wrongEcho = true;
-        else if (a == "--drop-last-space") o.dropLastSpace = true;
-        else if (a == "--split-bytes") o.splitBytes = true;
-        else if (a == "--split-pause-us") o.splitPauseUs = int(number(a, value()));
-        else if (a == "--crlf") o.crlf = true;
-        else if (a == "--backspaces") o.backspaces = true;
-        else if (a == "--repeat-04") o.repeat04 = true;
-        else if (a == "--0c-after-0b") o.zeroCAfterZeroB = true;
-        else if (a == "--end-on-other") o.endOnOther = true;
-        else if (a == "--stall-after") o.stallAfter = number(a, value());
-        else if (a == "--demo") o.demo = true;
-        else if (a == "--booth") o.booth = value();
-        else if (a == "--counts") o.counts = parseCounts(value());
-        else if (a == "--start-line") o.startLine = value();
-        else if (a == "--start-pause-ms") o.startPauseMs = int(number(a, value()));
-        else if (a == "--wrong-ack") o.wrongAck = true;
-        else if (a == "--stop-after") o.stopAfter = number(a, value());
-        else if (a == "--count-text") { o.countText = value(); o.hasCountText = true; }
-        else if (a == "--continue-after-silence") o.continueAfterSilenceMs = int(number(a, value()));
-        else if (a == "--drop-line-at") o.dropLineAt = number(a, value());
-        else if (a == "--start-on-stdin") o.startOnStdin = true;
-        else if (a == "--help" || a == "-h") { std::cout << kUsage; return 0; }
-        else if (a == "--version" || a == "-v") { std::cout << "kt-boothsim " KT_VERSION "\n"; return 0; }
-        else usage("unknown option " + a);
+        if (a == "--device")
+            device = value();
+        else if (a == "--pty-link")
+            ptyLink = value();
+        else if (a == "--mode")
+            o.mode = value();
+        else if (a == "--out")
+            outPath = value();
+        else if (a == "--records")
+            o.records = number(a, value());
+        else if (a == "--timeout") {
+            o.timeoutMs = int(number(a, value()) * 1000);
+            haveTimeout = true;
+        } else if (a == "--baud")
+            baud = int(number(a, value()));
+        else if (a == "--pace")
+            pace = int(number(a, value()));
+        else if (a == "--linger-ms")
+            o.lingerMs = int(number(a, value()));
+        else if (a == "--wrong-echo")
+            o.wrongEcho = true;
+        else if (a == "--drop-last-space")
+            o.dropLastSpace = true;
+        else if (a == "--split-bytes")
+            o.splitBytes = true;
+        else if (a == "--split-pause-us")
+            o.splitPauseUs = int(number(a, value()));
+        else if (a == "--crlf")
+            o.crlf = true;
+        else if (a == "--backspaces")
+            o.backspaces = true;
+        else if (a == "--repeat-04")
+            o.repeat04 = true;
+        else if (a == "--0c-after-0b")
+            o.zeroCAfterZeroB = true;
+        else if (a == "--end-on-other")
+            o.endOnOther = true;
+        else if (a == "--stall-after")
+            o.stallAfter = number(a, value());
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--booth")
+            o.booth = value();
+        else if (a == "--counts")
+            o.counts = parseCounts(value());
+        else if (a == "--start-line")
+            o.startLine = value();
+        else if (a == "--start-pause-ms")
+            o.startPauseMs = int(number(a, value()));
+        else if (a == "--wrong-ack")
+            o.wrongAck = true;
+        else if (a == "--stop-after")
+            o.stopAfter = number(a, value());
+        else if (a == "--count-text") {
+            o.countText = value();
+            o.hasCountText = true;
+        } else if (a == "--continue-after-silence")
+            o.continueAfterSilenceMs = int(number(a, value()));
+        else if (a == "--drop-line-at")
+            o.dropLineAt = number(a, value());
+        else if (a == "--start-on-stdin")
+            o.startOnStdin = true;
+        else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--version" || a == "-v") {
+            std::cout << "kt-boothsim " KT_VERSION "\n";
+            return 0;
+        } else
+            usage("unknown option " + a);
     }
     if (device.empty() == ptyLink.empty())
         usage("give one of --device and --pty-link");
@@ -179,7 +216,7 @@ int main(int argc, char *argv[])
     if (device == "-")
         o.progress = stderr;   // standard output is the line
     if (o.demo && !haveTimeout)
-        o.timeoutMs = 2000;    // retry soon while the host is not ready yet
+        o.timeoutMs = 2000;   // retry soon while the host is not ready yet
 
     try {
         SerialLine line = ptyLink.empty() ? SerialLine::openDevice(device, baud) : SerialLine::createPty(ptyLink);

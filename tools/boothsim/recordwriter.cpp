@@ -43,7 +43,7 @@ bool endsWith(const std::string &s, const std::string &tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-} // namespace
+}   // namespace
 
 RecordWriter::RecordWriter(const std::string &path, std::vector<std::string> columns)
     : m_json(endsWith(path, ".json")), m_columns(std::move(columns))

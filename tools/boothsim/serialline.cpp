@@ -63,7 +63,7 @@ void setNonBlocking(int fd)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-} // namespace
+}   // namespace
 
 std::string quoted(const std::string &bytes)
 {
@@ -139,7 +139,8 @@ SerialLine SerialLine::createPty(const std::string &linkPath)
 void SerialLine::replacePty()
 {
     if (m_link.empty())
-        throw SimFailure(SimFailure::Device, "only a pseudo-terminal of the simulator's own (--pty-link) can be dropped");
+        throw SimFailure(SimFailure::Device,
+                         "only a pseudo-terminal of the simulator's own (--pty-link) can be dropped");
     ::close(m_in);
     if (m_keepSlave >= 0)
         ::close(m_keepSlave);
@@ -155,10 +156,9 @@ void SerialLine::replacePty()
 }
 
 SerialLine::SerialLine(SerialLine &&o) noexcept
-    : m_in(o.m_in), m_out(o.m_out), m_keepSlave(o.m_keepSlave), m_ownsFds(o.m_ownsFds),
-      m_split(o.m_split), m_pauseUs(o.m_pauseUs), m_slot(o.m_slot), m_outClock(o.m_outClock),
-      m_inClock(o.m_inClock), m_chunkTime(o.m_chunkTime), m_link(std::move(o.m_link)), m_buf(std::move(o.m_buf)),
-      m_pos(o.m_pos)
+    : m_in(o.m_in), m_out(o.m_out), m_keepSlave(o.m_keepSlave), m_ownsFds(o.m_ownsFds), m_split(o.m_split),
+      m_pauseUs(o.m_pauseUs), m_slot(o.m_slot), m_outClock(o.m_outClock), m_inClock(o.m_inClock),
+      m_chunkTime(o.m_chunkTime), m_link(std::move(o.m_link)), m_buf(std::move(o.m_buf)), m_pos(o.m_pos)
 {
     o.m_in = o.m_out = o.m_keepSlave = -1;
     o.m_link.clear();
@@ -304,8 +304,7 @@ char SerialLine::readByte(int timeoutMs, const std::string &what)
         return m_buf[m_pos++];
     case Fill::Timeout:
         throw SimFailure(SimFailure::Timeout, "no answer within " + std::to_string(timeoutMs) + " ms: " + what);
-    case Fill::Closed:
-        break;
+    case Fill::Closed: break;
     }
     throw SimFailure(SimFailure::Device, "the line closed: " + what);
 }
@@ -322,8 +321,9 @@ std::string SerialLine::readLine(int timeoutMs, const std::string &what, std::si
     } catch (const SimFailure &f) {
         throw SimFailure(f.kind, std::string(f.what()) + "; received so far " + quoted(out));
     }
-    throw SimFailure(SimFailure::Mismatch, what + ": no CR within " + std::to_string(maxLength)
-                                               + " bytes; received " + quoted(out.substr(0, 200)));
+    throw SimFailure(SimFailure::Mismatch,
+                     what + ": no CR within " + std::to_string(maxLength) + " bytes; received "
+                         + quoted(out.substr(0, 200)));
 }
 
 std::string SerialLine::readExact(std::size_t n, int timeoutMs, const std::string &what)

@@ -10,7 +10,11 @@
 class SimFailure : public std::runtime_error
 {
 public:
-    enum Kind { Mismatch = 1, Timeout = 3, Device = 4 };
+    enum Kind {
+        Mismatch = 1,
+        Timeout = 3,
+        Device = 4
+    };
     SimFailure(Kind kind, const std::string &message) : std::runtime_error(message), kind(kind) {}
     Kind kind;
 };
@@ -77,7 +81,11 @@ public:
 
 private:
     SerialLine() = default;
-    enum class Fill { Data, Timeout, Closed };
+    enum class Fill {
+        Data,
+        Timeout,
+        Closed
+    };
     Fill fill(int timeoutMs);
 
     int m_in = -1;
@@ -87,9 +95,9 @@ private:
     bool m_split = false;
     int m_pauseUs = 0;
     std::chrono::nanoseconds m_slot{0};
-    std::chrono::steady_clock::time_point m_outClock{};   // end of the last byte written
-    std::chrono::steady_clock::time_point m_inClock{};    // arrival of the last byte taken
-    std::chrono::steady_clock::time_point m_chunkTime{};  // when the buffered chunk was read
+    std::chrono::steady_clock::time_point m_outClock{};    // end of the last byte written
+    std::chrono::steady_clock::time_point m_inClock{};     // arrival of the last byte taken
+    std::chrono::steady_clock::time_point m_chunkTime{};   // when the buffered chunk was read
     bool m_awaitingAnswer = false;
     std::chrono::steady_clock::time_point m_writeEnd{};
     std::vector<double> m_answerUs;

@@ -23,10 +23,21 @@
 
 namespace {
 
-enum Exit { Ok = 0, ProblemsFound = 1, Usage = 2, Failed = 3 };
+enum Exit {
+    Ok = 0,
+    ProblemsFound = 1,
+    Usage = 2,
+    Failed = 3
+};
 
-QTextStream &out() { return toolOut(); }
-QTextStream &err() { return toolErr(); }
+QTextStream &out()
+{
+    return toolOut();
+}
+QTextStream &err()
+{
+    return toolErr();
+}
 
 int fail(const QString &text, int code = Failed)
 {
@@ -34,7 +45,7 @@ int fail(const QString &text, int code = Failed)
     return code;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -80,8 +91,8 @@ int main(int argc, char *argv[])
         if (!ConnInfo::parse(parser.value(connInfoOption), &info, &error))
             return fail(QStringLiteral("--conninfo: ") + error, Usage);
     } else {
-        const SettingsStore store = parser.isSet(settingsOption) ? SettingsStore(parser.value(settingsOption))
-                                                                 : SettingsStore();
+        const SettingsStore store =
+            parser.isSet(settingsOption) ? SettingsStore(parser.value(settingsOption)) : SettingsStore();
         const CentralSettings settings = CentralSettings::load(store);
         if (!settings.enabled())
             return fail(QStringLiteral("no server: give --conninfo, or set [Central] Host in %1").arg(store.filePath()),

@@ -22,13 +22,28 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Imports FILE (delimited text, or an Access .mdb/.accdb database) into a table of the election database."));
-    const QCommandLineOption tableOpt(QStringLiteral("table"), QStringLiteral("The table to import into: VotersList, CandList or ResultsList."), QStringLiteral("name"));
-    const QCommandLineOption appendOpt(QStringLiteral("append"), QStringLiteral("Append to the table's rows (default: replace them)."));
-    const QCommandLineOption mappingOpt(QStringLiteral("mapping"), QStringLiteral("Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first)."), QStringLiteral("pairs"));
-    const QCommandLineOption sourceTableOpt(QStringLiteral("source-table"), QStringLiteral("The table of an Access database to read (default: its first)."), QStringLiteral("name"));
-    const QCommandLineOption databaseOpt(QStringLiteral("database"), QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("file"), ElectionDatabase::defaultFileName());
-    const QCommandLineOption delimiterOpt(QStringLiteral("delimiter"), QStringLiteral("comma, semicolon or tab (default: detected)."), QStringLiteral("name"));
-    const QCommandLineOption encodingOpt(QStringLiteral("encoding"), QStringLiteral("utf-8 or windows-1252 (default: detected)."), QStringLiteral("name"));
+    const QCommandLineOption tableOpt(QStringLiteral("table"),
+                                      QStringLiteral("The table to import into: VotersList, CandList or ResultsList."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption appendOpt(QStringLiteral("append"),
+                                       QStringLiteral("Append to the table's rows (default: replace them)."));
+    const QCommandLineOption mappingOpt(
+        QStringLiteral("mapping"),
+        QStringLiteral("Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first)."),
+        QStringLiteral("pairs"));
+    const QCommandLineOption sourceTableOpt(
+        QStringLiteral("source-table"), QStringLiteral("The table of an Access database to read (default: its first)."),
+        QStringLiteral("name"));
+    const QCommandLineOption databaseOpt(
+        QStringLiteral("database"),
+        QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("file"),
+        ElectionDatabase::defaultFileName());
+    const QCommandLineOption delimiterOpt(QStringLiteral("delimiter"),
+                                          QStringLiteral("comma, semicolon or tab (default: detected)."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption encodingOpt(QStringLiteral("encoding"),
+                                         QStringLiteral("utf-8 or windows-1252 (default: detected)."),
+                                         QStringLiteral("name"));
     parser.addOptions({tableOpt, appendOpt, mappingOpt, sourceTableOpt, databaseOpt, delimiterOpt, encodingOpt});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to import."));
     processToolCommandLine(parser, app);
@@ -42,7 +57,8 @@ int main(int argc, char *argv[])
     if (parser.positionalArguments().size() != 1)
         return usage(QStringLiteral("give exactly one FILE to import (--help lists the options)"));
     if (!parser.isSet(tableOpt) || !ImportTargets::tableNames().contains(parser.value(tableOpt)))
-        return usage(QStringLiteral("--table must be one of %1").arg(ImportTargets::tableNames().join(QLatin1String(", "))));
+        return usage(
+            QStringLiteral("--table must be one of %1").arg(ImportTargets::tableNames().join(QLatin1String(", "))));
 
     ImportRequest request;
     request.databasePath = parser.value(databaseOpt);
@@ -50,7 +66,8 @@ int main(int argc, char *argv[])
     request.mode = parser.isSet(appendOpt) ? BulkWriter::Mode::Append : BulkWriter::Mode::Replace;
     const QString file = parser.positionalArguments().constFirst();
     if (!QFileInfo(request.databasePath).isFile())
-        return usage(QStringLiteral("%1: the election database does not exist").arg(QDir::toNativeSeparators(request.databasePath)));
+        return usage(QStringLiteral("%1: the election database does not exist")
+                         .arg(QDir::toNativeSeparators(request.databasePath)));
     try {
         request.source = SourceSpec::detect(file);
     } catch (const OperationError &e) {
@@ -61,16 +78,23 @@ int main(int argc, char *argv[])
         request.source.accessTable = parser.value(sourceTableOpt);
     if (parser.isSet(delimiterOpt)) {
         const QString d = parser.value(delimiterOpt).toLower();
-        if (d == QLatin1String("comma")) request.source.csv.delimiter = ',';
-        else if (d == QLatin1String("semicolon")) request.source.csv.delimiter = ';';
-        else if (d == QLatin1String("tab")) request.source.csv.delimiter = '\t';
-        else return usage(QStringLiteral("--delimiter must be comma, semicolon or tab"));
+        if (d == QLatin1String("comma"))
+            request.source.csv.delimiter = ',';
+        else if (d == QLatin1String("semicolon"))
+            request.source.csv.delimiter = ';';
+        else if (d == QLatin1String("tab"))
+            request.source.csv.delimiter = '\t';
+        else
+            return usage(QStringLiteral("--delimiter must be comma, semicolon or tab"));
     }
     if (parser.isSet(encodingOpt)) {
         const QString e = parser.value(encodingOpt).toLower();
-        if (e == QLatin1String("utf-8") || e == QLatin1String("utf8")) request.source.csv.encoding = TextEncoding::Utf8;
-        else if (e == QLatin1String("windows-1252") || e == QLatin1String("cp1252")) request.source.csv.encoding = TextEncoding::Windows1252;
-        else return usage(QStringLiteral("--encoding must be utf-8 or windows-1252"));
+        if (e == QLatin1String("utf-8") || e == QLatin1String("utf8"))
+            request.source.csv.encoding = TextEncoding::Utf8;
+        else if (e == QLatin1String("windows-1252") || e == QLatin1String("cp1252"))
+            request.source.csv.encoding = TextEncoding::Windows1252;
+        else
+            return usage(QStringLiteral("--encoding must be utf-8 or windows-1252"));
     }
     if (parser.isSet(mappingOpt)) {
         QStringList columns;

@@ -25,9 +25,15 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the results report (PDF) or the results as CSV."));
-    const QCommandLineOption pdfOpt(QStringLiteral("pdf"), QStringLiteral("Write the report as PDF to FILE (the default, as results-report.pdf)."), QStringLiteral("FILE"));
-    const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("Write the results as CSV to FILE."), QStringLiteral("FILE"));
-    const QCommandLineOption databaseOpt(QStringLiteral("database"), QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("FILE"), ElectionDatabase::defaultFileName());
+    const QCommandLineOption pdfOpt(
+        QStringLiteral("pdf"), QStringLiteral("Write the report as PDF to FILE (the default, as results-report.pdf)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("Write the results as CSV to FILE."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption databaseOpt(
+        QStringLiteral("database"),
+        QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("FILE"),
+        ElectionDatabase::defaultFileName());
     parser.addOptions({pdfOpt, csvOpt, databaseOpt});
     processToolCommandLine(parser, app);
 
@@ -45,7 +51,8 @@ int main(int argc, char *argv[])
         const ResultsReport report = ResultsReport::build(ResultsReadout::read(parser.value(databaseOpt)));
         if (parser.isSet(csvOpt)) {
             report.saveCsv(parser.value(csvOpt));
-            out << "Wrote " << QDir::toNativeSeparators(parser.value(csvOpt)) << ": " << report.csvRows().size() - 1 << " results.\n";
+            out << "Wrote " << QDir::toNativeSeparators(parser.value(csvOpt)) << ": " << report.csvRows().size() - 1
+                << " results.\n";
         } else {
             const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
             ReportDocument(report).writePdf(pdf);

@@ -14,13 +14,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kt-make-sample-db"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("The database file to write."),
                                     QStringLiteral("path"), QStringLiteral("election1.mdb"));
-    const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."), QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption candOpt(QStringLiteral("candidates"), QStringLiteral("Number of candidates."), QStringLiteral("n"), QStringLiteral("8"));
-    const QCommandLineOption boothsOpt(QStringLiteral("booths"), QStringLiteral("Number of booths."), QStringLiteral("n"), QStringLiteral("12"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated data."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."),
+                                       QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption candOpt(QStringLiteral("candidates"), QStringLiteral("Number of candidates."),
+                                     QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption boothsOpt(QStringLiteral("booths"), QStringLiteral("Number of booths."),
+                                       QStringLiteral("n"), QStringLiteral("12"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated data."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("Replace the file if it exists."));
     parser.addOptions({outOpt, votersOpt, candOpt, boothsOpt, seedOpt, forceOpt});
     processToolCommandLine(parser, app);
@@ -36,7 +41,8 @@ int main(int argc, char *argv[])
         bool ok = false;
         *value = parser.value(opt).toLongLong(&ok);
         if (!ok || *value < 0 || *value > max) {
-            err << "kt-make-sample-db: --" << opt.names().constFirst() << " wants a whole number from 0 to " << max << "\n";
+            err << "kt-make-sample-db: --" << opt.names().constFirst() << " wants a whole number from 0 to " << max
+                << "\n";
             return false;
         }
         return true;
@@ -61,14 +67,11 @@ int main(int argc, char *argv[])
     case SampleResult::AlreadyExists:
         out << path << " already exists and was left as it is (--force replaces it).\n";
         return 0;
-    case SampleResult::Failed:
-        err << "kt-make-sample-db: " << error << "\n";
-        return 1;
-    case SampleResult::Written:
-        break;
+    case SampleResult::Failed: err << "kt-make-sample-db: " << error << "\n"; return 1;
+    case SampleResult::Written: break;
     }
-    out << "Wrote " << path << ": " << opts.voters << " voters, " << opts.candidates << " candidates, "
-        << opts.booths << " booths, " << qlonglong(opts.booths) * opts.candidates << " result rows, "
-        << QFileInfo(path).size() << " bytes, in " << timer.elapsed() << " ms.\n";
+    out << "Wrote " << path << ": " << opts.voters << " voters, " << opts.candidates << " candidates, " << opts.booths
+        << " booths, " << qlonglong(opts.booths) * opts.candidates << " result rows, " << QFileInfo(path).size()
+        << " bytes, in " << timer.elapsed() << " ms.\n";
     return 0;
 }

@@ -19,36 +19,35 @@
 namespace {
 
 const char *const maleNames[] = {
-    "Anil", "Ramesh", "Suresh", "Mahesh", "Rajesh", "Vijay", "Sanjay", "Prakash", "Ravi", "Kiran",
-    "Arjun", "Rahul", "Amit", "Sunil", "Ganesh", "Venkatesh", "Srinivas", "Manoj", "Deepak", "Harish",
-    "Naveen", "Praveen", "Sachin", "Ajay", "Mohan", "Gopal", "Krishna", "Murali", "Balaji", "Raghu",
-    "Imran", "Salim", "Joseph", "Thomas", "Gurpreet", "Harjit", "Debashis", "Subhash", "Pranab", "Nitin"};
-const char *const femaleNames[] = {
-    "Anita", "Sunita", "Kavita", "Lakshmi", "Priya", "Deepa", "Meena", "Radha", "Sita", "Geeta",
-    "Rekha", "Asha", "Usha", "Pooja", "Neha", "Swati", "Shalini", "Divya", "Anjali", "Sarita",
-    "Savitri", "Padma", "Jyoti", "Nirmala", "Kamala", "Fatima", "Ayesha", "Mary", "Harpreet", "Manjula",
-    "Vasanthi", "Bhavana", "Sujata", "Rupa", "Shobha"};
+    "Anil",   "Ramesh",  "Suresh", "Mahesh", "Rajesh",   "Vijay",     "Sanjay",   "Prakash", "Ravi",   "Kiran",
+    "Arjun",  "Rahul",   "Amit",   "Sunil",  "Ganesh",   "Venkatesh", "Srinivas", "Manoj",   "Deepak", "Harish",
+    "Naveen", "Praveen", "Sachin", "Ajay",   "Mohan",    "Gopal",     "Krishna",  "Murali",  "Balaji", "Raghu",
+    "Imran",  "Salim",   "Joseph", "Thomas", "Gurpreet", "Harjit",    "Debashis", "Subhash", "Pranab", "Nitin"};
+const char *const femaleNames[] = {"Anita",    "Sunita",  "Kavita",   "Lakshmi", "Priya",  "Deepa",  "Meena",
+                                   "Radha",    "Sita",    "Geeta",    "Rekha",   "Asha",   "Usha",   "Pooja",
+                                   "Neha",     "Swati",   "Shalini",  "Divya",   "Anjali", "Sarita", "Savitri",
+                                   "Padma",    "Jyoti",   "Nirmala",  "Kamala",  "Fatima", "Ayesha", "Mary",
+                                   "Harpreet", "Manjula", "Vasanthi", "Bhavana", "Sujata", "Rupa",   "Shobha"};
 const char *const lastNames[] = {
-    "Patil", "Deshmukh", "Kulkarni", "Joshi", "Sharma", "Verma", "Gupta", "Singh", "Yadav", "Reddy",
-    "Naidu", "Rao", "Iyer", "Iyengar", "Nair", "Menon", "Pillai", "Das", "Ghosh", "Banerjee",
-    "Chatterjee", "Mukherjee", "Sen", "Bose", "Patel", "Shah", "Mehta", "Desai", "Jadhav", "Pawar",
-    "Shinde", "Gowda", "Hegde", "Shetty", "Kamath", "Khan", "Sheikh", "Fernandes", "D'Souza", "Gill",
-    "Sandhu", "Mishra", "Tiwari", "Pandey", "Choudhary"};
-const char *const cities[] = {
-    "Pune", "Nashik", "Nagpur", "Kolhapur", "Mysuru", "Hubballi", "Belagavi", "Madurai", "Salem",
-    "Vijayawada", "Guntur", "Warangal", "Kochi", "Thrissur", "Indore", "Bhopal", "Jaipur", "Udaipur",
-    "Lucknow", "Kanpur", "Patna", "Ranchi", "Guwahati", "Cuttack", "Coimbatore", "Nellore", "Visakhapatnam"};
-const char *const streets[] = {
-    "Gandhi Road", "Nehru Nagar", "Station Road", "MG Road", "Shivaji Chowk", "Tilak Road",
-    "Main Bazaar", "Temple Street", "Market Road", "Lake View Road", "Ambedkar Colony", "Subhash Marg",
-    "Church Street", "College Road", "Rajiv Nagar", "Indira Colony", "Azad Nagar", "Patel Chowk"};
-const char *const localities[] = {
-    "Near Bus Stand", "Opp. Post Office", "Behind Ram Mandir", "Near Water Tank", "Ward Office Lane",
-    "Opp. Govt School", "Near Railway Gate", "Behind Masjid", "Near Panchayat", "Old Town", "New Colony",
-    "Near Church", "Opp. Bank"};
-const char *const symbolCodes[] = {
-    "LAMP", "KITE", "BOAT", "DRUM", "STAR", "BELL", "TREE", "WHEEL", "KEY", "CUP", "FAN", "CLOCK",
-    "BOOK", "PEN", "LADDER", "TRUMPET"};
+    "Patil",  "Deshmukh",  "Kulkarni",   "Joshi",     "Sharma",  "Verma",  "Gupta",  "Singh",  "Yadav",
+    "Reddy",  "Naidu",     "Rao",        "Iyer",      "Iyengar", "Nair",   "Menon",  "Pillai", "Das",
+    "Ghosh",  "Banerjee",  "Chatterjee", "Mukherjee", "Sen",     "Bose",   "Patel",  "Shah",   "Mehta",
+    "Desai",  "Jadhav",    "Pawar",      "Shinde",    "Gowda",   "Hegde",  "Shetty", "Kamath", "Khan",
+    "Sheikh", "Fernandes", "D'Souza",    "Gill",      "Sandhu",  "Mishra", "Tiwari", "Pandey", "Choudhary"};
+const char *const cities[] = {"Pune",    "Nashik",   "Nagpur",     "Kolhapur",   "Mysuru",   "Hubballi",     "Belagavi",
+                              "Madurai", "Salem",    "Vijayawada", "Guntur",     "Warangal", "Kochi",        "Thrissur",
+                              "Indore",  "Bhopal",   "Jaipur",     "Udaipur",    "Lucknow",  "Kanpur",       "Patna",
+                              "Ranchi",  "Guwahati", "Cuttack",    "Coimbatore", "Nellore",  "Visakhapatnam"};
+const char *const streets[] = {"Gandhi Road",     "Nehru Nagar",  "Station Road",  "MG Road",      "Shivaji Chowk",
+                               "Tilak Road",      "Main Bazaar",  "Temple Street", "Market Road",  "Lake View Road",
+                               "Ambedkar Colony", "Subhash Marg", "Church Street", "College Road", "Rajiv Nagar",
+                               "Indira Colony",   "Azad Nagar",   "Patel Chowk"};
+const char *const localities[] = {"Near Bus Stand",   "Opp. Post Office", "Behind Ram Mandir", "Near Water Tank",
+                                  "Ward Office Lane", "Opp. Govt School", "Near Railway Gate", "Behind Masjid",
+                                  "Near Panchayat",   "Old Town",         "New Colony",        "Near Church",
+                                  "Opp. Bank"};
+const char *const symbolCodes[] = {"LAMP", "KITE", "BOAT", "DRUM",  "STAR", "BELL", "TREE",   "WHEEL",
+                                   "KEY",  "CUP",  "FAN",  "CLOCK", "BOOK", "PEN",  "LADDER", "TRUMPET"};
 
 // The day the ages are counted on, fixed so that the output depends on the seed alone.
 const QDate referenceDate(2024, 1, 1);
@@ -60,8 +59,7 @@ public:
 
     int below(int n) { return int(m_rng() % quint32(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-    template <size_t N>
-    QString pick(const char *const (&list)[N]) { return QString::fromLatin1(list[below(int(N))]); }
+    template <size_t N> QString pick(const char *const (&list)[N]) { return QString::fromLatin1(list[below(int(N))]); }
 
     // A date of birth, "dd/mm/yyyy", for someone of this age on the reference date.
     QString dobFor(int age)
@@ -73,7 +71,12 @@ public:
     {
         switch (below(3)) {
         case 0: return QStringLiteral("%1, %2").arg(between(1, 250)).arg(pick(streets));
-        case 1: return QStringLiteral("%1-%2-%3, %4").arg(between(1, 12)).arg(between(1, 9)).arg(between(1, 400)).arg(pick(streets));
+        case 1:
+            return QStringLiteral("%1-%2-%3, %4")
+                .arg(between(1, 12))
+                .arg(between(1, 9))
+                .arg(between(1, 400))
+                .arg(pick(streets));
         default: return QStringLiteral("Flat %1, %2").arg(between(1, 40)).arg(pick(streets));
         }
     }
@@ -149,7 +152,8 @@ private:
             switch (row) {
             case SampleRows::Ordinary:
                 ward = 7;
-                p = Person{QStringLiteral("Anil"), QStringLiteral("Ramesh"), QStringLiteral("Patil"), QStringLiteral("M"), 42};
+                p = Person{QStringLiteral("Anil"), QStringLiteral("Ramesh"), QStringLiteral("Patil"),
+                           QStringLiteral("M"), 42};
                 dob = QStringLiteral("14/03/1981");
                 addr1 = QStringLiteral("14, Shivaji Nagar");
                 addr2 = QStringLiteral("Near Bus Stand, 411005");
@@ -176,16 +180,12 @@ private:
                 addr1 = QStringLiteral("Flat 1204, Tower C, Prestige Lakeside Habitat");
                 addr2 = QStringLiteral("Varthur Main Road, Whitefield, Bengaluru 560087");
                 break;
-            case SampleRows::EmptyMiddleName:
-                p.mname = QString(QLatin1String(""));
-                break;
-            case SampleRows::NullValue:
-                p.mname = QVariant(QMetaType::fromType<QString>());
-                break;
-            default:
-                break;
+            case SampleRows::EmptyMiddleName: p.mname = QString(QLatin1String("")); break;
+            case SampleRows::NullValue: p.mname = QVariant(QMetaType::fromType<QString>()); break;
+            default: break;
             }
-            writer.insertVariants({ward, boothNo, city, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2});
+            writer.insertVariants(
+                {ward, boothNo, city, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2});
         }
     }
 
@@ -221,14 +221,9 @@ private:
                 addr2 = QStringLiteral("Varthur Main Road, Whitefield, Bengaluru 560087");
                 code = QStringLiteral("INDEPENDENT-SEWING-MACHINE");
                 break;
-            case SampleRows::EmptyMiddleName:
-                p.mname = QString(QLatin1String(""));
-                break;
-            case SampleRows::NullValue:
-                addr2 = QVariant(QMetaType::fromType<QString>());
-                break;
-            default:
-                break;
+            case SampleRows::EmptyMiddleName: p.mname = QString(QLatin1String("")); break;
+            case SampleRows::NullValue: addr2 = QVariant(QMetaType::fromType<QString>()); break;
+            default: break;
             }
             m_candidateNumbers.push_back(slNo.toInt());
             writer.insertVariants({wardNo, slNo, p.fname, p.mname, p.lname, p.sex, p.age, dob, addr1, addr2, code});
@@ -270,7 +265,7 @@ bool syncFile(const QString &path)
 #endif
 }
 
-} // namespace
+}   // namespace
 
 SampleResult writeSampleDatabase(const QString &path, const SampleOptions &opts, QString *error)
 {

@@ -28,9 +28,13 @@ constexpr int ExactWidth = 2;
 constexpr int OverWidth = 3;
 constexpr int EmptyMiddleName = 4;
 constexpr int NullValue = 5;
-} // namespace SampleRows
+}   // namespace SampleRows
 
-enum class SampleResult { Written, AlreadyExists, Failed };
+enum class SampleResult {
+    Written,
+    AlreadyExists,
+    Failed
+};
 
 // Builds the file under a temporary name beside the target and renames it into place, so a failed
 // run never leaves a half-written database under the real name. An existing file is replaced only

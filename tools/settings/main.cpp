@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Reads and writes values of Kestrun Terminal's settings store\n"
                        "(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;\n"
                        "each --get prints the value on a line of its own (a missing key prints an empty line)."));
-    const QCommandLineOption fileOpt(QStringLiteral("file"), QStringLiteral("Use this INI file instead of the user's store."),
+    const QCommandLineOption fileOpt(QStringLiteral("file"),
+                                     QStringLiteral("Use this INI file instead of the user's store."),
                                      QStringLiteral("ini"));
     const QCommandLineOption setOpt(QStringLiteral("set"), QStringLiteral("Write VALUE under SECTION/KEY."),
                                     QStringLiteral("section/key=value"));

@@ -33,7 +33,7 @@ AuditRecord fields(const char *kind, const QString &collection)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestAudit : public QObject
 {
@@ -81,9 +81,11 @@ void TestAudit::cleanTrailPasses()
 {
     const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(QStringLiteral("verify: the trail is intact and every audited count is the stored one")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("verify: the trail is intact and every audited count is the stored one")),
+             qPrintable(run.out));
     // The count never acknowledged is reported, so the booth is collected again.
-    QVERIFY2(run.out.contains(QStringLiteral("pending: booth 12, candidate 4: count 44 echoed, acknowledgement not recorded (row 5)")),
+    QVERIFY2(run.out.contains(QStringLiteral(
+                 "pending: booth 12, candidate 4: count 44 echoed, acknowledgement not recorded (row 5)")),
              qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("incomplete: booth 12:")), qPrintable(run.out));
 }
@@ -97,15 +99,14 @@ void TestAudit::tamperingIsNamed_data()
         << QStringList{"UPDATE ResultsList SET Votes = 99 WHERE Cand_No = 2"}
         << QStringList{"ResultsList booth 12, candidate 2: Votes is 99, but the last audited count is 22 (row 3)"};
     QTest::newRow("an audit row deleted")
-        << QStringList{"DELETE FROM ResultsAudit WHERE Seq = 3"}
-        << QStringList{"row 3 is missing (deleted)"};
-    QTest::newRow("an audit row changed")
-        << QStringList{"UPDATE ResultsAudit SET NewVotes = 23 WHERE Seq = 3"}
-        << QStringList{"row 3 was changed: its hash does not match its fields"};
-    QTest::newRow("two audit rows swapped")
-        << QStringList{"UPDATE ResultsAudit SET Seq = 100 WHERE Seq = 3", "UPDATE ResultsAudit SET Seq = 3 WHERE Seq = 4",
-                       "UPDATE ResultsAudit SET Seq = 4 WHERE Seq = 100"}
-        << QStringList{"row 3 was moved: it holds the fields of row 4", "row 4 was moved: it holds the fields of row 3"};
+        << QStringList{"DELETE FROM ResultsAudit WHERE Seq = 3"} << QStringList{"row 3 is missing (deleted)"};
+    QTest::newRow("an audit row changed") << QStringList{"UPDATE ResultsAudit SET NewVotes = 23 WHERE Seq = 3"}
+                                          << QStringList{"row 3 was changed: its hash does not match its fields"};
+    QTest::newRow("two audit rows swapped") << QStringList{"UPDATE ResultsAudit SET Seq = 100 WHERE Seq = 3",
+                                                           "UPDATE ResultsAudit SET Seq = 3 WHERE Seq = 4",
+                                                           "UPDATE ResultsAudit SET Seq = 4 WHERE Seq = 100"}
+                                            << QStringList{"row 3 was moved: it holds the fields of row 4",
+                                                           "row 4 was moved: it holds the fields of row 3"};
     // Edited with a hash that matches its new fields: the next row no longer links to it.
     QTest::newRow("an audit row changed and given a new hash")
         << QStringList{"rehash"}
@@ -113,7 +114,8 @@ void TestAudit::tamperingIsNamed_data()
                        "ResultsList booth 12, candidate 2: Votes is 22, but the last audited count is 23 (row 3)"};
     QTest::newRow("a count edited, then collected again")
         << QStringList{"UPDATE ResultsList SET Votes = 50 WHERE Cand_No = 1", "collect 1"}
-        << QStringList{"row 7: Votes of booth 12, candidate 1 was 50 before this count, but the trail last recorded 11 (row 2)"};
+        << QStringList{"row 7: Votes of booth 12, candidate 1 was 50 before this count, but the trail last recorded 11 "
+                       "(row 2)"};
 }
 
 void TestAudit::tamperingIsNamed()
@@ -127,13 +129,15 @@ void TestAudit::tamperingIsNamed()
         reader.close();
         row.newVotes = 23;
         row.hash = row.computeHash();
-        sql = QStringList{QStringLiteral("UPDATE ResultsAudit SET NewVotes = 23, Hash = '%1' WHERE Seq = 3").arg(QString::fromLatin1(row.hash))};
+        sql = QStringList{QStringLiteral("UPDATE ResultsAudit SET NewVotes = 23, Hash = '%1' WHERE Seq = 3")
+                              .arg(QString::fromLatin1(row.hash))};
     }
     if (sql.size() == 2 && sql[1] == QLatin1String("collect 1")) {
         runSql(db, {sql[0]});
         ResultsStore store(db);
         store.open();
-        store.storeCount(store.findCandidate(QStringLiteral("12"), QStringLiteral("1"))->rowid, 12, fields("count", QStringLiteral("B")));
+        store.storeCount(store.findCandidate(QStringLiteral("12"), QStringLiteral("1"))->rowid, 12,
+                         fields("count", QStringLiteral("B")));
         sql.clear();
     }
     runSql(db, sql);
@@ -150,7 +154,9 @@ void TestAudit::showPrintsTheTrail()
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines[0], QStringLiteral("Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash"));
+    QCOMPARE(lines[0],
+             QStringLiteral(
+                 "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash"));
     QVERIFY(lines[3].startsWith(QStringLiteral("3,")));
     QVERIFY2(lines[3].contains(QStringLiteral(",A,count,12,3,2,,22,/dev/ttyUSB0,,")), qPrintable(lines[3]));
 
@@ -170,7 +176,9 @@ void TestAudit::helpVersionAndUsage()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(QStringLiteral("kt-audit ")));
     QCOMPARE(audit({QStringLiteral("check")}).exitCode, 2);
-    QCOMPARE(audit({QStringLiteral("--db"), dir.filePath(QStringLiteral("absent.mdb")), QStringLiteral("verify")}).exitCode, 3);
+    QCOMPARE(
+        audit({QStringLiteral("--db"), dir.filePath(QStringLiteral("absent.mdb")), QStringLiteral("verify")}).exitCode,
+        3);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("absent.mdb"))));
 }
 

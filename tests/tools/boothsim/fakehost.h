@@ -12,7 +12,10 @@
 class FakeListHost
 {
 public:
-    enum class Kind { Voters, Candidates };
+    enum class Kind {
+        Voters,
+        Candidates
+    };
     struct Code
     {
         std::string code;
@@ -23,13 +26,12 @@ public:
     FakeListHost(Kind kind, std::vector<std::vector<std::string>> rows) : m_kind(kind), m_rows(std::move(rows))
     {
         if (kind == Kind::Voters)
-            m_codes = {{"$01", 0, 2}, {"$02", 1, 2}, {"$03", 2, 15}, {"$04", 3, 4}, {"$05", 4, 15},
-                       {"$06", 5, 15}, {"$07", 6, 15}, {"$08", 7, 1}, {"$09", 8, 3}, {"$0A", 9, 0},
+            m_codes = {{"$01", 0, 2},   {"$02", 1, 2},   {"$03", 2, 15},  {"$04", 3, 4},  {"$05", 4, 15},
+                       {"$06", 5, 15},  {"$07", 6, 15},  {"$08", 7, 1},   {"$09", 8, 3},  {"$0A", 9, 0},
                        {"$0B", 10, 27}, {"$0C", 11, 27}, {"$11", -1, -1}, {"$12", -2, -1}};
         else
-            m_codes = {{"$01", 0, 2}, {"$04", 1, 4}, {"$05", 2, 15}, {"$06", 3, 15}, {"$07", 4, 15},
-                       {"$08", 5, 1}, {"$09", 6, 3}, {"$0A", 7, 0}, {"$0B", 8, 29}, {"$0C", 9, 29},
-                       {"$0D", 10, 0}};
+            m_codes = {{"$01", 0, 2}, {"$04", 1, 4}, {"$05", 2, 15}, {"$06", 3, 15}, {"$07", 4, 15}, {"$08", 5, 1},
+                       {"$09", 6, 3}, {"$0A", 7, 0}, {"$0B", 8, 29}, {"$0C", 9, 29}, {"$0D", 10, 0}};
     }
 
     std::string seats, candidatesCount;
@@ -80,7 +82,9 @@ private:
                 continue;
             if (m_current >= m_rows.size())
                 return {};   // no record left: no answer
-            const std::string value = c.ordinal == -1 ? seats : c.ordinal == -2 ? candidatesCount : m_rows[m_current][std::size_t(c.ordinal)];
+            const std::string value = c.ordinal == -1 ? seats
+                : c.ordinal == -2                     ? candidatesCount
+                                                      : m_rows[m_current][std::size_t(c.ordinal)];
             std::string reply = "$" + value;
             const int pad = c.width > 0 ? c.width - int(value.size()) : c.width == -1 ? int(value.size()) : 0;
             reply.append(std::size_t(pad > 0 ? pad : 0), ' ');
@@ -144,7 +148,15 @@ public:
     }
 
 private:
-    enum State { Idle, Booth, BoothAnswer, Candidate, CandidateAnswer, Count, CountAnswer };
+    enum State {
+        Idle,
+        Booth,
+        BoothAnswer,
+        Candidate,
+        CandidateAnswer,
+        Count,
+        CountAnswer
+    };
 
     std::string echo(const std::string &e) { return mutateEcho ? mutateEcho(e) : e; }
 
@@ -153,13 +165,19 @@ private:
         const std::string bare = t.substr(0, t.size() - 1);
         switch (m_state) {
         case Idle: m_state = Booth; return {};
-        case Booth: booth = bare; m_state = BoothAnswer; return echo(t);
+        case Booth:
+            booth = bare;
+            m_state = BoothAnswer;
+            return echo(t);
         case BoothAnswer: m_state = t == "$OK\r" ? Candidate : Booth; return {};
-        case Candidate: m_candidate = bare; m_state = CandidateAnswer; return echo(t);
+        case Candidate:
+            m_candidate = bare;
+            m_state = CandidateAnswer;
+            return echo(t);
         case CandidateAnswer: m_state = t == "$OK\r" ? Count : Candidate; return {};
         case Count: {
-            const bool number = !bare.empty() && bare.size() <= 5 && bare.find_first_not_of("0123456789") == std::string::npos
-                                && std::stol(bare) <= 32767;
+            const bool number = !bare.empty() && bare.size() <= 5
+                && bare.find_first_not_of("0123456789") == std::string::npos && std::stol(bare) <= 32767;
             m_count = number ? int(std::stol(bare)) : -1;
             m_state = CountAnswer;
             return echo(number ? std::to_string(m_count) + "\r" : "?\r");

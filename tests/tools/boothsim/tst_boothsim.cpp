@@ -21,7 +21,16 @@
 
 namespace {
 
-enum class HostFault { None, PadShort, AckWrongEcho, CrAfterMarker, LengthRuleIgnored, Silent, LfAfterReply, CountEchoSpace };
+enum class HostFault {
+    None,
+    PadShort,
+    AckWrongEcho,
+    CrAfterMarker,
+    LengthRuleIgnored,
+    Silent,
+    LfAfterReply,
+    CountEchoSpace
+};
 
 struct Run
 {
@@ -107,17 +116,18 @@ void applyFault(FakeListHost &host, HostFault fault)
         };
         break;
     case HostFault::Silent:
-        host.mutateReply = [](const std::string &code, const std::string &r) { return code == "$03" ? std::string() : r; };
+        host.mutateReply = [](const std::string &code, const std::string &r) {
+            return code == "$03" ? std::string() : r;
+        };
         break;
     case HostFault::LfAfterReply:
         host.mutateReply = [](const std::string &code, const std::string &r) { return code == "$06" ? r + "\n" : r; };
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestBoothSim : public QObject
 {
@@ -143,24 +153,32 @@ void TestBoothSim::listExchange_data()
     QTest::newRow("voters") << true << QStringList{} << none << 0 << QString() << 1;
     QTest::newRow("candidates") << false << QStringList{} << none << 0 << QString() << 1;
     QTest::newRow("voters, every line fault at once")
-        << true << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04"}
+        << true
+        << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04"}
         << none << 0 << QString() << 2;
     QTest::newRow("candidates, every line fault at once")
-        << false << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04"}
+        << false
+        << QStringList{"--wrong-echo", "--drop-last-space", "--split-bytes", "--crlf", "--backspaces", "--repeat-04"}
         << none << 0 << QString() << 2;
-    QTest::newRow("voters, $0C after $0B") << true << QStringList{"--0c-after-0b", "--wrong-echo"} << none << 0 << QString() << 1;
-    QTest::newRow("voters, record ends at the echo of $04") << true << QStringList{"--end-on-other"} << none << 0 << QString() << 2;
-    QTest::newRow("candidates, record ends at the echo of $04") << false << QStringList{"--end-on-other"} << none << 0 << QString() << 2;
-    QTest::newRow("records limit") << true << QStringList{"--records", "2"} << none << 0 << QString("2 voter records") << 1;
+    QTest::newRow("voters, $0C after $0B")
+        << true << QStringList{"--0c-after-0b", "--wrong-echo"} << none << 0 << QString() << 1;
+    QTest::newRow("voters, record ends at the echo of $04")
+        << true << QStringList{"--end-on-other"} << none << 0 << QString() << 2;
+    QTest::newRow("candidates, record ends at the echo of $04")
+        << false << QStringList{"--end-on-other"} << none << 0 << QString() << 2;
+    QTest::newRow("records limit") << true << QStringList{"--records", "2"} << none << 0 << QString("2 voter records")
+                                   << 1;
 
     QTest::newRow("padding one short") << true << QStringList{} << int(HostFault::PadShort) << 1
                                        << QString("padded with spaces to 15 characters") << 1;
     QTest::newRow("wrong echo acknowledged") << true << QStringList{"--wrong-echo"} << int(HostFault::AckWrongEcho) << 1
                                              << QString(R"(expected "$NOK\r", received "$OK\r")") << 1;
-    QTest::newRow("missing space acknowledged") << false << QStringList{"--drop-last-space"} << int(HostFault::AckWrongEcho) << 1
-                                                << QString(R"(echo without its last space)") << 1;
-    QTest::newRow("CR after the last marker") << true << QStringList{} << int(HostFault::CrAfterMarker) << 1
-                                              << QString(R"(after the last acknowledgement: expected nothing, received "\r")") << 1;
+    QTest::newRow("missing space acknowledged")
+        << false << QStringList{"--drop-last-space"} << int(HostFault::AckWrongEcho) << 1
+        << QString(R"(echo without its last space)") << 1;
+    QTest::newRow("CR after the last marker")
+        << true << QStringList{} << int(HostFault::CrAfterMarker) << 1
+        << QString(R"(after the last acknowledgement: expected nothing, received "\r")") << 1;
     QTest::newRow("$11 without its spaces") << true << QStringList{} << int(HostFault::LengthRuleIgnored) << 1
                                             << QString("as many spaces as it has characters") << 1;
     QTest::newRow("line feed after a reply") << true << QStringList{} << int(HostFault::LfAfterReply) << 1
@@ -207,7 +225,8 @@ void TestBoothSim::recordsFiles()
         FakeListHost host(FakeListHost::Kind::Voters, voterRows());
         host.seats = "40";
         const QString csv = dir.filePath("voters.csv");
-        const Run run = serve(pty, {"--mode", "voters", "--out", csv}, [&](const std::string &c) { return host.feed(c); });
+        const Run run =
+            serve(pty, {"--mode", "voters", "--out", csv}, [&](const std::string &c) { return host.feed(c); });
         QCOMPARE(run.exitCode, 0);
         const auto table = readCsv(csv);
         QCOMPARE(table.size(), 4);
@@ -217,18 +236,19 @@ void TestBoothSim::recordsFiles()
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 12; ++c)
                 QCOMPARE(table[r + 1][c + 1], QString::fromStdString(rows[std::size_t(r)][std::size_t(c)]));
-        QCOMPARE(table[1][13], QString("40"));            // "$11"
-        QCOMPARE(table[1][14], QString(""));              // "$12" empty
-        QCOMPARE(table[2][15 + 4], QString("$Bartholomewsson"));         // exactly 15: no space
-        QCOMPARE(table[2][15 + 7], QString("$ "));                        // width 1, empty
-        QCOMPARE(table[1][15 + 12], QString("$40  "));                    // length rule
+        QCOMPARE(table[1][13], QString("40"));                     // "$11"
+        QCOMPARE(table[1][14], QString(""));                       // "$12" empty
+        QCOMPARE(table[2][15 + 4], QString("$Bartholomewsson"));   // exactly 15: no space
+        QCOMPARE(table[2][15 + 7], QString("$ "));                 // width 1, empty
+        QCOMPARE(table[1][15 + 12], QString("$40  "));             // length rule
         QCOMPARE(table[1][15 + 0], QString("$7 "));
     }
     {
         PtyPair pty;
         FakeListHost host(FakeListHost::Kind::Candidates, candidateRows());
         const QString json = dir.filePath("cand.json");
-        const Run run = serve(pty, {"--mode", "candidates", "--out", json}, [&](const std::string &c) { return host.feed(c); });
+        const Run run =
+            serve(pty, {"--mode", "candidates", "--out", json}, [&](const std::string &c) { return host.feed(c); });
         QCOMPARE(run.exitCode, 0);
         QFile f(json);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -255,7 +275,8 @@ void TestBoothSim::results_data()
     QTest::newRow("stop after two") << base + QStringList{"--stop-after", "2"} << false << 0 << QString() << 2;
     QTest::newRow("count text not a number") << base + QStringList{"--count-text", "12a"} << false << 0
                                              << QString(R"(count text "12a\r": host sent back "?\r")") << 3;
-    QTest::newRow("count echo with a space") << base << true << 1 << QString(R"(expected "120\r", received "120 \r")") << 0;
+    QTest::newRow("count echo with a space")
+        << base << true << 1 << QString(R"(expected "120\r", received "120 \r")") << 0;
 }
 
 void TestBoothSim::results()
@@ -272,7 +293,8 @@ void TestBoothSim::results()
         host.mutateEcho = [](const std::string &e) {
             return e.find_first_not_of("0123456789\r") == std::string::npos ? e.substr(0, e.size() - 1) + " \r" : e;
         };
-    const Run run = serve(pty, QStringList{"--mode", "results"} + args, [&](const std::string &c) { return host.feed(c); });
+    const Run run =
+        serve(pty, QStringList{"--mode", "results"} + args, [&](const std::string &c) { return host.feed(c); });
     QVERIFY2(run.exitCode == exitCode, qPrintable(QString("exit %1, stderr: %2").arg(run.exitCode).arg(run.err)));
     if (!message.isEmpty())
         QVERIFY2((run.err + run.out).contains(message), qPrintable(run.err + run.out));

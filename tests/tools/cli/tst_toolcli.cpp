@@ -28,7 +28,7 @@ Run run(const QString &program, const QStringList &args)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestToolCli : public QObject
 {
@@ -49,9 +49,12 @@ void TestToolCli::answers_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("usageHas");   // an option the usage must list
-    QTest::newRow("kt-settings") << KT_SETTINGS_TOOL << "kt-settings" << "--set <section/key=value>";
-    QTest::newRow("kt-make-sample-db") << KT_SAMPLEDB_TOOL << "kt-make-sample-db" << "--voters <n>";
-    QTest::newRow("kt-boothsim") << KT_BOOTHSIM_TOOL << "kt-boothsim" << "--pty-link PATH";
+    QTest::newRow("kt-settings") << KT_SETTINGS_TOOL << "kt-settings"
+                                 << "--set <section/key=value>";
+    QTest::newRow("kt-make-sample-db") << KT_SAMPLEDB_TOOL << "kt-make-sample-db"
+                                       << "--voters <n>";
+    QTest::newRow("kt-boothsim") << KT_BOOTHSIM_TOOL << "kt-boothsim"
+                                 << "--pty-link PATH";
 }
 
 void TestToolCli::answers()
@@ -81,9 +84,10 @@ void TestToolCli::answers()
 void TestToolCli::settingsStepsRunInOrder()
 {
     const QString ini = m_dir.filePath("order.ini");
-    const Run r = run(KT_SETTINGS_TOOL, {"--file", ini, "--get", "Ports/Com1", "--set", "Ports/Com1=/dev/ttyUSB0",
-                                         "--get", "Ports/Com1", "--set", "Properties/Settings=9600,n,8,1",
-                                         "--get", "Properties/Settings", "--set", "Ports/Com1=/dev/ttyUSB1"});
+    const Run r =
+        run(KT_SETTINGS_TOOL,
+            {"--file", ini, "--get", "Ports/Com1", "--set", "Ports/Com1=/dev/ttyUSB0", "--get", "Ports/Com1", "--set",
+             "Properties/Settings=9600,n,8,1", "--get", "Properties/Settings", "--set", "Ports/Com1=/dev/ttyUSB1"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("\n/dev/ttyUSB0\n9600,n,8,1\n"));
     SettingsStore store(ini);

@@ -30,7 +30,7 @@ Ran runTool(const QString &tool, const QStringList &args, const QString &dir)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TstDataTools : public QObject
 {
@@ -76,7 +76,8 @@ void TstDataTools::importExitCodes()
     QFETCH(QString, stderrHas);
     QFETCH(int, rowsAfter);
     writeFile(m_dir->filePath("in.csv"), csv);
-    const Ran r = runTool("import", QStringList{"--table", "ResultsList"} + options + QStringList{"in.csv"}, m_dir->path());
+    const Ran r =
+        runTool("import", QStringList{"--table", "ResultsList"} + options + QStringList{"in.csv"}, m_dir->path());
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
     QCOMPARE(rows(m_dir->filePath("election1.mdb"), "ResultsList").size(), rowsAfter);
