@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Kestrun Terminal need.
 # Runs apt-get only when something is missing. Needs root (or sudo).
 set -euo pipefail

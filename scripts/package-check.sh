@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and checks it the way a user gets it:
 #  - a Release build of its own in build-package/ (or $KT_PACKAGE_BUILD_DIR) with Debian's
 #    hardening flags, no tests or benchmarks; CPack strips the programs;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/results-report.png: the first page of the results report of a small invented
 # election, loaded with kt-import and written with kt-report (needs a build and poppler-utils).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, prepares the demo folder and starts Kestrun Terminal there.
 #
 # The demo folder (demo/) gets a sample election1.mdb (only if it has none). A virtual serial pair

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the program under Xvfb with the demo set-up, while Database > Voters
 # loads the sample voter list from the simulated booth unit (paced at 9,600 baud, so that the
 # picture catches the load under way); and docs/grids.png: the voter grid at its first records once

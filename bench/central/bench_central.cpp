@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forwarding to a central server, measured with the program's own forwarder (one worker thread
 // and one PostgreSQL connection per host, as in the program) against a private PostgreSQL 15
 // cluster on this machine (Unix socket, fsync on, the central schema with its triggers):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_e2e: the real program loading voters, beside a bare reference host, end to end.
 //
 // The program runs as a process of its own: the real main window (shown maximised on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voter exchange engine under load, host side only:
 //  1. resident memory of the voter grid after 10,000 and 100,000 rows (bytes per row);
 //  2. host time per handled line (a request with its database read, an echo with its

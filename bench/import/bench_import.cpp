@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import of a voter CSV: rows per second of kt-import against sqlite3's own ".import" of the same
 // file into the same table of the same kind of database, in the same run, and the peak memory of
 // each (flat in the file size when the import streams). Both run as the programs users run, each

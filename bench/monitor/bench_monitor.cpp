@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor pane's cost and the wait for a lost device, measured on the real main window
 // (offscreen platform, 1280x1024) with the real serial port on a pseudo-terminal pair and the
 // booth-unit simulator in another process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs two kt_results_host processes (the program's session: serial port, receive path, results
 // collection and its store worker), each on a pseudo-terminal and a database file of its own, one
 // with the audit trail and one without (--no-audit, the one difference), and plays the unit for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one collection cycle at the end of a large ResultsList against a small one: two
 // kt_results_host processes (the program's session), one on a database whose ResultsList has
 // 1,000,000 rows (15,625 booths of 64 candidates), one on a database of 100 rows, each collecting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The unit's side of a results collection against kt_results_host, for the benchmarks: a host

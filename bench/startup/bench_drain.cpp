@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU used while the receive path's drain waits for output that cannot leave: the far end of a
 // pseudo-terminal stops reading, so the port's output stays pending. Runs the wait for
 // 10 seconds (or the seconds given as the first argument) and prints the CPU share of one core.

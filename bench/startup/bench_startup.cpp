@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of the main window (construction, restore, database opening, first show) with a
 // sample database of 1 voter and of 1,000,000 voters. The two figures should be about equal:
 // opening the tables only positions a streaming cursor on their first record.

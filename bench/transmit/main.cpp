@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_transmit [sizes in MB, default 10,100] [folder for the files, default the temp folder]
 //                [rounds, default 9]
 //

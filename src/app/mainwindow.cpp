@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
 #include "app/gridview.h"
@@ -756,8 +757,8 @@ void MainWindow::layoutGrids()
 {
     // All three grids share one place below the header boxes and the data controls; only one is
     // visible at a time.
-    const QLabel *data = d->dataControls[0];
-    const int top = data->geometry().bottom() + 6;
+    const QLabel *dataRow = d->dataControls[0];
+    const int top = dataRow->geometry().bottom() + 6;
     const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place

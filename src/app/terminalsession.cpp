@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/terminalsession.h"
 
 #include "app/logging.h"
@@ -230,10 +231,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         m_window.setPanelText(Panel::Status, d->disconnected);
         m_prompter.warn(message);
     });
-    connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &device) {
+    connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &reopened) {
         d->connection->applyPortState(true);
-        d->traffic.note(QStringLiteral("Reconnected ") + device);
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + device);
+        d->traffic.note(QStringLiteral("Reconnected ") + reopened);
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: Reconnected ") + reopened);
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (open) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "central/conninfo.h"
 
 #include "central/centralsettings.h"

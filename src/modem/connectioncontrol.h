@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the Call menu needs of the port connection: the port toggle (opens a closed port, or says

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The monitor pane as the commands see it: shown or hidden, and its height. The window implements

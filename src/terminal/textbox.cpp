@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal/textbox.h"
 
 void StringTextBox::setSelection(int start, int length)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: what each form asks for, and the working folder of a start from
 // the menu, down to the start-up message that names where the database was looked for.
 #include "app/commandline.h"

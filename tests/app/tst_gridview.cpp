@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record grids' view: columns sized to header and content up to a cap, unlabelled columns
 // narrow, the full text of a cut cell in its tool tip, widths a user set kept.
 #include "app/gridview.h"

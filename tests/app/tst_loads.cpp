@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a load stands and how it ended, loading the next unit, and status texts that clear: the
 // session without a window, a unit played line by line on a fake device, time on a fake clock.
 #include "app/terminalsession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under the offscreen platform: layout, start-up restore, shutdown, tool bar
 // dispatch and the port toggle, with the operator's answers scripted.
 #include "app/mainwindow.h"

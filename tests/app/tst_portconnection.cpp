@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port toggle and the connection clock.
 #include "app/portconnection.h"
 #include "serial/serialport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's dialogs as the program shows them: every box takes the keyboard focus, so that
 // Return gives its default answer, also when no other window of the program is on screen.
 #include "app/qtprompter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results collection within the session: what the Database commands, the port toggle, the
 // Abandon command and the shutdown do to a collection in progress, and the start-up reports of
 // the settings file. The session runs its store worker on a thread of its own, as in the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the menus run on the session alone, without a window: the port toggle, dialling,
 // a line-control command and a text transmission, each through the one dispatch by command.
 #include "app/terminalsession.h"

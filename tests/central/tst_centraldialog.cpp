@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Central Results..." dialog: its controls by name, the TLS default that follows the host,
 // what OK stores where, and Test Connection against a private cluster.
 #include "central/centraldialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forwarder against a private PostgreSQL cluster, with audit trails written by the tests:
 // every row once, the newest count, restarts, outages, refusals and a server that stalls.
 #include "central/centralforwarder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-central against a private cluster fed by real forwarders (init and its GRANTs, tally,
 // verify, bad input), and the password kept out of the settings file, the logs and the command
 // line of a results host that forwards.

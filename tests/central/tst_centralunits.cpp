@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of forwarding that need no server: the [Central] settings, connection strings,
 // libpq's password file and the status texts.
 #include "central/centralforwarder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the window's controls: each command named once, in the order of its enum, its menu
 // item and tool bar button found by their names.
 #include "common/controls.h"

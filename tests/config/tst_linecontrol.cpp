@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/errors.h"
 #include "config/linecontrol.h"
 #include "serial/serialport.h"

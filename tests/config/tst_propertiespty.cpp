@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end on a pseudo-terminal: what the operator chooses in the dialog is what the device's
 // line settings show, and it comes back after a restart through the settings file.
 #include "config/portproperties.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user settings store: round trip of the port settings text, missing and garbled files,
 // the port device map, and replacing the file as a whole when saving.
 #include "config/settingsstore.h"

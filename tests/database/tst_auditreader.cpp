@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audit trail read read-only, in batches, beside its writer.
 #include "common/errors.h"
 #include "database/auditreader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading delimited text: the RFC 4180 cases, line numbers, encodings, the delimiter, and the
 // import's answers to files that are empty, header-only or malformed.
 #include "common/ansicodec.h"

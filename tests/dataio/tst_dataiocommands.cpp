@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands around the data: File > Import through a scripted dialog, the conversion of an
 // Access election database at start-up, and Database > Prepare Results Rows.
 #include "importfixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import into the election tables: mapping, conversion and refusals, all or nothing (a
 // failure at the last row, Cancel, a full disk, a locked database), the backup, and the Access
 // fixtures' types.

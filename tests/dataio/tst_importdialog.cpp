@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import dialog: the preview marks refused cells with their reason, the mapping can be
 // changed per column, and File > Import runs through it to the refused rows and the import.
 #include "../dataio/importfixtures.h"

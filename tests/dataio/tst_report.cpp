@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results report: its arrangement by ward, the booths still missing and the audit trail's
 // marks, the PDF's text (pdftotext), and the CSV export.
 #include "importfixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host for the end-to-end tests and the benchmarks: the program's session (serial port, receive
 // path, exchanges, results collection with its store worker) on a given device and database,
 // without a window. It runs as its own process so that a test can kill it in the middle of a

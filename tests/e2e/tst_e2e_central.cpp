@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: 20 results hosts (kt_results_host, each on its own pseudo-terminal pair with the
 // booth-unit simulator kt-boothsim on the far end) collect several booths each and forward to one
 // central cluster at once. The server is stopped for 10 s in the middle of the collections and one

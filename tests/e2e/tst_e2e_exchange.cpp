@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voter and candidate exchanges end to end: TerminalSession on a pseudo-terminal, the
 // booth-unit simulator as a separate process on the far end, a sample database of a few hundred
 // voters and candidates. The simulator checks every byte the host sends and exits non-zero on the
@@ -180,13 +181,15 @@ void TestE2eExchange::loadsList_data()
 
     for (const QString mode : {"voters", "candidates"}) {
         const QByteArray m = mode.toLatin1();
-        QTest::newRow(m + ", whole list") << mode << QStringList{} << -1 << 1;
-        QTest::newRow(m + ", wrong echoes and missing spaces")
+        QTest::newRow((m + ", whole list").constData()) << mode << QStringList{} << -1 << 1;
+        QTest::newRow((m + ", wrong echoes and missing spaces").constData())
             << mode << QStringList{"--wrong-echo", "--drop-last-space"} << 40 << 1;
-        QTest::newRow(m + ", one-byte chunks") << mode << QStringList{"--split-bytes"} << 8 << 1;
-        QTest::newRow(m + ", CR LF and backspaces") << mode << QStringList{"--crlf", "--backspaces"} << 40 << 1;
-        QTest::newRow(m + ", $04 twice") << mode << QStringList{"--repeat-04"} << 40 << 2;
-        QTest::newRow(m + ", record ends at another echo") << mode << QStringList{"--end-on-other"} << 40 << 2;
+        QTest::newRow((m + ", one-byte chunks").constData()) << mode << QStringList{"--split-bytes"} << 8 << 1;
+        QTest::newRow((m + ", CR LF and backspaces").constData())
+            << mode << QStringList{"--crlf", "--backspaces"} << 40 << 1;
+        QTest::newRow((m + ", $04 twice").constData()) << mode << QStringList{"--repeat-04"} << 40 << 2;
+        QTest::newRow((m + ", record ends at another echo").constData())
+            << mode << QStringList{"--end-on-other"} << 40 << 2;
     }
     QTest::newRow("voters, $0C after $0B") << QString("voters") << QStringList{"--0c-after-0b"} << 40 << 1;
     QTest::newRow("voters, every fault at once")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end over a pseudo-terminal pair: the host (kt_results_host, a process of its own: the
 // serial port, the comm event handling and the results collection) on the slave side, the unit
 // on the master side, played by this test or by the booth-unit simulator kt-boothsim.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the database in the middle of a collection, end to end: the program's session in this
 // process on one end of a pseudo-terminal pair (its serial port, receive path, results collection
 // and store worker), the booth-unit simulator on the other. While a count cannot be stored the

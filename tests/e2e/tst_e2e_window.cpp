@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window loading a unit: the window shown (offscreen) with the real serial port on a
 // pseudo-terminal, the booth-unit simulator on the far end. The grid shows rows in batches while the
 // line runs at its own pace; at the end it must show every record, cell for cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry for the exchange fuzz body (built with clang and -DKT_FUZZ=ON).
 #include "exchangefuzz.h"
 

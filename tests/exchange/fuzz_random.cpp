@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random driver for the exchange fuzz body: always built and run as a test, so the
 // invariants are checked without a fuzzing compiler. KT_FUZZ_SEED and KT_FUZZ_RUNS override.
 #include "exchangefuzz.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voter and candidate exchanges on one engine: framing, verification, record ends, markers,
 // the missing record, the line's code page and nested lines during the yield.
 #include "exchange/valuetext.h"
@@ -137,7 +138,7 @@ void TestExchangeEngine::framing()
     // The echo of exactly what went out verifies (the closing codes end the record with it);
     // with one trailing character less it does not.
     rig->send(profile, rig->state.expectedEcho);
-    QVERIFY2(rig->port.writes.last().startsWith("$OK\r"), rig->port.writes.last());
+    QVERIFY2(rig->port.writes.last().startsWith("$OK\r"), rig->port.writes.last().constData());
     rig->send(profile, sent.chopped(2));
     QCOMPARE(rig->port.writes.last(), QByteArray("$NOK\r"));
 }

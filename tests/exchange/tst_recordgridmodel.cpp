@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record grids: header rows, cheap appends, and rows that stay readable once sealed.
 #include "exchange/exchangeprofile.h"
 #include "exchange/recordgridmodel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results collection as a state machine, driven by text as the receive path hands it over,
 // against a real SQLite database in a temporary folder (its worker on the test's thread, so each
 // answer comes at once).
@@ -206,7 +207,7 @@ void TestResultsCollection::cycle(int cand, const QString &count)
 // chunks; a chunk without a CR must never be acted on.
 void TestResultsCollection::stateTable_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("stage");
     QTest::addColumn<QStringList>("answer");
     QTest::addColumn<bool>("acknowledged");
 
@@ -230,7 +231,7 @@ void TestResultsCollection::stateTable_data()
 
 void TestResultsCollection::stateTable()
 {
-    QFETCH(QString, state);
+    QFETCH(QString, stage);
     QFETCH(QStringList, answer);
     QFETCH(bool, acknowledged);
     using S = ResultsCollection::Stage;
@@ -238,12 +239,12 @@ void TestResultsCollection::stateTable()
     collection->handleLine();
     feed(QStringLiteral("12\r"));
     QCOMPARE(port.take(), QByteArray("12\r"));
-    if (state != "Booth") {
+    if (stage != "Booth") {
         feed(ok);
         feed(QStringLiteral("3\r"));
         QCOMPARE(port.take(), QByteArray("3\r"));
     }
-    if (state == "Count") {
+    if (stage == "Count") {
         feed(ok);
         feed(QStringLiteral("120\r"));
         QCOMPARE(port.take(), QByteArray("120\r"));
@@ -255,22 +256,22 @@ void TestResultsCollection::stateTable()
             QCOMPARE(port.written, QByteArray());
     }
     QCOMPARE(this->state.resultsAnswer, answer.join(QString()));
-    const int match = state == "Booth" ? this->state.boothAnswerMatch
-        : state == "Candidate"         ? this->state.candidateAnswerMatch
+    const int match = stage == "Booth" ? this->state.boothAnswerMatch
+        : stage == "Candidate"         ? this->state.candidateAnswerMatch
                                        : this->state.countAnswerMatch;
     QCOMPARE(match == 0, acknowledged);
 
     // Where each state goes: the next text is taken as what that state takes.
     S expected;
-    if (state == "Booth")
+    if (stage == "Booth")
         expected = acknowledged ? S::CandidateText : S::BoothText;
-    else if (state == "Candidate")
+    else if (stage == "Candidate")
         expected = acknowledged ? S::CountText : S::CandidateText;
     else
         expected = acknowledged ? S::CandidateText : S::CountText;
     QCOMPARE(collection->stage(), expected);
-    QCOMPARE(this->state.candidateIndex, state == "Count" && acknowledged ? 2 : 1);
-    QCOMPARE(votes(12, 3), state == "Count" && acknowledged ? QVariant(120) : QVariant());
+    QCOMPARE(this->state.candidateIndex, stage == "Count" && acknowledged ? 2 : 1);
+    QCOMPARE(votes(12, 3), stage == "Count" && acknowledged ? QVariant(120) : QVariant());
 
     feed(QStringLiteral("45\r"));
     QCOMPARE(port.take(), QByteArray("45\r"));

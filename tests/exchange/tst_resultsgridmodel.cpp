@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results grid shows what ResultsList holds: one row per booth, Votes of Cand_No 1 to 64 and of
 // every stored candidate number beyond; and it marks what the audit trail says must be collected
 // again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen's update tick: rows added during a load reach the views in batches, at the tick,
 // never while a line is in hand, and none is lost.
 #include "exchange/exchangeprofile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialling and hanging up, end to end: the port is a real SerialPort on the slave side of a
 // pseudo-terminal, the test reads what arrives on the master side.
 #include "app/portconnection.h"

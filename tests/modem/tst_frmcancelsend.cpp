@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmission's cancel window: its controls, Cancel by button and Esc, and coming back in
 // front when the main window is activated during a transmission.
 #include "modem/frmcancelsend.h"

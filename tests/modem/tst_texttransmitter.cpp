@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transmit Text File, end to end: a real SerialPort on the slave side of a pseudo-terminal, a
 // thread draining the master side, files chosen through the scripted dialog.
 #include "masterdrain.h"

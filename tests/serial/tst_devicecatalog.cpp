@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The devices offered for a port number: the stable by-id name preferred for an adapter that has
 // one, and the line that tells the operator what a name stands for.
 #include "serial/devicecatalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reconnecting after a loss: the wait for the device's name, the reopening with the same settings,
 // and the ends of the wait. The device is the fake one; its "device" is a file in a temporary folder.
 #include "serial/portreconnector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end over a real virtual serial pair made by socat, with a second process writing to the
 // far end: the chunks it sends arrive as lines, and the far end vanishing closes the port once
 // without spinning the CPU.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive side: FilterLine, line assembly across chunks, hand-over by exchange mode,
 // the classification of event codes and the status report.
 #include "common/ansicodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort over the fake device: property rules, settings text, and the notification queue.
 #include "common/errors.h"
 #include "common/eventwait.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort on QSerialPortDevice over a real pseudo-terminal: data both ways, the line settings
 // the driver ends up with, and the far end vanishing.
 #include "common/errors.h"

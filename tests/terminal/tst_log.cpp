@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The communications log from the operator's side: Open Log File and Close Log File through the
 // scripted file dialog, and the text that ShowTerminalText appends landing in the file.
 #include "common/exchangestate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ShowTerminalText (cap, backspaces, CR/LF, the log copy) and the key press of the terminal box.
 #include "common/exchangestate.h"
 #include "serial/serialport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic view's data: how bytes are shown, the ring and its commits, the traffic file, and the
 // View menu's traffic commands.
 #include "support/fakewindowcontrols.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-audit: checks and shows the results audit trail of an election database.
 //
 //   kt-audit [--db FILE] verify        recompute the chain and compare ResultsList with it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-boothsim: plays the booth unit's side of the serial line, for tests and field checks.
 //
 //   kt-boothsim --device PATH | --pty-link PATH  [--mode voters|candidates|results] [options]

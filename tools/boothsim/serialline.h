@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,7 @@ public:
         Timeout = 3,
         Device = 4
     };
-    SimFailure(Kind kind, const std::string &message) : std::runtime_error(message), kind(kind) {}
+    SimFailure(Kind failure, const std::string &message) : std::runtime_error(message), kind(failure) {}
     Kind kind;
 };
 

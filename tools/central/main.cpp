@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-central: the district's tool for the central results server.
 //
 //   kt-central [--conninfo CONNINFO] [--settings INI] COMMAND

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-import: imports a CSV/TSV file or a table of an Access database into VotersList, CandList or
 // ResultsList of the election database, in one transaction (all rows or none), after copying the
 // database beside itself. Refused rows are listed on standard error; the others are imported.

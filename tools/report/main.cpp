@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-report: writes the results report of the election database as PDF, or the raw results as
 // CSV (booth, candidate number, candidate name, votes).
 #include "common/errors.h"

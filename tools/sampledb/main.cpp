@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-make-sample-db: writes a sample election database for demonstrations and tests.
 #include "common/toolcommandline.h"
 #include "sampledb/sampledata.h"

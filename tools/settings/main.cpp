@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-settings: reads and writes values of Kestrun Terminal's settings store from the command line,
 // e.g. to point a port number at a device:  kt-settings --set "Ports/Com1=/dev/ttyUSB0"
 // The --set and --get options run in the order given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-audit as a program: a trail written by the results store passes verify; each way of tampering
 // with it (a count edited by another program, an audit row deleted, changed, moved or rehashed)
 // is found and named, and the tool exits non-zero.

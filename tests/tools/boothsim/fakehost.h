@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small host for the booth-unit simulator's own tests and for the end-to-end benchmark's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The booth-unit simulator itself, run as a separate process on one end of a pseudo-terminal pair
 // with a small host in this process on the other end: a host that answers correctly lets it exit 0
 // with every fault option, and a host that gets a single byte wrong makes it exit non-zero naming

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every tool answers --help with its usage and --version with its version, and refuses what it
 // does not know with exit code 2. The settings tool runs its --set and --get steps in order.
 #include "common/version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kt-import and kt-report as scripts run them: exit codes, the refused-row report on standard
 // error, the database untouched when nothing was imported.
 #include "../../dataio/importfixtures.h"
