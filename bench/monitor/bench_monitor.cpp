@@ -18,12 +18,12 @@
 //   bench_monitor [voters] [--only 1|2|3] [--screenshot FILE]      (default 1000 voters)
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
-#include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "sampledb/sampledata.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "support/eventloop.h"
+#include "support/eventwait.h"
 #include "support/fakeclock.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"

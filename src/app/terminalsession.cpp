@@ -46,6 +46,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -58,6 +59,8 @@ public:
 };
 
 const QString kStatusBlank = QStringLiteral("Status: ");
+constexpr qint64 ShutdownGraceMs = 10000;
+constexpr int ShutdownLookMs = 100;
 
 }   // namespace
 
@@ -112,6 +115,13 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    // Output that cannot leave, told until it leaves again.
+    QString outputStalled;
+
+    // The shutdown's wait for pending output: a look every ShutdownLookMs until it has left, the
+    // port closed, or the deadline passed.
+    QTimer shutdownLook;
+    qint64 shutdownDeadline = 0;
 };
 
 namespace {
@@ -133,11 +143,13 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 {
     d->port = std::make_unique<SerialPort>(
         std::move(device), [this](int n) { return m_settings.portDevice(n); }, this);
+    d->shutdownLook.setInterval(ShutdownLookMs);
+    connect(&d->shutdownLook, &QTimer::timeout, this, &TerminalSession::shutdownWait);
     // Built before anything else listens to the port, so that it knows of a loss first.
     d->reconnector = std::make_unique<PortReconnector>(*d->port, [this] { return m_settings.reconnect(); });
-    d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
+    d->handler = std::make_unique<CommEventHandler>(*d->port, m_exchangeMode, window, prompter, this);
     d->connection = std::make_unique<PortConnection>(*d->port, window, prompter, clock);
-    d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
+    d->terminal = std::make_unique<TerminalText>(box, d->log, prompter);
     d->logCommands = std::make_unique<LogCommands>(d->log, window, prompter);
     d->terminal->setCloseLogCommand([this] { d->logCommands->closeLogFile(); });
     const QString dbPath = options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
@@ -181,8 +193,14 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
-    d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings, m_state);
+    d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings);
     d->transmitter = std::make_unique<TextTransmitter>(*d->port, window, prompter, cancelWindow, d->transmit, clock);
+    // The transmission's result, set when it ends (after its command returned), is the command's.
+    connect(d->transmitter.get(), &TextTransmitter::finished, this, [this] {
+        const QString status = m_window.panelText(Panel::Status);
+        if (status != kStatusBlank && status != d->disconnected && status != d->outputStalled)
+            d->commandResult = status;
+    });
     d->lineControl = std::make_unique<LineControl>(*d->port, prompter, window);
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
@@ -231,6 +249,29 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         m_window.setPanelText(Panel::Status, d->disconnected);
         m_prompter.warn(message);
     });
+    // Output that cannot leave is told in the status bar and in the traffic view; the line goes
+    // on when it leaves again.
+    connect(d->port.get(), &SerialPort::outputStalled, this, [this](const QString &text) {
+        d->traffic.note(text);
+        d->outputStalled = kStatusBlank + text;
+        m_window.setPanelText(Panel::Status, d->outputStalled);
+    });
+    connect(d->port.get(), &SerialPort::outputResumed, this, [this] {
+        if (d->outputStalled.isEmpty())
+            return;
+        if (d->port->portOpen())
+            d->traffic.note(QStringLiteral("output leaves again"));
+        if (m_window.panelText(Panel::Status) == d->outputStalled)
+            m_window.setPanelText(Panel::Status, kStatusBlank);
+        d->outputStalled.clear();
+    });
+    connect(
+        d->port.get(), &SerialPort::allSent, this,
+        [this] {
+            if (shuttingDown())
+                shutdownWait();
+        },
+        Qt::QueuedConnection);
     connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &reopened) {
         d->connection->applyPortState(true);
         d->traffic.note(QStringLiteral("Reconnected ") + reopened);
@@ -338,9 +379,9 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->resultsWorker->submit(ResultsWorker::Request());
 
     d->voters =
-        std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort, *d->voterRecords,
+        std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_echo, *d->linePort, *d->voterRecords,
                                          *d->votersGrid, m_window, *d->terminal, ExchangeEngine::windowYield(m_window));
-    d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
+    d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_echo, *d->linePort,
                                                      *d->candidateRecords, *d->candidatesGrid, m_window, *d->terminal);
     d->voters->setProgress(d->voterProgress.get());
     d->candidates->setProgress(d->candidateProgress.get());
@@ -371,7 +412,7 @@ void TerminalSession::commandEnded(const QString &statusBefore)
     // What the command left in the "Status" panel is its result (the loss of the port excepted:
     // that stays until the port is open again).
     const QString after = m_window.panelText(Panel::Status);
-    if (after != statusBefore && after != kStatusBlank && after != d->disconnected)
+    if (after != statusBefore && after != kStatusBlank && after != d->disconnected && after != d->outputStalled)
         d->commandResult = after;
 }
 
@@ -419,9 +460,9 @@ void TerminalSession::trigger(Command command)
     case Command::DSRHolding: d->lineControl->dsrHolding(); break;
     case Command::Dial: d->dialer->dial(); break;
     case Command::HangUp: d->dialer->hangUp(); break;
-    case Command::Voters: chooseExchange(QStringLiteral("b")); break;
-    case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
-    case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    case Command::Voters: chooseExchange(ExchangeMode::Voters); break;
+    case Command::Candidates: chooseExchange(ExchangeMode::Candidates); break;
+    case Command::Results: chooseExchange(ExchangeMode::Results); break;
     case Command::PrepareResults:
         if (prepareResultsRowsCommand(m_prompter, d->database->path(), [this] { return d->dataBusy(); }))
             d->resultsGrid->reload();
@@ -504,12 +545,12 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
     return true;
 }
 
-void TerminalSession::chooseExchange(const QString &mode)
+void TerminalSession::chooseExchange(ExchangeMode mode)
 {
     Grid shown = Grid::Results;
-    if (mode == QLatin1String("b"))
+    if (mode == ExchangeMode::Voters)
         shown = Grid::Voters;
-    else if (mode == QLatin1String("a"))
+    else if (mode == ExchangeMode::Candidates)
         shown = Grid::Candidates;
 
     // Results again leaves a collection in progress as it is; another exchange asks first and
@@ -546,9 +587,9 @@ void TerminalSession::chooseExchange(const QString &mode)
 void TerminalSession::sendAgainFromFirst()
 {
     ExchangeEngine *engine = nullptr;
-    if (m_exchangeMode == QLatin1String("b"))
+    if (m_exchangeMode == ExchangeMode::Voters)
         engine = d->voters.get();
-    else if (m_exchangeMode == QLatin1String("a"))
+    else if (m_exchangeMode == ExchangeMode::Candidates)
         engine = d->candidates.get();
     if (!engine)
         return;   // the results have no first record to go back to
@@ -570,12 +611,12 @@ void TerminalSession::sendAgainFromFirst()
 void TerminalSession::timerTick(WindowTimer timer)
 {
     switch (timer) {
-    case WindowTimer::Timer1:
+    case WindowTimer::ConnectClock:
         d->connection->clockTick();
         d->results->tick();
         break;
-    case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
-    case WindowTimer::Timer3: break;   // only switched on and off around the short yields
+    case WindowTimer::StatusReset: d->handler->statusTimerTick(); break;
+    case WindowTimer::ShortYield: break;   // only switched on and off around the short yields
     }
 }
 
@@ -586,24 +627,58 @@ int TerminalSession::keyPress(int key)
 
 bool TerminalSession::shutDown()
 {
+    if (shuttingDown())
+        return false;   // the drain goes on; its end completes the shutdown
     // A count the unit has acknowledged and that is not stored yet would be lost: ask first.
     if (d->results->countWaiting()
         && !abandonResults(QStringLiteral("the program was closed"), false, QStringLiteral("Close the program?")))
         return false;
     if (d->port->portOpen()) {
-        constexpr qint64 grace = 10000;
-        qint64 deadline = m_clock.elapsedMs() + grace;
-        // Drained, or the port was closed while we waited: go on. Past the deadline: ask.
-        while (!d->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
-            const auto answer =
-                m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
-                                   Prompter::Icon::Question, applicationTitle());
-            if (answer == Prompter::Answer::Abort)
-                return false;
-            if (answer == Prompter::Answer::Ignore)
-                break;
-            deadline = m_clock.elapsedMs() + grace;
+        int pending = 0;
+        StepTrap count;
+        if (count.attempt([&] { pending = d->port->outBufferCount(); }) && pending > 0) {
+            // Drained, or the port closed while it waits: it goes on. Past the deadline: it asks.
+            d->shutdownDeadline = m_clock.elapsedMs() + ShutdownGraceMs;
+            d->shutdownLook.start();
+            return false;
         }
+    }
+    finishShutDown();
+    return true;
+}
+
+bool TerminalSession::shuttingDown() const
+{
+    return d->shutdownLook.isActive();
+}
+
+void TerminalSession::shutdownWait()
+{
+    int pending = 0;
+    StepTrap count;
+    if (d->port->portOpen() && count.attempt([&] { pending = d->port->outBufferCount(); }) && pending > 0) {
+        if (m_clock.elapsedMs() <= d->shutdownDeadline)
+            return;               // the next look follows
+        d->shutdownLook.stop();   // no look while the operator is asked
+        const auto answer =
+            m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
+                               Prompter::Icon::Question, applicationTitle());
+        if (answer == Prompter::Answer::Abort)
+            return;   // the program keeps running, the port open with its output
+        if (answer == Prompter::Answer::Retry) {
+            d->shutdownDeadline = m_clock.elapsedMs() + ShutdownGraceMs;
+            d->shutdownLook.start();
+            return;
+        }
+    }
+    d->shutdownLook.stop();
+    finishShutDown();
+    emit shutDownCompleted();
+}
+
+void TerminalSession::finishShutDown()
+{
+    if (d->port->portOpen()) {
         d->results->abandon(QStringLiteral("the program was closed"));
         StepTrap trap;
         trap.attempt([&] { d->port->setPortOpen(false); });
@@ -616,7 +691,6 @@ bool TerminalSession::shutDown()
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
     stopCentral();
-    return true;
 }
 
 SerialPort &TerminalSession::port()

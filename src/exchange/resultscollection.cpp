@@ -85,7 +85,7 @@ bool ResultsCollection::takesRawInput() const
     return m_stage != Stage::Idle;
 }
 
-LineOutcome ResultsCollection::handleLine()
+LineOutcome ResultsCollection::handleLine(const QString &)
 {
     // The line only starts a collection; its text is not used. While a collection runs the
     // receive path hands over raw text, not lines, so a line here means none is running.

@@ -93,7 +93,7 @@ public:
     ~ResultsCollection() override;
 
     // LineReceiver: a completed line starts a collection when none runs.
-    LineOutcome handleLine() override;
+    LineOutcome handleLine(const QString &line) override;
     bool takesRawInput() const override;
     // Returns the text behind the end of the collection when it finishes here, or the text that
     // ends a quiet gap (for the line assembly); the empty text otherwise.

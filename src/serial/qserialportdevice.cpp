@@ -22,6 +22,11 @@
 
 namespace {
 
+// The most received data held for the program before it reads it. While the program holds its
+// notifications (its output cannot leave), the rest waits in the driver, and the line's flow
+// control (or the far end's own wait for answers) holds the far end: memory stays bounded.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -95,6 +100,7 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
                         .arg(lockFile));
 
     m_port.setPortName(device);
+    m_port.setReadBufferSize(kReadBufferBytes);
     if (!m_port.open(QIODevice::ReadWrite)) {
         QString why = m_port.errorString();
         if (m_port.error() == QSerialPort::PermissionError || m_port.error() == QSerialPort::DeviceNotFoundError) {

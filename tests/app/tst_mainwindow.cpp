@@ -4,12 +4,12 @@
 #include "app/mainwindow.h"
 #include "app/portconnection.h"
 #include "app/terminalsession.h"
-#include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "exchange/resultscollection.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
+#include "support/eventwait.h"
 #include "support/fakeclock.h"
 #include "support/fakeserialdevice.h"
 #include "support/ptypair.h"
@@ -221,7 +221,7 @@ void TestMainWindow::controlsAtStart()
     QCOMPARE(w.timerInterval(timerNamed("Timer3")), 50);
     QVERIFY(w.findChild<QWidget *>("txtTerm")->isHidden());
     QVERIFY(!rig.window->session().port().portOpen());
-    QCOMPARE(rig.window->session().exchangeMode(), QString());
+    QCOMPARE(rig.window->session().exchangeMode(), ExchangeMode::None);
     QVERIFY(rig.prompter.asked().isEmpty());
 }
 
@@ -253,7 +253,7 @@ void TestMainWindow::everyControlHasItsWidget()
         QVERIFY(w.findChild<QLineEdit *>(boxName(b)));
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         QCOMPARE(w.findChild<QTableView *>(gridName(g))->model(), w.session().grid(g));
-    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+    for (WindowTimer t : {WindowTimer::ConnectClock, WindowTimer::StatusReset, WindowTimer::ShortYield})
         QVERIFY(w.findChild<QTimer *>(timerName(t)));
 }
 
@@ -343,9 +343,11 @@ void TestMainWindow::shutdownWithBlockedOutput()
     port.output("pending");
     rig.clock.setAutoStep(1000);   // every reading of the clock moves a second
 
-    // Abort: the window stays, the port stays open with its output.
+    // Abort: the window stays, the port stays open with its output. The drain is a wait of its
+    // own: the close returns at once, the question comes once the deadline has passed.
     rig.prompter.expectMessage(Prompter::Answer::Abort);
     QVERIFY(!w.close());
+    QTRY_COMPARE(rig.prompter.messages().size(), 1);
     QCOMPARE(ended.size(), 0);
     QVERIFY(port.portOpen());
     auto asked = rig.prompter.messages();
@@ -358,7 +360,9 @@ void TestMainWindow::shutdownWithBlockedOutput()
     // Retry asks again after another ten seconds; Ignore closes the port and ends.
     rig.prompter.expectMessage(Prompter::Answer::Retry);
     rig.prompter.expectMessage(Prompter::Answer::Ignore);
-    QVERIFY(w.close());
+    QVERIFY(!w.close());   // waits; the window closes when the shutdown has completed
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!w.isVisible());
     QCOMPARE(rig.prompter.messages().size(), 3);
     QVERIFY(!port.portOpen());
     QCOMPARE(ended.size(), 1);
@@ -379,6 +383,7 @@ void TestMainWindow::exitAnsweredAbortKeepsRunning()
     rig.clock.setAutoStep(1000);
     rig.prompter.expectMessage(Prompter::Answer::Abort);
     rig.action("mnuFileExit")->trigger();
+    QTRY_COMPARE(rig.prompter.messages().size(), 1);
     QVERIFY(w.isVisible());
     QCOMPARE(ended.size(), 0);
     QVERIFY(w.session().port().portOpen());
@@ -464,24 +469,18 @@ void TestMainWindow::portToggleFromMenuAndIndicator()
 void TestMainWindow::databaseMenu_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("portOpenBefore");
-    QTest::newRow("voters, port closed") << "mnuVoters"
-                                         << "b"
-                                         << "flxVoters" << false;
-    QTest::newRow("candidates, port open") << "mnuCandidates"
-                                           << "a"
-                                           << "flxCand" << true;
-    QTest::newRow("results, port closed") << "mnuResults"
-                                          << "c"
-                                          << "flxRes" << false;
+    QTest::newRow("voters, port closed") << "mnuVoters" << int(ExchangeMode::Voters) << "flxVoters" << false;
+    QTest::newRow("candidates, port open") << "mnuCandidates" << int(ExchangeMode::Candidates) << "flxCand" << true;
+    QTest::newRow("results, port closed") << "mnuResults" << int(ExchangeMode::Results) << "flxRes" << false;
 }
 
 void TestMainWindow::databaseMenu()
 {
     QFETCH(QString, item);
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(QString, shown);
     QFETCH(bool, portOpenBefore);
     WindowRig rig;
@@ -491,7 +490,7 @@ void TestMainWindow::databaseMenu()
         w.session().connection().toggle();
     const QStringList openedBefore = rig.device->openedNames();
     rig.action(item)->trigger();
-    QCOMPARE(w.session().exchangeMode(), mode);
+    QCOMPARE(w.session().exchangeMode(), ExchangeMode(mode));
     for (const char *grid : {"flxVoters", "flxCand", "flxRes"})
         QCOMPARE(w.gridVisible(gridNamed(grid)), shown == grid);
     QVERIFY(w.session().port().portOpen());

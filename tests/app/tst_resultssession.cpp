@@ -67,7 +67,7 @@ struct Rig
     // Booth 12 acknowledged, candidate 1 stored, candidate 2 echoed and acknowledged.
     void collectUpToCount2()
     {
-        session->chooseExchange(QStringLiteral("c"));
+        session->chooseExchange(ExchangeMode::Results);
         device->receive("start\r");
         QTRY_VERIFY(session->results().running());
         QCOMPARE(send("12\r"), QByteArray("12\r"));
@@ -179,13 +179,14 @@ void TestResultsSession::anotherExchangeAsksFirst()
     if (!yes) {
         // No keeps the collection and the mode; it goes on.
         QVERIFY(rig.session->results().running());
-        QCOMPARE(rig.session->exchangeMode(), QStringLiteral("c"));
+        QCOMPARE(rig.session->exchangeMode(), ExchangeMode::Results);
         QVERIFY(rig.window.gridVisible("flxRes"));
         QCOMPARE(rig.send("9\r"), QByteArray("9\r"));
         return;
     }
     QVERIFY(!rig.session->results().running());
-    QCOMPARE(rig.session->exchangeMode(), command == int(Command::Voters) ? QStringLiteral("b") : QStringLiteral("a"));
+    QCOMPARE(rig.session->exchangeMode(),
+             command == int(Command::Voters) ? ExchangeMode::Voters : ExchangeMode::Candidates);
     QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::Resync);
 }
 
@@ -251,7 +252,7 @@ void TestResultsSession::silenceOffersAbandon()
     rig.window.setCommandEnabled("mnuAbandon", false);
     rig.collectUpToCount2();
     rig.clock.advance(ResultsCollection::SilenceOfferMs);
-    rig.session->timerTick(WindowTimer::Timer1);
+    rig.session->timerTick(WindowTimer::ConnectClock);
     QVERIFY(rig.window.commandEnabled("mnuAbandon"));
     rig.session->trigger(Command::AbandonResults);   // nothing would be lost: nothing is asked
     QVERIFY(!rig.session->results().running());

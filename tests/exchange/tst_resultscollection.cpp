@@ -188,8 +188,7 @@ QVariant TestResultsCollection::votes(int booth, int cand) const
 
 void TestResultsCollection::startCollection(const QString &booth)
 {
-    state.receivedLine = QStringLiteral("whatever the unit sent");
-    QCOMPARE(collection->handleLine(), LineOutcome::Normal);
+    QCOMPARE(collection->handleLine(QStringLiteral("whatever the unit sent")), LineOutcome::Normal);
     QVERIFY(collection->takesRawInput());
     feed(booth + '\r');
     feed(ok);
@@ -236,7 +235,7 @@ void TestResultsCollection::stateTable()
     QFETCH(bool, acknowledged);
     using S = ResultsCollection::Stage;
 
-    collection->handleLine();
+    collection->handleLine(QString());
     feed(QStringLiteral("12\r"));
     QCOMPARE(port.take(), QByteArray("12\r"));
     if (stage != "Booth") {
@@ -468,7 +467,7 @@ void TestResultsCollection::splitAtEveryByteOrOneChunk()
                                           "2\r$ok\r2\r$OK\rx\r$OK\r20\r$OK\r"
                                           "3\r$OK\r30\r$OK");
 
-    collection->handleLine();
+    collection->handleLine(QString());
     if (byteByByte) {
         for (const QChar c : stream)
             feed(QString(c));
@@ -522,7 +521,7 @@ void TestResultsCollection::abandonKeepsStoredCounts()
 void TestResultsCollection::textDuringMessageBoxIsProcessedInOrder()
 {
     prompter->expectMessage(Prompter::Answer::Ok);
-    collection->handleLine();
+    collection->handleLine(QString());
     feed(QStringLiteral("7\r$OK\r"));
     port.take();
     feed(QStringLiteral("9\r"));   // booth 7 has no candidate 9
@@ -545,7 +544,7 @@ void TestResultsCollection::textDuringMessageBoxIsProcessedInOrder()
 void TestResultsCollection::abandonDuringMessageBox()
 {
     prompter->expectMessage(Prompter::Answer::Ok);
-    collection->handleLine();
+    collection->handleLine(QString());
     feed(QStringLiteral("99\r"));
     prompter->whileOpen = [&] {
         feed(QStringLiteral("1\r"));
@@ -558,7 +557,7 @@ void TestResultsCollection::abandonDuringMessageBox()
     // A new collection started by the next line does not inherit anything.
     clock.advance(collection->quietGap());
     collection->tick();
-    collection->handleLine();
+    collection->handleLine(QString());
     QCOMPARE(collection->stage(), ResultsCollection::Stage::BoothText);
     QCOMPARE(state.candidateIndex, 1);
 }
@@ -596,7 +595,7 @@ void TestResultsCollection::crLfLineEnds()
         }
     };
     QSignalSpy finished(collection.get(), &ResultsCollection::finished);
-    collection->handleLine();
+    collection->handleLine(QString());
     send(QStringLiteral("12"));
     QCOMPARE(port.take(), QByteArray("12\r\n"));
     send(QStringLiteral("$OK"));
@@ -687,7 +686,7 @@ void TestResultsCollection::quietGapFollowsTheLineAndTheChoice()
 void TestResultsCollection::statusSaysWhatIsAwaited()
 {
     const QString prefix = QStringLiteral("Status: Results: ");
-    collection->handleLine();
+    collection->handleLine(QString());
     QCOMPARE(window.panelText("Status"), prefix + "waiting for the booth number");
     feed(QStringLiteral("12\r"));
     QCOMPARE(window.panelText("Status"), prefix + "booth 12 echoed, waiting for the unit's acknowledgement");
@@ -849,7 +848,7 @@ void TestResultsCollection::abandonWhileACountWaits()
 
 void TestResultsCollection::overlongTextIsDiscarded()
 {
-    collection->handleLine();
+    collection->handleLine(QString());
     const QString chunk(1000, QLatin1Char('9'));
     for (int i = 0; i < 70; ++i)
         feed(chunk);

@@ -2,7 +2,6 @@
 // Dialling and hanging up, end to end: the port is a real SerialPort on the slave side of a
 // pseudo-terminal, the test reads what arrives on the master side.
 #include "app/portconnection.h"
-#include "common/exchangestate.h"
 #include "config/settingsstore.h"
 #include "modem/dialer.h"
 #include "serial/qserialportdevice.h"
@@ -26,7 +25,7 @@ struct Rig
         const QString name = device.isEmpty() ? pty.slaveName() : device;
         port = std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(), [name](int) { return name; });
         connection = std::make_unique<PortConnection>(*port, window, prompter, clock);
-        dialer = std::make_unique<Dialer>(*port, window, prompter, *connection, *settings, state);
+        dialer = std::make_unique<Dialer>(*port, window, prompter, *connection, *settings);
         // The window as it starts: hang-up disabled, nothing checked.
         window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
         window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
@@ -50,7 +49,6 @@ struct Rig
     FakeWindowControls window;
     ScriptedPrompter prompter;
     FakeClock clock;
-    ExchangeState state;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SerialPort> port;
     std::unique_ptr<PortConnection> connection;
@@ -102,7 +100,7 @@ void TestDialer::dial()
     QCOMPARE(asked.text, QStringLiteral("Enter Phone Number:"));
     QCOMPARE(asked.title, QStringLiteral("Dial Number"));
     QCOMPARE(asked.defaultText, storedDefault);
-    QCOMPARE(rig.state.phoneNumber, number);
+    QCOMPARE(rig.dialer->phoneNumber(), number);
 
     const QByteArray expected = "ATDT" + number.toLatin1() + "\r\n";
     QCOMPARE(rig.farEnd(expected.size()), expected);

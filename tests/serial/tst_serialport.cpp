@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort over the fake device: property rules, settings text, and the notification queue.
 #include "common/errors.h"
-#include "common/eventwait.h"
 #include "serial/serialport.h"
 #include "support/errorof.h"
+#include "support/eventwait.h"
 #include "support/fakeserialdevice.h"
 
 #include <QSignalSpy>
@@ -26,7 +26,7 @@ struct Rig
 
     Rig()
     {
-        QObject::connect(&port, &SerialPort::onComm, &port, [this] { events << port.commEvent(); });
+        QObject::connect(&port, &SerialPort::onComm, &port, [this](int event) { events << event; });
     }
     void open() { port.setPortOpen(true); }
 };
@@ -51,7 +51,7 @@ private slots:
     void closedPortRefuses();
     void dtr();
     void receiveIsQueuedNotRunInline();
-    void nestedNotificationDuringWait();
+    void noNotificationInsideAHandlerOrWhileHeld();
     void inputLenLeavesDataAndRenotifies();
     void idleHandlerIsNotNotifiedForever();
     void receiveThreshold();
@@ -350,10 +350,11 @@ void TestSerialPort::receiveIsQueuedNotRunInline()
     QCOMPARE(r.events, QList<int>{SerialPort::EvReceive});
 }
 
-void TestSerialPort::nestedNotificationDuringWait()
+void TestSerialPort::noNotificationInsideAHandlerOrWhileHeld()
 {
-    // The handler of the first chunk waits (as DrainOutput does); the second chunk must be
-    // announced inside that wait, and the outer handler resumes afterwards.
+    // The handler of the first chunk runs events (as a message box does): the second chunk is
+    // not announced inside it, only after it returned. While held, nothing is announced; the
+    // release lets it come, in order.
     Rig r;
     r.open();
     QList<QByteArray> chunks;
@@ -366,16 +367,24 @@ void TestSerialPort::nestedNotificationDuringWait()
             r.dev->receive("second");
             QElapsedTimer t;
             t.start();
-            while (chunks.size() < 2 && t.elapsed() < 2000)
+            while (t.elapsed() < 200)
                 EventWait::waitForEvents(20);
-            chunks << "outer done";
+            chunks << "first done";
         }
         --depth;
     });
     r.dev->receive("first");
     QTRY_COMPARE(chunks.size(), 3);
-    QCOMPARE(chunks, (QList<QByteArray>{"first", "second", "outer done"}));
-    QCOMPARE(maxDepth, 2);
+    QCOMPARE(chunks, (QList<QByteArray>{"first", "first done", "second"}));
+    QCOMPARE(maxDepth, 1);
+
+    r.port.holdNotifications();
+    r.dev->receive("third");
+    QTest::qWait(100);
+    QCOMPARE(chunks.size(), 3);
+    r.port.releaseNotifications();
+    QTRY_COMPARE(chunks.size(), 4);
+    QCOMPARE(chunks.last(), QByteArray("third"));
 }
 
 void TestSerialPort::inputLenLeavesDataAndRenotifies()

@@ -64,8 +64,8 @@ void TestSerialPty::dataBothWays()
 
     QByteArray got;
     QList<int> codes;
-    connect(port.get(), &SerialPort::onComm, this, [&] {
-        codes << port->commEvent();
+    connect(port.get(), &SerialPort::onComm, this, [&](int event) {
+        codes << event;
         got += port->input();
     });
     QVERIFY(pty.writeMaster("$05\r"));
@@ -212,7 +212,7 @@ void TestSerialPty::ptyHasNoModemLines()
     port->setDtrEnable(true);
     port->setPortOpen(true);   // DTR on a pty is not supported: not a failure
     QList<int> codes;
-    connect(port.get(), &SerialPort::onComm, this, [&] { codes << port->commEvent(); });
+    connect(port.get(), &SerialPort::onComm, this, [&](int event) { codes << event; });
     port->setDtrEnable(false);
     QVERIFY(!port->ctsHolding());
     QVERIFY(!port->dsrHolding());
