@@ -26,6 +26,8 @@ namespace {
 // notifications (its output cannot leave), the rest waits in the driver, and the line's flow
 // control (or the far end's own wait for answers) holds the far end: memory stays bounded.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr cc_t kXon = 0x11;
+constexpr cc_t kXoff = 0x13;
 
 QString systemError()
 {
@@ -280,8 +282,17 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
         return fail(QStringLiteral("the flow control cannot be read back (%1)").arg(systemError()));
     const tcflag_t iflag =
         config.xonXoffAndRts ? ((tio.c_iflag | IXON | IXOFF) & ~tcflag_t(IXANY)) : (tio.c_iflag & ~tcflag_t(IXANY));
-    if (iflag != tio.c_iflag) {
+    // XON and XOFF are the characters the driver acts on; QSerialPort leaves them as it found
+    // them, and a device set up by another program (or a pseudo-terminal made with them cleared)
+    // would otherwise take neither.
+    const bool xonXoff = config.xonXoffAndRts || config.flow == QSerialPort::SoftwareControl;
+    const bool chars = xonXoff && (tio.c_cc[VSTART] != kXon || tio.c_cc[VSTOP] != kXoff);
+    if (iflag != tio.c_iflag || chars) {
         tio.c_iflag = iflag;
+        if (xonXoff) {
+            tio.c_cc[VSTART] = kXon;
+            tio.c_cc[VSTOP] = kXoff;
+        }
         if (::ioctl(m_port.handle(), TCSETS2, &tio) != 0)
             return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
     }
