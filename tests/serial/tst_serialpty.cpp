@@ -173,6 +173,12 @@ void TestSerialPty::lineSettings()
     const bool software = handshaking == 1 || handshaking == 3;
     QCOMPARE(bool(t->c_iflag & IXON), software);
     QCOMPARE(bool(t->c_iflag & IXOFF), software);
+    if (software) {
+        // The pair is made with every control character cleared: the driver acts on XON and
+        // XOFF only because the port set them.
+        QCOMPARE(int(t->c_cc[VSTART]), 0x11);
+        QCOMPARE(int(t->c_cc[VSTOP]), 0x13);
+    }
     QCOMPARE(port->settings(), settings);
 }
 
