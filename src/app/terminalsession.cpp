@@ -12,6 +12,7 @@
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
 #include "config/linecontrol.h"
+#include "config/monitorsettings.h"
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
@@ -125,8 +126,6 @@ struct TerminalSession::Impl
 };
 
 namespace {
-
-const QString kMonitorSection = QStringLiteral("Monitor");
 
 TrafficFormat::Direction directionOf(SerialPort::Direction direction)
 {
@@ -326,15 +325,11 @@ void TerminalSession::startUp()
         m_prompter.warn(ignored);
 
     // The monitor pane as the user left it: shown unless hidden, at its height.
-    bool heightRead = false;
-    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
-    if (heightRead && height > 0)
-        d->monitorView->setPaneHeight(height);
-    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible"))
-                             .compare(QLatin1String("False"), Qt::CaseInsensitive)
-        != 0;
-    d->monitorView->setPaneVisible(visible);
-    m_window.setCommandChecked(Command::MonitorPane, visible);
+    const MonitorSettings monitor = MonitorSettings::load(m_settings);
+    if (monitor.height > 0)
+        d->monitorView->setPaneHeight(monitor.height);
+    d->monitorView->setPaneVisible(monitor.visible);
+    m_window.setCommandChecked(Command::MonitorPane, monitor.visible);
 
     // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
     AccessConversion::offer(d->database->path(), m_prompter);
@@ -509,17 +504,11 @@ void TerminalSession::stopCentral()
     d->central.reset();   // stops its thread
 }
 
-CentralForwarder *TerminalSession::central()
-{
-    return d->central.get();
-}
-
 void TerminalSession::showMonitor(bool visible)
 {
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
-    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"),
-                        visible ? QStringLiteral("True") : QStringLiteral("False"));
+    MonitorSettings::saveVisible(m_settings, visible);
 }
 
 bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, const QString &question)
@@ -687,7 +676,7 @@ void TerminalSession::finishShutDown()
         d->logCommands->closeLogFile();
     d->traffic.stopFile();
     if (d->monitorView->paneVisible() && d->monitorView->paneHeight() > 0)
-        m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
+        MonitorSettings::saveHeight(m_settings, d->monitorView->paneHeight());
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
     stopCentral();
@@ -721,17 +710,9 @@ TerminalText &TerminalSession::terminal()
 {
     return *d->terminal;
 }
-CommLog &TerminalSession::log()
-{
-    return d->log;
-}
 ElectionDatabase &TerminalSession::database()
 {
     return *d->database;
-}
-LogCommands &TerminalSession::logCommands()
-{
-    return *d->logCommands;
 }
 ResultsCollection &TerminalSession::results()
 {
@@ -741,25 +722,9 @@ ResultsWorker &TerminalSession::resultsWorker()
 {
     return *d->resultsWorker;
 }
-Dialer &TerminalSession::dialer()
-{
-    return *d->dialer;
-}
-TextTransmitter &TerminalSession::transmitter()
-{
-    return *d->transmitter;
-}
 TransmitState &TerminalSession::transmitState()
 {
     return d->transmit;
-}
-LineControl &TerminalSession::lineControl()
-{
-    return *d->lineControl;
-}
-PortPropertiesCommand &TerminalSession::properties()
-{
-    return *d->properties;
 }
 LoadProgress &TerminalSession::progress(Grid list)
 {

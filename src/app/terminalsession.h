@@ -90,7 +90,6 @@ public:
     // and the destructor. centralStatusChanged() carries the status bar's text.
     void startCentral();
     void stopCentral();
-    CentralForwarder *central();
 
     // A Database menu command: Voters, Candidates or Results. While a results collection runs,
     // Results leaves it as it is and the others ask first whether to abandon it.
@@ -130,22 +129,12 @@ public:
     CommEventHandler &commHandler();
     PortConnection &connection();
     TerminalText &terminal();
-    LogCommands &logCommands();
     ResultsCollection &results();
     ResultsWorker &resultsWorker();
-    CommLog &log();
     ElectionDatabase &database();
-    Dialer &dialer();
-    TextTransmitter &transmitter();
     TransmitState &transmitState();
-    LineControl &lineControl();
-    PortPropertiesCommand &properties();
     LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
     ViewUpdates &viewUpdates();
-    SettingsStore &settings() { return m_settings; }
-    Prompter &prompter() { return m_prompter; }
-    WindowControls &window() { return m_window; }
-    Clock &clock() { return m_clock; }
 
     // The grid models of flxVoters, flxCand and flxRes.
     QAbstractItemModel *grid(Grid grid);

@@ -188,15 +188,6 @@ void ResultsGridModel::refreshRow(qint64 rowid)
         place(*stored, true);
 }
 
-void ResultsGridModel::countStored(qint64 rowid, const QString &booth, int candNo, qint16 votes)
-{
-    Q_UNUSED(booth);
-    Q_UNUSED(candNo);
-    Q_UNUSED(votes);
-    // The grid shows what the database holds, so the row is read back rather than copied.
-    refreshRow(rowid);
-}
-
 int ResultsGridModel::rowForTrailBooth(const QString &booth) const
 {
     // The booth text as the unit sent it: the row whose Booth_No reads the same, or holds the

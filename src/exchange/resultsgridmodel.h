@@ -51,8 +51,6 @@ public slots:
     void showRow(const ResultsStore::Row &row);
     // A count was stored in the row with this rowid: re-read it and update its cell.
     void refreshRow(qint64 rowid);
-    // Same, with the arguments of ResultsCollection::stored().
-    void countStored(qint64 rowid, const QString &booth, int candNo, qint16 votes);
     // A row was appended to the audit trail: the marks of its booth follow it.
     void applyAudit(const AuditRecord &row);
 

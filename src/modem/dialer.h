@@ -34,8 +34,6 @@ public:
     void hangUp();
     // The number entered at the last dial prompt.
     const QString &phoneNumber() const { return m_phoneNumber; }
-    // The hang-up waits for "ATH" to leave the port.
-    bool hangingUp() const { return m_handOver.isActive(); }
 
     // Longest time the hang-up lets its command leave the port before closing it.
     static constexpr int HandOverMs = 1000;

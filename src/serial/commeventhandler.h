@@ -76,7 +76,6 @@ public:
     // Voters, Candidates, and the results collection for the rest.
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
 
-    bool lineIncomplete() const { return m_lineIncomplete; }
     // Received text not yet ended by a CR.
     const QString &pendingText() const { return m_pendingText; }
     // True while an exchange handles a completed line: between reading a request and writing its

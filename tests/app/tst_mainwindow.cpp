@@ -130,45 +130,18 @@ private slots:
 
 void TestMainWindow::layoutAtStart_data()
 {
+    // Every command of the control table: its menu item, and its tool bar button where it has one.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
-    const struct
-    {
-        const char *name, *caption;
-        bool enabled;
-    } items[] = {
-        {"mnuOpenLog", "&Open Log File...", true},
-        {"mnuCloseLog", "&Close Log File", false},
-        {"mnuImport", "&Import...", true},
-        {"mnuSendText", "&Transmit Text File...", false},
-        {"mnuFileExit", "E&xit", true},
-        {"mnuOpen", "Port &Open", true},
-        {"mnuProperties", "Properties...", true},
-        {"mnuInputLen", "&InputLen...", true},
-        {"mnuRThreshold", "&RThreshold...", true},
-        {"mnuSThreshold", "&SThreshold...", true},
-        {"mnuParRep", "P&arityReplace...", true},
-        {"mnuDTREnable", "&DTREnable", true},
-        {"mnuHCD", "&CDHolding...", true},
-        {"mnuHCTS", "CTSH&olding...", true},
-        {"mnuHDSR", "DSRHo&lding...", true},
-        {"mnuDial", "&Dial Phone Number...", true},
-        {"mnuHangUp", "&Hang Up Phone", false},
-        {"mnuVoters", "Voters", true},
-        {"mnuCandidates", "Candidates", true},
-        {"mnuResults", "Results", true},
-        {"mnuSendAgain", "Send Again from the First Record", false},
-        {"mnuAbandon", "&Abandon Results Collection", false},
-        {"OpenLogFile", "Open Log File...", true},
-        {"CloseLogFile", "Close Log File", false},
-        {"DialPhoneNumber", "Dial Phone Number...", true},
-        {"HangUpPhone", "Hang Up Phone", false},
-        {"Properties", "Properties...", true},
-        {"TransmitTextFile", "Transmit Text File...", false},
-    };
-    for (const auto &i : items)
-        QTest::newRow(i.name) << i.name << i.caption << i.enabled;
+    int count = 0;
+    const CommandInfo *table = commandTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const CommandInfo &c = table[i];
+        QTest::newRow(c.menuName) << c.menuName << c.caption << c.enabledAtStart;
+        if (c.buttonKey)
+            QTest::newRow(c.buttonKey) << c.buttonKey << c.buttonTip << c.enabledAtStart;
+    }
 }
 
 void TestMainWindow::layoutAtStart()
@@ -185,8 +158,9 @@ void TestMainWindow::layoutAtStart()
     else
         QCOMPARE(a->toolTip(), caption);
     QCOMPARE(a->isEnabled(), enabled);
-    // DTR is on from the start, and its check mark says so; nothing else is checked.
-    QCOMPARE(a->isChecked(), name == QLatin1String("mnuDTREnable"));
+    // DTR is on from the start and the monitor pane shown, and their check marks say so; nothing
+    // else is checked.
+    QCOMPARE(a->isChecked(), name == QLatin1String("mnuDTREnable") || name == QLatin1String("mnuMonitor"));
 }
 
 void TestMainWindow::controlsAtStart()

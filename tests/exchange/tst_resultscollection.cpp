@@ -393,7 +393,11 @@ void TestResultsCollection::fullCollectionThenSecondReplaces()
 {
     ResultsGridModel grid;
     QVERIFY(grid.setDatabaseFile(dbPath));
-    connect(collection.get(), &ResultsCollection::stored, &grid, &ResultsGridModel::countStored);
+    // The grid's one path, as the session wires it: the row the worker read back in the commit.
+    connect(worker.get(), &ResultsWorker::answered, &grid, [&grid](const ResultsWorker::Reply &reply) {
+        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+            grid.showRow(*reply.row);
+    });
     QSignalSpy finished(collection.get(), &ResultsCollection::finished);
 
     startCollection();

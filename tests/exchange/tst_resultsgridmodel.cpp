@@ -97,7 +97,7 @@ void TestResultsGridModel::refreshTouchesOneCell()
 
     // Row 2 is booth 12, candidate 2: the collection stores into it.
     execute(QStringLiteral("UPDATE ResultsList SET Votes = 321 WHERE rowid = 2"));
-    model.countStored(2, QStringLiteral("12"), 2, 321);
+    model.refreshRow(2);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), model.index(1, 1));
