@@ -2,6 +2,7 @@
 #include "dataio/accessdatabase.h"
 
 #include "common/errors.h"
+#include "dataio/logging.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,6 +111,7 @@ AccessDatabase::AccessDatabase(const QString &path) : m_path(path), m_handle(std
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
             m_tables << QString::fromUtf8(entry->object_name);
     }
+    qCDebug(lcDataIo) << "Access database" << path << "holds the tables" << m_tables;
 }
 
 AccessDatabase::~AccessDatabase() = default;
