@@ -22,10 +22,11 @@
 
 namespace {
 
-// The most received data held for the program before it reads it. While the program holds its
-// notifications (its output cannot leave), the rest waits in the driver, and the line's flow
-// control (or the far end's own wait for answers) holds the far end: memory stays bounded.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+// The most received data held for the program before it reads it: as much as one line may hold.
+// While the program holds its notifications (its output cannot leave), the rest waits in the
+// driver, and the line's flow control (or the far end's own wait for answers) holds the far end:
+// memory stays bounded, and no reading is longer than a pass of the window can take.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 constexpr cc_t kXon = 0x11;
 constexpr cc_t kXoff = 0x13;
 

@@ -28,7 +28,7 @@
 //   is discarded.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
-// - Received data is held up to a bound (256 KiB) until the program reads it; beyond it the
+// - Received data is held up to a bound (64 KiB) until the program reads it; beyond it the
 //   driver keeps it, so a far end that floods while the program waits cannot grow memory.
 // - readSettled(): emitted right after QSerialPort has handled the activation of its read
 //   notifier (its readyRead has returned), so that a byte that arrives on its own is handled in

@@ -103,7 +103,7 @@ void TestE2eStall::outputThatCannotLeave()
     QVERIFY(session.port().portOpen());
 
     // A timer of the window, and what the window shows, watched while the far end floods.
-    qint64 latestMs = 0, rssMaxKb = 0;
+    qint64 latestMs = 0, latestAtMs = 0, rssMaxKb = 0;
     const qint64 rssBeforeKb = residentKb();
     bool toldSeen = false;
     auto *status = window.findChild<QLabel *>(panelKey(Panel::Status));
@@ -116,8 +116,10 @@ void TestE2eStall::outputThatCannotLeave()
     watch.setTimerType(Qt::PreciseTimer);
     connect(&watch, &QTimer::timeout, this, [&] {
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
-            latestMs = qMax(latestMs, now - lastTick - watch.interval());
+        if (lastTick >= 0 && now - lastTick - watch.interval() > latestMs) {
+            latestMs = now - lastTick - watch.interval();
+            latestAtMs = now;
+        }
         lastTick = now;
         toldSeen = toldSeen || status->text() == QStringLiteral("Status: ") + told;
         if (++ticks % 50 == 0)
@@ -141,9 +143,20 @@ void TestE2eStall::outputThatCannotLeave()
     QVERIFY2(unit.exitStatus() == QProcess::NormalExit && unit.exitCode() == 0, unitSaid.constData());
     QVERIFY2(unitSaid.contains("answer $7 \\r"), unitSaid.constData());
     // Alive and answering all along; memory bounded.
-    QVERIFY2(latestMs <= 50, qPrintable(QStringLiteral("a 10 ms timer came %1 ms late").arg(latestMs)));
-    QVERIFY2(rssMaxKb - rssBeforeKb < 48 * 1024,
+    qInfo("a 10 ms timer came at most %lld ms late; resident memory grew by %lld kB", latestMs, rssMaxKb - rssBeforeKb);
+#ifndef __SANITIZE_ADDRESS__
+    const qint64 lateBound = 50;
+    QVERIFY2(rssMaxKb - rssBeforeKb < 32 * 1024,
              qPrintable(QStringLiteral("resident memory grew by %1 kB").arg(rssMaxKb - rssBeforeKb)));
+#else
+    // AddressSanitizer in a debug build runs the code many times slower (the pass that takes the
+    // held traffic after XON: 1 ms, there about 100) and keeps freed memory in its quarantine: the
+    // window must still answer, and the memory bound is checked without it.
+    const qint64 lateBound = 500;
+#endif
+    QVERIFY2(latestMs <= lateBound,
+             qPrintable(
+                 QStringLiteral("a 10 ms timer came %1 ms late, %2 ms after the start").arg(latestMs).arg(latestAtMs)));
     // Told while it lasted, and no longer once output left again.
     QVERIFY2(toldSeen, qPrintable(status->text()));
     QVERIFY(status->text() != QStringLiteral("Status: ") + told);
