@@ -33,7 +33,7 @@
 // - readSettled(): emitted right after QSerialPort has handled the activation of its read
 //   notifier (its readyRead has returned), so that a byte that arrives on its own is handled in
 //   the same pass of the event loop instead of the next.
-class QSerialPortDevice : public SerialDevice
+class QSerialPortDevice final : public SerialDevice
 {
     Q_OBJECT
 public:
