@@ -21,7 +21,11 @@ Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, Con
     connect(
         &m_port, &SerialPort::allSent, this,
         [this] {
-            if (m_handOver.isActive())
+            if (!m_handOver.isActive())
+                return;
+            int pending = 0;
+            StepTrap count;   // gone, or left: the hang-up goes on
+            if (!count.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)
                 finishHangUp();
         },
         Qt::QueuedConnection);

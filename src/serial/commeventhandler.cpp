@@ -22,10 +22,11 @@ CommEventHandler::CommEventHandler(SerialPort &port, const ExchangeMode &exchang
     connect(
         &m_port, &SerialPort::allSent, this,
         [this] {
-            if (m_draining) {
-                m_draining = false;
-                drained();
-            }
+            if (!m_draining)
+                return;
+            // Looked at afresh: this may be the end of output written before the wait began.
+            m_draining = false;
+            DrainOutput();
         },
         Qt::QueuedConnection);
 }
