@@ -7,6 +7,7 @@
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/fakeclock.h"
+#include "support/fakeserialdevice.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -68,6 +69,8 @@ private slots:
     void promptProposesDefaultAgain();
     void hangUp_data();
     void hangUp();
+    void hangUpLetsAthLeaveFirst_data();
+    void hangUpLetsAthLeaveFirst();
 };
 
 void TestDialer::dial_data()
@@ -227,6 +230,45 @@ void TestDialer::hangUp()
     QCOMPARE(w.panelText(QStringLiteral("ConnectTime")), QString());
     QCOMPARE(w.panelText(QStringLiteral("Settings")), QStringLiteral("Settings: "));
     QCOMPARE(w.panelText(QStringLiteral("Status")), QStringLiteral("Status: "));
+}
+
+void TestDialer::hangUpLetsAthLeaveFirst_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("ATH leaves after a while") << true;
+    QTest::newRow("ATH held by flow control") << false;
+}
+
+void TestDialer::hangUpLetsAthLeaveFirst()
+{
+    // The port cannot hand "ATH" to the driver at once: DTR and the close wait for it to leave,
+    // or for a second at most, while the window runs.
+    QFETCH(bool, leaves);
+    auto *device = new FakeSerialDevice;
+    SerialPort port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); });
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("kt.ini")));
+    PortConnection connection(port, window, prompter, clock);
+    Dialer dialer(port, window, prompter, connection, settings);
+    port.setPortOpen(true);
+    device->setBlocked(true);
+    QElapsedTimer waited;
+    waited.start();
+    dialer.hangUp();
+    QVERIFY(port.portOpen());   // not yet: "ATH" is still in the port
+    QCOMPARE(device->written(), QByteArray("ATH"));
+    if (leaves)
+        QTimer::singleShot(100, [&] { device->setBlocked(false); });
+    QTRY_VERIFY(!port.portOpen());
+    if (!leaves)
+        QVERIFY(waited.elapsed() >= Dialer::HandOverMs);   // the whole second was given
+    QVERIFY(!window.commandEnabled(QStringLiteral("mnuHangUp")));
+    QCOMPARE(window.panelText(QStringLiteral("Status")), QStringLiteral("Status: "));
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestDialer)
