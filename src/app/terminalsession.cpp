@@ -167,8 +167,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->resultsWorker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::OwnThread);
     d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
     // Every audit row is signed with this host's key, kept apart from the database and settings.
-    d->signer = std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath()
-                                                                           : options.keyFolder);
+    d->signer =
+        std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
     d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
     d->results = std::make_unique<ResultsCollection>(

@@ -98,8 +98,8 @@ std::vector<AuditCheckpoint> AuditReader::readCheckpoints(const QSqlDatabase &db
         return out;
     q.finish();
     if (!q.exec(QStringLiteral("SELECT Size, HeadHash, CreatedUtc, Checkpoint FROM ResultsCheckpoint ORDER BY Size")))
-        throw OperationError(QStringLiteral("table %1 cannot be read: %2")
-                                 .arg(AuditCheckpoint::tableName(), q.lastError().text()));
+        throw OperationError(
+            QStringLiteral("table %1 cannot be read: %2").arg(AuditCheckpoint::tableName(), q.lastError().text()));
     while (q.next())
         out.push_back({q.value(0).toLongLong(), q.value(1).toString().toLatin1(), q.value(2).toString(),
                        q.value(3).toString().toUtf8()});

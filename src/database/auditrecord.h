@@ -30,15 +30,15 @@ struct AuditRecord
     QString timeUtc;        // ISO 8601 in UTC with milliseconds: 2026-12-23T16:02:03.123Z
     QString collectionId;   // the same for every row of one collection
     QString kind;
-    QString booth;         // the booth text as the unit sent it, without its line end
-    QVariant ward;         // the booth's ward (from VotersList), null when unknown
-    QVariant candNo;       // Cand_No of the row written (integer), null on collection rows
-    QVariant oldVotes;     // Votes before (integer or null)
-    QVariant newVotes;     // Votes after (integer), null on collection rows
-    QString device;        // the serial device the unit was on
-    QString reason;        // why a collection was abandoned; empty otherwise
-    QByteArray prevHash;   // hex, 64 characters; the first row's is 64 zeros
-    QByteArray hash;       // hex, 64 characters
+    QString booth;          // the booth text as the unit sent it, without its line end
+    QVariant ward;          // the booth's ward (from VotersList), null when unknown
+    QVariant candNo;        // Cand_No of the row written (integer), null on collection rows
+    QVariant oldVotes;      // Votes before (integer or null)
+    QVariant newVotes;      // Votes after (integer), null on collection rows
+    QString device;         // the serial device the unit was on
+    QString reason;         // why a collection was abandoned; empty otherwise
+    QByteArray prevHash;    // hex, 64 characters; the first row's is 64 zeros
+    QByteArray hash;        // hex, 64 characters
     QString keyId;          // the signing key's id (8 hex digits); empty on a row written unsigned
     QByteArray signature;   // base64 of the Ed25519 signature of the hash; empty likewise
 
@@ -71,7 +71,7 @@ struct AuditCheckpoint
     qint64 size = 0;
     QByteArray headHash;   // hex, as the trail holds it
     QString createdUtc;
-    QByteArray text;       // the checkpoint's text (signed note)
+    QByteArray text;   // the checkpoint's text (signed note)
 
     static QString tableName() { return QStringLiteral("ResultsCheckpoint"); }
     static QString createTableStatement();

@@ -205,10 +205,11 @@ SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QLis
                 continue;
             }
             check.findings.push_back(
-                {r.seq, QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
-                                       "or it was written without this host's key")
-                            .arg(r.seq)
-                            .arg(firstSigned->seq)});
+                {r.seq,
+                 QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
+                                "or it was written without this host's key")
+                     .arg(r.seq)
+                     .arg(firstSigned->seq)});
             continue;
         }
         if (!firstSigned)
@@ -225,15 +226,17 @@ SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QLis
         const VerifierKey *key = byId.value(r.keyId);
         if (!key) {
             check.findings.push_back(
-                {r.seq, QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
-                                       "with --key if it is this host's)")
-                            .arg(r.seq)
-                            .arg(r.keyId)});
+                {r.seq,
+                 QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
+                                "with --key if it is this host's)")
+                     .arg(r.seq)
+                     .arg(r.keyId)});
         } else if (!TrailSigner::rowSignatureValid(*key, r.hash, r.signature)) {
             check.findings.push_back(
-                {r.seq, QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
-                                       "rebuilt without this host's key")
-                            .arg(r.seq)});
+                {r.seq,
+                 QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
+                                "rebuilt without this host's key")
+                     .arg(r.seq)});
         }
     }
     endRun();
@@ -247,22 +250,26 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
     const QString name = QStringLiteral("the checkpoint of %1 rows (%2)").arg(checkpoint.size).arg(checkpoint.origin);
     const auto signer = checkpoint.signedBy(trusted);
     if (!signer) {
-        findings.push_back({0, QStringLiteral("%1: its signature does not verify with a key trusted here (%2)")
-                                   .arg(name, trusted.isEmpty() ? QStringLiteral("no key was given")
-                                                                : QStringLiteral("a forged or altered checkpoint, or "
-                                                                                 "another host's"))});
+        findings.push_back({0,
+                            QStringLiteral("%1: its signature does not verify with a key trusted here (%2)")
+                                .arg(name,
+                                     trusted.isEmpty() ? QStringLiteral("no key was given")
+                                                       : QStringLiteral("a forged or altered checkpoint, or "
+                                                                        "another host's"))});
     }
     const qint64 last = rows.empty() ? 0 : rows.back().seq;
-    const auto held = std::find_if(rows.cbegin(), rows.cend(),
-                                   [&](const AuditRecord &r) { return r.seq == checkpoint.size; });
+    const auto held =
+        std::find_if(rows.cbegin(), rows.cend(), [&](const AuditRecord &r) { return r.seq == checkpoint.size; });
     if (checkpoint.size > last) {
         findings.push_back(
-            {0, QStringLiteral("%1: the trail has only %2 rows: %3 cut from its end after the checkpoint was taken")
-                    .arg(name, QString::number(last), rowRange(last + 1, checkpoint.size))});
+            {0,
+             QStringLiteral("%1: the trail has only %2 rows: %3 cut from its end after the checkpoint was taken")
+                 .arg(name, QString::number(last), rowRange(last + 1, checkpoint.size))});
     } else if (checkpoint.size > 0 && (held == rows.cend() || held->hash != checkpoint.headHashHex())) {
-        findings.push_back({checkpoint.size, QStringLiteral("%1: row %2 does not have the hash the checkpoint names: "
-                                                            "the trail was rewritten after the checkpoint was taken")
-                                                 .arg(name, QString::number(checkpoint.size))});
+        findings.push_back({checkpoint.size,
+                            QStringLiteral("%1: row %2 does not have the hash the checkpoint names: "
+                                           "the trail was rewritten after the checkpoint was taken")
+                                .arg(name, QString::number(checkpoint.size))});
     }
     if (findings.empty())
         *summary = QStringLiteral("%1, signed by key %2 (%3): the trail extends it (%4 rows now)")

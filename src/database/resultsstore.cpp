@@ -162,7 +162,8 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
             "Device, Reason, PrevHash, Hash, KeyId, Signature) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         break;
     case Sql::InsertCheckpoint:
-        text = QStringLiteral("INSERT INTO ResultsCheckpoint (Size, HeadHash, CreatedUtc, Checkpoint) VALUES (?, ?, ?, ?)");
+        text = QStringLiteral(
+            "INSERT INTO ResultsCheckpoint (Size, HeadHash, CreatedUtc, Checkpoint) VALUES (?, ?, ?, ?)");
         break;
     case Sql::Begin: text = QStringLiteral("BEGIN IMMEDIATE"); break;
     case Sql::Commit: text = QStringLiteral("COMMIT"); break;
@@ -423,8 +424,8 @@ void ResultsStore::insertCheckpoint(const AuditRecord &last)
     try {
         text = m_signer->checkpoint(last.seq, last.hash);
     } catch (const OperationError &e) {
-        throw StoreError(
-            QStringLiteral("%1: the checkpoint is not written: %2").arg(m_conn->fileLabel(), e.message()), e.message());
+        throw StoreError(QStringLiteral("%1: the checkpoint is not written: %2").arg(m_conn->fileLabel(), e.message()),
+                         e.message());
     }
     QSqlQuery &q = statement(Sql::InsertCheckpoint);
     q.addBindValue(last.seq);
