@@ -426,7 +426,7 @@ bool resolve(const QSqlDatabase &db, const QString &booth, const QString &hostNa
     if (!exec(q,
               QStringLiteral("INSERT INTO kt_central.resolutions (booth, host_id, note) VALUES (?, CAST(? AS uuid), ?) "
                              "RETURNING resolved_by, to_char(resolved_at, 'YYYY-MM-DD HH24:MI:SS')"),
-              {booth, chosen, note}, error)
+              {booth, chosen, note.isNull() ? QStringLiteral("") : note}, error)
         || !q.next())
         return false;
     *summary = QStringLiteral("booth %1: the counts of host %2 count").arg(booth, hostName);
