@@ -22,10 +22,10 @@
 #include "central/centralforwarder.h"
 #include "central/centralreport.h"
 #include "central/conninfo.h"
+#include "signing/trailsigner.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
-#include "signing/trailsigner.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -232,8 +232,8 @@ int main(int argc, char **argv)
     const bool checkedOk = CentralAdmin::checkPending(conn.database(), &checked, &error) && checked.refusedRows == 0;
     const double checkS = double(timer.nsecsElapsed()) / 1e9;
     std::printf("check: %lld rows' signatures checked and counted in %.2f s (%.1f us per row)%s\n",
-                static_cast<long long>(checked.counted), checkS, checkS * 1e6 / double(std::max<qint64>(1, checked.counted)),
-                checkedOk ? "" : " FAILED");
+                static_cast<long long>(checked.counted), checkS,
+                checkS * 1e6 / double(std::max<qint64>(1, checked.counted)), checkedOk ? "" : " FAILED");
     timer.restart();
     CentralReport::Verification verification;
     const bool verified = CentralReport::verify(conn.database(), &verification, &error) && verification.ok();

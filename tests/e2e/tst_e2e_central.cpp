@@ -49,7 +49,7 @@ int votesOf(int booth, int cand)
 // The local view of one host's election file.
 struct LocalFile
 {
-    QList<QPair<qint64, QString>> audit;       // (Seq, Hash)
+    QList<QPair<qint64, QString>> audit;   // (Seq, Hash)
     int checkpoints = 0;
     QMap<QPair<QString, int>, qint64> votes;   // (booth, Cand_No) -> Votes, rows with a count
     bool trailPresent = false;
@@ -278,14 +278,15 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         QString error;
         QVERIFY2(writeElectionDb(rig->db, rows, &error), qPrintable(error));
         // Enrolled as a district does it: the host shows its key, add-host prints the enrolment.
-        const QString key = QString::fromUtf8(
-            runTool(tool(QStringLiteral("/audit/kt-audit")), {QStringLiteral("key"), QStringLiteral("--key-folder"),
-                                                              rig->keyFolder}));
+        const QString key =
+            QString::fromUtf8(runTool(tool(QStringLiteral("/audit/kt-audit")),
+                                      {QStringLiteral("key"), QStringLiteral("--key-folder"), rig->keyFolder}));
         QVERIFY(!key.isEmpty());
-        const QString enrolmentText = QString::fromUtf8(runTool(
-            tool(QStringLiteral("/central/kt-central")),
-            {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("add-host"),
-             QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0')), QStringLiteral("--key"), key.trimmed()}));
+        const QString enrolmentText = QString::fromUtf8(
+            runTool(tool(QStringLiteral("/central/kt-central")),
+                    {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()),
+                     QStringLiteral("add-host"), QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("--key"), key.trimmed()}));
         const auto enrolment = Enrolment::parse(enrolmentText, &error);
         QVERIFY2(enrolment, qPrintable(error + enrolmentText));
         CentralSettings settings;
@@ -336,7 +337,8 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
     // Everything forwarded (rows, then the checkpoint of each completed collection); then the
     // district's check of the signatures: every row verifies and counts.
     for (HostRig *h : hosts) {
-        const QString rows = QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(h->hostId);
+        const QString rows =
+            QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(h->hostId);
         const QString checkpoints =
             QStringLiteral("SELECT count(*) FROM kt_central.checkpoints WHERE host_id = '%1'").arg(h->hostId);
         const LocalFile local = readLocal(h->db);
@@ -353,9 +355,9 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
                                 .arg(local.audit.size())
                                 .arg(server.count(checkpoints))));
     }
-    const QByteArray checked =
-        runTool(tool(QStringLiteral("/central/kt-central")),
-                {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("check")});
+    const QByteArray checked = runTool(
+        tool(QStringLiteral("/central/kt-central")),
+        {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("check")});
     QVERIFY2(!checked.isEmpty() && !checked.contains("SET ASIDE"), checked.constData());
     QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE state <> 'counted' OR "
                                          "signature IS NULL")),
