@@ -42,6 +42,8 @@ struct ResultsReadout
     QList<Count> counts;           // in table order
     // The results audit trail (table ResultsAudit) in Seq order; empty when the table is absent.
     std::optional<QList<AuditRow>> audit;
+    // The latest checkpoint the host signed of its trail (its text); empty when there is none.
+    QByteArray checkpoint;
 
     // Throws OperationError naming the file and what is wrong.
     static ResultsReadout read(const QString &path);

@@ -103,6 +103,7 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     report.databaseName = readout.fileLabel;
     report.generated = now;
     report.auditTrail = readout.audit.has_value();
+    report.checkpoint = readout.checkpoint;
 
     // Booths and their wards, from VotersList.
     Ordered boothNumber;
