@@ -129,6 +129,8 @@ std::unique_ptr<SigningKey> KeyFolder::loadOrCreate() const
 // rows it signed can still be checked.
 void KeyFolder::retireLostPublicKey() const
 {
+    if (hasKey())
+        return;   // another program has just made the key this file names
     QFile pub(QDir(m_path).filePath(publicFileName()));
     if (!pub.open(QIODevice::ReadOnly))
         return;
@@ -177,8 +179,12 @@ std::unique_ptr<SigningKey> KeyFolder::create() const
     const int linkError = errno;
     ::unlink(tempName.constData());
     if (linked != 0) {
-        if (linkError == EEXIST)
-            return load();   // another program made it first: that one is the key
+        if (linkError == EEXIST) {
+            // Another program made it first: that one is the key.
+            std::unique_ptr<SigningKey> theirs = load();
+            writePublicKey(*theirs, /*onlyWhenMissing=*/true);
+            return theirs;
+        }
         throw OperationError(
             QStringLiteral("the signing key cannot be put in %1: %2").arg(label(m_path), systemError(linkError)));
     }
@@ -188,12 +194,20 @@ std::unique_ptr<SigningKey> KeyFolder::create() const
         ::close(dirFd);
     }
 
-    QSaveFile pub(dir.filePath(publicFileName()));
+    writePublicKey(*key, false);
+    return key;
+}
+
+void KeyFolder::writePublicKey(const SigningKey &key, bool onlyWhenMissing) const
+{
+    const QString path = QDir(m_path).filePath(publicFileName());
+    if (onlyWhenMissing && QFileInfo::exists(path))
+        return;
+    QSaveFile pub(path);
     if (pub.open(QIODevice::WriteOnly)) {
-        pub.write(key->verifier().text().toUtf8() + '\n');
+        pub.write(key.verifier().text().toUtf8() + '\n');
         pub.commit();
     }
-    return key;
 }
 
 QList<VerifierKey> KeyFolder::publicKeys() const

@@ -46,6 +46,7 @@ public:
 private:
     std::unique_ptr<SigningKey> create() const;
     void retireLostPublicKey() const;
+    void writePublicKey(const SigningKey &key, bool onlyWhenMissing) const;
 
     QString m_path;
 };

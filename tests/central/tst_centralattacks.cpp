@@ -202,6 +202,9 @@ void TestCentralAttacks::attacks_data()
     QTest::newRow("rows cut from the end after a checkpoint")
         << QStringLiteral("does not extend its checkpoint of 6 rows")
         << QStringLiteral("the checkpoint of 6 rows is not extended by the trail on the server: it lacks row 6");
+    QTest::newRow("an old key used after the host got a new one")
+        << QStringLiteral("which a newer key replaced from row 7")
+        << QStringLiteral("which the newer key %2 replaced from row 7");
     QTest::newRow("the same booth from two hosts")
         << QStringLiteral("CONFLICT, reported by more than one host, not counted until resolved")
         << QStringLiteral("booth 3: reported by more than one host (candidate 1: host-a%1=10, host-b%1=9999");
@@ -271,6 +274,25 @@ void TestCentralAttacks::attacks()
         planted = QStringLiteral("DELETE FROM kt_central.audit WHERE seq = 7; ")
             + insertRow(a->hostId, forged, QStringLiteral(", inserted_by, state"),
                         QStringLiteral(", 'host-a%1', 'counted'").arg(round));
+    } else if (tag.startsWith(QLatin1String("an old key used"))) {
+        // A's key was lost and a new one enrolled; the old one, found again by someone else,
+        // must not sign anything after the new one has.
+        auto newer = std::make_shared<TrailSigner>(
+            std::shared_ptr<const SigningKey>(SigningKey::generate(QStringLiteral("host-a-new"))));
+        const ProgramRun replaced = tool({QStringLiteral("add-host"), a->name, QStringLiteral("--key"),
+                                          newer->publicKey().text(), QStringLiteral("--replace-key")});
+        QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
+        const AuditRecord seven = nextRow(tipA, QStringLiteral("3"), 2, 21, newer.get());
+        QVERIFY2(server.execAs(a->name, {insertRow(a->hostId, seven)}), qPrintable(server.errorString()));
+        QVERIFY(server.check());
+        QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE cand_no = 2")), 21);
+        QCOMPARE(tool({QStringLiteral("verify")}).exitCode, 0);   // the old key's rows stay valid
+        const AuditRecord eight = nextRow(seven, QStringLiteral("3"), 2, 6666, a->signer.get());
+        QVERIFY(!server.execAs(a->name, {insertRow(a->hostId, eight)}));
+        QVERIFY2(server.errorString().contains(refused), qPrintable(server.errorString()));
+        found = found.arg(newer->publicKey().keyIdHex());
+        planted = insertRow(a->hostId, eight, QStringLiteral(", inserted_by, state"),
+                            QStringLiteral(", 'host-a%1', 'counted'").arg(round));
     } else if (tag.startsWith(QLatin1String("a rebuilt local chain"))) {
         // Count 2 of A's file made 7777 and the chain computed again, without A's key.
         AuditTrailWriter trail(dbA);
