@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
@@ -103,6 +104,8 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     report.databaseName = readout.fileLabel;
     report.generated = now;
     report.auditTrail = readout.audit.has_value();
+    if (readout.trail)
+        report.certification = readout.trail->certification();
 
     // Booths and their wards, from VotersList.
     Ordered boothNumber;
@@ -295,6 +298,17 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         report.m_csvRows << QStringList{textOf(c.booth), textOf(c.candidate), name, textOf(c.votes)};
     }
     return report;
+}
+
+QString ResultsReport::statusLine() const
+{
+    if (!certification.certified)
+        return QStringLiteral("Unofficial results: not certified by the returning officer");
+    const QDateTime at = QDateTime::fromString(certification.timeUtc, Qt::ISODateWithMs);
+    return QStringLiteral("Results certified on %1 (%2)")
+        .arg(at.isValid() ? QLocale::c().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"))
+                          : certification.timeUtc,
+             certification.reason);
 }
 
 void ResultsReport::saveCsv(const QString &path) const

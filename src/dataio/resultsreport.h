@@ -54,6 +54,10 @@ struct ResultsReport
     QDateTime generated;
     bool auditTrail = false;
     QList<Ward> wards;
+    // The returning officer's step, as the audit trail last recorded it.
+    BoothTrail::Certification certification;
+    // "Results certified at ... (returning officer: ...; second person: ...)" or "Unofficial results".
+    QString statusLine() const;
 
     static ResultsReport build(const ResultsReadout &readout, const QDateTime &now = QDateTime::currentDateTime());
 
