@@ -65,6 +65,7 @@ private slots:
     void refusals_data();
     void refusals();
     void missingSchemaNamesTheToolAndRecovers();
+    void certificationRowsAreForwarded();
     void stalledServerTimesOutAndRetries();
     void stalledBackendIsCutOff();
 
@@ -339,6 +340,36 @@ void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
     QVERIFY2(bare.initSchema(), qPrintable(bare.errorString()));
     WAIT_CONFIRMED(forwarder, 1);
     QCOMPARE(bare.count(QStringLiteral("SELECT count(*) FROM kt_central.audit")), 1);
+}
+
+void TestCentralForwarder::certificationRowsAreForwarded()
+{
+    // A server made before the certification rows refuses them until kt-central init has
+    // brought its schema up to date.
+    CentralServer older;
+    QVERIFY2(older.start(), qPrintable(older.errorString()));
+    QVERIFY(older.pg.exec({QStringLiteral("ALTER TABLE kt_central.audit DROP CONSTRAINT audit_kind_check"),
+                           QStringLiteral("ALTER TABLE kt_central.audit ADD CONSTRAINT audit_kind_check CHECK (kind IN "
+                                          "('start', 'echo', 'count', 'complete', 'abandon'))")},
+                          CentralServer::database()));
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, 5).seq > 0);
+    for (const char *kind : {AuditRecord::KindCertify, AuditRecord::KindUncertify}) {
+        AuditRecord r;
+        r.kind = QString::fromLatin1(kind);
+        r.reason = QStringLiteral("returning officer: Asha Rao; second person: Imran Khan");
+        QVERIFY(trail.append(r).seq > 0);
+    }
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, older.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::Rejected, 30000);
+    QVERIFY2(older.initSchema(), qPrintable(older.errorString()));
+    WAIT_CONFIRMED(forwarder, 3);
+    QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")),
+             2);
+    QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
 }
 
 void TestCentralForwarder::stalledServerTimesOutAndRetries()
