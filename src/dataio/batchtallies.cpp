@@ -9,22 +9,23 @@
 #include <QDir>
 #include <QSaveFile>
 
-BatchTallies BatchTallies::build(const ResultsReadout &readout)
+BatchTallies BatchTallies::save(const ResultsReadout &readout, const QString &path)
 {
-    const ResultsReport report = ResultsReport::build(readout);
+    const ResultsReport report = ResultsReport::build(readout, QDateTime::currentDateTime(), false);
     BoothBoard board;
     board.load(readout);
 
+    const QString label = QDir::toNativeSeparators(path);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, out.errorString()));
+    CsvWriter writer(out);
+
     BatchTallies t;
-    t.header << QStringLiteral("Batch Name");
-    struct Column
-    {
-        int ward;
-        int candidate;
-    };
-    QList<Column> columns;
-    for (int w = 0; w < report.wards.size(); ++w) {
-        const ResultsReport::Ward &ward = report.wards[w];
+    QStringList header{QStringLiteral("Batch Name")};
+    QList<int> firstColumn;   // per ward of the report: where its candidates' columns begin (-1: none)
+    for (const ResultsReport::Ward &ward : report.wards) {
+        firstColumn << (ward.number.isValid() ? int(header.size()) : -1);
         if (!ward.number.isValid())
             continue;
         QStringList names;
@@ -35,15 +36,17 @@ BatchTallies BatchTallies::build(const ResultsReadout &readout)
             QString name = names[c];
             if (names.count(name) > 1)
                 name += QStringLiteral(" (No %1)").arg(ResultsReport::textOf(ward.candidates[c].number));
-            t.header << QStringLiteral("%1 - %2").arg(ward.title, name);
-            columns << Column{w, c};
+            header << QStringLiteral("%1 - %2").arg(ward.title, name);
         }
     }
-    for (int w = 0; w < report.wards.size(); ++w) {
+    t.columns = int(header.size()) - 1;
+    bool ok = writer.writeRow(header);
+    QStringList row;
+    for (int w = 0; w < report.wards.size() && ok; ++w) {
         const ResultsReport::Ward &ward = report.wards[w];
         for (const ResultsReport::Booth &booth : ward.booths) {
             const QString number = ResultsReport::textOf(booth.number);
-            if (!ward.number.isValid()) {
+            if (firstColumn[w] < 0) {
                 t.wardNotKnown << number;
                 continue;
             }
@@ -51,34 +54,20 @@ BatchTallies BatchTallies::build(const ResultsReadout &readout)
                 t.notCollected << number;
                 continue;
             }
-            QStringList row{QStringLiteral("Booth %1").arg(number)};
-            for (const Column &col : std::as_const(columns)) {
-                if (col.ward != w) {
-                    row << QStringLiteral("0");
-                    continue;
-                }
-                const QVariant v = booth.counts.value(col.candidate);
-                row << (v.isValid() && !v.isNull() ? QString::number(v.toLongLong()) : QString());
+            row = QStringList(header.size(), QString());
+            row[0] = QStringLiteral("Booth %1").arg(number);
+            for (int c = 0; c < ward.candidates.size(); ++c) {
+                const QVariant v = booth.counts.value(c);
+                if (v.isValid() && !v.isNull())
+                    row[firstColumn[w] + c] = QString::number(v.toLongLong());
             }
-            t.rows << row;
+            ok = writer.writeRow(row);
+            ++t.rows;
+            if (!ok)
+                break;
         }
-    }
-    return t;
-}
-
-void BatchTallies::save(const QString &path) const
-{
-    const QString label = QDir::toNativeSeparators(path);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, out.errorString()));
-    CsvWriter writer(out);
-    bool ok = writer.writeRow(header);
-    for (const QStringList &row : rows) {
-        if (!ok)
-            break;
-        ok = writer.writeRow(row);
     }
     if (!ok || !out.commit())
         throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, out.errorString()));
+    return t;
 }

@@ -21,13 +21,25 @@ JsonStream::~JsonStream()
 
 QByteArray JsonStream::quoted(const QString &text)
 {
+    QByteArray out;
+    appendQuoted(out, text);
+    return out;
+}
+
+void JsonStream::appendQuoted(QByteArray &out, const QString &text)
+{
     static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
     out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of bytes that need no escape go in whole.
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;   // UTF-8 bytes above 0x7f pass as they are
+        out.append(run, p - run);
+        run = p + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -35,17 +47,13 @@ QByteArray JsonStream::quoted(const QString &text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xf];
-            } else {
-                out += ch;   // UTF-8 bytes above 0x7f pass as they are
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
-    return out;
 }
 
 void JsonStream::separate()
@@ -106,7 +114,7 @@ void JsonStream::key(const char *name)
 void JsonStream::value(const QString &text)
 {
     separate();
-    m_buffer += quoted(text);
+    appendQuoted(m_buffer, text);
     if (m_buffer.size() >= kFlushAt)
         flush();
 }

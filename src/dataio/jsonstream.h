@@ -52,6 +52,7 @@ public:
     bool failed() const { return m_failed; }
 
     static QByteArray quoted(const QString &text);
+    static void appendQuoted(QByteArray &out, const QString &text);
 
 private:
     void separate();

@@ -45,6 +45,17 @@ QString utcText(const QDateTime &time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
+// XML 1.0 cannot carry control characters other than tab and line ends: each becomes U+FFFD.
+QString xmlSafe(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 void saveThrough(const QString &path, const std::function<void(QIODevice &)> &write)
 {
     const QString label = QDir::toNativeSeparators(path);
@@ -143,7 +154,7 @@ NistResults::NistResults(const ResultsReadout &readout, const Options &options) 
     if (m_options.vendor.isEmpty())
         m_options.vendor = QStringLiteral("%1 %2").arg(applicationTitle(), QStringLiteral(KT_VERSION));
     m_facts = ElectionFacts::from(readout, options.generated);
-    const ResultsReport report = ResultsReport::build(readout, options.generated.toLocalTime());
+    const ResultsReport report = ResultsReport::build(readout, options.generated.toLocalTime(), false);
     BoothBoard board;
     board.load(readout);
     board.setDistrict(options.district);
@@ -502,11 +513,11 @@ void NistResults::writeXml(QIODevice &out) const
         x.writeStartElement(name);
         x.writeStartElement(QStringLiteral("Text"));
         x.writeAttribute(QStringLiteral("Language"), language);
-        x.writeCharacters(content);
+        x.writeCharacters(xmlSafe(content));
         x.writeEndElement();
         x.writeEndElement();
     };
-    auto element = [&](const QString &name, const QString &value) { x.writeTextElement(name, value); };
+    auto element = [&](const QString &name, const QString &value) { x.writeTextElement(name, xmlSafe(value)); };
 
     x.writeStartDocument();
     x.writeDefaultNamespace(ns);

@@ -137,8 +137,9 @@ void TestCertifySession::certifiedResultsCloseTheCollection()
 
     QVERIFY(!rig.lineStartsACollection());
     QVERIFY(rig.device->written().isEmpty());
-    QVERIFY2(rig.window.panelText(Panel::Status).startsWith("Status: Results: no collection: the results were certified"),
-             qPrintable(rig.window.panelText(Panel::Status)));
+    QVERIFY2(
+        rig.window.panelText(Panel::Status).startsWith("Status: Results: no collection: the results were certified"),
+        qPrintable(rig.window.panelText(Panel::Status)));
 
     // Closed after a restart too: the trail says so.
     rig.create();

@@ -367,8 +367,8 @@ void TestCentralForwarder::certificationRowsAreForwarded()
     QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::Rejected, 30000);
     QVERIFY2(older.initSchema(), qPrintable(older.errorString()));
     WAIT_CONFIRMED(forwarder, 3);
-    QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")),
-             2);
+    QCOMPARE(
+        older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")), 2);
     QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
 }
 

@@ -23,7 +23,8 @@ namespace {
 void makeWard(const QString &path)
 {
     makeDatabase(path, {{7, 1, "Kestrun", 1}, {7, 1, "Kestrun", 2}, {7, 2, "Kestrun", 1}, {7, 2, "Kestrun", 2}},
-                 {{7, 1, "Dora", "", "Holm"}, {7, 2, "Emil", "", "Nyberg"}}, {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}});
+                 {{7, 1, "Dora", "", "Holm"}, {7, 2, "Emil", "", "Nyberg"}},
+                 {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}});
 }
 
 // A collection of the booth with the given counts, in the trail and in ResultsList, and its end.
@@ -80,18 +81,25 @@ void TestCertification::refused_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<QString>("said");   // in the message shown, empty: none
 
-    QTest::newRow("a booth missing") << "missing" << "" << QStringList{} << false << "booth 2: not started";
-    QTest::newRow("a booth stopped") << "stopped" << "" << QStringList{} << false
-                                     << "booth 2: incomplete (stopped at candidate 3)";
-    QTest::newRow("more votes than voters") << "over" << "" << QStringList{} << false
-                                            << "booth 2: complete, 5 votes stored, more than the 2 voters registered";
-    QTest::newRow("a collection runs") << "in" << "a results collection is in progress" << QStringList{} << false
+    QTest::newRow("a booth missing") << "missing"
+                                     << "" << QStringList{} << false << "booth 2: not started";
+    QTest::newRow("a booth stopped") << "stopped"
+                                     << "" << QStringList{} << false << "booth 2: incomplete (stopped at candidate 3)";
+    QTest::newRow("more votes than voters")
+        << "over"
+        << "" << QStringList{} << false << "booth 2: complete, 5 votes stored, more than the 2 voters registered";
+    QTest::newRow("a collection runs") << "in"
+                                       << "a results collection is in progress" << QStringList{} << false
                                        << "is not possible now: a results collection is in progress";
-    QTest::newRow("no officer's name") << "in" << "" << QStringList{""} << false << "";
-    QTest::newRow("no second name") << "in" << "" << QStringList{"Asha Rao", "  "} << false << "";
-    QTest::newRow("the same person twice") << "in" << "" << QStringList{"Asha Rao", "asha rao"} << false
-                                           << "must be another person";
-    QTest::newRow("No at the question") << "in" << "" << QStringList{"Asha Rao", "Imran Khan"} << false
+    QTest::newRow("no officer's name") << "in"
+                                       << "" << QStringList{""} << false << "";
+    QTest::newRow("no second name") << "in"
+                                    << "" << QStringList{"Asha Rao", "  "} << false << "";
+    QTest::newRow("the same person twice")
+        << "in"
+        << "" << QStringList{"Asha Rao", "asha rao"} << false << "must be another person";
+    QTest::newRow("No at the question") << "in"
+                                        << "" << QStringList{"Asha Rao", "Imran Khan"} << false
                                         << "Mark the results of 2 booths, 4 votes as certified by Asha Rao, with "
                                            "Imran Khan present?";
 }

@@ -135,10 +135,9 @@ int main(int argc, char *argv[])
             board.setDistrict(readDistrict());
             out << board.text();
         } else if (parser.isSet(batchOpt)) {
-            const BatchTallies tallies = BatchTallies::build(readout);
-            tallies.save(parser.value(batchOpt));
-            out << "Wrote " << QDir::toNativeSeparators(parser.value(batchOpt)) << ": " << tallies.rows.size()
-                << " booths, " << tallies.header.size() - 1 << " contest and candidate columns.\n";
+            const BatchTallies tallies = BatchTallies::save(readout, parser.value(batchOpt));
+            out << "Wrote " << QDir::toNativeSeparators(parser.value(batchOpt)) << ": " << tallies.rows << " booths, "
+                << tallies.columns << " contest and candidate columns.\n";
             if (!tallies.notCollected.isEmpty())
                 err << "kt-report: not in the file, no counts stored yet: booth "
                     << tallies.notCollected.join(QLatin1String(", ")) << "\n";

@@ -44,15 +44,15 @@ bool schemasPresent()
 // against. Returns what the validator said, empty when the file is valid.
 QString jsonProblems(const QString &schema, const QString &file, const QString &root = QString())
 {
-    static const QString script = QStringLiteral(
-        "import json, sys, jsonschema\n"
-        "schema = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-        "if len(sys.argv) > 3: schema['$ref'] = '#/definitions/' + sys.argv[3]\n"
-        "doc = json.load(open(sys.argv[2], encoding='utf-8'))\n"
-        "v = jsonschema.Draft4Validator(schema, format_checker=jsonschema.FormatChecker())\n"
-        "errors = list(v.iter_errors(doc))\n"
-        "for e in errors[:5]: print('/'.join(map(str, e.absolute_path)) + ': ' + e.message[:300])\n"
-        "sys.exit(1 if errors else 0)\n");
+    static const QString script =
+        QStringLiteral("import json, sys, jsonschema\n"
+                       "schema = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                       "if len(sys.argv) > 3: schema['$ref'] = '#/definitions/' + sys.argv[3]\n"
+                       "doc = json.load(open(sys.argv[2], encoding='utf-8'))\n"
+                       "v = jsonschema.Draft4Validator(schema, format_checker=jsonschema.FormatChecker())\n"
+                       "errors = list(v.iter_errors(doc))\n"
+                       "for e in errors[:5]: print('/'.join(map(str, e.absolute_path)) + ': ' + e.message[:300])\n"
+                       "sys.exit(1 if errors else 0)\n");
     QStringList args{"-c", script, kSchemas + "/" + schema + ".json", file};
     if (!root.isEmpty())
         args << root;
@@ -95,7 +95,8 @@ QHash<QString, QJsonObject> byId(const QJsonArray &array)
 
 // A collection as the results collection writes it, through the results store: the start, a
 // count per candidate (its "count" row with the Votes in one transaction), the end.
-void collect(const QString &path, const QString &booth, const QList<QPair<int, int>> &votes, const char *end = "complete")
+void collect(const QString &path, const QString &booth, const QList<QPair<int, int>> &votes,
+             const char *end = "complete")
 {
     ResultsStore store(path);
     store.open();
@@ -130,7 +131,8 @@ void certify(const QString &path, const char *kind)
     store.appendAudit(r);
 }
 
-// Ward 7: booths 1 (3 voters) and 2 (2 voters), candidates 1 Dora Holm and 2 Emil Nyberg; ward 8:
+// Ward 7: booths 1 (3 voters) and 2 (2 voters), candidates 1 Dora Holm and 2 Emil "J\ Ny<01>berg (a
+// name with a quote, a backslash and a control character in it); ward 8:
 // booth "B 4" (1 voter), candidate 1 Frida Ek. Booth 9 is in ResultsList only. Booth 1's unit is
 // registered; the database says it is a test.
 void makeCrafted(const QString &path)
@@ -139,16 +141,23 @@ void makeCrafted(const QString &path)
     BulkWriter w(path);
     w.begin();
     w.startTable("VotersList", BulkWriter::Mode::Append);
-    for (const QVariantList &v : QList<QVariantList>{{7, 1, "Kestrun", 1}, {7, 1, "Kestrun", 2}, {7, 1, "Kestrun", 3},
-                                                      {7, 2, "Kestrun", 1}, {7, 2, "Kestrun", 2}, {8, "B 4", "Mill", 1}})
+    for (const QVariantList &v : QList<QVariantList>{{7, 1, "Kestrun", 1},
+                                                     {7, 1, "Kestrun", 2},
+                                                     {7, 1, "Kestrun", 3},
+                                                     {7, 2, "Kestrun", 1},
+                                                     {7, 2, "Kestrun", 2},
+                                                     {8, "B 4", "Mill", 1}})
         w.insertVariants(v);
     w.startTable("CandList", BulkWriter::Mode::Append);
     w.insertVariants({7, 1, "Dora", "", "Holm", "F", 45, "", "", "", "A1"});
-    w.insertVariants({7, 2, "Emil", "J", "Nyberg", "M", 52, "", "", "", "B2"});
+    w.insertVariants({7, 2, "Emil", "\"J\\",
+                      "Ny\x01"
+                      "berg",
+                      "M", 52, "", "", "", "B2"});
     w.insertVariants({8, 1, "Frida", "", "Ek", "F", 39, "", "", "", "C3"});
     w.startTable("ResultsList", BulkWriter::Mode::Append);
-    for (const QVariantList &r : QList<QVariantList>{
-             {1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}, {"B 4", 1, 0}, {9, 4, 7}})
+    for (const QVariantList &r :
+         QList<QVariantList>{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}, {"B 4", 1, 0}, {9, 4, 7}})
         w.insertVariants(r);
     w.startTable("ElectionInfo", BulkWriter::Mode::Append);
     w.insertVariants({"ElectionName", "Kestrun ward election"});
@@ -209,8 +218,8 @@ void TestExports::sampleDatabaseValidates_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("file");
     QTest::newRow("precinct-level JSON") << QStringList{"--nist-json"} << "results.json";
-    QTest::newRow("summary-contest JSON") << QStringList{"--nist-format", "summary-contest", "--nist-json"}
-                                          << "summary.json";
+    QTest::newRow("summary-contest JSON")
+        << QStringList{"--nist-format", "summary-contest", "--nist-json"} << "summary.json";
     QTest::newRow("precinct-level XML") << QStringList{"--nist-xml"} << "results.xml";
     QTest::newRow("summary-contest XML") << QStringList{"--nist-format", "summary-contest", "--nist-xml"}
                                          << "summary.xml";
@@ -287,7 +296,8 @@ void TestExports::boothsUnitsAndCounts()
     QCOMPARE(doc.value("IsTest").toBool(), true);
     QCOMPARE(doc.value("Format").toString(), QString("precinct-level"));
     QVERIFY(doc.value("VendorApplicationId").toString().startsWith("Kestrun Terminal "));
-    QVERIFY2(doc.value("Notes").toString().contains("not in VotersList: booth 9"), qPrintable(doc.value("Notes").toString()));
+    QVERIFY2(doc.value("Notes").toString().contains("not in VotersList: booth 9"),
+             qPrintable(doc.value("Notes").toString()));
     const QHash<QString, QJsonObject> units = byId(doc.value("GpUnit").toArray());
     const QJsonObject ward7 = units.value("ru-ward-7");
     QCOMPARE(ward7.value("Type").toString(), QString("ward"));
@@ -306,9 +316,17 @@ void TestExports::boothsUnitsAndCounts()
     const QJsonObject election = doc.value("Election").toArray().first().toObject();
     QCOMPARE(election.value("StartDate").toString(), QString("2026-03-01"));
     const QHash<QString, QJsonObject> candidates = byId(election.value("Candidate").toArray());
-    QCOMPARE(candidates.value("can-7-2").value("BallotName").toObject().value("Text").toArray().first().toObject().value(
-                 "Content").toString(),
-             QString("Emil J Nyberg"));
+    QCOMPARE(candidates.value("can-7-2")
+                 .value("BallotName")
+                 .toObject()
+                 .value("Text")
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value("Content")
+                 .toString(),
+             QString("Emil \"J\\ Ny\x01"
+                     "berg"));
     const QHash<QString, QJsonObject> contests = byId(election.value("Contest").toArray());
     const QJsonObject contest = contests.value("cc-7");
     QCOMPARE(contest.value("ElectionDistrictId").toString(), QString("ru-ward-7"));
@@ -356,8 +374,9 @@ void TestExports::eventLogFollowsTheTrail()
         ids << e.value("Id").toString();
     }
     // Booth 2: start, 4 counts, complete; booth 3: start, a count, a count below 0, abandoned.
-    QCOMPARE(ids, QStringList({"kt-1001", "kt-1003", "kt-1003", "kt-1003", "kt-1003", "kt-1005", "kt-1001", "kt-1003",
-                               "kt-1004", "kt-1006"}));
+    QCOMPARE(ids,
+             QStringList({"kt-1001", "kt-1003", "kt-1003", "kt-1003", "kt-1003", "kt-1005", "kt-1001", "kt-1003",
+                          "kt-1004", "kt-1006"}));
     const QJsonObject abandoned = events.last().toObject();
     QCOMPARE(abandoned.value("Disposition").toString(), QString("failure"));
     QCOMPARE(abandoned.value("Severity").toString(), QString("warning"));
@@ -390,9 +409,10 @@ void TestExports::batchTallies()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
-             QString("Batch Name,Ward 7 - Dora Holm,Ward 7 - Emil J Nyberg,Ward 8 - Frida Ek\n"
-                     "Booth 1,120,81,0\n"
-                     "Booth B 4,0,0,9\n"));
+             QString("Batch Name,Ward 7 - Dora Holm,\"Ward 7 - Emil \"\"J\\ Ny\x01"
+                     "berg\",Ward 8 - Frida Ek\n"
+                     "Booth 1,120,81,\n"
+                     "Booth B 4,,,9\n"));
 }
 
 void TestExports::boothBoardPrinted()
