@@ -2,6 +2,7 @@
 // The forwarder against a private PostgreSQL cluster, with audit trails written by the tests:
 // every row once, the newest count, restarts, outages, refusals and a server that stalls.
 #include "central/centralforwarder.h"
+#include "central/districtreader.h"
 #include "central/pgpassfile.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
@@ -66,6 +67,7 @@ private slots:
     void refusals();
     void missingSchemaNamesTheToolAndRecovers();
     void certificationRowsAreForwarded();
+    void districtConflictsAreRead();
     void stalledServerTimesOutAndRetries();
     void stalledBackendIsCutOff();
 
@@ -370,6 +372,33 @@ void TestCentralForwarder::certificationRowsAreForwarded()
     QCOMPARE(
         older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")), 2);
     QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
+}
+
+void TestCentralForwarder::districtConflictsAreRead()
+{
+    // Two hosts counted booth 7 and differ on candidate 1.
+    const QString hostA = newHostId(), hostB = newHostId();
+    for (const auto &[hostId, votes] : {std::pair{hostA, 10}, std::pair{hostB, 12}}) {
+        const QString db = newDatabase();
+        AuditTrailWriter trail(db);
+        QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, votes).seq > 0);
+        CentralForwarder forwarder(db, server.socketSettings(hostId, hostId == hostA ? "host-a" : "host-b"),
+                                   quickOptions());
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, 1);
+    }
+    // A host's own role may not read the tally: the board then says why it does not know.
+    const DistrictReader::Reading asHost = DistrictReader::readConflicts(server.socketSettings(newHostId()));
+    QVERIFY(!asHost.ok);
+    QVERIFY2(asHost.problem.contains(QLatin1String("does not let this host read the district's tally")),
+             qPrintable(asHost.problem));
+    CentralSettings district = server.socketSettings(newHostId());
+    district.user = QStringLiteral("ktadmin");
+    const DistrictReader::Reading reading = DistrictReader::readConflicts(district);
+    QVERIFY2(reading.ok, qPrintable(reading.problem));
+    QCOMPARE(reading.byBooth.keys(), QStringList{QStringLiteral("7")});
+    QVERIFY2(reading.byBooth.value(QStringLiteral("7")).join(' ').contains(QLatin1String("host-a=10")),
+             qPrintable(reading.byBooth.value(QStringLiteral("7")).join(' ')));
 }
 
 void TestCentralForwarder::stalledServerTimesOutAndRetries()
