@@ -306,9 +306,17 @@ QList<BoothStatus> BoothBoard::statuses() const
 
 BoothBoard::Summary BoothBoard::summary() const
 {
+    QList<BoothStatus> all;
+    all.reserve(m_order.size());
+    for (const QString &key : m_order)
+        all << status(key);
+    return summarize(all);
+}
+
+BoothBoard::Summary BoothBoard::summarize(const QList<BoothStatus> &statuses)
+{
     Summary sum;
-    for (const QString &key : m_order) {
-        const BoothStatus s = status(key);
+    for (const BoothStatus &s : statuses) {
         if (!s.expected)
             continue;
         ++sum.expected;

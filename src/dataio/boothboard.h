@@ -114,6 +114,7 @@ public:
         QString text() const;   // "12 booths: 5 complete, 1 in progress, 6 not started; ..."
     };
     Summary summary() const;
+    static Summary summarize(const QList<BoothStatus> &statuses);
     // Why the results cannot be certified now: one line per booth that stands in the way, and
     // the board-wide reasons (no trail, no booth). Empty when they can.
     QStringList certificationObstacles() const;

@@ -210,7 +210,8 @@ QString BoothBoardModel::summaryText() const
         return QStringLiteral("The booths cannot be read: %1").arg(m_loadError);
     if (!m_board.loaded())
         return QString();
-    QString text = m_board.summary().text() + QStringLiteral("; district: ") + m_board.district().text();
+    // From the rows as shown: a district of thousands of booths is not worked out again at every tick.
+    QString text = BoothBoard::summarize(m_rows).text() + QStringLiteral("; district: ") + m_board.district().text();
     const BoothTrail::Certification &c = m_board.certification();
     if (c.certified)
         text += QStringLiteral("; results certified at %1 (%2)").arg(shownTime(c.timeUtc), c.reason);

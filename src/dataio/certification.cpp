@@ -105,7 +105,8 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
         return board;
     };
 
-    if (!check())
+    const std::optional<BoothBoard> before = check();
+    if (!before)
         return {};
     const QString officer =
         prompter.input(QStringLiteral("The returning officer's name:"), title(certify), QString()).trimmed();
@@ -120,39 +121,47 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
                Prompter::Icon::Warning);
         return {};
     }
-    std::optional<BoothBoard> board = check();
-    if (!board)
-        return {};
 
-    const BoothBoard::Summary summary = board->summary();
-    qint64 votes = 0;
-    for (const QString &key : board->keys()) {
-        const BoothStatus s = board->status(key);
-        if (s.expected && s.total)
-            votes += *s.total;
-    }
-    const QString what =
-        QStringLiteral("%1, %2 votes")
+    // What is certified: the booths and their votes.
+    auto totals = [](const BoothBoard &board) {
+        const BoothBoard::Summary summary = board.summary();
+        qint64 votes = 0;
+        for (const QString &key : board.keys()) {
+            const BoothStatus s = board.status(key);
+            if (s.expected && s.total)
+                votes += *s.total;
+        }
+        return QStringLiteral("%1, %2 votes")
             .arg(summary.expected == 1 ? QStringLiteral("1 booth") : QStringLiteral("%1 booths").arg(summary.expected),
                  DisplayText::number(votes));
+    };
+    const QString what = totals(*before);
     QString question;
     if (certify) {
         question = QStringLiteral("Mark the results of %1 as certified by %2, with %3 present?\n\nFrom then on the "
                                   "report and the exports say \"certified\", and no booth unit is collected until "
                                   "the certification is undone.\n\nDistrict: %4")
-                       .arg(what, officer, second, board->district().text());
+                       .arg(what, officer, second, before->district().text());
     } else {
         question = QStringLiteral("Undo the certification of the results (%1), as %2 with %3 present?\n\nThe "
                                   "results are then unofficial again and booth units can be collected.")
-                       .arg(board->certification().reason, officer, second);
+                       .arg(before->certification().reason, officer, second);
     }
     if (prompter.message(question, Prompter::Buttons::YesNo, Prompter::Icon::Question, title(certify))
         != Prompter::Answer::Yes)
         return {};
-    // The question let the line run: the database is looked at once more right before the row.
-    board = check();
+    // The questions let the line run: the database is looked at once more right before the row,
+    // and what was confirmed must still be what it holds.
+    const std::optional<BoothBoard> board = check();
     if (!board)
         return {};
+    if (certify && totals(*board) != what) {
+        inform(QStringLiteral("The results changed while the questions were open (now %1): nothing was marked. "
+                              "Look at them again and repeat the step.")
+                   .arg(totals(*board)),
+               Prompter::Icon::Warning);
+        return {};
+    }
 
     AuditRecord record;
     record.kind = QString::fromLatin1(certify ? AuditRecord::KindCertify : AuditRecord::KindUncertify);
