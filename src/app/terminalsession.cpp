@@ -3,12 +3,11 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
-#include "central/districtreader.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
-#include "common/errors.h"
 #include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
@@ -17,12 +16,9 @@
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
-#include "database/resultsreadout.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "dataio/accessconversion.h"
-#include "dataio/boothboardmodel.h"
-#include "dataio/certification.h"
 #include "dataio/dataiocommands.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
@@ -51,7 +47,6 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -118,15 +113,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
-
-    // The booth board, its display, the district's conflicts and the thread that reads them.
-    std::unique_ptr<BoothBoardModel> boothBoard;
-    BoothBoardDisplay *boothBoardDisplay = nullptr;
-    bool boothBoardVisible = false;
-    DistrictConflicts district;
-    std::unique_ptr<QThread> districtThread;
-    int districtTicks = 0;
-    bool certified = false;
+    std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 };
 
 namespace {
@@ -193,17 +180,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
             });
     connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
             &ResultsGridModel::applyAudit);
-    // The booth board follows every committed audit row and the collection running now, and
-    // shows what changed at the screen's update tick.
-    d->boothBoard = std::make_unique<BoothBoardModel>();
-    d->boothBoardDisplay = options.boothBoardDisplay;
-    BoothBoardModel *board = d->boothBoard.get();
-    board->setPendingNotifier([this] { d->updates->changed(); });
-    d->updates->addSource({[board] { return board->hasPending(); }, [board] { board->showPending(); }});
-    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, board, &BoothBoardModel::apply);
-    board->setLiveCollection(QString());   // the window knows which collection runs: none yet
-    connect(d->results.get(), &ResultsCollection::stageChanged, board,
-            [this, board] { board->setLiveCollection(d->results->collectionId()); });
+    // The booth board and the returning officer's step.
+    d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
+        window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
+        [this] { return d->central.get(); }, options.boothBoardDisplay});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -283,8 +263,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
-    if (d->districtThread)
-        d->districtThread->wait();
+    d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
     d->resultsWorker->finish(2000);
@@ -379,115 +358,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
-    readCertification();
-    if (d->boothBoard->loaded() || d->boothBoard->loading())
-        d->boothBoard->load(d->database->path());
-}
-
-void TerminalSession::readCertification()
-{
-    // One short read at start-up (and after an import): whether collections are closed.
-    BoothTrail::Certification certification;
-    try {
-        certification = ResultsReadout::readCertification(d->database->path());
-    } catch (const OperationError &e) {
-        qCWarning(lcApp) << "certification:" << e.message();
-    }
-    setCertification(certification.certified, CertificationCommand::closedReason(certification));
-}
-
-void TerminalSession::setCertification(bool certified, const QString &closedReason)
-{
-    d->certified = certified;
-    d->results->setClosed(certified ? closedReason : QString());
-    m_window.setCommandEnabled(Command::CertifyResults, !certified);
-    m_window.setCommandEnabled(Command::UncertifyResults, certified);
-}
-
-bool TerminalSession::resultsCertified() const
-{
-    return d->certified;
-}
-
-void TerminalSession::certifyResults(bool certify)
-{
-    CertificationCommand command(
-        {m_prompter, d->database->path(),
-         [this] {
-             return d->results->running()
-                 ? QStringLiteral("a results collection is in progress (%1)").arg(d->results->progressText())
-                 : QString();
-         },
-         [this] { return d->district; }});
-    const CertificationCommand::Outcome outcome = certify ? command.certify() : command.undo();
-    if (!outcome.written)
-        return;
-    // The row went in on a connection of the command's own: the board and the forwarder hear of
-    // it here.
-    d->boothBoard->apply(outcome.row);
-    if (d->central)
-        d->central->notifyAppended();
-    BoothTrail::Certification certification;
-    certification.certified = certify;
-    certification.seq = outcome.row.seq;
-    certification.timeUtc = outcome.row.timeUtc;
-    certification.reason = outcome.row.reason;
-    setCertification(certify, CertificationCommand::closedReason(certification));
-    m_window.setPanelText(Panel::Status,
-                          certify ? QStringLiteral("Status: Results marked as certified; no booth unit is collected "
-                                                   "until the certification is undone")
-                                  : QStringLiteral("Status: Certification undone; booth units can be collected again"));
-}
-
-void TerminalSession::showBooths(bool visible)
-{
-    d->boothBoardVisible = visible;
-    if (d->boothBoardDisplay)
-        d->boothBoardDisplay->setBoardVisible(visible);
-    m_window.setCommandChecked(Command::BoothBoard, visible);
-    if (!visible)
-        return;
-    if (!d->boothBoard->loaded() && !d->boothBoard->loading())
-        d->boothBoard->load(d->database->path());
-    refreshDistrict();
-}
-
-void TerminalSession::refreshDistrict()
-{
-    d->districtTicks = 0;
-    const CentralSettings settings = CentralSettings::load(m_settings);
-    if (!settings.enabled()) {
-        d->district = DistrictConflicts();
-        d->boothBoard->setDistrict(d->district);
-        return;
-    }
-    if (d->districtThread && d->districtThread->isRunning())
-        return;
-    if (d->districtThread)
-        d->districtThread->wait();
-    // The tally is read on a thread of its own: a server that does not answer holds nothing here.
-    d->districtThread.reset(QThread::create([this, settings] {
-        const DistrictReader::Reading reading = DistrictReader::readConflicts(settings);
-        QMetaObject::invokeMethod(
-            this,
-            [this, reading] {
-                DistrictConflicts district;
-                district.readAt = QDateTime::currentDateTimeUtc();
-                if (reading.ok) {
-                    district.known = DistrictConflicts::Known::Known;
-                    for (auto it = reading.byBooth.cbegin(); it != reading.byBooth.cend(); ++it)
-                        district.byBooth[BoothTrail::keyOf(it.key())] << it.value();
-                } else {
-                    district.known = DistrictConflicts::Known::Unavailable;
-                    district.reason = reading.problem;
-                }
-                d->district = district;
-                d->boothBoard->setDistrict(district);
-            },
-            Qt::QueuedConnection);
-    }));
-    d->districtThread->setObjectName(QStringLiteral("kt-district"));
-    d->districtThread->start();
+    d->office->databaseOpened();
 }
 
 void TerminalSession::commandStarting()
@@ -581,9 +452,9 @@ void TerminalSession::trigger(Command command)
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
     case Command::SendAgain: sendAgainFromFirst(); break;
-    case Command::CertifyResults: certifyResults(true); break;
-    case Command::UncertifyResults: certifyResults(false); break;
-    case Command::BoothBoard: showBooths(!d->boothBoardVisible); break;
+    case Command::CertifyResults: d->office->certify(true); break;
+    case Command::UncertifyResults: d->office->certify(false); break;
+    case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
 }
@@ -713,9 +584,7 @@ void TerminalSession::timerTick(WindowTimer timer)
     case WindowTimer::Timer1:
         d->connection->clockTick();
         d->results->tick();
-        // While the board is shown, the district's tally is read again once a minute.
-        if (d->boothBoardVisible && ++d->districtTicks >= 60)
-            refreshDistrict();
+        d->office->tick();
         break;
     case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
     case WindowTimer::Timer3: break;   // only switched on and off around the short yields
@@ -840,7 +709,15 @@ ViewUpdates &TerminalSession::viewUpdates()
 }
 BoothBoardModel &TerminalSession::boothBoard()
 {
-    return *d->boothBoard;
+    return d->office->board();
+}
+void TerminalSession::showBooths(bool visible)
+{
+    d->office->showBooths(visible);
+}
+bool TerminalSession::resultsCertified() const
+{
+    return d->office->certified();
 }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)

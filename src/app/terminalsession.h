@@ -109,8 +109,6 @@ public:
     // View > Booths: shows or hides the booth board; it reads the database (in the background)
     // when it is first shown and follows the collections from then on.
     void showBooths(bool visible);
-    // Database > Mark Results as Certified... (certify) and Undo Results Certification...
-    void certifyResults(bool certify);
     // Whether the results are certified (collections are then refused).
     bool resultsCertified() const;
 
@@ -170,11 +168,6 @@ private:
     // Yes. True when no collection runs any more.
     bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     void commandStarting();
-    // The certification as the trail last recorded it: collections closed or open, the menu items.
-    void setCertification(bool certified, const QString &closedReason);
-    void readCertification();
-    // What the central server says about the district's booths, read in the background.
-    void refreshDistrict();
     void commandEnded(const QString &statusBefore);
 
     struct Impl;

@@ -44,6 +44,22 @@ QString DistrictConflicts::text() const
     return QString();
 }
 
+DistrictConflicts DistrictConflicts::fromReading(bool ok, const QString &problem,
+                                                 const QHash<QString, QStringList> &byBooth)
+{
+    DistrictConflicts d;
+    d.readAt = QDateTime::currentDateTimeUtc();
+    if (!ok) {
+        d.known = Known::Unavailable;
+        d.reason = problem;
+        return d;
+    }
+    d.known = Known::Known;
+    for (auto it = byBooth.cbegin(); it != byBooth.cend(); ++it)
+        d.byBooth[BoothTrail::keyOf(it.key())] << it.value();
+    return d;
+}
+
 int BoothStatus::rank() const
 {
     // A total above the voters registered is suspicious whatever else the booth shows: it comes

@@ -29,6 +29,8 @@ struct DistrictConflicts
 
     // "not known here", "not known: <reason>", "read at 12:03:04"
     QString text() const;
+    // What a reading of the central server's tally gave (booths by the text the units sent).
+    static DistrictConflicts fromReading(bool ok, const QString &problem, const QHash<QString, QStringList> &byBooth);
 };
 
 // One row of the booth board: where a booth's collection stands.

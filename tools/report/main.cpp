@@ -27,21 +27,11 @@ namespace {
 // What the central server says about the district, where one is configured here.
 DistrictConflicts readDistrict()
 {
-    DistrictConflicts district;
     const CentralSettings settings = CentralSettings::load(SettingsStore());
     if (!settings.enabled())
-        return district;
+        return DistrictConflicts();
     const DistrictReader::Reading reading = DistrictReader::readConflicts(settings);
-    district.readAt = QDateTime::currentDateTimeUtc();
-    if (!reading.ok) {
-        district.known = DistrictConflicts::Known::Unavailable;
-        district.reason = reading.problem;
-        return district;
-    }
-    district.known = DistrictConflicts::Known::Known;
-    for (auto it = reading.byBooth.cbegin(); it != reading.byBooth.cend(); ++it)
-        district.byBooth[BoothTrail::keyOf(it.key())] << it.value();
-    return district;
+    return DistrictConflicts::fromReading(reading.ok, reading.problem, reading.byBooth);
 }
 
 }   // namespace
