@@ -95,8 +95,15 @@ struct TerminalSession::Impl
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
 
-    // Why a command that writes the election tables cannot run now; empty when it can.
-    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    // Why a command that writes the election tables cannot run now; empty when it can. Certified
+    // results are not changed behind the certification either.
+    QString dataBusy() const
+    {
+        if (office && office->certified())
+            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
+                                  "Certification...).");
+        return dataCommandBusyReason(port->portOpen(), results->running());
+    }
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;

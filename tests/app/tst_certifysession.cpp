@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The returning officer's step in the session: after a whole collection the booth board follows
 // it live, the results are marked as certified, and from then on (also after a restart) the line
-// starts no collection until the step is undone.
+// starts no collection and the election tables are not written until the step is undone.
 #include "app/terminalsession.h"
 #include "common/controls.h"
 #include "config/settingsstore.h"
