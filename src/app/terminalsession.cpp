@@ -3,6 +3,7 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/clock.h"
@@ -96,8 +97,15 @@ struct TerminalSession::Impl
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
 
-    // Why a command that writes the election tables cannot run now; empty when it can.
-    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    // Why a command that writes the election tables cannot run now; empty when it can. Certified
+    // results are not changed behind the certification either.
+    QString dataBusy() const
+    {
+        if (office && office->certified())
+            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
+                                  "Certification...).");
+        return dataCommandBusyReason(port->portOpen(), results->running());
+    }
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -114,6 +122,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 };
 
 namespace {
@@ -184,6 +193,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
             });
     connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
             &ResultsGridModel::applyAudit);
+    // The booth board and the returning officer's step.
+    d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
+        window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
+        [this] { return d->central.get(); }, options.boothBoardDisplay, d->signer});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -263,6 +276,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
     d->resultsWorker->finish(2000);
@@ -357,6 +371,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+    d->office->databaseOpened();
 }
 
 void TerminalSession::commandStarting()
@@ -450,6 +465,9 @@ void TerminalSession::trigger(Command command)
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::CertifyResults: d->office->certify(true); break;
+    case Command::UncertifyResults: d->office->certify(false); break;
+    case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
 }
@@ -581,6 +599,7 @@ void TerminalSession::timerTick(WindowTimer timer)
     case WindowTimer::Timer1:
         d->connection->clockTick();
         d->results->tick();
+        d->office->tick();
         break;
     case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
     case WindowTimer::Timer3: break;   // only switched on and off around the short yields
@@ -702,6 +721,18 @@ LoadProgress &TerminalSession::progress(Grid list)
 ViewUpdates &TerminalSession::viewUpdates()
 {
     return *d->updates;
+}
+BoothBoardModel &TerminalSession::boothBoard()
+{
+    return d->office->board();
+}
+void TerminalSession::showBooths(bool visible)
+{
+    d->office->showBooths(visible);
+}
+bool TerminalSession::resultsCertified() const
+{
+    return d->office->certified();
 }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)

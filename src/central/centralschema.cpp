@@ -43,7 +43,7 @@ QStringList CentralSchema::createStatements()
                        " host_name text NOT NULL,"
                        " time_utc text NOT NULL,"
                        " collection_id text NOT NULL,"
-                       " kind text NOT NULL CHECK (kind IN ('start', 'echo', 'count', 'complete', 'abandon')),"
+                       " kind text NOT NULL,"
                        " booth text NOT NULL,"
                        " ward text,"
                        " cand_no bigint,"
@@ -69,6 +69,10 @@ QStringList CentralSchema::createStatements()
         QStringLiteral("ALTER TABLE kt_central.audit ALTER COLUMN state SET DEFAULT 'pending'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS audit_pending ON kt_central.audit (host_id, seq) "
                        "WHERE state = 'pending'"),
+        // The kinds of row a host sends; a schema made before the certification rows gets them too.
+        QStringLiteral("ALTER TABLE kt_central.audit DROP CONSTRAINT IF EXISTS audit_kind_check"),
+        QStringLiteral("ALTER TABLE kt_central.audit ADD CONSTRAINT audit_kind_check CHECK (kind IN ('start', "
+                       "'echo', 'count', 'complete', 'abandon', 'certify', 'uncertify'))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS kt_central.results ("
                        " host_id uuid NOT NULL,"
                        " booth text NOT NULL,"

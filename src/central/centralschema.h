@@ -32,7 +32,10 @@
 // or delete what any host sent. (The triggers run with the schema owner's rights.)
 namespace CentralSchema {
 
-constexpr int Version = 2;
+// 2: the certification rows ("certify", "uncertify") are kinds of audit row.
+// 3: hosts with roles and keys of their own, signed rows, checkpoints, the district's check and
+//    resolutions.
+constexpr int Version = 3;
 inline QString name()
 {
     return QStringLiteral("kt_central");

@@ -449,8 +449,11 @@ AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
         run(Sql::Begin, QStringLiteral("the audit row is not written (begin)"));
         try {
             record = insertAudit(record);
-            // Each completed collection leaves a signed checkpoint of the whole trail.
-            if (m_signer && record.kind == QLatin1String(AuditRecord::KindComplete))
+            // Each completed collection, and the certification of the results, leaves a signed
+            // checkpoint of the whole trail.
+            if (m_signer
+                && (record.kind == QLatin1String(AuditRecord::KindComplete)
+                    || record.kind == QLatin1String(AuditRecord::KindCertify)))
                 insertCheckpoint(record);
             run(Sql::Commit, QStringLiteral("the audit row is not written (commit)"));
         } catch (...) {

@@ -121,8 +121,9 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                        "pre.checkpoint { font-family: 'DejaVu Sans Mono'; white-space: pre-wrap; }"));
 
     const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>")
-                                .arg(esc(report.databaseName), esc(when));
+    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                           "<p><b>%3</b></p>")
+                                .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
     h += QStringLiteral("<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {

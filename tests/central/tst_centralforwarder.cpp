@@ -3,6 +3,7 @@
 // tests for hosts enrolled each under a role of its own: every row once, the newest count, the
 // checkpoints, restarts, outages, refusals and a server that stalls.
 #include "central/centralforwarder.h"
+#include "central/districtreader.h"
 #include "central/pgpassfile.h"
 #include "signing/trailsigner.h"
 #include "support/audittrail.h"
@@ -72,6 +73,8 @@ private slots:
     void refusals_data();
     void refusals();
     void missingSchemaNamesTheToolAndRecovers();
+    void certificationRowsAreForwarded();
+    void districtConflictsAreRead();
     void stalledServerTimesOutAndRetries();
     void stalledBackendIsCutOff();
 
@@ -378,6 +381,66 @@ void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
     QVERIFY2(bare.enrol(QStringLiteral("late"), signer, hostId), qPrintable(bare.errorString()));
     WAIT_CONFIRMED(forwarder, 1);
     QCOMPARE(bare.count(QStringLiteral("SELECT count(*) FROM kt_central.audit")), 1);
+}
+
+void TestCentralForwarder::certificationRowsAreForwarded()
+{
+    // A server made before the certification rows refuses them until kt-central init has
+    // brought its schema up to date.
+    CentralServer older;
+    QVERIFY2(older.start(), qPrintable(older.errorString()));
+    QVERIFY(older.pg.exec({QStringLiteral("ALTER TABLE kt_central.audit DROP CONSTRAINT audit_kind_check"),
+                           QStringLiteral("ALTER TABLE kt_central.audit ADD CONSTRAINT audit_kind_check CHECK (kind IN "
+                                          "('start', 'echo', 'count', 'complete', 'abandon'))")},
+                          CentralServer::database()));
+    const QString db = newDatabase();
+    const std::optional<CentralServer::Host> host = older.enrol(QStringLiteral("certifying"));
+    QVERIFY2(host, qPrintable(older.errorString()));
+    AuditTrailWriter trail(db, host->signer);
+    QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, 5).seq > 0);
+    for (const char *kind : {AuditRecord::KindCertify, AuditRecord::KindUncertify}) {
+        AuditRecord r;
+        r.kind = QString::fromLatin1(kind);
+        r.reason = QStringLiteral("returning officer: Asha Rao; second person: Imran Khan");
+        QVERIFY(trail.append(r).seq > 0);
+    }
+    CentralForwarder forwarder(db, host->settings, quickOptions());
+    forwarder.start();
+    QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::Rejected, 30000);
+    QVERIFY2(older.initSchema(), qPrintable(older.errorString()));
+    WAIT_CONFIRMED(forwarder, 3);
+    QVERIFY2(older.check(), qPrintable(older.errorString()));
+    QCOMPARE(
+        older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")), 2);
+    QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
+}
+
+void TestCentralForwarder::districtConflictsAreRead()
+{
+    // Two hosts counted booth 7 and differ on candidate 1.
+    for (const auto &[name, votes] :
+         {std::pair{QStringLiteral("conflict-a"), 10}, std::pair{QStringLiteral("conflict-b"), 12}}) {
+        ENROL(host, name);
+        const QString db = newDatabase();
+        AuditTrailWriter trail(db, host->signer);
+        QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, votes).seq > 0);
+        CentralForwarder forwarder(db, host->settings, quickOptions());
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, 1);
+    }
+    QVERIFY2(server.check(), qPrintable(server.errorString()));
+    // A host's own role may not read the tally: the board then says why it does not know.
+    const DistrictReader::Reading asHost = DistrictReader::readConflicts(server.socketSettings(newHostId()));
+    QVERIFY(!asHost.ok);
+    QVERIFY2(asHost.problem.contains(QLatin1String("does not let this host read the district's tally")),
+             qPrintable(asHost.problem));
+    CentralSettings district = server.socketSettings(newHostId());
+    district.user = QStringLiteral("ktadmin");
+    const DistrictReader::Reading reading = DistrictReader::readConflicts(district);
+    QVERIFY2(reading.ok, qPrintable(reading.problem));
+    QCOMPARE(reading.byBooth.keys(), QStringList{QStringLiteral("7")});
+    QVERIFY2(reading.byBooth.value(QStringLiteral("7")).join(' ').contains(QLatin1String("conflict-a=10")),
+             qPrintable(reading.byBooth.value(QStringLiteral("7")).join(' ')));
 }
 
 void TestCentralForwarder::stalledServerTimesOutAndRetries()

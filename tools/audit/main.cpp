@@ -7,6 +7,9 @@
 //   kt-audit [--db FILE] show [--csv]  print the trail
 //   kt-audit [--db FILE] checkpoint    print the latest checkpoint the host signed
 //   kt-audit key [--key-folder DIR]    print this host's public key (for its enrolment)
+//   kt-audit [--db FILE] export --nist-json FILE [--documentation FILE]
+//                                      the trail as a NIST SP 1500-101 election event log, with
+//                                      the documentation of its event ids beside it
 //
 // The database is opened read-only and never changed. Exit status: 0 the trail is intact, every
 // row signed by a trusted key, every audited count the stored one and every checkpoint extended
@@ -16,9 +19,11 @@
 #include "common/csvtext.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
+#include "database/auditreader.h"
 #include "database/audittrail.h"
 #include "database/electiondatabase.h"
 #include "database/resultsstore.h"
+#include "dataio/nisteventlog.h"
 #include "signing/checkpoint.h"
 #include "signing/keyfolder.h"
 
@@ -261,6 +266,36 @@ bool trustedKeys(const QStringList &given, const QString &folder, TrustedKeys *o
     return true;
 }
 
+// The trail as an election event log, read a batch at a time so that its length costs no memory.
+int exportLog(const QString &path, const QString &logPath, QString documentationPath)
+{
+    if (documentationPath.isEmpty())
+        documentationPath = NistEventLog::documentationPathFor(logPath);
+    try {
+        AuditReader reader(path);
+        reader.open();
+        qint64 after = 0;
+        NistEventLog::Options options;
+        options.databaseLabel = path;
+        const NistEventLog::Written written = NistEventLog::saveJson(
+            logPath,
+            [&] {
+                QList<AuditRecord> batch = reader.rowsAfter(after, 5000);
+                if (!batch.isEmpty())
+                    after = batch.constLast().seq;
+                return batch;
+            },
+            options);
+        NistEventLog::saveDocumentationJson(documentationPath, written.eventIds, options);
+        out() << "Wrote " << logPath << ": " << written.events << " events; the event ids in " << documentationPath
+              << "\n";
+    } catch (const OperationError &e) {
+        err() << "kt-audit: " << e.message() << "\n";
+        return 3;
+    }
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char *argv[])
@@ -277,8 +312,11 @@ int main(int argc, char *argv[])
                        "              row that differs is named\n"
                        "  show        print the trail (--csv: as CSV)\n"
                        "  checkpoint  print the latest checkpoint the host signed\n"
-                       "  key         print this host's public key, for its enrolment\n\n"
-                       "The database is opened read-only. Exit status: 0 intact (or printed), 1 differences found\n"
+                       "  key         print this host's public key, for its enrolment\n"
+                       "  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
+                       "              and the documentation of its event ids (--documentation FILE, default beside\n"
+                       "              it as FILE-documentation.json)\n\n"
+                       "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
                        "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
                        "carry no signature (written before this host signed its trail) or no key to check them."));
     const QCommandLineOption dbOpt(QStringLiteral("db"),
@@ -297,15 +335,26 @@ int main(int argc, char *argv[])
         QStringLiteral("key-folder"),
         QStringLiteral("The folder of this host's signing key (default %1).").arg(KeyFolder::defaultPath()),
         QStringLiteral("dir"), KeyFolder::defaultPath());
-    parser.addOptions({dbOpt, csvOpt, checkpointOpt, keyOpt, keyFolderOpt});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show, checkpoint or key"));
+    const QCommandLineOption nistJsonOpt(QStringLiteral("nist-json"),
+                                         QStringLiteral("export: the election event log to write (JSON)."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption documentationOpt(QStringLiteral("documentation"),
+                                              QStringLiteral("export: where the documentation of the event ids goes."),
+                                              QStringLiteral("file"));
+    parser.addOptions({dbOpt, csvOpt, checkpointOpt, keyOpt, keyFolderOpt, nistJsonOpt, documentationOpt});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show, checkpoint, key or export"));
     processToolCommandLine(parser, app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     const QStringList commands{QStringLiteral("verify"), QStringLiteral("show"), QStringLiteral("checkpoint"),
-                               QStringLiteral("key")};
+                               QStringLiteral("key"), QStringLiteral("export")};
     if (args.size() != 1 || !commands.contains(command)) {
-        err() << "kt-audit: give one command: verify, show, checkpoint or key\n" << parser.helpText();
+        err() << "kt-audit: give one command: verify, show, checkpoint, key or export\n" << parser.helpText();
+        return Usage;
+    }
+    const bool exporting = command == QLatin1String("export");
+    if (exporting ? !parser.isSet(nistJsonOpt) : (parser.isSet(nistJsonOpt) || parser.isSet(documentationOpt))) {
+        err() << "kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither\n";
         return Usage;
     }
     if (parser.isSet(csvOpt) && command != QLatin1String("show")) {
@@ -332,6 +381,8 @@ int main(int argc, char *argv[])
         return Usage;
 
     const QString path = parser.value(dbOpt);
+    if (command == QLatin1String("export"))
+        return exportLog(path, parser.value(nistJsonOpt), parser.value(documentationOpt));
     ResultsStore store(path, ResultsStore::Access::ReadOnly);
     std::vector<AuditRecord> rows;
     try {
