@@ -3,6 +3,7 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/clock.h"
@@ -36,6 +37,7 @@
 #include "serial/linestatus.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
+#include "signing/trailsigner.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
 #include "terminal/monitorview.h"
@@ -83,6 +85,7 @@ struct TerminalSession::Impl
     std::unique_ptr<ResultsGridModel> resultsGrid;
     LoggedNotices loggedNotices;
     std::unique_ptr<ResultsWorker> resultsWorker;
+    std::shared_ptr<TrailSigner> signer;
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
@@ -98,8 +101,15 @@ struct TerminalSession::Impl
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
 
-    // Why a command that writes the election tables cannot run now; empty when it can.
-    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    // Why a command that writes the election tables cannot run now; empty when it can. Certified
+    // results are not changed behind the certification either.
+    QString dataBusy() const
+    {
+        if (office && office->certified())
+            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
+                                  "Certification...).");
+        return dataCommandBusyReason(port->portOpen(), results->running());
+    }
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -116,6 +126,8 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
+
     // Output that cannot leave, told until it leaves again.
     QString outputStalled;
 
@@ -175,6 +187,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // waits on the database, and a store that fails is retried while the unit waits.
     d->resultsWorker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::OwnThread);
     d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
+    // Every audit row is signed with this host's key, kept apart from the database and settings.
+    d->signer =
+        std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
+    d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
     d->results = std::make_unique<ResultsCollection>(
         ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices, *d->terminal,
@@ -189,6 +205,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
             });
     connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
             &ResultsGridModel::applyAudit);
+    // The booth board and the returning officer's step.
+    d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
+        window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
+        [this] { return d->central.get(); }, options.boothBoardDisplay, d->signer});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -297,6 +317,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
     d->resultsWorker->finish(2000);
@@ -387,6 +408,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+    d->office->databaseOpened();
 }
 
 void TerminalSession::commandStarting()
@@ -480,6 +502,9 @@ void TerminalSession::trigger(Command command)
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::CertifyResults: d->office->certify(true); break;
+    case Command::UncertifyResults: d->office->certify(false); break;
+    case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
 }
@@ -487,6 +512,8 @@ void TerminalSession::trigger(Command command)
 void TerminalSession::startCentral()
 {
     stopCentral();
+    // The checkpoints name this host by the id its rows have on the central server.
+    d->signer->setHostId(CentralSettings::ensureHostId(m_settings));
     CentralSettings settings = CentralSettings::load(m_settings);
     if (!settings.enabled())
         return;
@@ -603,6 +630,7 @@ void TerminalSession::timerTick(WindowTimer timer)
     case WindowTimer::ConnectClock:
         d->connection->clockTick();
         d->results->tick();
+        d->office->tick();
         break;
     case WindowTimer::StatusReset: d->handler->statusTimerTick(); break;
     case WindowTimer::ShortYield: break;   // only switched on and off around the short yields
@@ -733,6 +761,18 @@ LoadProgress &TerminalSession::progress(Grid list)
 ViewUpdates &TerminalSession::viewUpdates()
 {
     return *d->updates;
+}
+BoothBoardModel &TerminalSession::boothBoard()
+{
+    return d->office->board();
+}
+void TerminalSession::showBooths(bool visible)
+{
+    d->office->showBooths(visible);
+}
+bool TerminalSession::resultsCertified() const
+{
+    return d->office->certified();
 }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)

@@ -37,14 +37,17 @@ enum class Command {
     AbandonResults,
     PrepareResults,
     ResultsReport,
+    CertifyResults,
+    UncertifyResults,
     Central,
     MonitorPane,
     TrafficHex,
     TrafficClear,
     TrafficSaveAs,
     TrafficFile,
+    BoothBoard,
 };
-inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
+inline constexpr int CommandCount = int(Command::BoothBoard) + 1;
 
 struct CommandInfo
 {

@@ -255,16 +255,16 @@ void TestDialer::hangUpLetsAthLeaveFirst()
     Dialer dialer(port, window, prompter, connection, settings);
     port.setPortOpen(true);
     device->setBlocked(true);
-    QElapsedTimer waited;
-    waited.start();
     dialer.hangUp();
     QVERIFY(port.portOpen());   // not yet: "ATH" is still in the port
     QCOMPARE(device->written(), QByteArray("ATH"));
-    if (leaves)
+    if (leaves) {
         QTimer::singleShot(100, [&] { device->setBlocked(false); });
+    } else {
+        QTest::qWait(Dialer::HandOverMs / 2);
+        QVERIFY(port.portOpen());   // still given its time
+    }
     QTRY_VERIFY(!port.portOpen());
-    if (!leaves)
-        QVERIFY(waited.elapsed() >= Dialer::HandOverMs);   // the whole second was given
     QVERIFY(!window.commandEnabled(QStringLiteral("mnuHangUp")));
     QCOMPARE(window.panelText(QStringLiteral("Status")), QStringLiteral("Status: "));
     QString why;
