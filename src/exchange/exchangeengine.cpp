@@ -66,13 +66,35 @@ ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, EchoState &echo, 
 
 ExchangeEngine::Yield ExchangeEngine::windowYield(WindowControls &window)
 {
-    return [&window](QObject *context, std::function<void()> resume) {
-        window.setTimerEnabled(WindowTimer::ShortYield, true);
-        QTimer::singleShot(0, context, [&window, context, resume = std::move(resume)] {
+    // One zero timer for every yield of the engine (it lives as long as the engine's yield):
+    // its first timeout switches the yield timer off, its second resumes the engine.
+    struct Passes
+    {
+        QTimer timer;
+        int left = 0;
+        std::function<void()> resume;
+    };
+    auto passes = std::make_shared<Passes>();
+    passes->timer.setSingleShot(true);
+    passes->timer.setInterval(0);
+    Passes *p = passes.get();
+    QObject::connect(&p->timer, &QTimer::timeout, [&window, p] {
+        if (--p->left > 0) {
             StepTrap trap;   // the timer's failure does not keep the reply from going out
             trap.attempt([&] { window.setTimerEnabled(WindowTimer::ShortYield, false); });
-            QTimer::singleShot(0, context, resume);
-        });
+            p->timer.start();
+            return;
+        }
+        const std::function<void()> resume = std::move(p->resume);
+        p->resume = nullptr;
+        if (resume)
+            resume();
+    });
+    return [&window, passes](QObject *, std::function<void()> resume) {
+        window.setTimerEnabled(WindowTimer::ShortYield, true);
+        passes->resume = std::move(resume);
+        passes->left = 2;
+        passes->timer.start();
     };
 }
 

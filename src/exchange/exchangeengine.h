@@ -50,8 +50,9 @@ QString FrameReply(EchoState &echo, const QString &value, ExchangeProfile::Paddi
 class ExchangeEngine : public LineReceiver
 {
 public:
-    // Lets the window run before a reply goes out, then calls resume (from the event loop, with
-    // context alive). Calling resume before it returns is a yield of no length.
+    // Lets the window run before a reply goes out, then calls resume from the event loop (and not
+    // after context, the engine's, is gone). Calling resume before it returns is a yield of no
+    // length.
     using Yield = std::function<void(QObject *context, std::function<void()> resume)>;
 
     ExchangeEngine(const ExchangeProfile &profile, EchoState &echo, LinePort &port, Recordset &records,
