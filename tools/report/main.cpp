@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kt-report: writes the results report of the election database as PDF, or the raw results as
-// CSV (booth, candidate number, candidate name, votes).
+// kt-report: writes the results report of the election database as PDF, the raw results as CSV
+// (booth, candidate number, candidate name, votes), or both from one reading of the database.
 #include "common/errors.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes the results report (PDF) or the results as CSV."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the results report (PDF), the results as CSV, or both (--pdf FILE --csv FILE)."));
     const QCommandLineOption pdfOpt(
         QStringLiteral("pdf"), QStringLiteral("Write the report as PDF to FILE (the default, as results-report.pdf)."),
         QStringLiteral("FILE"));
@@ -40,24 +41,22 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (parser.isSet(pdfOpt) && parser.isSet(csvOpt)) {
-        err << "kt-report: give --pdf or --csv, not both\n";
-        return 2;
-    }
     if (!parser.positionalArguments().isEmpty()) {
         err << "kt-report: takes no file names without an option (--help lists them)\n";
         return 2;
     }
     try {
         const ResultsReport report = ResultsReport::build(ResultsReadout::read(parser.value(databaseOpt)));
+        // The PDF is the default; with --csv alone only the CSV is written.
+        if (parser.isSet(pdfOpt) || !parser.isSet(csvOpt)) {
+            const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
+            ReportDocument(report).writePdf(pdf);
+            out << "Wrote " << QDir::toNativeSeparators(pdf) << ": " << report.wards.size() << " wards.\n";
+        }
         if (parser.isSet(csvOpt)) {
             report.saveCsv(parser.value(csvOpt));
             out << "Wrote " << QDir::toNativeSeparators(parser.value(csvOpt)) << ": " << report.csvRows().size() - 1
                 << " results.\n";
-        } else {
-            const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
-            ReportDocument(report).writePdf(pdf);
-            out << "Wrote " << QDir::toNativeSeparators(pdf) << ": " << report.wards.size() << " wards.\n";
         }
     } catch (const OperationError &e) {
         err << "kt-report: " << e.message() << "\n";

@@ -3,6 +3,7 @@
 // error, the database untouched when nothing was imported.
 #include "../../dataio/importfixtures.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,17 @@ void TstDataTools::reportCsvAndPdf()
     QFile pdf(m_dir->filePath("results-report.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+    // Both at once; an imported candidate name that a spreadsheet would run is written as text.
+    makeDatabase(m_dir->filePath("formula.mdb"), {{7, 1, "Town", 1, "A", "", "B", "F", 30, "", "", ""}},
+                 {{7, 1, "=HYPERLINK(\"http://evil.example/\",\"click\")", "", "", "M", 40, "", "", "", "c1"}},
+                 {{1, 1, 5}});
+    r = runTool("report", {"--database", "formula.mdb", "--pdf", "f.pdf", "--csv", "f.csv"}, m_dir->path());
+    QCOMPARE(r.code, 0);
+    QVERIFY(QFileInfo(m_dir->filePath("f.pdf")).size() > 0);
+    QFile formula(m_dir->filePath("f.csv"));
+    QVERIFY(formula.open(QIODevice::ReadOnly));
+    QCOMPARE(formula.readAll(), QByteArray("Booth,Candidate No,Candidate Name,Votes\n"
+                                           "1,1,\"'=HYPERLINK(\"\"http://evil.example/\"\",\"\"click\"\")\",5\n"));
     r = runTool("report", {"--database", "missing.mdb"}, m_dir->path());
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("missing.mdb: the file does not exist"));
