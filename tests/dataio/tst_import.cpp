@@ -441,22 +441,34 @@ void TstImport::accessTableWithSpaceInName()
 
 void TstImport::damagedAccessFiles_data()
 {
-    QTest::addColumn<int>("keep");   // bytes of the Jet 4 fixture kept; 0: an empty file
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("keep");   // per mille of the fixture kept; 0: an empty file
     QTest::addColumn<QString>("message");
-    QTest::newRow("0 bytes") << 0 << "the file is empty (0 bytes)";
-    QTest::newRow("header only") << 600 << "damaged or truncated";
-    QTest::newRow("truncated in the data") << 8192 << "damaged or truncated";
+    QTest::newRow("0 bytes") << "jet4-types.mdb" << 0 << "the file is empty (0 bytes)";
+    QTest::newRow("header only") << "jet4-types.mdb" << 1 << "damaged or truncated";
+    QTest::newRow("truncated in the data") << "jet4-types.mdb" << 3 << "damaged or truncated";
+    // Truncated so that libmdb's catalogue reading loops, allocating without end (Jet 3) or
+    // spinning (ACE): the reader is stopped at its limits.
+    QTest::newRow("catalogue loop, Jet 3") << "jet3-types.mdb" << 800 << "damaged Access file";
+    QTest::newRow("catalogue loop, ACE") << "ace-assets.accdb" << 800 << "damaged Access file";
 }
 
 void TstImport::damagedAccessFiles()
 {
+    QFETCH(QString, fixture);
     QFETCH(int, keep);
     QFETCH(QString, message);
     if (accessFixtures().isEmpty())
         QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
-    QFile whole(accessFixtures() + "/jet4-types.mdb");
+    QFile whole(accessFixtures() + "/" + fixture);
     QVERIFY(whole.open(QIODevice::ReadOnly));
-    writeFile(file("cut.mdb"), whole.read(keep));
+    writeFile(file("cut.mdb"), whole.read(whole.size() * keep / 1000));
+    // Limits small enough for a quick test; a loop that allocates meets the memory limit first.
+    const AccessDatabase::Limits before = AccessDatabase::limits();
+    AccessDatabase::Limits limits = before;
+    limits.catalogueSeconds = 2;
+    limits.memoryMb = 128;
+    AccessDatabase::setLimits(limits);
     QString text;
     try {
         ImportRequest r = request(file("cut.mdb"), "CandList");
@@ -466,6 +478,7 @@ void TstImport::damagedAccessFiles()
     } catch (const OperationError &e) {
         text = e.message();
     }
+    AccessDatabase::setLimits(before);
     QVERIFY2(text.contains(message), qPrintable(text));
     QCOMPARE(rows(db(), "CandList"), QList<QVariantList>{});
     QCOMPARE(rows(db(), "VotersList"), twoVoters);

@@ -106,8 +106,9 @@ void TstDataTools::reportCsvAndPdf()
     QVERIFY(QFileInfo(m_dir->filePath("f.pdf")).size() > 0);
     QFile formula(m_dir->filePath("f.csv"));
     QVERIFY(formula.open(QIODevice::ReadOnly));
-    QCOMPARE(formula.readAll(), QByteArray("Booth,Candidate No,Candidate Name,Votes\n"
-                                           "1,1,\"'=HYPERLINK(\"\"http://evil.example/\"\",\"\"click\"\")\",5\n"));
+    QCOMPARE(formula.readAll(),
+             QByteArray("Booth,Candidate No,Candidate Name,Votes\n"
+                        "1,1,\"'=HYPERLINK(\"\"http://evil.example/\"\",\"\"click\"\")\",5\n"));
     r = runTool("report", {"--database", "missing.mdb"}, m_dir->path());
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("missing.mdb: the file does not exist"));
