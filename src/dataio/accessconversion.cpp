@@ -148,7 +148,7 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
                 removeDatabaseFiles(building);
                 return Result::Declined;
             }
-            if (outcome.status == Status::Failed)
+            if (outcome.status == Status::Failed || outcome.status == Status::Unmapped)
                 throw OperationError(outcome.message);
             done << QStringLiteral("%1: %2 rows").arg(table).arg(outcome.imported);
         }
