@@ -46,6 +46,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -91,6 +92,9 @@ struct TerminalSession::Impl
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
     std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
+    // The import in hand: its dialog and its command, until the dialog has closed.
+    std::unique_ptr<ImportDialogInterface> importView;
+    std::unique_ptr<ImportCommand> import;
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
 
@@ -382,14 +386,7 @@ void TerminalSession::trigger(Command command)
     switch (command) {
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
-    case Command::Import:
-        if (d->importDialog) {
-            const auto dialog = d->importDialog();
-            // After an import the grids and recordsets start again at the first record.
-            if (ImportCommand(m_prompter, *dialog, d->database->path(), [this] { return d->dataBusy(); }).run())
-                openDatabase(true);
-        }
-        break;
+    case Command::Import: startImport(); break;
     case Command::SendText: d->transmitter->transmitTextFile(); break;
     case Command::FileExit: emit exitRequested(); break;
     case Command::PortOpen:
@@ -446,6 +443,34 @@ void TerminalSession::trigger(Command command)
     case Command::SendAgain: sendAgainFromFirst(); break;
     }
     commandEnded(statusBefore);
+}
+
+void TerminalSession::startImport()
+{
+    if (!d->importDialog || d->import)
+        return;   // the dialog of the import in hand is open
+    d->importView = d->importDialog();
+    d->import = std::make_unique<ImportCommand>(m_prompter, *d->importView, d->database->path(),
+                                                [this] { return d->dataBusy(); });
+    connect(d->import.get(), &ImportCommand::finished, this, [this](bool written) {
+        // After an import the grids and recordsets start again at the first record.
+        if (written)
+            openDatabase(true);
+        // The command and its dialog go once this notification has returned.
+        QTimer::singleShot(0, this, [this] {
+            d->import.reset();
+            d->importView.reset();
+        });
+    });
+    if (!d->import->start()) {
+        d->import.reset();
+        d->importView.reset();
+    }
+}
+
+bool TerminalSession::importRunning() const
+{
+    return d->import != nullptr;
 }
 
 void TerminalSession::startCentral()
@@ -615,6 +640,9 @@ bool TerminalSession::shutDown()
         m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
+    // An import in hand rolls back.
+    if (d->import)
+        d->import->cancelAndWait();
     stopCentral();
     return true;
 }

@@ -97,6 +97,9 @@ public:
     // Opens the election database (again) and starts the voter and candidate recordsets at their
     // first records; the grids start empty again when `clearGrids`. Problems are shown once.
     void openDatabase(bool clearGrids = false);
+    // File > Import...: the dialog (it does not wait), then the import on a thread of its own.
+    void startImport();
+    bool importRunning() const;   // the import's dialog is open
     // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
     void showMonitor(bool visible);
     // Database > Send Again from the First Record: the chosen list's recordset back to its first

@@ -46,6 +46,11 @@ QString backupBeside(const QString &path, const QDateTime &when)
     return target;
 }
 
+QString proposedName(const QString &path, const QDateTime &when)
+{
+    return freeName(path, when);
+}
+
 void verify(const QString &path)
 {
     const QString label = SqliteConnection::labelFor(path);

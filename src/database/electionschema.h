@@ -34,6 +34,10 @@ QList<const ElectionDatabase::TableSpec *> tables();
 // with their columns.
 void requireTables(const SqliteConnection &connection);
 
+// The number of rows of one of the three tables, read on a read-only connection of its own; -1
+// when the file or the table cannot be read.
+qint64 rowCount(const QString &path, const QString &table);
+
 // Creates a new SQLite file at path with the three tables, in WAL mode. The file must not exist.
 // Throws OperationError naming the file.
 void createDatabase(const QString &path);

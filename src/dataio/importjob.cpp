@@ -72,7 +72,9 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
         }
 
         if (m_request.backup) {
-            backupPath = DatabaseBackup::backupBeside(m_request.databasePath);
+            backupPath = DatabaseBackup::backupBeside(m_request.databasePath,
+                                                      m_request.backupTime.isValid() ? m_request.backupTime
+                                                                                     : QDateTime::currentDateTime());
             DatabaseBackup::verify(backupPath);
             if (m_backupNotice)
                 m_backupNotice(backupPath);

@@ -6,6 +6,7 @@
 #include "dataio/refusallog.h"
 #include "dataio/rowsource.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,8 +22,9 @@ struct ImportRequest
     // Name columns (FName) that may stay empty when no source column fills them; without this
     // such an import is refused.
     QStringList allowEmpty;
-    bool backup = true;    // copy the database beside itself first
-    bool durable = true;   // false only for a file being built under a temporary name
+    bool backup = true;     // copy the database beside itself first
+    QDateTime backupTime;   // the time in the copy's name; none: when it is made
+    bool durable = true;    // false only for a file being built under a temporary name
 };
 
 // One import: the source is read row by row; each row is converted for the target table and

@@ -55,8 +55,8 @@ QString ScriptedPrompter::input(const QString &prompt, const QString &title, con
 
 Prompter::FileAnswer ScriptedPrompter::openFile(const FileRequest &request)
 {
-    m_asked.append(
-        {Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel, Icon::None, request.flags});
+    m_asked.append({Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel, Icon::None,
+                    request.flags, request.save});
     Expected e;
     if (!take(Asked::File, &e, QStringLiteral("file dialog \"%1\"").arg(request.title)))
         return {};

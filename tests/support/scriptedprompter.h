@@ -26,7 +26,8 @@ public:
         QString defaultText;   // input default text; file dialog proposed file name
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
-        int flags = 0;   // file dialog flags
+        int flags = 0;       // file dialog flags
+        bool save = false;   // a file dialog in Save mode
     };
 
     void expectMessage(Answer answer) { m_queue.push_back({Asked::Message, answer, {}, {}}); }
