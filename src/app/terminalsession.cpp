@@ -5,8 +5,10 @@
 #include "app/portconnection.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
+#include "common/background.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "common/forwardingprompter.h"
 #include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
@@ -18,6 +20,7 @@
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "dataio/accessconversion.h"
+#include "dataio/accessdatabase.h"
 #include "dataio/dataiocommands.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
@@ -99,7 +102,13 @@ struct TerminalSession::Impl
     std::function<bool(SettingsStore &)> centralDialog;
 
     // Why a command that writes the election tables cannot run now; empty when it can.
-    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    QString dataBusy() const
+    {
+        if (converting)
+            return QStringLiteral("The Access election database is being converted; wait until it is done.");
+        return dataCommandBusyReason(port->portOpen(), results->running());
+    }
+    bool converting = false;   // the start-up conversion of an Access election1.mdb runs
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -299,10 +308,31 @@ void TerminalSession::startUp()
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
 
-    // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
-    AccessConversion::offer(d->database->path(), m_prompter);
+    // An election1.mdb of the previous system (Access) is offered for conversion before it is
+    // opened. The Access file is read on a thread of its own (a damaged one may take until the
+    // reader's limits): the window is up and running meanwhile, and its questions come to it.
+    const QString path = d->database->path();
+    if (QFileInfo(path).isFile() && AccessDatabase::looksLikeAccess(path)) {
+        d->converting = true;
+        const QString status =
+            QStringLiteral("Status: Reading the Access file %1...").arg(QDir::toNativeSeparators(path));
+        m_window.setPanelText(Panel::Status, status);
+        auto prompter = std::make_shared<ForwardingPrompter>(m_prompter, this);
+        runInBackground<int>(
+            this, [path, prompter] { return int(AccessConversion::offer(path, *prompter)); },
+            [this, status](int) {
+                d->converting = false;
+                if (m_window.panelText(Panel::Status) == status)
+                    m_window.setPanelText(Panel::Status, kStatusBlank);
+                openDatabase();
+                startCentral();
+                emit startedUp();
+            });
+        return;
+    }
     openDatabase();
     startCentral();
+    emit startedUp();
 }
 
 void TerminalSession::openDatabase(bool clearGrids)

@@ -76,7 +76,9 @@ public:
     ~TerminalSession() override;
 
     // The start-up steps that are not widget layout: the restore of the stored port configuration,
-    // and opening the database (its problems are shown to the operator once).
+    // and opening the database (its problems are shown to the operator once). An Access
+    // election1.mdb is offered for conversion first, read in the background: startedUp() says
+    // when the database is open.
     void startUp();
 
     // A command of the menus (or of its tool bar button). File > Exit is the window's: the session
@@ -151,6 +153,8 @@ public:
     QAbstractItemModel *resultsGrid() { return grid(Grid::Results); }
 
 signals:
+    // The election database is open (at once, or after an Access file's conversion).
+    void startedUp();
     // File > Exit was chosen.
     void exitRequested();
     // The status of the forwarding to the central server, for the status bar ("Central: ...").

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSemaphore>
 #include <QThread>
 
@@ -230,19 +231,67 @@ bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath, 
         prompter.warn(trap.lastMessage());
         return false;
     }
-    QString text = prepared.added == 1 ? QStringLiteral("1 row added to ResultsList (Votes 0).")
-                                       : QStringLiteral("%1 rows added to ResultsList (Votes 0).").arg(prepared.added);
+    prompter.message(preparedRowsText(prepared), Prompter::Buttons::Ok, Prompter::Icon::Information,
+                     applicationTitle());
+    return prepared.added > 0;
+}
+
+QString preparedRowsText(const ResultsRows::Prepared &prepared)
+{
+    constexpr int Listed = 20;   // booths named in one sentence; the rest are counted
+    // "booth 3", "booths 1, 2 and 3"; capitalised at the start of a sentence.
+    const auto list = [](const QStringList &items, bool capital = false) {
+        QStringList shown = items.mid(0, Listed);
+        if (items.size() > Listed)
+            shown << QStringLiteral("%1 more").arg(items.size() - Listed);
+        const QString word = items.size() == 1 ? QStringLiteral("booth ") : QStringLiteral("booths ");
+        const QString names = shown.size() == 1
+            ? shown.constFirst()
+            : shown.mid(0, shown.size() - 1).join(QLatin1String(", ")) + QStringLiteral(" and ") + shown.last();
+        return (capital ? word.left(1).toUpper() + word.mid(1) : word) + names;
+    };
+    const auto rowsText = [](qint64 n) {
+        return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(DisplayText::number(n));
+    };
+    QStringList lines;
+    QStringList got, complete;
+    QMap<QString, QStringList> withoutCandidates;   // by ward
+    for (const ResultsRows::BoothRows &b : prepared.booths) {
+        if (b.candidates == 0)
+            withoutCandidates[b.ward.toString()] << b.booth.toString();
+        else if (b.added > 0)
+            got << QStringLiteral("%1 (%2)").arg(b.booth.toString(), rowsText(b.added));
+        else
+            complete << b.booth.toString();
+    }
     if (prepared.added == 0)
-        text = QStringLiteral("No rows were missing in ResultsList.");
+        lines << QStringLiteral("No rows were added to ResultsList.");
+    else
+        lines << QStringLiteral("%1 added to ResultsList (Votes 0), for %2.").arg(rowsText(prepared.added), list(got));
+    if (!complete.isEmpty())
+        lines << QStringLiteral("Already complete (a row for every candidate of the ward): %1.").arg(list(complete));
+    for (auto it = withoutCandidates.constBegin(); it != withoutCandidates.constEnd(); ++it)
+        lines << QStringLiteral("%1 got no rows: ward %2 has no candidates in CandList.")
+                     .arg(list(it.value(), true), it.key());
     for (const auto &b : prepared.boothsInSeveralWards) {
         QStringList wards;
         for (const QVariant &w : b.wards)
             wards << w.toString();
-        text += QStringLiteral("\nBooth %1 is in wards %2 of VotersList: it got no rows; correct VotersList first.")
-                    .arg(b.booth.toString(), wards.join(QLatin1String(" and ")));
+        lines << QStringLiteral("Booth %1 got no rows: it is in wards %2 of VotersList; correct VotersList first.")
+                     .arg(b.booth.toString(), wards.join(QLatin1String(" and ")));
     }
-    prompter.message(text, Prompter::Buttons::Ok, Prompter::Icon::Information, applicationTitle());
-    return prepared.added > 0;
+    if (!prepared.orphans.isEmpty()) {
+        QStringList orphans;
+        for (const ResultsRows::OrphanRows &o : prepared.orphans)
+            orphans << QStringLiteral("%1 (%2)").arg(o.booth.isNull() ? QStringLiteral("(empty)") : o.booth.toString(),
+                                                     rowsText(o.rows));
+        lines << QStringLiteral("ResultsList has rows of booths that are not in VotersList any more: %1. They "
+                                "are left as they are.")
+                     .arg(list(orphans));
+    }
+    if (prepared.booths.isEmpty() && prepared.boothsInSeveralWards.isEmpty())
+        lines << QStringLiteral("VotersList has no booths with a ward: import the voter list first.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void resultsReportCommand(Prompter &prompter, ReportViewerInterface &viewer, const QString &databasePath)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "database/resultsrows.h"
 #include "dataio/importjob.h"
 #include "dataio/resultsreport.h"
 
@@ -94,6 +95,8 @@ private:
 // rows belong to no booth of VotersList any more. Returns true when rows were added.
 bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath,
                                const std::function<QString()> &busy = {});
+// Its report: one line per kind of booth.
+QString preparedRowsText(const ResultsRows::Prepared &prepared);
 
 // What shows the report to the operator (the Qt print preview with its print and export buttons).
 class ReportViewerInterface

@@ -308,23 +308,32 @@ void TstDataioCommands::accessWithoutElectionTablesNotConverted()
 
 void TstDataioCommands::prepareResultsRows()
 {
-    // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8; booth 1 has a row already.
-    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3},
-                                     {8, 3, "B", 4}, {7, 4, "C", 5}, {8, 4, "C", 6}};
+    // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8, booths 21 and 22 in
+    // ward 9, which has no candidates; booth 1 has a row already, booth 30 is no longer a booth.
+    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3},  {8, 3, "B", 4},
+                                     {7, 4, "C", 5}, {8, 4, "C", 6}, {9, 21, "D", 7}, {9, 22, "D", 8}};
     const QList<QVariantList> candidates{{7, 1, "Dora"}, {7, 2, "Emil"}, {8, 1, "Frida"}};
-    makeDatabase(db(), voters, candidates, {{1, 2, 5}});
+    makeDatabase(db(), voters, candidates, {{1, 2, 5}, {30, 1, 9}, {30, 2, 4}});
     ScriptedPrompter prompter;
     prompter.expectMessage(Prompter::Answer::Ok);
     QVERIFY(prepareResultsRowsCommand(prompter, db()));
     QVERIFY(prompter.verify());
-    const QString text = prompter.messages().first().text;
-    QVERIFY2(text.startsWith("4 rows added to ResultsList (Votes 0).") && text.contains("Booth 4 is in wards 7 and 8"),
-             qPrintable(text));
-    QCOMPARE(rows(db(), "ResultsList"), (QList<QVariantList>{{1, 2, 5}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
-    // Run again: nothing is missing any more.
+    QCOMPARE(prompter.messages().first().text,
+             QString("4 rows added to ResultsList (Votes 0), for booths 1 (1 row), 2 (2 rows) and 3 (1 row).\n"
+                     "Booths 21 and 22 got no rows: ward 9 has no candidates in CandList.\n"
+                     "Booth 4 got no rows: it is in wards 7 and 8 of VotersList; correct VotersList first.\n"
+                     "ResultsList has rows of booths that are not in VotersList any more: booth 30 (2 rows). They "
+                     "are left as they are."));
+    QCOMPARE(rows(db(), "ResultsList"),
+             (QList<QVariantList>{{1, 2, 5}, {30, 1, 9}, {30, 2, 4}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
+    // Run again: nothing is missing any more, and the booths that cannot get rows are named again.
     prompter.expectMessage(Prompter::Answer::Ok);
     QVERIFY(!prepareResultsRowsCommand(prompter, db()));
-    QVERIFY(prompter.messages().last().text.startsWith("No rows were missing in ResultsList."));
+    const QString again = prompter.messages().last().text;
+    QVERIFY2(again.startsWith("No rows were added to ResultsList.\n"
+                              "Already complete (a row for every candidate of the ward): booths 1, 2 and 3.\n"
+                              "Booths 21 and 22 got no rows: ward 9 has no candidates in CandList."),
+             qPrintable(again));
 }
 
 QTEST_GUILESS_MAIN(TstDataioCommands)
