@@ -187,8 +187,9 @@ int flood(const QString &dbPath)
     std::printf("  received %lld bytes in %.1f s; %d repaints of the view, longest gap %lld ms (goal <= 100 ms)\n",
                 port.receivedCount(), seconds, paints, longestGap);
     std::printf("  a 10 ms timer came at most %lld ms late\n", lateMost);
-    std::printf("  traffic rows held: %d (ring of %d)\n", view->model()->rowCount(),
-                p.window->session().traffic().model().capacity());
+    std::printf("  traffic rows held: %d (ring of %lld bytes, %lld in use)\n", view->model()->rowCount(),
+                p.window->session().traffic().model().memoryLimit(),
+                p.window->session().traffic().model().memoryUsed());
     std::printf("  peak memory %ld kB before the flood, %ld kB after\n", memoryBefore, peakKilobytes());
     sender.waitForFinished(5000);
     return 0;

@@ -296,6 +296,10 @@ void TerminalSession::startUp()
     d->results->setQuietGap(m_settings.resultsQuietGapMs(&ignored));
     if (!ignored.isEmpty())
         m_prompter.warn(ignored);
+    ignored.clear();
+    d->traffic.model().setMemoryLimit(m_settings.trafficMemoryBytes(&ignored));
+    if (!ignored.isEmpty())
+        m_prompter.warn(ignored);
 
     // The monitor pane as the user left it: shown unless hidden, at its height.
     bool heightRead = false;

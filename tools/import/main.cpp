@@ -6,6 +6,7 @@
 #include "common/toolcommandline.h"
 #include "common/version.h"
 #include "database/electiondatabase.h"
+#include "dataio/accessdatabase.h"
 #include "dataio/importjob.h"
 
 #include <QCommandLineParser>
@@ -100,8 +101,21 @@ int main(int argc, char *argv[])
         err << "kt-import: " << e.message() << "\n";
         return 1;
     }
-    if (parser.isSet(sourceTableOpt))
+    if (parser.isSet(sourceTableOpt)) {
         request.source.accessTable = parser.value(sourceTableOpt);
+        // The Access table in any letter case, as the election tables.
+        if (request.source.kind == SourceSpec::Kind::Access) {
+            try {
+                for (const QString &name : AccessDatabase(file).tableNames()) {
+                    if (name.compare(request.source.accessTable, Qt::CaseInsensitive) == 0)
+                        request.source.accessTable = name;
+                }
+            } catch (const OperationError &e) {
+                err << "kt-import: " << e.message() << "\n";
+                return 1;
+            }
+        }
+    }
     if (parser.isSet(delimiterOpt)) {
         const QString d = parser.value(delimiterOpt).toLower();
         if (d == QLatin1String("comma"))
