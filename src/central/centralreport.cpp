@@ -99,7 +99,7 @@ bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString
         return false;
     while (q.next())
         conflicts[q.value(0).toString()]
-            << QStringLiteral("candidate %1: %2").arg(q.value(1).toLongLong()).arg(q.value(2).toString());
+            << QStringLiteral("candidate %1: %2").arg(QString::number(q.value(1).toLongLong()), q.value(2).toString());
 
     if (!run(q,
              QStringLiteral(
@@ -153,9 +153,8 @@ QString CentralReport::tallyText(const QList<WardTally> &wards)
         out += QStringLiteral("  Booths reported: %1\n").arg(w.booths.size());
         for (const BoothReport &b : w.booths) {
             out += QStringLiteral("    Booth %1: %2, %3 candidate(s), from %4")
-                       .arg(b.booth, b.complete ? QStringLiteral("complete") : QStringLiteral("partial"))
-                       .arg(b.candidates)
-                       .arg(b.hosts.join(QLatin1String(", ")));
+                       .arg(b.booth, b.complete ? QStringLiteral("complete") : QStringLiteral("partial"),
+                            QString::number(b.candidates), b.hosts.join(QLatin1String(", ")));
             if (!b.conflicts.isEmpty())
                 out += QStringLiteral("; CONFLICT, the hosts differ: ") + b.conflicts.join(QLatin1String("; "));
             out += QLatin1Char('\n');
@@ -215,15 +214,14 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
         if (host.isEmpty())
             return;
         if (hostProblems == 0)
-            out->report << QStringLiteral("host %1 (%2): %3 rows 1 to %3, chain intact").arg(hostName, host).arg(rows);
+            out->report << QStringLiteral("host %1 (%2): %3 rows 1 to %3, chain intact")
+                               .arg(hostName, host, QString::number(rows));
         else {
             out->report << QStringLiteral("host %1 (%2): %3 rows, %4 problem(s)")
-                               .arg(hostName, host)
-                               .arg(rows)
-                               .arg(hostProblems);
+                               .arg(hostName, host, QString::number(rows), QString::number(hostProblems));
             if (hostProblems > MaxListed)
-                out->problems
-                    << QStringLiteral("host %1: %2 more problem(s)").arg(hostName).arg(hostProblems - MaxListed);
+                out->problems << QStringLiteral("host %1: %2 more problem(s)")
+                                     .arg(hostName, QString::number(hostProblems - MaxListed));
         }
     };
     auto problem = [&](const QString &text) {
@@ -278,26 +276,23 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
     while (q.next()) {
         if (++mismatches > MaxListed)
             continue;
-        const QString where = QStringLiteral("host %1, booth %2, candidate %3")
-                                  .arg(q.value(0).toString(), q.value(1).toString())
-                                  .arg(q.value(2).toLongLong());
+        const QString where =
+            QStringLiteral("host %1, booth %2, candidate %3")
+                .arg(q.value(0).toString(), q.value(1).toString(), QString::number(q.value(2).toLongLong()));
         if (q.value(4).isNull())
             out->problems << QStringLiteral("results: %1 has %2 votes that no audited count gives")
-                                 .arg(where)
-                                 .arg(q.value(5).toLongLong());
+                                 .arg(where, QString::number(q.value(5).toLongLong()));
         else if (q.value(6).isNull())
             out->problems << QStringLiteral("results: %1 lacks the audited count %2 (row %3)")
-                                 .arg(where)
-                                 .arg(q.value(3).toLongLong())
-                                 .arg(q.value(4).toLongLong());
+                                 .arg(where, QString::number(q.value(3).toLongLong()),
+                                      QString::number(q.value(4).toLongLong()));
         else
             out->problems << QStringLiteral(
                                  "results: %1 has %2 votes (row %3) where the newest audited count is %4 (row %5)")
-                                 .arg(where)
-                                 .arg(q.value(5).toLongLong())
-                                 .arg(q.value(6).toLongLong())
-                                 .arg(q.value(3).toLongLong())
-                                 .arg(q.value(4).toLongLong());
+                                 .arg(where, QString::number(q.value(5).toLongLong()),
+                                      QString::number(q.value(6).toLongLong()),
+                                      QString::number(q.value(3).toLongLong()),
+                                      QString::number(q.value(4).toLongLong()));
     }
     if (mismatches > MaxListed)
         out->problems << QStringLiteral("results: %1 more difference(s)").arg(mismatches - MaxListed);

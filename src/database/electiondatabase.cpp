@@ -38,9 +38,7 @@ public:
             throw NoCurrentRecordError();
         if (ordinal < 0 || ordinal >= m_columns)
             throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
-                                     .arg(m_conn->fileLabel())
-                                     .arg(ordinal)
-                                     .arg(m_table));
+                                     .arg(m_conn->fileLabel(), QString::number(ordinal), m_table));
         return m_query.value(ordinal);
     }
 

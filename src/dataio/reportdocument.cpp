@@ -118,8 +118,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                             "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
-                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code))
-                     .arg(c.total);
+                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code), QString::number(c.total));
         }
         h += QStringLiteral("</table>");
 
@@ -181,8 +180,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
             const QImage chart = barChart(ward);
             m_document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
             h += QStringLiteral("<p><b>Totals per candidate</b></p><p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
-                     .arg(name)
-                     .arg(chart.height() * 600 / chart.width());
+                     .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
         h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
                             "<tr><td>Returning officer:</td><td>______________________________</td>"
