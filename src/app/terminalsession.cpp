@@ -17,6 +17,7 @@
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "dataio/accessconversion.h"
@@ -159,6 +160,13 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    // The layout titles two columns "Address": their tool tips say which is which.
+    for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
+        QStringList tips(grid->columnCount());
+        tips[7] = QStringLiteral("Address 1 (Address1, the first line)");
+        tips[8] = QStringLiteral("Address 2 (Address2, the second line)");
+        grid->setHeaderToolTips(tips);
+    }
     // The grids and the load progress show what changed at the screen's update tick.
     d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
     d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
@@ -372,6 +380,12 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
     d->resultsGrid->setDatabaseFile(d->database->path());
+    // The wards of the booths and the names of the candidates, for the results grid's headers: a
+    // scan of VotersList, in the background.
+    const QString path = d->database->path();
+    runInBackground<BoothDirectory>(
+        d->resultsGrid.get(), [path] { return BoothDirectory::read(path); },
+        [this](BoothDirectory directory) { d->resultsGrid->setDirectory(directory); });
     // The results store opens (and builds its lookup index where it is missing) in the background.
     d->resultsWorker->submit(ResultsWorker::Request());
 
