@@ -101,6 +101,7 @@ struct TerminalSession::Impl
     std::unique_ptr<ImportCommand> import;
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
+    std::function<void(Command)> windowCommand;
 
     // Why a command that writes the election tables cannot run now; empty when it can.
     QString dataBusy() const
@@ -126,6 +127,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    bool emptyBoxesDue = false;   // a voter load started: the seats and candidates boxes are checked
 };
 
 namespace {
@@ -176,6 +178,17 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
     }
     connect(d->handler.get(), &CommEventHandler::lineHandled, d->updates.get(), &ViewUpdates::lineDone);
+    // A voter load that starts with No.of Seats or No.of Cand empty sends the unit empty values
+    // for $11 and $12, as the layout has it: said in the status bar and on the boxes, at the
+    // screen's next update, while the load goes on.
+    d->voterProgress->setStartNotifier([this] {
+        d->emptyBoxesDue = true;
+        d->updates->changed();
+    });
+    d->updates->addSource({[this] { return d->emptyBoxesDue; }, [this] {
+                               d->emptyBoxesDue = false;
+                               sayEmptyBoxes();
+                           }});
     for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
         progress->setPendingNotifier([this] { d->updates->changed(); });
         d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});
@@ -208,6 +221,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
     d->importDialog = options.importDialog;
+    d->windowCommand = options.windowCommand;
     d->reportViewer = options.reportViewer;
     d->centralDialog = options.centralDialog;
 
@@ -405,6 +419,26 @@ void TerminalSession::openDatabase(bool clearGrids)
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
 }
 
+void TerminalSession::sayEmptyBoxes()
+{
+    QStringList empty;
+    for (const auto &[box, name] : {std::pair{HeaderBox::Seats, QStringLiteral("No.of Seats")},
+                                    std::pair{HeaderBox::Candidates, QStringLiteral("No.of Cand")}}) {
+        const bool isEmpty = m_window.boxText(box).isEmpty();
+        m_window.setBoxWarning(box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value")
+                                            : QString());
+        if (isEmpty)
+            empty << name;
+    }
+    if (empty.size() == 1)
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: %1 is empty: the unit receives an empty value")
+                                                 .arg(empty.constFirst()));
+    else if (empty.size() == 2)
+        m_window.setPanelText(Panel::Status,
+                              QStringLiteral("Status: No.of Seats and No.of Cand are empty: the unit receives empty "
+                                             "values"));
+}
+
 void TerminalSession::commandStarting()
 {
     // A result of the last command is no longer news once another command starts.
@@ -449,9 +483,13 @@ void TerminalSession::trigger(Command command)
         if (d->propertiesEditor) {
             const bool wasOpen = d->port->portOpen();
             d->properties->run(*d->propertiesEditor);
-            // A port change that failed leaves the port closed: the window shows it closed.
+            // A port change that failed leaves the port closed: the window shows it closed. Settings
+            // applied to the open port show at once.
             if (wasOpen && !d->port->portOpen())
                 d->connection->applyPortState(false);
+            else if (d->port->portOpen())
+                d->connection->showSettings();
+            d->lineStatus->refresh();
         }
         break;
     case Command::InputLen: d->lineControl->inputLen(); break;
@@ -489,6 +527,11 @@ void TerminalSession::trigger(Command command)
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::KeyboardHelp:
+    case Command::About:
+        if (d->windowCommand)
+            d->windowCommand(command);
+        break;
     }
     commandEnded(statusBefore);
 }

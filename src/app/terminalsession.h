@@ -66,6 +66,8 @@ public:
         MonitorView *monitorView = nullptr;
         // Where non-modal notices go; none: they are logged only.
         Notices *notices = nullptr;
+        // The commands that only the window shows (the keyboard reference, About); none: nothing.
+        std::function<void(Command command)> windowCommand;
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
         // measuring what the trail costs).
         bool resultsAuditTrail = true;
@@ -165,6 +167,8 @@ private:
     // Yes. True when no collection runs any more.
     bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     void commandStarting();
+    // A voter load has started: an empty No.of Seats or No.of Cand box is said and marked.
+    void sayEmptyBoxes();
     void commandEnded(const QString &statusBefore);
 
     struct Impl;

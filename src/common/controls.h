@@ -43,8 +43,10 @@ enum class Command {
     TrafficClear,
     TrafficSaveAs,
     TrafficFile,
+    KeyboardHelp,
+    About,
 };
-inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
+inline constexpr int CommandCount = int(Command::About) + 1;
 
 struct CommandInfo
 {

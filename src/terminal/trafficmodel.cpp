@@ -156,6 +156,7 @@ void TrafficModel::setHex(bool on)
     if (on == m_hex)
         return;
     m_hex = on;
+    emit headerDataChanged(Qt::Horizontal, BytesColumn, BytesColumn);
     if (m_shown > 0)
         emit dataChanged(index(0, BytesColumn), index(m_shown - 1, BytesColumn), {Qt::DisplayRole});
 }
@@ -204,6 +205,7 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const
     case TimeColumn: return TrafficFormat::time(e.time);
     case DirectionColumn: return TrafficFormat::direction(e.direction);
     case BytesColumn: return TrafficFormat::body(e.direction, e.bytes, m_hex);
+    case TextColumn: return TrafficFormat::body(e.direction, e.bytes, false);
     default: return {};
     }
 }
@@ -215,7 +217,8 @@ QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int 
     switch (section) {
     case TimeColumn: return QStringLiteral("Time");
     case DirectionColumn: return QStringLiteral("Dir");
-    case BytesColumn: return QStringLiteral("Bytes");
+    case BytesColumn: return m_hex ? QStringLiteral("Hex") : QStringLiteral("Bytes");
+    case TextColumn: return QStringLiteral("Text");
     default: return {};
     }
 }

@@ -34,10 +34,13 @@ public:
     static constexpr int MaxNoteBytes = 4096;   // a longer note goes on as further lines
     static constexpr int CommitIntervalMs = 33;
 
+    // BytesColumn shows the bytes in the current form (text or hex); TextColumn always as text
+    // (shown beside the hex).
     enum Column {
         TimeColumn,
         DirectionColumn,
         BytesColumn,
+        TextColumn,
         ColumnCount
     };
     // data() with this role gives the entry's direction (TrafficFormat::Direction as int).
