@@ -422,7 +422,8 @@ MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent)
         return dialog.exec() == QDialog::Accepted;
     };
     options.reportViewer = [this](const QString &databasePath) {
-        return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
+        return std::make_unique<ReportViewer>(*d->prompter, databasePath, this,
+                                              [this](const QString &text) { setPanelText(Panel::Status, text); });
     };
     options.monitorView = d->monitor;
     options.notices = this;

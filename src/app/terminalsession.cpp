@@ -377,19 +377,38 @@ void TerminalSession::openDatabase(bool clearGrids)
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
         const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
-        // A missing file can be made by importing the lists; a file that is there but unusable is
-        // left alone (an import would write into it).
-        const QString remedy = QFileInfo::exists(d->database->path())
-            ? QStringLiteral("Put a usable election database there (kt-make-sample-db --out \"%1\" writes a "
-                             "sample one) and start Kestrun Terminal again.")
-                  .arg(path)
-            : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\") and start "
-                             "Kestrun Terminal again, or import your lists with File > Import..., which "
-                             "creates it.")
-                  .arg(path);
-        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
-                                       "terminal works, but the lists that need the database get no answer.")
-                            .arg(path, d->database->problems().join(QLatin1Char('\n')), remedy));
+        const QString problems = d->database->problems().join(QLatin1Char('\n'));
+        const bool tables = d->database->tableUsable(ElectionDatabase::voters().name)
+            && d->database->tableUsable(ElectionDatabase::candidates().name)
+            && d->database->tableUsable(ElectionDatabase::results().name);
+        if (tables && !d->database->writable()) {
+            // Read-only: what works and what does not.
+            m_prompter.warn(QStringLiteral("The election database %1 can be read but not written:\n%2\n\nThe voter and "
+                                           "candidate lists load as usual. A results collection cannot store its "
+                                           "counts: it waits at the first count and says why. To collect results, "
+                                           "let the file and its folder be written and start Kestrun Terminal "
+                                           "again.")
+                                .arg(path, problems));
+        } else if (tables) {
+            m_prompter.warn(QStringLiteral("The election database %1 is used with a limit:\n%2\n\nThe lists load and "
+                                           "the counts are stored; storing a count can wait while a list is read.")
+                                .arg(path, problems));
+        } else {
+            // A missing file can be made by importing the lists; a file that is there but unusable
+            // is left alone (an import would write into it).
+            const QString remedy = QFileInfo::exists(d->database->path())
+                ? QStringLiteral("Put a usable election database there (kt-make-sample-db --database \"%1\" writes "
+                                 "a sample one) and start Kestrun Terminal again.")
+                      .arg(path)
+                : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --database \"%1\") and start "
+                                 "Kestrun Terminal again, or import your lists with File > Import..., which "
+                                 "creates it.")
+                      .arg(path);
+            m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
+                                           "terminal works; the voter and candidate loads get no answer from the "
+                                           "tables that cannot be read.")
+                                .arg(path, problems, remedy));
+        }
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);

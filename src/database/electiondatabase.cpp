@@ -176,6 +176,11 @@ QStringList ElectionDatabase::problems() const
     return d->problems;
 }
 
+bool ElectionDatabase::writable() const
+{
+    return d->conn && d->conn->writable();
+}
+
 bool ElectionDatabase::tableUsable(const QString &table) const
 {
     return d->usable.contains(table);

@@ -316,6 +316,7 @@ QString askTarget(Prompter &prompter, const QString &title, const QString &filte
     request.filter = filter;
     request.fileName = QFileInfo(databasePath).dir().filePath(proposed);
     request.defaultExt = QFileInfo(proposed).suffix().toUpper();
+    request.save = true;
     const Prompter::FileAnswer answer = prompter.openFile(request);
     if (answer.cancelled || answer.fileName.isEmpty())
         return QString();

@@ -70,6 +70,8 @@ public:
     void setHex(bool on);
 
     qint64 memoryLimit() const { return m_limit; }
+    // Every entry, the ones waiting for the commit included.
+    int entryCount() const { return int(m_entries.size()); }
     // A new bound (at least MinimumMemoryLimit) empties the ring.
     void setMemoryLimit(qint64 bytes);
     // What the entries take: their blocks of bytes and their records.
