@@ -144,8 +144,8 @@ protected:
         painter->setPen(pal.buttonText().color());
         const QStaticText &laidOut = m_texts.laidOut(text.trimmed(), font());
         const QSizeF size = laidOut.size();
-        const qreal x = marked ? right - size.width() - fontMetrics().horizontalAdvance(QLatin1Char(' '))
-                               : right - size.width();
+        const qreal x =
+            marked ? right - size.width() - fontMetrics().horizontalAdvance(QLatin1Char(' ')) : right - size.width();
         painter->drawStaticText(QPointF(x, box.top() + (box.height() - size.height()) / 2), laidOut);
     }
 

@@ -31,8 +31,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -588,7 +588,8 @@ void MainWindow::buildStatusBar()
     d->linesPanel = addPanel("Lines", "Modem lines", false);
     d->linesPanel->setTextFormat(Qt::RichText);
     d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", false);
-    d->countsPanel->setMinimumWidth(d->countsPanel->fontMetrics().horizontalAdvance(QStringLiteral("RX 8,888,888 · TX 8,888,888")) + 12);
+    d->countsPanel->setMinimumWidth(
+        d->countsPanel->fontMetrics().horizontalAdvance(QStringLiteral("RX 8,888,888 · TX 8,888,888")) + 12);
 }
 
 void MainWindow::buildMonitor()
@@ -620,7 +621,11 @@ void MainWindow::wireLineStatus()
     auto refresh = [this, &status] {
         d->devicePanel->setText(status.deviceText());
         d->devicePanel->setToolTip(status.deviceText());
+        d->devicePanel->setAccessibleName(QStringLiteral("Device: ") + status.deviceText());
         d->countsPanel->setText(status.countsText());
+        d->countsPanel->setAccessibleName(status.countsText().isEmpty()
+                                              ? QStringLiteral("Bytes received and sent: none, the port is closed")
+                                              : QStringLiteral("Bytes received and sent: ") + status.countsText());
         QString lines;
         QStringList tip;
         bool available = true;
@@ -1168,8 +1173,9 @@ void MainWindow::setBoxWarning(HeaderBox box, const QString &warning)
     if (current.isEmpty())
         edit->setProperty("plainTip", edit->toolTip());
     current = warning;
-    edit->setStyleSheet(warning.isEmpty() ? QString()
-                                          : QStringLiteral("QLineEdit { border: 2px solid #d06000; background: #fff3e0; }"));
+    edit->setStyleSheet(warning.isEmpty()
+                            ? QString()
+                            : QStringLiteral("QLineEdit { border: 2px solid #d06000; background: #fff3e0; }"));
     edit->setToolTip(warning.isEmpty() ? edit->property("plainTip").toString() : warning);
     edit->setAccessibleDescription(warning);
 }

@@ -185,7 +185,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         d->emptyBoxesDue = true;
         d->updates->changed();
     });
-    d->updates->addSource({[this] { return d->emptyBoxesDue; }, [this] {
+    d->updates->addSource({[this] { return d->emptyBoxesDue; },
+                           [this] {
                                d->emptyBoxesDue = false;
                                sayEmptyBoxes();
                            }});
@@ -444,14 +445,15 @@ void TerminalSession::sayEmptyBoxes()
     for (const auto &[box, name] : {std::pair{HeaderBox::Seats, QStringLiteral("No.of Seats")},
                                     std::pair{HeaderBox::Candidates, QStringLiteral("No.of Cand")}}) {
         const bool isEmpty = m_window.boxText(box).isEmpty();
-        m_window.setBoxWarning(box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value")
-                                            : QString());
+        m_window.setBoxWarning(
+            box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value") : QString());
         if (isEmpty)
             empty << name;
     }
     if (empty.size() == 1)
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: %1 is empty: the unit receives an empty value")
-                                                 .arg(empty.constFirst()));
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: %1 is empty: the unit receives an empty value").arg(empty.constFirst()));
     else if (empty.size() == 2)
         m_window.setPanelText(Panel::Status,
                               QStringLiteral("Status: No.of Seats and No.of Cand are empty: the unit receives empty "

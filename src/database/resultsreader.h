@@ -20,7 +20,7 @@
 // that cannot be read leaves its part empty. A booth found in two wards has no ward here.
 struct BoothDirectory
 {
-    QHash<QString, QString> wardOfBooth;                  // booth number as text -> its ward
+    QHash<QString, QString> wardOfBooth;                    // booth number as text -> its ward
     QHash<QString, QMap<qlonglong, QString>> namesByWard;   // ward -> candidate number -> name
 
     static BoothDirectory read(const QString &path);

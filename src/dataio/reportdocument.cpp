@@ -63,7 +63,8 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, width, titleHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Totals per candidate"));
+    p.drawText(QRect(0, 0, width, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Totals per candidate"));
     p.setFont(font);
     const int labelWidth = width * 32 / 100;
     const int valueWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + margin;

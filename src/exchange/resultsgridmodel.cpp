@@ -275,9 +275,9 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
         const QString ward = m_directory.wardOfBooth.value(booth);
         const qlonglong candidate = candidateOfColumn(index.column());
         const QString name = ward.isEmpty() ? QString() : m_directory.namesByWard.value(ward).value(candidate);
-        QString text = ward.isEmpty() ? QStringLiteral("Booth %1, candidate %2").arg(booth, QString::number(candidate))
-                                      : QStringLiteral("Booth %1 (ward %2), candidate %3")
-                                            .arg(booth, ward, QString::number(candidate));
+        QString text = ward.isEmpty()
+            ? QStringLiteral("Booth %1, candidate %2").arg(booth, QString::number(candidate))
+            : QStringLiteral("Booth %1 (ward %2), candidate %3").arg(booth, ward, QString::number(candidate));
         if (!name.isEmpty())
             text += QStringLiteral(": ") + name;
         return text;
@@ -307,9 +307,8 @@ QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, 
             QStringList names;
             int wards = 0;
             QStringList keys = m_directory.namesByWard.keys();
-            std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-                return boothLess(QVariant(a), QVariant(b));
-            });
+            std::sort(keys.begin(), keys.end(),
+                      [](const QString &a, const QString &b) { return boothLess(QVariant(a), QVariant(b)); });
             for (const QString &ward : keys) {
                 const QString name = m_directory.namesByWard.value(ward).value(candidate);
                 if (name.isEmpty())

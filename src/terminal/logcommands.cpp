@@ -44,8 +44,9 @@ void LogCommands::openLogFile()
     }
 
     m_window.setCaption(applicationTitle() + QStringLiteral(" - ") + chosen.fileTitle);
-    m_window.setPanelText(Panel::Status, QStringLiteral("Status: The terminal text is logged to %1")
-                                             .arg(QDir::toNativeSeparators(chosen.fileName)));
+    m_window.setPanelText(
+        Panel::Status,
+        QStringLiteral("Status: The terminal text is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandEnabled(Command::OpenLog, false);
     m_window.setCommandEnabled(Command::CloseLog, true);
 }

@@ -172,7 +172,8 @@ void MonitorPane::setTrafficModel(TrafficModel *traffic)
     m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
     m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(QStringLiteral("Dir")) + 14);
     trafficFormChanged(traffic->hex());
-    connect(traffic, &QAbstractItemModel::headerDataChanged, this, [this, traffic] { trafficFormChanged(traffic->hex()); });
+    connect(traffic, &QAbstractItemModel::headerDataChanged, this,
+            [this, traffic] { trafficFormChanged(traffic->hex()); });
     // Follow the newest entry while the view is at its end; stay put while the operator reads back.
     connect(traffic, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         const QScrollBar *bar = m_traffic->verticalScrollBar();
@@ -289,7 +290,8 @@ void MonitorPane::trafficFormChanged(bool hex)
     // most four characters "<E9>", a hex byte three "E9 "), so a row is scrolled to, never cut.
     const QFontMetrics fm(m_traffic->font());
     const int chars = TrafficModel::MaxEntryBytes;
-    m_traffic->setColumnWidth(TrafficModel::BytesColumn, fm.horizontalAdvance(QLatin1Char('M')) * chars * (hex ? 3 : 4) + 12);
+    m_traffic->setColumnWidth(TrafficModel::BytesColumn,
+                              fm.horizontalAdvance(QLatin1Char('M')) * chars * (hex ? 3 : 4) + 12);
     m_traffic->setColumnWidth(TrafficModel::TextColumn, fm.horizontalAdvance(QLatin1Char('M')) * chars * 4 + 12);
     m_traffic->setColumnHidden(TrafficModel::TextColumn, !hex);
 }

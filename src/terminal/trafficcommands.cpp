@@ -57,9 +57,10 @@ void TrafficCommands::saveAs()
         m_prompter.warn(error.isEmpty() ? file.errorString() : error);
         return;
     }
-    m_window.setPanelText(Panel::Status, QStringLiteral("Status: The traffic view is saved in %1 (%2 lines)")
-                                             .arg(QDir::toNativeSeparators(chosen.fileName),
-                                                  QString::number(m_recorder.model().entryCount())));
+    m_window.setPanelText(
+        Panel::Status,
+        QStringLiteral("Status: The traffic view is saved in %1 (%2 lines)")
+            .arg(QDir::toNativeSeparators(chosen.fileName), QString::number(m_recorder.model().entryCount())));
 }
 
 void TrafficCommands::toggleFile()
@@ -75,8 +76,9 @@ void TrafficCommands::toggleFile()
     if (chosen.chosen && !m_recorder.startFile(chosen.fileName, !chosen.replace, &error))
         m_prompter.warn(error);
     else if (chosen.chosen)
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: The traffic is logged to %1")
-                                                 .arg(QDir::toNativeSeparators(chosen.fileName)));
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: The traffic is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandChecked(Command::TrafficFile, m_recorder.fileOpen());
 }
 
