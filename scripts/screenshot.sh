@@ -34,8 +34,12 @@ sim="$build/tools/boothsim/kt-boothsim"
 voters=$!
 pids+=($voters)
 
-Xvfb :77 -screen 0 1280x800x24 >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=:77 QT_QPA_PLATFORM=xcb
+# A display of its own: another program's windows must not come into the pictures (nor this
+# script's keys into them).
+display=77
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 >/dev/null 2>&1 & pids+=($!)
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 sleep 1
 (cd "$work/demo" && exec "$build/src/app/kestrun-terminal") & pids+=($!)
 win=""
