@@ -15,13 +15,17 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev
   libcsv-dev mdbtools-dev
   libpq-dev libqt6sql6-psql
+  # The audit trail's signatures (Ed25519) and the checkpoint's QR code on the results report.
+  libsodium-dev libqrencode-dev
   socat fontconfig fonts-dejavu-core
   librsvg2-bin
 )
 if [ "${1:-}" != "--run" ]; then
   packages+=(
-    # The tests: PDF text, the SQLite shell, private PostgreSQL servers, a screen for the window.
+    # The tests: PDF text, the SQLite shell, private PostgreSQL servers, a screen for the window;
+    # the exports validated against NIST's published schemas (JSON Schema, XML Schema).
     poppler-utils sqlite3 postgresql xvfb xauth
+    python3-jsonschema libxml2-utils
     # The benchmarks.
     libbenchmark-dev
     # The Debian package and its checks (scripts/package-check.sh).

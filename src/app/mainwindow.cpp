@@ -12,6 +12,7 @@
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
 #include "database/electiondatabase.h"
+#include "dataio/boothboardview.h"
 #include "dataio/importdialog.h"
 #include "dataio/reportviewer.h"
 #include "exchange/viewupdates.h"
@@ -310,10 +311,13 @@ const std::vector<MenuDef> &menuLayout()
           {{}, "MBar2"},
           {Command::PrepareResults},
           {Command::ResultsReport},
+          {Command::CertifyResults},
+          {Command::UncertifyResults},
           {Command::Central}}},
         {"mnuView",
          "&View",
          {{Command::MonitorPane},
+          {Command::BoothBoard},
           {{}, "VBar1"},
           {Command::TrafficHex},
           {Command::TrafficClear},
@@ -339,6 +343,7 @@ struct MainWindow::Impl
     QLabel *linesPanel = nullptr;
     QLabel *countsPanel = nullptr;
     MonitorPane *monitor = nullptr;
+    BoothBoardView *booths = nullptr;
     std::array<QLineEdit *, 5> boxes{};
     // Header box texts written by the exchanges, shown at the screen's next update: a box
     // repainted at once would be repainted inside the short yield before the next reply.
@@ -433,9 +438,15 @@ MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent)
         else if (c == Command::About)
             showAbout();
     };
+    // View > Booths: a dock beside the grids, hidden until asked for.
+    d->booths = new BoothBoardView(this);
+    addDockWidget(Qt::RightDockWidgetArea, d->booths);
+    options.boothBoardDisplay = d->booths;
     d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter, *d->clock,
                                                    *d->settings, options);
     d->monitor->setTrafficModel(&d->session->traffic().model());
+    d->booths->setModel(&d->session->boothBoard());
+    connect(d->booths, &BoothBoardView::closedByOperator, this, [this] { d->session->showBooths(false); });
     wireCommands();
     wireLineStatus();
     d->focus = new FocusKeeper(this);

@@ -3,6 +3,7 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/background.h"
@@ -39,6 +40,7 @@
 #include "serial/linestatus.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
+#include "signing/trailsigner.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
 #include "terminal/monitorview.h"
@@ -84,6 +86,7 @@ struct TerminalSession::Impl
     std::unique_ptr<ResultsGridModel> resultsGrid;
     LoggedNotices loggedNotices;
     std::unique_ptr<ResultsWorker> resultsWorker;
+    std::shared_ptr<TrailSigner> signer;
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
@@ -103,11 +106,15 @@ struct TerminalSession::Impl
     std::function<bool(SettingsStore &)> centralDialog;
     std::function<void(Command)> windowCommand;
 
-    // Why a command that writes the election tables cannot run now; empty when it can.
+    // Why a command that writes the election tables cannot run now; empty when it can. Certified
+    // results are not changed behind the certification either.
     QString dataBusy() const
     {
         if (converting)
             return QStringLiteral("The Access election database is being converted; wait until it is done.");
+        if (office && office->certified())
+            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
+                                  "Certification...).");
         return dataCommandBusyReason(port->portOpen(), results->running());
     }
     bool converting = false;   // the start-up conversion of an Access election1.mdb runs
@@ -127,7 +134,8 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
-    bool emptyBoxesDue = false;   // a voter load started: the seats and candidates boxes are checked
+    bool emptyBoxesDue = false;              // a voter load started: the seats and candidates boxes are checked
+    std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 };
 
 namespace {
@@ -199,6 +207,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // waits on the database, and a store that fails is retried while the unit waits.
     d->resultsWorker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::OwnThread);
     d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
+    // Every audit row is signed with this host's key, kept apart from the database and settings.
+    d->signer =
+        std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
+    d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
     d->results = std::make_unique<ResultsCollection>(
         ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices, *d->terminal,
@@ -213,6 +225,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
             });
     connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
             &ResultsGridModel::applyAudit);
+    // The booth board and the returning officer's step.
+    d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
+        window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
+        [this] { return d->central.get(); }, options.boothBoardDisplay, d->signer});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -293,6 +309,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
     d->resultsWorker->finish(2000);
@@ -437,6 +454,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+    d->office->databaseOpened();
 }
 
 void TerminalSession::sayEmptyBoxes()
@@ -553,6 +571,9 @@ void TerminalSession::trigger(Command command)
         if (d->windowCommand)
             d->windowCommand(command);
         break;
+    case Command::CertifyResults: d->office->certify(true); break;
+    case Command::UncertifyResults: d->office->certify(false); break;
+    case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
 }
@@ -588,6 +609,8 @@ bool TerminalSession::importRunning() const
 void TerminalSession::startCentral()
 {
     stopCentral();
+    // The checkpoints name this host by the id its rows have on the central server.
+    d->signer->setHostId(CentralSettings::ensureHostId(m_settings));
     CentralSettings settings = CentralSettings::load(m_settings);
     if (!settings.enabled())
         return;
@@ -710,6 +733,7 @@ void TerminalSession::timerTick(WindowTimer timer)
     case WindowTimer::Timer1:
         d->connection->clockTick();
         d->results->tick();
+        d->office->tick();
         break;
     case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
     case WindowTimer::Timer3: break;   // only switched on and off around the short yields
@@ -834,6 +858,18 @@ LoadProgress &TerminalSession::progress(Grid list)
 ViewUpdates &TerminalSession::viewUpdates()
 {
     return *d->updates;
+}
+BoothBoardModel &TerminalSession::boothBoard()
+{
+    return d->office->board();
+}
+void TerminalSession::showBooths(bool visible)
+{
+    d->office->showBooths(visible);
+}
+bool TerminalSession::resultsCertified() const
+{
+    return d->office->certified();
 }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)

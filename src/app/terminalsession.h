@@ -41,6 +41,8 @@ class LoadProgress;
 class ViewUpdates;
 struct TransmitState;
 class CentralForwarder;
+class BoothBoardModel;
+class BoothBoardDisplay;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
 // the terminal text, the port connection and every command of the menus, assembled in one place.
@@ -68,9 +70,13 @@ public:
         Notices *notices = nullptr;
         // The commands that only the window shows (the keyboard reference, About); none: nothing.
         std::function<void(Command command)> windowCommand;
+        // Where View > Booths shows the booth board; none: the command only keeps the state.
+        BoothBoardDisplay *boothBoardDisplay = nullptr;
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
         // measuring what the trail costs).
         bool resultsAuditTrail = true;
+        // The folder of the key that signs the audit trail; empty: the user's data folder.
+        QString keyFolder;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box, Prompter &prompter,
@@ -109,6 +115,11 @@ public:
     // Database > Send Again from the First Record: the chosen list's recordset back to its first
     // record, so that the next unit can be loaded. Asks first when a record is half sent.
     void sendAgainFromFirst();
+    // View > Booths: shows or hides the booth board; it reads the database (in the background)
+    // when it is first shown and follows the collections from then on.
+    void showBooths(bool visible);
+    // Whether the results are certified (collections are then refused).
+    bool resultsCertified() const;
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
@@ -143,6 +154,7 @@ public:
     PortPropertiesCommand &properties();
     LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
     ViewUpdates &viewUpdates();
+    BoothBoardModel &boothBoard();
     SettingsStore &settings() { return m_settings; }
     Prompter &prompter() { return m_prompter; }
     WindowControls &window() { return m_window; }

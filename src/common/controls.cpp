@@ -33,12 +33,16 @@ const CommandInfo kCommands[] = {
     {Command::AbandonResults, "mnuAbandon", "&Abandon Results Collection", nullptr, nullptr, false, false},
     {Command::PrepareResults, "mnuPrepareResults", "&Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Rep&ort...", nullptr, nullptr, true, false},
+    // The returning officer's step, and its undoing; one of the two is enabled at a time.
+    {Command::CertifyResults, "mnuCertify", "Mark Results as Cer&tified...", nullptr, nullptr, true, false},
+    {Command::UncertifyResults, "mnuUncertify", "&Undo Results Certification...", nullptr, nullptr, false, false},
     {Command::Central, "mnuCentral", "Ce&ntral Results...", nullptr, nullptr, true, false},
     {Command::MonitorPane, "mnuMonitor", "&Monitor Pane", nullptr, nullptr, true, true},
     {Command::TrafficHex, "mnuTrafficHex", "Traffic as &Hex", nullptr, nullptr, true, true},
     {Command::TrafficClear, "mnuTrafficClear", "&Clear Traffic", nullptr, nullptr, true, false},
     {Command::TrafficSaveAs, "mnuTrafficSaveAs", "&Save Traffic As...", nullptr, nullptr, true, false},
     {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
+    {Command::BoothBoard, "mnuBooths", "&Booths", nullptr, nullptr, true, true},
     {Command::KeyboardHelp, "mnuKeyboardHelp", "&Keyboard Reference", nullptr, nullptr, true, false},
     {Command::About, "mnuAbout", "&About Kestrun Terminal", nullptr, nullptr, true, false},
 };

@@ -36,7 +36,9 @@ QList<Column> columnsOf(const QString &table)
     static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"),  QStringLiteral("SlNo"),
                                       QStringLiteral("Age"),    QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
                                       QStringLiteral("Votes")};
-    for (const ElectionDatabase::TableSpec *def : tables()) {
+    QList<const ElectionDatabase::TableSpec *> all = tables();
+    all << &electionInfo() << &boothUnits();
+    for (const ElectionDatabase::TableSpec *def : all) {
         if (def->name != table)
             continue;
         QList<Column> out;
@@ -50,6 +52,21 @@ QList<Column> columnsOf(const QString &table)
 QList<const ElectionDatabase::TableSpec *> tables()
 {
     return {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()};
+}
+
+const ElectionDatabase::TableSpec &electionInfo()
+{
+    static const ElectionDatabase::TableSpec table{QStringLiteral("ElectionInfo"),
+                                                   {QStringLiteral("Name"), QStringLiteral("Value")}};
+    return table;
+}
+
+const ElectionDatabase::TableSpec &boothUnits()
+{
+    static const ElectionDatabase::TableSpec table{QStringLiteral("BoothUnits"),
+                                                   {QStringLiteral("Booth_No"), QStringLiteral("SerialNumber"),
+                                                    QStringLiteral("Manufacturer"), QStringLiteral("Model")}};
+    return table;
 }
 
 void requireTables(const SqliteConnection &connection)
@@ -82,7 +99,7 @@ qint64 rowCount(const QString &path, const QString &table)
     }
 }
 
-void createDatabase(const QString &path)
+void createDatabase(const QString &path, bool withOptionalTables)
 {
     const QString label = SqliteConnection::labelFor(path);
     if (QFileInfo::exists(path))
@@ -99,6 +116,8 @@ void createDatabase(const QString &path)
             QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("BEGIN")};
             for (const ElectionDatabase::TableSpec *def : tables())
                 statements << createStatement(*def);
+            if (withOptionalTables)
+                statements << createStatement(electionInfo()) << createStatement(boothUnits());
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

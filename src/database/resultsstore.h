@@ -12,6 +12,7 @@
 #include <vector>
 
 class SqliteConnection;
+class TrailSigner;
 
 // A failure of the results store. message() names the file and what was being done; reason() is
 // SQLite's own short text ("database or disk is full", "database is locked") for the status line.
@@ -41,9 +42,12 @@ private:
 // "12\r" find booth 12 whether the column holds integers or texts; an INTEGER column also takes
 // "012" for 12 (SQLite's own comparison), a TEXT column keeps "012" and "12" apart.
 //
-// Opening a writable file creates the audit table and the lookup index on (Booth_No, Cand_No)
-// when they are absent; a file that cannot be written is opened read-only and every write fails
-// with a StoreError that says so.
+// Opening a writable file creates the audit table (or adds the signature columns to one of before
+// signing), the checkpoint table and the lookup index on (Booth_No, Cand_No) when they are absent;
+// a file that cannot be written is opened read-only and every write fails with a StoreError that
+// says so. With a signer every audit row is signed and each completed collection leaves a
+// checkpoint; a signer without its key fails the write (it is tried again) rather than leave a
+// row unsigned.
 class ResultsStore
 {
 public:
@@ -76,6 +80,8 @@ public:
     // Without the audit trail nothing is written to ResultsAudit (only for measurements).
     void setAuditTrail(bool on) { m_auditTrail = on; }
     bool auditTrail() const { return m_auditTrail; }
+    // Signs the audit rows written from now on (shared with whoever else signs for this host).
+    void setSigner(std::shared_ptr<TrailSigner> signer) { m_signer = std::move(signer); }
 
     // Opens the file (never creates it) and checks ResultsList; throws OperationError naming the
     // file and what is wrong. Opening again replaces the earlier connection.
@@ -117,6 +123,8 @@ public:
 
     // The audit trail in Seq order; empty when there is no ResultsAudit table.
     std::vector<AuditRecord> readAudit() const;
+    // The checkpoints kept with the trail, in size order.
+    std::vector<AuditCheckpoint> readCheckpoints() const;
 
 private:
     // The statements of a collection's cycle, prepared once per connection (parsing them at every
@@ -128,6 +136,7 @@ private:
         Update,
         LastAudit,
         InsertAudit,
+        InsertCheckpoint,
         Begin,
         Commit,
         Rollback,
@@ -142,11 +151,13 @@ private:
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
     void ensureWritable(const QString &what) const;
     AuditRecord insertAudit(AuditRecord record);
+    void insertCheckpoint(const AuditRecord &last);
 
     QString m_path;
     Access m_access;
     int m_busyTimeoutMs;
     bool m_auditTrail = true;
+    std::shared_ptr<TrailSigner> m_signer;
     std::shared_ptr<SqliteConnection> m_conn;
     struct Statements;
     mutable std::unique_ptr<Statements> m_statements;   // goes before the connection

@@ -71,6 +71,7 @@ public:
     int retryMs = DefaultRetryMs;
     int busyTimeoutMs = DefaultBusyTimeoutMs;
     bool auditTrail = true;
+    std::shared_ptr<TrailSigner> signer;
 
 public slots:
     // Carries out the queue from its front until it is empty or its first request fails.
@@ -154,6 +155,7 @@ private:
                 m_store = std::make_unique<ResultsStore>(m_path);
                 m_store->setBusyTimeout(busyTimeoutMs);
                 m_store->setAuditTrail(auditTrail);
+                m_store->setSigner(signer);
             }
             if (!m_store->isOpen())
                 m_store->open();
@@ -287,6 +289,11 @@ void ResultsWorker::setAuditTrail(bool on)
 bool ResultsWorker::auditTrail() const
 {
     return m_runner->auditTrail;
+}
+
+void ResultsWorker::setSigner(std::shared_ptr<TrailSigner> signer)
+{
+    m_runner->signer = std::move(signer);
 }
 
 quint64 ResultsWorker::submit(const Request &request)

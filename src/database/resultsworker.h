@@ -86,6 +86,8 @@ public:
     void setBusyTimeout(int ms);
     void setAuditTrail(bool on);
     bool auditTrail() const;
+    // Signs the audit rows the store writes (see ResultsStore::setSigner).
+    void setSigner(std::shared_ptr<TrailSigner> signer);
 
     // The answer may come before submit() returns (CallerThread): it carries the request's tag.
     quint64 submit(const Request &request);

@@ -65,6 +65,14 @@ void ReportViewer::show(const ResultsReport &report)
                 said(QStringLiteral("Status: The results are written to %1 (%2 rows)")
                          .arg(QDir::toNativeSeparators(path), QString::number(shown->report.csvRows().size() - 1)));
         });
+        QAction *nist = bar->addAction(QStringLiteral("Export &NIST JSON..."));
+        nist->setObjectName(QStringLiteral("cmdExportNist"));
+        QObject::connect(nist, &QAction::triggered, preview, [&prompter, databasePath, said] {
+            const QString path = exportResultsNistJson(prompter, databasePath);
+            if (!path.isEmpty() && said)
+                said(QStringLiteral("Status: The results in the NIST format are written to %1")
+                         .arg(QDir::toNativeSeparators(path)));
+        });
     }
     // Large, and the page as wide as the preview: readable at once.
     if (const QScreen *screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen()) {

@@ -10,9 +10,9 @@ class Prompter;
 class QWidget;
 
 // Database > Results Report...: the report in Qt's print preview (zoom, pages, Print... through
-// the system's printers), with Export PDF... and Export CSV... in its tool bar. The preview opens
-// large, its pages fitted to its width, and does not wait: the window goes on while it is open.
-// What an export wrote is said through `said` (the window's status bar).
+// the system's printers), with Export PDF..., Export CSV... and Export NIST JSON... in its tool bar.
+// The preview opens large, its pages fitted to its width, and does not wait: the window goes on
+// while it is open. What an export wrote is said through `said` (the window's status bar).
 class ReportViewer : public ReportViewerInterface
 {
 public:

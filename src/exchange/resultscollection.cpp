@@ -89,8 +89,14 @@ LineOutcome ResultsCollection::handleLine()
 {
     // The line only starts a collection; its text is not used. While a collection runs the
     // receive path hands over raw text, not lines, so a line here means none is running.
-    if (m_stage == Stage::Idle)
+    if (m_stage == Stage::Idle) {
+        if (!m_closedReason.isEmpty()) {
+            m_window.setPanelText(kStatusPanel,
+                                  QStringLiteral("Status: Results: no collection: %1").arg(m_closedReason));
+            return LineOutcome::Normal;
+        }
         start();
+    }
     return LineOutcome::Normal;
 }
 

@@ -121,6 +121,15 @@ public:
     void setQuietGap(int ms) { m_quietGapMs = ms; }
     int quietGap() const { return m_quietGapMs; }
 
+    // While the reason is not empty (the results are certified), collections are refused: a line
+    // that would start one starts none and the status panel says why. A collection in progress
+    // is not touched.
+    void setClosed(const QString &reason) { m_closedReason = reason; }
+    QString closedReason() const { return m_closedReason; }
+    // The collection in progress, as the audit trail names it; empty before its booth is
+    // acknowledged and when none runs.
+    QString collectionId() const { return running() ? m_collectionId : QString(); }
+
     bool running() const { return m_stage != Stage::Idle && m_stage != Stage::Resync; }
     Stage stage() const { return m_stage; }
     // Counts committed in the collection in progress (or the last one).
@@ -237,6 +246,7 @@ private:
     QString m_failingReason;
 
     QString m_collectionId;
+    QString m_closedReason;
     QVariant m_ward;
     std::optional<qint64> m_boothRow;                  // rowid of the booth's first row, this cycle
     std::optional<ResultsStore::Row> m_candidateRow;   // the candidate's row within the booth

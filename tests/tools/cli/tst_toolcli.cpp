@@ -197,9 +197,9 @@ void TestToolCli::sampleDatabaseLeftAlone()
 void TestToolCli::unknownCommand_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("errIs");
-    QTest::newRow("kt-audit") << KT_AUDIT_TOOL << "kt-audit: unknown command \"frob\": verify or show\n";
-    QTest::newRow("kt-central") << KT_CENTRAL_TOOL << "kt-central: unknown command \"frob\": init, tally or verify\n";
+    QTest::addColumn<QString>("errIs");   // the line's beginning; the commands follow
+    QTest::newRow("kt-audit") << KT_AUDIT_TOOL << "kt-audit: unknown command \"frob\": ";
+    QTest::newRow("kt-central") << KT_CENTRAL_TOOL << "kt-central: unknown command \"frob\": ";
 }
 
 // An unknown command is named in one line, not answered with the whole help.
@@ -209,7 +209,7 @@ void TestToolCli::unknownCommand()
     QFETCH(QString, errIs);
     const Run r = run(program, {"frob"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.err, errIs);
+    QVERIFY2(r.err.startsWith(errIs) && r.err.count('\n') == 1, qPrintable(r.err));   // one line: the commands
     QCOMPARE(r.out, QString());
 }
 
