@@ -203,7 +203,9 @@ protected:
     {
         if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w != m_window && w->isWindow() && belongsToWindow(w))
+            // Menus and other pop-ups give the keyboard back by themselves.
+            const Qt::WindowType type = w->windowType();
+            if (w != m_window && w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && belongsToWindow(w))
                 QTimer::singleShot(0, this, [this] { takeBack(); });
         }
         return false;
