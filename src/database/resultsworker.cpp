@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <deque>
 
@@ -70,7 +71,7 @@ public:
 
     int retryMs = DefaultRetryMs;
     int busyTimeoutMs = DefaultBusyTimeoutMs;
-    bool auditTrail = true;
+    std::atomic<bool> auditTrail{true};   // may be set while requests run (taken at each request)
 
 public slots:
     // Carries out the queue from its front until it is empty or its first request fails.
@@ -153,8 +154,8 @@ private:
             if (!m_store) {
                 m_store = std::make_unique<ResultsStore>(m_path);
                 m_store->setBusyTimeout(busyTimeoutMs);
-                m_store->setAuditTrail(auditTrail);
             }
+            m_store->setAuditTrail(auditTrail);
             if (!m_store->isOpen())
                 m_store->open();
             switch (request.kind) {

@@ -84,6 +84,7 @@ public:
     void setRetryInterval(int ms);
     int retryInterval() const;
     void setBusyTimeout(int ms);
+    // Taken at the next request (off only for measuring what the trail costs).
     void setAuditTrail(bool on);
     bool auditTrail() const;
 
