@@ -102,6 +102,9 @@ public:
     // Database > Send Again from the First Record: the chosen list's recordset back to its first
     // record, so that the next unit can be loaded. Asks first when a record is half sent.
     void sendAgainFromFirst();
+    // File > Save a Copy of the Election Database: a consistent copy (while the collection goes
+    // on), verified before it takes the chosen name; the outcome in the status panel.
+    void saveDatabaseCopy();
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
