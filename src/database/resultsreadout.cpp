@@ -45,12 +45,12 @@ ResultsReadout ResultsReadout::read(const QString &path)
     const bool hasAudit = q.next();
     q.finish();
     if (hasAudit) {
-        run(QStringLiteral("SELECT Seq, CollectionId, Kind, Booth, CandNo FROM %1 ORDER BY Seq")
+        run(QStringLiteral("SELECT Seq, CollectionId, Kind, Booth, CandNo, TimeUtc, NewVotes FROM %1 ORDER BY Seq")
                 .arg(SqliteConnection::quoted(AuditRecord::tableName())));
         QList<AuditRow> rows;
         while (q.next())
             rows.append(AuditRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString(), q.value(4)});
+                                 q.value(3).toString(), q.value(4), q.value(5).toString(), q.value(6)});
         out.audit = rows;
     }
     q.finish();

@@ -34,6 +34,8 @@ struct ResultsReadout
         QString kind;
         QString booth;
         QVariant candNo;
+        QString timeUtc;
+        QVariant newVotes;
     };
 
     QString fileLabel;

@@ -23,6 +23,7 @@
 //   question TEXT                      a Yes/No question (answered Yes)
 //   notice TEXT                        a non-modal notice
 //   lost TEXT                          the port was lost
+//   exited                             File > Exit ended the program
 // Standard input takes commands, one per line: "trigger NAME" (a menu item's name, e.g.
 // mnuResults, mnuStartNewCollection), "exit" (File > Exit: the shutdown, its question answered
 // Yes), "quit" (ends at once). The window's one-second timer ticks as in the program.
@@ -138,7 +139,13 @@ int main(int argc, char **argv)
     TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
     QObject::connect(&session, &TerminalSession::centralStatusChanged,
                      [](const QString &text) { say(QStringLiteral("central ") + text); });
-    session.startUp();
+    // File > Exit: the shutdown (its question answered Yes), then the end.
+    QObject::connect(&session, &TerminalSession::exitRequested, [&session] {
+        if (session.shutDown()) {
+            say(QStringLiteral("exited"));
+            QCoreApplication::exit(0);
+        }
+    });
     ResultsCollection &collection = session.results();
 
     QObject::connect(&session.resultsWorker(), &ResultsWorker::answered, [](const ResultsWorker::Reply &reply) {
@@ -178,6 +185,8 @@ int main(int argc, char **argv)
         if (open)
             say(QStringLiteral("ready"));
     });
+    // A start after an unfinished collection holds at once: reported like any other hold.
+    session.startUp();
 
     // The window's one-second timer; and with --keep-port-open, a port that closed opens again.
     QTimer tick;
@@ -207,8 +216,7 @@ int main(int argc, char **argv)
             if (line == QLatin1String("quit")) {
                 QCoreApplication::exit(0);
             } else if (line == QLatin1String("exit")) {
-                if (session.shutDown())
-                    QCoreApplication::exit(0);
+                session.trigger(Command::FileExit);
             } else if (line.startsWith(QLatin1String("trigger ")))
                 if (const auto c = commandForName(line.mid(8)))
                     session.trigger(*c);

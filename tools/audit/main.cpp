@@ -108,11 +108,23 @@ QStringList pendingNotes(const std::vector<AuditRecord> &rows)
     return notes;
 }
 
+// What ResultsList holds that the trail does not back: values set outside the program and rows
+// the collection cannot reach (a second row of a booth and candidate).
+std::vector<AuditTrail::Finding> resultsListFindings(const std::vector<AuditRecord> &rows, const ResultsStore &store)
+{
+    std::vector<AuditTrail::Finding> findings = AuditTrail::verifyUnaudited(rows, store);
+    const std::vector<AuditTrail::Finding> duplicates = AuditTrail::verifyDuplicates(store);
+    findings.insert(findings.end(), duplicates.begin(), duplicates.end());
+    return findings;
+}
+
 int verify(const QString &label, const std::vector<AuditRecord> &rows, const ResultsStore &store)
 {
     std::vector<AuditTrail::Finding> findings = AuditTrail::verifyChain(rows);
     const std::vector<AuditTrail::Finding> counts = AuditTrail::verifyCounts(rows, store);
     findings.insert(findings.end(), counts.begin(), counts.end());
+    const std::vector<AuditTrail::Finding> list = resultsListFindings(rows, store);
+    findings.insert(findings.end(), list.begin(), list.end());
     out() << label << ": " << rows.size() << " audit rows\n";
     for (const AuditTrail::Finding &f : findings)
         out() << f.text << "\n";
@@ -137,7 +149,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
                        "  verify   recompute the hash chain, and check that every ResultsList value equals the\n"
-                       "           last audited count for it; every row that differs is named\n"
+                       "           last audited count for it, that no count stands there without one, and that\n"
+                       "           no booth and candidate has two rows; every row that differs is named\n"
                        "  show     print the trail (--csv: as CSV)\n\n"
                        "The database is opened read-only. Exit status: 0 intact (or shown), 1 differences found or\n"
                        "no trail, 2 usage error, 3 the database cannot be read."));
