@@ -5,12 +5,13 @@
 // process plays the unit on the other end: whole collections of 64 counts, each text echoed and
 // acknowledged, as fast as the host answers.
 //
-// Two windows run side by side on database files of their own, played in turns so that both see
-// the same disk and the same machine load: one as the program runs (audit trail on), one without
-// the audit trail (the one difference). Prints the counts stored per second of each (from the
-// median collection), and the time from writing the "$OK" of a count to the window's commit of it
-// (both sides read the monotonic clock; the window reports the moment its commit returned).
-// Where the store reports its checkpoints, their durations are printed too.
+// Three windows run side by side on database files of their own, played in turns so that all see
+// the same disk and the same machine load: one as the program runs (audit trail and checkpoints),
+// one without the audit trail, one without the checkpoints (each the one difference). Prints the
+// counts stored per second of each (from the median collection), what the trail and the
+// checkpoints cost, the checkpoints' own durations, and the time from writing the "$OK" of a count
+// to the window's commit of it (both sides read the monotonic clock; the window reports the moment
+// its commit returned).
 //
 //   bench_results [collections per host] [database folder]
 #include "app/mainwindow.h"
@@ -60,6 +61,7 @@ int windowProcess(int argc, char **argv)
     parser.addOption({QStringLiteral("device"), QStringLiteral("Serial device"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("db"), QStringLiteral("Election database"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("no-audit"), QStringLiteral("Write no audit trail")});
+    parser.addOption({QStringLiteral("no-checkpoints"), QStringLiteral("Run no checkpoints")});
     parser.process(app);
 
     ScriptedWindow program(parser.value(QStringLiteral("device")), parser.value(QStringLiteral("db")));
@@ -67,6 +69,13 @@ int windowProcess(int argc, char **argv)
     TerminalSession &session = window.session();
     if (parser.isSet(QStringLiteral("no-audit")))
         session.resultsWorker().setAuditTrail(false);
+    if (parser.isSet(QStringLiteral("no-checkpoints")))
+        session.resultsWorker().setCheckpoints(false);
+    QObject::connect(&session.resultsWorker(), &ResultsWorker::checkpointed, [](qint64 us, bool complete) {
+        say(QStringLiteral("checkpoint %1 %2")
+                .arg(QString::number(us), complete ? QStringLiteral("complete") : QStringLiteral("partial"))
+                .toLatin1());
+    });
     window.showMaximized();
     QObject::connect(&session.resultsWorker(), &ResultsWorker::answered, [](const ResultsWorker::Reply &reply) {
         if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
@@ -112,8 +121,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create the database folder\n");
         return 1;
     }
-    const QString dbWith = dir.filePath("audit.mdb"), dbWithout = dir.filePath("plain.mdb");
-    for (const QString &db : {dbWith, dbWithout}) {
+    const QString dbWith = dir.filePath("audit.mdb"), dbWithout = dir.filePath("plain.mdb"),
+                  dbNoCheckpoints = dir.filePath("nocheckpoints.mdb");
+    for (const QString &db : {dbWith, dbWithout, dbNoCheckpoints}) {
         ElectionRows rows;
         for (int booth = 1; booth <= 20; ++booth)
             for (int c = 1; c <= 64; ++c)
@@ -125,44 +135,53 @@ int main(int argc, char **argv)
         }
     }
     const QStringList window{QCoreApplication::applicationFilePath(), QStringLiteral("--window")};
-    Host withTrail, without;
-    if (!withTrail.start(dbWith, {}, window) || !without.start(dbWithout, {"--no-audit"}, window)) {
+    Host withTrail, without, noCheckpoints;
+    if (!withTrail.start(dbWith, {}, window) || !without.start(dbWithout, {"--no-audit"}, window)
+        || !noCheckpoints.start(dbNoCheckpoints, {"--no-checkpoints"}, window)) {
         std::fprintf(stderr, "the windows did not start\n");
         return 1;
     }
     // In turns, one collection each.
-    std::vector<double> a, b;
+    std::vector<double> a, b, c;
     for (int n = 0; n < collections; ++n) {
-        for (Host *h : {&withTrail, &without}) {
+        for (Host *h : {&withTrail, &without, &noCheckpoints}) {
             const double s = h->collect(QByteArray::number(n % 20 + 1), n);
             if (s <= 0) {
                 std::fprintf(stderr, "a collection went wrong\n");
                 return 1;
             }
-            (h == &withTrail ? a : b).push_back(s);
+            (h == &withTrail ? a : h == &without ? b : c).push_back(s);
         }
     }
     const std::vector<double> latencyUs = withTrail.finish();
     const std::vector<double> plainUs = without.finish();
-    const double rateA = 64 / percentile(a, 0.5), rateB = 64 / percentile(b, 0.5);
+    const std::vector<double> noCheckpointUs = noCheckpoints.finish();
+    const double rateA = 64 / percentile(a, 0.5), rateB = 64 / percentile(b, 0.5), rateC = 64 / percentile(c, 0.5);
     std::printf("results collection in the real window over a pty, durable commits (WAL, synchronous=FULL), db in %s\n",
                 qPrintable(dir.path()));
-    std::printf("  %d collections of 64 counts on each of two windows, in turns; rates from the median collection\n",
+    std::printf("  %d collections of 64 counts on each of three windows, in turns; rates from the median collection\n",
                 collections);
     std::printf("  counts stored per second, as the program runs (audit trail): %.0f\n", rateA);
     std::printf("  counts stored per second without the audit trail:          %.0f\n", rateB);
-    std::printf("  the audit trail costs %.1f %% of the rate\n", 100.0 * (rateB - rateA) / rateB);
+    std::printf("  counts stored per second without the checkpoints:          %.0f\n", rateC);
+    std::printf("  the audit trail costs %.1f %% of the rate, the checkpoints %.1f %%\n",
+                100.0 * (rateB - rateA) / rateB, 100.0 * (rateC - rateA) / rateC);
     std::printf("  \"$OK\" to commit, as the program runs (%zu counts): median %.0f us, p99 %.0f us, max %.0f us\n",
                 latencyUs.size(), percentile(latencyUs, 0.5), percentile(latencyUs, 0.99), percentile(latencyUs, 1.0));
     std::printf("  \"$OK\" to commit, without the trail:                  median %.0f us, p99 %.0f us\n",
                 percentile(plainUs, 0.5), percentile(plainUs, 0.99));
+    std::printf("  \"$OK\" to commit, without the checkpoints:            median %.0f us, p99 %.0f us\n",
+                percentile(noCheckpointUs, 0.5), percentile(noCheckpointUs, 0.99));
     std::printf("  where it goes, medians with / without the trail:\n");
     std::printf("    candidate text to its echo:            %.0f / %.0f us\n", percentile(withTrail.candUs, 0.5),
                 percentile(without.candUs, 0.5));
     std::printf("    \"$OK\" and count text to its echo:      %.0f / %.0f us\n", percentile(withTrail.countUs, 0.5),
                 percentile(without.countUs, 0.5));
     if (!withTrail.checkpointUs.empty())
-        std::printf("  checkpoints (%zu): median %.0f us, max %.0f us\n", withTrail.checkpointUs.size(),
-                    percentile(withTrail.checkpointUs, 0.5), percentile(withTrail.checkpointUs, 1.0));
+        std::printf(
+            "  checkpoints, as the program runs (%zu, after each collection and on a quiet line): median %.0f us, "
+            "max %.0f us\n",
+            withTrail.checkpointUs.size(), percentile(withTrail.checkpointUs, 0.5),
+            percentile(withTrail.checkpointUs, 1.0));
     return 0;
 }

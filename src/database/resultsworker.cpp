@@ -74,7 +74,8 @@ public:
 
     int retryMs = DefaultRetryMs;
     int busyTimeoutMs = DefaultBusyTimeoutMs;
-    std::atomic<bool> auditTrail{true};   // may be set while requests run (taken at each request)
+    std::atomic<bool> auditTrail{true};    // may be set while requests run (taken at each request)
+    std::atomic<bool> checkpoints{true};   // likewise
 
 public slots:
     // Carries out the queue from its front until it is empty or its first request fails.
@@ -141,7 +142,7 @@ public slots:
             if (!m_queue.empty() || m_runningId != 0)
                 return;   // the queue's end starts the wait again
         }
-        if (!m_dirty || !m_store || !m_store->isOpen())
+        if (!m_dirty || !checkpoints || !m_store || !m_store->isOpen())
             return;
         try {
             checkpoint();
@@ -255,7 +256,10 @@ private:
                 m_dirty = true;
                 break;
             }
-            case Request::Kind::Checkpoint: reply->checkpoint = checkpoint(); break;
+            case Request::Kind::Checkpoint:
+                if (checkpoints)
+                    reply->checkpoint = checkpoint();
+                break;
             }
             if (reply->audit)
                 m_dirty = true;
@@ -350,6 +354,11 @@ ResultsWorker::~ResultsWorker()
 void ResultsWorker::setRetryInterval(int ms)
 {
     m_runner->retryMs = ms;
+}
+
+void ResultsWorker::setCheckpoints(bool on)
+{
+    m_runner->checkpoints = on;
 }
 
 int ResultsWorker::retryInterval() const

@@ -95,6 +95,8 @@ public:
     void setBusyTimeout(int ms);
     // Taken at the next request (off only for measuring what the trail costs).
     void setAuditTrail(bool on);
+    // Checkpoints asked for and on a quiet line; off only for measuring what they cost.
+    void setCheckpoints(bool on);
     bool auditTrail() const;
 
     // The answer may come before submit() returns (CallerThread): it carries the request's tag.
