@@ -6,6 +6,7 @@
 #include "common/controls.h"
 #include "common/notices.h"
 #include "config/settingsstore.h"
+#include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "exchange/resultscollection.h"
 #include "serial/serialport.h"
@@ -337,6 +338,21 @@ void TestResultsSession::theFileAloneHoldsTheCountsOnAQuietLine()
         QCOMPARE(q.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+
+    // File > Save a Copy of the Election Database: a copy that holds the same, checked first.
+    const QString saved = rig.dir.filePath(QStringLiteral("saved.mdb"));
+    rig.prompter.expectFile(saved);
+    rig.session->trigger(Command::SaveCopy);
+    QTRY_COMPARE(rig.window.panelText("Status"),
+                 QStringLiteral("Status: a copy of the election database was saved as %1 and verified").arg(saved));
+    ResultsStore copyStore(saved, ResultsStore::Access::ReadOnly),
+        original(rig.dbPath(), ResultsStore::Access::ReadOnly);
+    copyStore.open();
+    original.open();
+    QCOMPARE(copyStore.readAudit().size(), original.readAudit().size());
+    QCOMPARE(copyStore.readRow(2)->votes, QVariant(7));
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 }
 
 // The open database file deleted while a collection runs: the line holds (the count is never
@@ -368,8 +384,11 @@ void TestResultsSession::databaseFileDeletedMidCollection()
     // Deleted for good: said so, and nothing more is echoed.
     QCOMPARE(rig.send("3\r"), QByteArray("3\r"));
     rig.send("$OK\r", 0);
-    QVERIFY(QFile::remove(rig.dbPath()));
+    QVERIFY(QFile::remove(rig.dbPath() + QStringLiteral("-wal")));
     QCOMPARE(rig.send("9\r", 0), QByteArray());
+    QTRY_VERIFY(
+        rig.notices.text(Notices::Topic::DatabaseFile).contains(QStringLiteral("election1.mdb-wal was deleted")));
+    QVERIFY(QFile::remove(rig.dbPath()));
     QTRY_VERIFY(rig.notices.text(Notices::Topic::DatabaseFile).contains(QStringLiteral("election1.mdb was deleted")));
     QTest::qWait(300);
     QCOMPARE(rig.device->written(), QByteArray());
