@@ -12,6 +12,8 @@ packages=(
   postgresql libpq-dev libqt6sql6-psql
   socat xvfb xauth fontconfig fonts-dejavu-core
   librsvg2-bin
+  # The tests validate the exports against NIST's published schemas (JSON Schema, XML Schema).
+  python3-jsonschema libxml2-utils
   # The Debian package and its checks (scripts/package-check.sh).
   dpkg-dev lintian desktop-file-utils appstream man-db xdotool x11-utils
 )

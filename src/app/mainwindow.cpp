@@ -10,6 +10,7 @@
 #include "common/steptrap.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
+#include "dataio/boothboardview.h"
 #include "dataio/importdialog.h"
 #include "dataio/reportviewer.h"
 #include "exchange/viewupdates.h"
@@ -197,10 +198,13 @@ const std::vector<MenuDef> &menuLayout()
           {{}, "MBar2"},
           {Command::PrepareResults},
           {Command::ResultsReport},
+          {Command::CertifyResults},
+          {Command::UncertifyResults},
           {Command::Central}}},
         {"mnuView",
          "&View",
          {{Command::MonitorPane},
+          {Command::BoothBoard},
           {{}, "VBar1"},
           {Command::TrafficHex},
           {Command::TrafficClear},
@@ -225,6 +229,7 @@ struct MainWindow::Impl
     QLabel *linesPanel = nullptr;
     QLabel *countsPanel = nullptr;
     MonitorPane *monitor = nullptr;
+    BoothBoardView *booths = nullptr;
     std::array<QLineEdit *, 5> boxes{};
     // Header box texts written by the exchanges, shown at the screen's next update: a box
     // repainted at once would be repainted inside the short yield before the next reply.
@@ -312,9 +317,15 @@ MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent)
     };
     options.monitorView = d->monitor;
     options.notices = this;
+    // View > Booths: a dock beside the grids, hidden until asked for.
+    d->booths = new BoothBoardView(this);
+    addDockWidget(Qt::RightDockWidgetArea, d->booths);
+    options.boothBoardDisplay = d->booths;
     d->session = std::make_unique<TerminalSession>(std::move(services.device), *this, *d->box, *d->prompter, *d->clock,
                                                    *d->settings, options);
     d->monitor->setTrafficModel(&d->session->traffic().model());
+    d->booths->setModel(&d->session->boothBoard());
+    connect(d->booths, &BoothBoardView::closedByOperator, this, [this] { d->session->showBooths(false); });
     wireCommands();
     wireLineStatus();
     load();

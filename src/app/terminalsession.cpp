@@ -3,6 +3,7 @@
 
 #include "app/logging.h"
 #include "app/portconnection.h"
+#include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "common/clock.h"
@@ -101,8 +102,15 @@ struct TerminalSession::Impl
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
 
-    // Why a command that writes the election tables cannot run now; empty when it can.
-    QString dataBusy() const { return dataCommandBusyReason(port->portOpen(), results->running()); }
+    // Why a command that writes the election tables cannot run now; empty when it can. Certified
+    // results are not changed behind the certification either.
+    QString dataBusy() const
+    {
+        if (office && office->certified())
+            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
+                                  "Certification...).");
+        return dataCommandBusyReason(port->portOpen(), results->running());
+    }
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -119,6 +127,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 };
 
 namespace {
@@ -192,6 +201,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
                            "back where it was; if it cannot be put back, close the program and start it again.")
                 .arg(text));
     });
+    // The booth board and the returning officer's step.
+    d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
+        window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
+        [this] { return d->central.get(); }, options.boothBoardDisplay});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -273,6 +286,7 @@ TerminalSession::~TerminalSession()
     stopCentral();
     if (d->copyThread)
         d->copyThread->wait();
+    d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
     d->resultsWorker->finish(2000);
@@ -370,6 +384,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+    d->office->databaseOpened();
 }
 
 void TerminalSession::commandStarting()
@@ -465,6 +480,9 @@ void TerminalSession::trigger(Command command)
     case Command::StartNewCollection: d->results->startNew(); break;
     case Command::SaveCopy: saveDatabaseCopy(); break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::CertifyResults: d->office->certify(true); break;
+    case Command::UncertifyResults: d->office->certify(false); break;
+    case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
 }
@@ -653,6 +671,7 @@ void TerminalSession::timerTick(WindowTimer timer)
     case WindowTimer::Timer1:
         d->connection->clockTick();
         d->results->tick();
+        d->office->tick();
         break;
     case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
     case WindowTimer::Timer3: break;   // only switched on and off around the short yields
@@ -774,6 +793,18 @@ LoadProgress &TerminalSession::progress(Grid list)
 ViewUpdates &TerminalSession::viewUpdates()
 {
     return *d->updates;
+}
+BoothBoardModel &TerminalSession::boothBoard()
+{
+    return d->office->board();
+}
+void TerminalSession::showBooths(bool visible)
+{
+    d->office->showBooths(visible);
+}
+bool TerminalSession::resultsCertified() const
+{
+    return d->office->certified();
 }
 
 QAbstractItemModel *TerminalSession::grid(Grid grid)

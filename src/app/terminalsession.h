@@ -41,6 +41,8 @@ class LoadProgress;
 class ViewUpdates;
 struct TransmitState;
 class CentralForwarder;
+class BoothBoardModel;
+class BoothBoardDisplay;
 
 // The program without its widgets: the serial port, the receive path, the exchanges, the database,
 // the terminal text, the port connection and every command of the menus, assembled in one place.
@@ -66,6 +68,8 @@ public:
         MonitorView *monitorView = nullptr;
         // Where non-modal notices go; none: they are logged only.
         Notices *notices = nullptr;
+        // Where View > Booths shows the booth board; none: the command only keeps the state.
+        BoothBoardDisplay *boothBoardDisplay = nullptr;
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
         // measuring what the trail costs).
         bool resultsAuditTrail = true;
@@ -105,6 +109,11 @@ public:
     // File > Save a Copy of the Election Database: a consistent copy (while the collection goes
     // on), verified before it takes the chosen name; the outcome in the status panel.
     void saveDatabaseCopy();
+    // View > Booths: shows or hides the booth board; it reads the database (in the background)
+    // when it is first shown and follows the collections from then on.
+    void showBooths(bool visible);
+    // Whether the results are certified (collections are then refused).
+    bool resultsCertified() const;
 
     // A tick of one of the window's timers.
     void timerTick(WindowTimer timer);
@@ -139,6 +148,7 @@ public:
     PortPropertiesCommand &properties();
     LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
     ViewUpdates &viewUpdates();
+    BoothBoardModel &boothBoard();
     SettingsStore &settings() { return m_settings; }
     Prompter &prompter() { return m_prompter; }
     WindowControls &window() { return m_window; }

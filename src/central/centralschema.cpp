@@ -23,7 +23,7 @@ QStringList CentralSchema::createStatements()
                        " host_name text NOT NULL,"
                        " time_utc text NOT NULL,"
                        " collection_id text NOT NULL,"
-                       " kind text NOT NULL CHECK (kind IN ('start', 'echo', 'count', 'complete', 'abandon')),"
+                       " kind text NOT NULL,"
                        " booth text NOT NULL,"
                        " ward text,"
                        " cand_no bigint,"
@@ -35,6 +35,10 @@ QStringList CentralSchema::createStatements()
                        " hash text NOT NULL,"
                        " received_at timestamptz NOT NULL DEFAULT now(),"
                        " PRIMARY KEY (host_id, seq))"),
+        // The kinds of row a host sends; a schema made before the certification rows gets them too.
+        QStringLiteral("ALTER TABLE kt_central.audit DROP CONSTRAINT IF EXISTS audit_kind_check"),
+        QStringLiteral("ALTER TABLE kt_central.audit ADD CONSTRAINT audit_kind_check CHECK (kind IN ('start', "
+                       "'echo', 'count', 'complete', 'abandon', 'certify', 'uncertify'))"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS kt_central.results ("
                        " host_id uuid NOT NULL,"
                        " booth text NOT NULL,"

@@ -22,7 +22,8 @@
 // host itself would need read access to them.)
 namespace CentralSchema {
 
-constexpr int Version = 1;
+// 2: the certification rows ("certify", "uncertify") are kinds of audit row.
+constexpr int Version = 2;
 inline QString name()
 {
     return QStringLiteral("kt_central");

@@ -37,12 +37,16 @@ const CommandInfo kCommands[] = {
     {Command::StartNewCollection, "mnuStartNewCollection", "Start a &New Collection", nullptr, nullptr, false, false},
     {Command::PrepareResults, "mnuPrepareResults", "Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Report...", nullptr, nullptr, true, false},
+    // The returning officer's step, and its undoing; one of the two is enabled at a time.
+    {Command::CertifyResults, "mnuCertify", "Mark Results as Certified...", nullptr, nullptr, true, false},
+    {Command::UncertifyResults, "mnuUncertify", "Undo Results Certification...", nullptr, nullptr, false, false},
     {Command::Central, "mnuCentral", "Central Results...", nullptr, nullptr, true, false},
     {Command::MonitorPane, "mnuMonitor", "&Monitor Pane", nullptr, nullptr, true, true},
     {Command::TrafficHex, "mnuTrafficHex", "Traffic as &Hex", nullptr, nullptr, true, true},
     {Command::TrafficClear, "mnuTrafficClear", "&Clear Traffic", nullptr, nullptr, true, false},
     {Command::TrafficSaveAs, "mnuTrafficSaveAs", "&Save Traffic As...", nullptr, nullptr, true, false},
     {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
+    {Command::BoothBoard, "mnuBooths", "&Booths", nullptr, nullptr, true, true},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog,   Command::Dial,

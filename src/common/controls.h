@@ -39,14 +39,17 @@ enum class Command {
     StartNewCollection,
     PrepareResults,
     ResultsReport,
+    CertifyResults,
+    UncertifyResults,
     Central,
     MonitorPane,
     TrafficHex,
     TrafficClear,
     TrafficSaveAs,
     TrafficFile,
+    BoothBoard,
 };
-inline constexpr int CommandCount = int(Command::TrafficFile) + 1;
+inline constexpr int CommandCount = int(Command::BoothBoard) + 1;
 
 struct CommandInfo
 {

@@ -7,10 +7,10 @@
 #include <QVariant>
 
 // One row of the results audit trail (table ResultsAudit of the election database): a stored
-// count, a count echoed to the unit whose acknowledgement is still awaited, or the start, end or
-// abandonment of a collection. Rows are only ever appended; each carries the SHA-256 hash of the
-// previous row's hash and its own fields, so the rows form a chain that shows any row edited,
-// deleted, inserted or moved.
+// count, a count echoed to the unit whose acknowledgement is still awaited, the start, end or
+// abandonment of a collection, or the certification of the results (and its undoing). Rows are
+// only ever appended; each carries the SHA-256 hash of the previous row's hash and its own
+// fields, so the rows form a chain that shows any row edited, deleted, inserted or moved.
 //
 // The same rows, keyed by the host's id and seq, are what a central results server receives.
 struct AuditRecord
@@ -21,6 +21,10 @@ struct AuditRecord
     static constexpr const char *KindCount = "count";         // an acknowledged count, stored in ResultsList
     static constexpr const char *KindComplete = "complete";   // the collection ended after its last cycle
     static constexpr const char *KindAbandon = "abandon";     // the collection was abandoned (reason says why)
+    // The returning officer's step: the results were marked as certified (reason names the
+    // officer and the second person), or that mark was undone. Booth is empty on these rows.
+    static constexpr const char *KindCertify = "certify";
+    static constexpr const char *KindUncertify = "uncertify";
 
     qint64 seq = 0;         // 1, 2, 3 ... without gaps
     QString timeUtc;        // ISO 8601 in UTC with milliseconds: 2026-12-23T16:02:03.123Z

@@ -36,7 +36,9 @@ QList<Column> columnsOf(const QString &table)
     static const QStringList integers{QStringLiteral("WardNo"), QStringLiteral("BoothNo"),  QStringLiteral("SlNo"),
                                       QStringLiteral("Age"),    QStringLiteral("Booth_No"), QStringLiteral("Cand_No"),
                                       QStringLiteral("Votes")};
-    for (const ElectionDatabase::TableSpec *def : tables()) {
+    QList<const ElectionDatabase::TableSpec *> all = tables();
+    all << &electionInfo() << &boothUnits();
+    for (const ElectionDatabase::TableSpec *def : all) {
         if (def->name != table)
             continue;
         QList<Column> out;
@@ -52,6 +54,21 @@ QList<const ElectionDatabase::TableSpec *> tables()
     return {&ElectionDatabase::voters(), &ElectionDatabase::candidates(), &ElectionDatabase::results()};
 }
 
+const ElectionDatabase::TableSpec &electionInfo()
+{
+    static const ElectionDatabase::TableSpec table{QStringLiteral("ElectionInfo"),
+                                                   {QStringLiteral("Name"), QStringLiteral("Value")}};
+    return table;
+}
+
+const ElectionDatabase::TableSpec &boothUnits()
+{
+    static const ElectionDatabase::TableSpec table{QStringLiteral("BoothUnits"),
+                                                   {QStringLiteral("Booth_No"), QStringLiteral("SerialNumber"),
+                                                    QStringLiteral("Manufacturer"), QStringLiteral("Model")}};
+    return table;
+}
+
 void requireTables(const SqliteConnection &connection)
 {
     for (const ElectionDatabase::TableSpec *def : tables()) {
@@ -61,7 +78,7 @@ void requireTables(const SqliteConnection &connection)
     }
 }
 
-void createDatabase(const QString &path)
+void createDatabase(const QString &path, bool withOptionalTables)
 {
     const QString label = SqliteConnection::labelFor(path);
     if (QFileInfo::exists(path))
@@ -78,6 +95,8 @@ void createDatabase(const QString &path)
             QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("BEGIN")};
             for (const ElectionDatabase::TableSpec *def : tables())
                 statements << createStatement(*def);
+            if (withOptionalTables)
+                statements << createStatement(electionInfo()) << createStatement(boothUnits());
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

@@ -30,12 +30,20 @@ QList<Column> columnsOf(const QString &table);
 // The three tables, in the order VotersList, CandList, ResultsList.
 QList<const ElectionDatabase::TableSpec *> tables();
 
+// Two tables an election office may add, read where they are there:
+//   ElectionInfo (Name, Value): the election's own facts, one row each - ElectionName,
+//     ElectionDate (yyyy-mm-dd), ElectionType, Issuer, IssuerAbbreviation, Jurisdiction, and
+//     Test (1 or "true": the database is a test or training election);
+//   BoothUnits (Booth_No, SerialNumber, Manufacturer, Model): the booth unit deployed at each booth.
+const ElectionDatabase::TableSpec &electionInfo();
+const ElectionDatabase::TableSpec &boothUnits();
+
 // Throws OperationError (the check's own text) unless the connection's three tables are there
 // with their columns.
 void requireTables(const SqliteConnection &connection);
 
-// Creates a new SQLite file at path with the three tables, in WAL mode. The file must not exist.
-// Throws OperationError naming the file.
-void createDatabase(const QString &path);
+// Creates a new SQLite file at path with the three tables (and, when asked, the two optional
+// ones), in WAL mode. The file must not exist. Throws OperationError naming the file.
+void createDatabase(const QString &path, bool withOptionalTables = false);
 
 }   // namespace ElectionSchema

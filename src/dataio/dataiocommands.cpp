@@ -7,6 +7,7 @@
 #include "database/electionschema.h"
 #include "database/resultsreadout.h"
 #include "database/resultsrows.h"
+#include "dataio/nistresults.h"
 #include "dataio/reportdocument.h"
 
 #include <QDir>
@@ -177,4 +178,15 @@ QString exportReportCsv(Prompter &prompter, const ResultsReport &report, const Q
 {
     return exportTo(prompter, QStringLiteral("Export the Results as CSV"), QStringLiteral("CSV files (*.csv)|*.csv"),
                     QStringLiteral("results.csv"), databasePath, [&](const QString &path) { report.saveCsv(path); });
+}
+
+QString exportResultsNistJson(Prompter &prompter, const QString &databasePath)
+{
+    return exportTo(prompter, QStringLiteral("Export the Results in the NIST Results Format"),
+                    QStringLiteral("JSON files (*.json)|*.json"), QStringLiteral("results-nist.json"), databasePath,
+                    [&](const QString &path) {
+                        ResultsReadout::Options options;
+                        options.auditRows = false;
+                        NistResults(ResultsReadout::read(databasePath, options), NistResults::Options()).saveJson(path);
+                    });
 }

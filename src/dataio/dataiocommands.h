@@ -71,3 +71,6 @@ void resultsReportCommand(Prompter &prompter, ReportViewerInterface &viewer, con
 // failure. Returns the path written, empty when nothing was.
 QString exportReportPdf(Prompter &prompter, const ResultsReport &report, const QString &databasePath);
 QString exportReportCsv(Prompter &prompter, const ResultsReport &report, const QString &databasePath);
+// The results as the NIST results format's JSON (results-nist.json proposed), read afresh from the
+// database so that the file says what it holds at this moment.
+QString exportResultsNistJson(Prompter &prompter, const QString &databasePath);

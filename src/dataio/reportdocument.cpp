@@ -94,8 +94,9 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                        ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; }"));
 
     const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>")
-                                .arg(esc(report.databaseName), esc(when));
+    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                           "<p><b>%3</b></p>")
+                                .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
     h += QStringLiteral("<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {

@@ -33,6 +33,10 @@ void ReportViewer::show(const ResultsReport &report)
         csv->setObjectName(QStringLiteral("cmdExportCsv"));
         QObject::connect(csv, &QAction::triggered, &preview,
                          [&] { exportReportCsv(m_prompter, report, m_databasePath); });
+        QAction *nist = bar->addAction(QStringLiteral("Export NIST JSON..."));
+        nist->setObjectName(QStringLiteral("cmdExportNist"));
+        QObject::connect(nist, &QAction::triggered, &preview,
+                         [&] { exportResultsNistJson(m_prompter, m_databasePath); });
     }
     preview.exec();
 }

@@ -9,7 +9,7 @@ class Prompter;
 class QWidget;
 
 // Database > Results Report...: the report in Qt's print preview (zoom, pages, Print... through
-// the system's printers), with Export PDF... and Export CSV... in its tool bar.
+// the system's printers), with Export PDF..., Export CSV... and Export NIST JSON... in its tool bar.
 class ReportViewer : public ReportViewerInterface
 {
 public:

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
@@ -121,12 +122,14 @@ QStringList ResultsReport::Ward::unacknowledged() const
     return out;
 }
 
-ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTime &now)
+ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTime &now, bool withCsvRows)
 {
     ResultsReport report;
     report.databaseName = readout.fileLabel;
     report.generated = now;
     report.auditTrail = readout.audit.has_value();
+    if (readout.trail)
+        report.certification = readout.trail->certification();
 
     // Booths and their wards, from VotersList.
     Ordered boothNumber;
@@ -263,13 +266,22 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         ward.number = number;
         ward.title =
             number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
-        // Candidate numbers with counts but no CandList entry for this ward get columns too.
+        // Candidate numbers with counts but no CandList entry for this ward get columns too. (The
+        // keys are worked out once: a district has thousands of booths.)
+        static const Ordered noCounts;
+        auto countsOf = [&](const QString &b) -> const Ordered & {
+            const auto it = countsOfBooth.constFind(b);
+            return it == countsOfBooth.cend() ? noCounts : *it;
+        };
+        QSet<QString> listed;
+        for (const Candidate &x : candidates)
+            listed.insert(keyOf(x.number));
         for (const QString &b : booths) {
-            const Ordered counts = countsOfBooth.value(b);
-            for (const auto &c : counts) {
-                if (std::none_of(candidates.cbegin(), candidates.cend(),
-                                 [&](const Candidate &x) { return keyOf(x.number) == c.first; }))
+            for (const auto &c : countsOf(b)) {
+                if (!listed.contains(c.first)) {
+                    listed.insert(c.first);
                     candidates.append(Candidate{candidateNumber.value(c.first), QString(), QString(), false, 0});
+                }
             }
         }
         if (!number.isValid()) {
@@ -278,17 +290,21 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
             });
         }
         ward.candidates = candidates;
+        QStringList keys;
+        for (const Candidate &c : std::as_const(ward.candidates))
+            keys << keyOf(c.number);
         for (const QString &b : booths) {
             Booth booth;
             booth.number = boothNumber[b];
-            const auto counts = countsOfBooth.value(b);
+            const Ordered &counts = countsOf(b);
             bool stored = false;
-            for (Candidate &c : ward.candidates) {
-                const QString k = keyOf(c.number);
+            for (int i = 0; i < ward.candidates.size(); ++i) {
+                Candidate &c = ward.candidates[i];
+                const QString &k = keys[i];
                 const auto found = counts.find(k);
                 const QVariant v = found != counts.end() ? found->second : QVariant();
                 booth.counts << v;
-                booth.unacknowledged << unacked.contains({b, k});
+                booth.unacknowledged << (!unacked.isEmpty() && unacked.contains({b, k}));
                 if (v.isValid() && !v.isNull()) {
                     booth.total += v.toLongLong();
                     c.total += v.toLongLong();
@@ -318,28 +334,52 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         report.wards << ward;
     }
 
-    // The raw rows, with the candidate's name where the booth's ward is known.
+    if (!withCsvRows)
+        return report;
+    // The raw rows, with the candidate's name where the booth's ward is known. Each row's keys are
+    // worked out once, not at every comparison of the sort.
     report.m_csvRows << QStringList{QStringLiteral("Booth"), QStringLiteral("Candidate No"),
                                     QStringLiteral("Candidate Name"), QStringLiteral("Votes")};
-    QList<ResultsReadout::Count> sorted = readout.counts;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ResultsReadout::Count &a, const ResultsReadout::Count &b) {
-        const QString ba = keyOf(a.booth), bb = keyOf(b.booth);
-        if (ba != bb)
-            return KeyOrder()(ba, bb);
-        return KeyOrder()(keyOf(a.candidate), keyOf(b.candidate));
+    struct Keyed
+    {
+        QString booth, candidate;
+        const ResultsReadout::Count *count;
+    };
+    std::vector<Keyed> sorted;
+    sorted.reserve(size_t(readout.counts.size()));
+    for (const auto &c : readout.counts)
+        sorted.push_back(Keyed{keyOf(c.booth), keyOf(c.candidate), &c});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.booth != b.booth)
+            return KeyOrder()(a.booth, b.booth);
+        return KeyOrder()(a.candidate, b.candidate);
     });
-    for (const auto &c : sorted) {
+    QHash<QString, QHash<QString, QString>> namesOfWard;   // ward key -> candidate key -> name (the last listed)
+    for (auto it = candidatesOfWard.cbegin(); it != candidatesOfWard.cend(); ++it) {
+        QHash<QString, QString> &names = namesOfWard[it.key()];
+        for (const Candidate &cand : it.value())
+            names.insert(keyOf(cand.number), cand.name);
+    }
+    for (const Keyed &k : sorted) {
+        const ResultsReadout::Count &c = *k.count;
         QString name;
-        const auto wards = wardsOfBooth.value(keyOf(c.booth));
-        if (wards.size() == 1) {
-            for (const Candidate &cand : candidatesOfWard.value(wards.begin()->first)) {
-                if (keyOf(cand.number) == keyOf(c.candidate))
-                    name = cand.name;
-            }
-        }
+        const auto wards = wardsOfBooth.constFind(k.booth);
+        if (wards != wardsOfBooth.cend() && wards->size() == 1)
+            name = namesOfWard.value(wards->begin()->first).value(k.candidate);
         report.m_csvRows << QStringList{textOf(c.booth), textOf(c.candidate), name, textOf(c.votes)};
     }
     return report;
+}
+
+QString ResultsReport::statusLine() const
+{
+    if (!certification.certified)
+        return QStringLiteral("Unofficial results: not certified by the returning officer");
+    const QDateTime at = QDateTime::fromString(certification.timeUtc, Qt::ISODateWithMs);
+    return QStringLiteral("Results certified on %1 (%2)")
+        .arg(at.isValid() ? QLocale::c().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"))
+                          : certification.timeUtc,
+             certification.reason);
 }
 
 void ResultsReport::saveCsv(const QString &path) const

@@ -59,8 +59,14 @@ struct ResultsReport
     QDateTime generated;
     bool auditTrail = false;
     QList<Ward> wards;
+    // The returning officer's step, as the audit trail last recorded it.
+    BoothTrail::Certification certification;
+    // "Results certified at ... (returning officer: ...; second person: ...)" or "Unofficial results".
+    QString statusLine() const;
 
-    static ResultsReport build(const ResultsReadout &readout, const QDateTime &now = QDateTime::currentDateTime());
+    // Without the CSV rows (the exports that do not need them), csvRows() is only the header.
+    static ResultsReport build(const ResultsReadout &readout, const QDateTime &now = QDateTime::currentDateTime(),
+                               bool withCsvRows = true);
 
     // The raw results for a spreadsheet: a header row, then one row per ResultsList row in booth
     // and candidate order: booth, candidate number, candidate name, votes.

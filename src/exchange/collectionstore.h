@@ -35,6 +35,8 @@ public:
                     QObject *parent = nullptr);
 
     bool auditTrail() const { return m_worker.auditTrail(); }
+    // The collection begun and not ended yet, as its audit rows name it; empty when none.
+    QString collectionId() const { return m_collectionId; }
     Wait waiting() const { return m_wait; }
     // A request the collection waits for keeps failing: why (SQLite's short text).
     bool failing() const { return m_failingTag != 0; }

@@ -116,6 +116,10 @@ LineOutcome ResultsCollection::handleLine()
     // The line only starts a collection; its text is not used. While a collection runs, or the
     // collection holds, the receive path hands over texts, not lines.
     if (m_stage == Stage::Idle) {
+        if (!m_closedReason.isEmpty()) {
+            m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: no collection: %1").arg(m_closedReason));
+            return LineOutcome::Normal;
+        }
         start();
     } else if (m_stage == Stage::Held) {
         ++m_ignored;

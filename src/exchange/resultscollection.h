@@ -140,6 +140,15 @@ public:
     // Results/StallSeconds.
     void setStallSeconds(int seconds) { m_stallMs = qint64(seconds) * 1000; }
 
+    // While the reason is not empty (the results are certified), collections are refused: a line
+    // that would start one starts none and the status panel says why. A collection in progress
+    // is not touched.
+    void setClosed(const QString &reason) { m_closedReason = reason; }
+    QString closedReason() const { return m_closedReason; }
+    // The collection in progress, as the audit trail names it; empty before its booth is
+    // acknowledged and when none runs.
+    QString collectionId() const { return running() ? m_store.collectionId() : QString(); }
+
     bool running() const { return m_stage != Stage::Idle && m_stage != Stage::Held; }
     bool held() const { return m_stage == Stage::Held; }
     Stage stage() const { return m_stage; }
@@ -243,4 +252,5 @@ private:
     // The hold: what stopped the collection (the bar's first sentence) and the texts ignored.
     QString m_holdWhat;
     int m_ignored = 0;
+    QString m_closedReason;
 };

@@ -19,6 +19,7 @@
 #include "terminal/trafficmodel.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
@@ -126,6 +127,7 @@ private slots:
     void linePanelsFollowTheModemLines();
     void monitorPane();
     void monitorPaneIsRemembered();
+    void boothBoardDock();
     void noticeAndAbandonButtonHoldNothing();
 };
 
@@ -745,6 +747,30 @@ void TestMainWindow::monitorPaneIsRemembered()
     hidden.window->show();
     QVERIFY(hidden.window->findChild<MonitorPane *>("dckMonitor")->isHidden());
     QVERIFY(!hidden.action("mnuMonitor")->isChecked());
+}
+
+// View > Booths: the board's dock, hidden at start, shows the booths once read; its own close
+// button unchecks the menu item.
+void TestMainWindow::boothBoardDock()
+{
+    WindowRig rig;
+    writeElectionDb(rig.dir.filePath("booths.mdb"), {{{3, 12, "Kestrun", 1}, {3, 14, "Kestrun", 1}}, {}, {}});
+    QFile::remove(rig.dir.filePath("election1.mdb"));
+    QVERIFY(QFile::rename(rig.dir.filePath("booths.mdb"), rig.dir.filePath("election1.mdb")));
+    rig.create();
+    rig.window->show();
+    auto *dock = rig.window->findChild<QDockWidget *>("dckBooths");
+    QVERIFY(dock && dock->isHidden());
+    QVERIFY(!rig.action("mnuBooths")->isChecked());
+    rig.action("mnuBooths")->trigger();
+    QVERIFY(dock->isVisible());
+    QVERIFY(rig.action("mnuBooths")->isChecked());
+    auto *table = dock->findChild<QTableView *>("tblBooths");
+    QTRY_COMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(table->model()->index(0, 2).data().toString(), QString("12"));
+    QVERIFY(dock->findChild<QLabel *>("lblBoothSummary")->text().startsWith("2 booths: 2 not started"));
+    dock->close();
+    QVERIFY(!rig.action("mnuBooths")->isChecked());
 }
 
 // The store's notice is a box that does not hold the line (not modal); the Abandon button in the

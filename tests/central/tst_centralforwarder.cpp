@@ -2,6 +2,7 @@
 // The forwarder against a private PostgreSQL cluster, with audit trails written by the tests:
 // every row once, the newest count, restarts, outages, refusals and a server that stalls.
 #include "central/centralforwarder.h"
+#include "central/districtreader.h"
 #include "central/pgpassfile.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
@@ -65,6 +66,8 @@ private slots:
     void refusals_data();
     void refusals();
     void missingSchemaNamesTheToolAndRecovers();
+    void certificationRowsAreForwarded();
+    void districtConflictsAreRead();
     void stalledServerTimesOutAndRetries();
     void stalledBackendIsCutOff();
 
@@ -339,6 +342,63 @@ void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
     QVERIFY2(bare.initSchema(), qPrintable(bare.errorString()));
     WAIT_CONFIRMED(forwarder, 1);
     QCOMPARE(bare.count(QStringLiteral("SELECT count(*) FROM kt_central.audit")), 1);
+}
+
+void TestCentralForwarder::certificationRowsAreForwarded()
+{
+    // A server made before the certification rows refuses them until kt-central init has
+    // brought its schema up to date.
+    CentralServer older;
+    QVERIFY2(older.start(), qPrintable(older.errorString()));
+    QVERIFY(older.pg.exec({QStringLiteral("ALTER TABLE kt_central.audit DROP CONSTRAINT audit_kind_check"),
+                           QStringLiteral("ALTER TABLE kt_central.audit ADD CONSTRAINT audit_kind_check CHECK (kind IN "
+                                          "('start', 'echo', 'count', 'complete', 'abandon'))")},
+                          CentralServer::database()));
+    const QString db = newDatabase();
+    AuditTrailWriter trail(db);
+    QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, 5).seq > 0);
+    for (const char *kind : {AuditRecord::KindCertify, AuditRecord::KindUncertify}) {
+        AuditRecord r;
+        r.kind = QString::fromLatin1(kind);
+        r.reason = QStringLiteral("returning officer: Asha Rao; second person: Imran Khan");
+        QVERIFY(trail.append(r).seq > 0);
+    }
+    const QString hostId = newHostId();
+    CentralForwarder forwarder(db, older.socketSettings(hostId), quickOptions());
+    forwarder.start();
+    QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::Rejected, 30000);
+    QVERIFY2(older.initSchema(), qPrintable(older.errorString()));
+    WAIT_CONFIRMED(forwarder, 3);
+    QCOMPARE(
+        older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")), 2);
+    QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
+}
+
+void TestCentralForwarder::districtConflictsAreRead()
+{
+    // Two hosts counted booth 7 and differ on candidate 1.
+    const QString hostA = newHostId(), hostB = newHostId();
+    for (const auto &[hostId, votes] : {std::pair{hostA, 10}, std::pair{hostB, 12}}) {
+        const QString db = newDatabase();
+        AuditTrailWriter trail(db);
+        QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, votes).seq > 0);
+        CentralForwarder forwarder(db, server.socketSettings(hostId, hostId == hostA ? "host-a" : "host-b"),
+                                   quickOptions());
+        forwarder.start();
+        WAIT_CONFIRMED(forwarder, 1);
+    }
+    // A host's own role may not read the tally: the board then says why it does not know.
+    const DistrictReader::Reading asHost = DistrictReader::readConflicts(server.socketSettings(newHostId()));
+    QVERIFY(!asHost.ok);
+    QVERIFY2(asHost.problem.contains(QLatin1String("does not let this host read the district's tally")),
+             qPrintable(asHost.problem));
+    CentralSettings district = server.socketSettings(newHostId());
+    district.user = QStringLiteral("ktadmin");
+    const DistrictReader::Reading reading = DistrictReader::readConflicts(district);
+    QVERIFY2(reading.ok, qPrintable(reading.problem));
+    QCOMPARE(reading.byBooth.keys(), QStringList{QStringLiteral("7")});
+    QVERIFY2(reading.byBooth.value(QStringLiteral("7")).join(' ').contains(QLatin1String("host-a=10")),
+             qPrintable(reading.byBooth.value(QStringLiteral("7")).join(' ')));
 }
 
 void TestCentralForwarder::stalledServerTimesOutAndRetries()

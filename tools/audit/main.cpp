@@ -3,6 +3,9 @@
 //
 //   kt-audit [--db FILE] verify        recompute the chain and compare ResultsList with it
 //   kt-audit [--db FILE] show [--csv]  print the trail
+//   kt-audit [--db FILE] export --nist-json FILE [--documentation FILE]
+//                                      the trail as a NIST SP 1500-101 election event log, with
+//                                      the documentation of its event ids beside it
 //
 // The database is opened read-only and never changed. Exit status: 0 the trail is intact and every
 // audited count is the stored one (verify) or the trail was printed (show); 1 differences found,
@@ -10,9 +13,11 @@
 #include "common/csvtext.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
+#include "database/auditreader.h"
 #include "database/audittrail.h"
 #include "database/electiondatabase.h"
 #include "database/resultsstore.h"
+#include "dataio/nisteventlog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -138,6 +143,36 @@ int verify(const QString &label, const std::vector<AuditRecord> &rows, const Res
     return 1;
 }
 
+// The trail as an election event log, read a batch at a time so that its length costs no memory.
+int exportLog(const QString &path, const QString &logPath, QString documentationPath)
+{
+    if (documentationPath.isEmpty())
+        documentationPath = NistEventLog::documentationPathFor(logPath);
+    try {
+        AuditReader reader(path);
+        reader.open();
+        qint64 after = 0;
+        NistEventLog::Options options;
+        options.databaseLabel = path;
+        const NistEventLog::Written written = NistEventLog::saveJson(
+            logPath,
+            [&] {
+                QList<AuditRecord> batch = reader.rowsAfter(after, 5000);
+                if (!batch.isEmpty())
+                    after = batch.constLast().seq;
+                return batch;
+            },
+            options);
+        NistEventLog::saveDocumentationJson(documentationPath, written.eventIds, options);
+        out() << "Wrote " << logPath << ": " << written.events << " events; the event ids in " << documentationPath
+              << "\n";
+    } catch (const OperationError &e) {
+        err() << "kt-audit: " << e.message() << "\n";
+        return 3;
+    }
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char *argv[])
@@ -151,20 +186,36 @@ int main(int argc, char *argv[])
                        "  verify   recompute the hash chain, and check that every ResultsList value equals the\n"
                        "           last audited count for it, that no count stands there without one, and that\n"
                        "           no booth and candidate has two rows; every row that differs is named\n"
-                       "  show     print the trail (--csv: as CSV)\n\n"
+                       "  show     print the trail (--csv: as CSV)\n"
+                       "  export   write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
+                       "           and the documentation of its event ids (--documentation FILE, default beside\n"
+                       "           it as FILE-documentation.json)\n\n"
                        "The database is opened read-only. Exit status: 0 intact (or shown), 1 differences found or\n"
                        "no trail, 2 usage error, 3 the database cannot be read."));
     const QCommandLineOption dbOpt(QStringLiteral("db"),
                                    QStringLiteral("The election database (default election1.mdb)."),
                                    QStringLiteral("file"), ElectionDatabase::defaultFileName());
     const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
-    parser.addOptions({dbOpt, csvOpt});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify or show"));
+    const QCommandLineOption nistJsonOpt(QStringLiteral("nist-json"),
+                                         QStringLiteral("export: the election event log to write (JSON)."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption documentationOpt(QStringLiteral("documentation"),
+                                              QStringLiteral("export: where the documentation of the event ids goes."),
+                                              QStringLiteral("file"));
+    parser.addOptions({dbOpt, csvOpt, nistJsonOpt, documentationOpt});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show or export"));
     processToolCommandLine(parser, app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
-    if (args.size() != 1 || (command != QLatin1String("verify") && command != QLatin1String("show"))) {
-        err() << "kt-audit: give one command, verify or show\n" << parser.helpText();
+    if (args.size() != 1
+        || (command != QLatin1String("verify") && command != QLatin1String("show")
+            && command != QLatin1String("export"))) {
+        err() << "kt-audit: give one command, verify, show or export\n" << parser.helpText();
+        return 2;
+    }
+    const bool exporting = command == QLatin1String("export");
+    if (exporting ? !parser.isSet(nistJsonOpt) : (parser.isSet(nistJsonOpt) || parser.isSet(documentationOpt))) {
+        err() << "kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither\n";
         return 2;
     }
     if (parser.isSet(csvOpt) && command != QLatin1String("show")) {
@@ -173,6 +224,8 @@ int main(int argc, char *argv[])
     }
 
     const QString path = parser.value(dbOpt);
+    if (command == QLatin1String("export"))
+        return exportLog(path, parser.value(nistJsonOpt), parser.value(documentationOpt));
     ResultsStore store(path, ResultsStore::Access::ReadOnly);
     std::vector<AuditRecord> rows;
     try {

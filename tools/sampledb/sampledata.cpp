@@ -124,7 +124,7 @@ public:
     // Throws OperationError.
     void run()
     {
-        ElectionSchema::createDatabase(m_path);
+        ElectionSchema::createDatabase(m_path, true);
         for (int b = 0; b < m_opts.booths; ++b)
             m_booths.push_back(Booth{m_gen.between(1, 99), m_gen.pick(cities), 400000 + m_gen.between(1, 199999)});
 
@@ -135,6 +135,8 @@ public:
         writeVoters(writer);
         writeCandidates(writer);
         writeResults(writer);
+        writeElectionInfo(writer);
+        writeBoothUnits(writer);
         writer.commit();
     }
 
@@ -238,6 +240,30 @@ private:
             for (int cand : m_candidateNumbers)
                 writer.insertVariants({b, cand, 0});
         }
+    }
+
+    // A sample is a test election: the exports say so.
+    void writeElectionInfo(BulkWriter &writer)
+    {
+        writer.startTable(ElectionSchema::electionInfo().name, BulkWriter::Mode::Append);
+        const QList<QVariantList> rows{{QStringLiteral("ElectionName"), QStringLiteral("Sample municipal election")},
+                                       {QStringLiteral("ElectionDate"), QStringLiteral("2024-01-01")},
+                                       {QStringLiteral("ElectionType"), QStringLiteral("general")},
+                                       {QStringLiteral("Issuer"), QStringLiteral("Sample Returning Office")},
+                                       {QStringLiteral("IssuerAbbreviation"), QStringLiteral("SRO")},
+                                       {QStringLiteral("Jurisdiction"), QStringLiteral("Sample Municipality")},
+                                       {QStringLiteral("Test"), QStringLiteral("1")}};
+        for (const QVariantList &row : rows)
+            writer.insertVariants(row);
+    }
+
+    // Every booth's unit, with a serial number of its own.
+    void writeBoothUnits(BulkWriter &writer)
+    {
+        writer.startTable(ElectionSchema::boothUnits().name, BulkWriter::Mode::Append);
+        for (int b = 1; b <= m_opts.booths; ++b)
+            writer.insertVariants({b, QStringLiteral("KBU-%1").arg(b, 5, 10, QLatin1Char('0')),
+                                   QStringLiteral("Sample Booth Units"), QStringLiteral("BU-2")});
     }
 
     QString m_path;

@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // Writes a sample election database: VotersList, CandList and ResultsList filled with invented
-// but realistic data, the same for the same options.
+// but realistic data, the same for the same options, with the optional ElectionInfo (the sample
+// is marked as a test election) and BoothUnits (one unit per booth) tables.
 //
 // The first rows of VotersList and CandList are fixed records that exercise the reply widths:
 //   row 1  ordinary short values (the voter has ward number 7)
