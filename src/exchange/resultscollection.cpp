@@ -117,7 +117,8 @@ LineOutcome ResultsCollection::handleLine()
     // collection holds, the receive path hands over texts, not lines.
     if (m_stage == Stage::Idle) {
         if (!m_closedReason.isEmpty()) {
-            m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: no collection: %1").arg(m_closedReason));
+            m_window.setPanelText(kStatusPanel,
+                                  QStringLiteral("Status: Results: no collection: %1").arg(m_closedReason));
             return LineOutcome::Normal;
         }
         start();
@@ -443,7 +444,9 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
             break;
         }
     }
-    if (!nested && generation == m_generation)
+    // Texts received meanwhile are taken now, by this collection or by the next one that the
+    // text behind its last answer started.
+    if (!nested)
         process();
 }
 
@@ -553,10 +556,12 @@ void ResultsCollection::enterHold(const QString &what)
     m_ignored = 0;
     m_lastEcho = Echoed::Nothing;
     m_deferredEcho.clear();
-    // What the unit had sent and was not taken is given up with the rest of the collection.
-    m_lines.clear();
-    if (m_selected)
+    // What the unit had sent and was not taken is given up with the rest of the collection. (With
+    // another exchange chosen, the line assembly is that exchange's.)
+    if (m_selected) {
+        m_lines.clear();
         m_lines.takeTexts();
+    }
     m_window.setCommandEnabled(Command::AbandonResults, false);
     m_window.setCommandEnabled(Command::StartNewCollection, true);
     m_window.setPanelText(kStatusPanel,
@@ -589,7 +594,8 @@ void ResultsCollection::startNew()
         return;
     ++m_generation;
     // A text the unit had half sent during the hold is not the front of the next line.
-    m_lines.clear();
+    if (m_selected)
+        m_lines.clear();
     m_stage = Stage::Idle;
     m_holdWhat.clear();
     m_ignored = 0;
