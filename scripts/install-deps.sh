@@ -10,6 +10,8 @@ packages=(
   libcsv-dev mdbtools-dev poppler-utils sqlite3
   libbenchmark-dev
   postgresql libpq-dev libqt6sql6-psql
+  # The audit trail's signatures (Ed25519) and the checkpoint's QR code on the results report.
+  libsodium-dev libqrencode-dev
   socat xvfb xauth fontconfig fonts-dejavu-core
   librsvg2-bin
   # The tests validate the exports against NIST's published schemas (JSON Schema, XML Schema).

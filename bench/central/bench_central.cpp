@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Forwarding to a central server, measured with the program's own forwarder (one worker thread
 // and one PostgreSQL connection per host, as in the program) against a private PostgreSQL 15
-// cluster on this machine (Unix socket, fsync on, the central schema with its triggers):
+// cluster on this machine (Unix socket, fsync on, the central schema with its triggers), each
+// host enrolled under a role and key of its own, every row signed:
+//
+//   0. signing and checking one row's signature (Ed25519 over the row's hash, libsodium), as the
+//      results store signs and kt-audit and kt-central check;
 //
 //   1. catch-up: 20 hosts whose trails each hold ROWS count rows not yet sent (as after an
 //      outage), all started at once: rows (counts) forwarded per second into the one server;
@@ -9,18 +13,22 @@
 //      the time from a row's local commit to the moment its forwarder reports the central
 //      commit (median, p99, max);
 //   3. idle: the 20 forwarders with nothing to send for IDLE_SECONDS: CPU time of the process;
-//   4. the district's reads of what arrived: kt-central's verify (every hash recomputed) and tally.
+//   4. the district's signature check of everything that arrived (kt-central check), then its
+//      reads: verify (every hash and signature recomputed) and tally.
 //
 //   bench_central [rows per host] [lag seconds] [idle seconds]
+#include "central/centraladmin.h"
 #include "central/centralconnection.h"
 #include "central/centralforwarder.h"
 #include "central/centralreport.h"
 #include "central/conninfo.h"
+#include "signing/trailsigner.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,6 +54,7 @@ struct Host
 {
     QString db;
     QString id;
+    CentralSettings settings;
     std::unique_ptr<AuditTrailWriter> trail;
     std::unique_ptr<CentralForwarder> forwarder;
     QHash<qint64, qint64> committedNs;   // seq -> when its local commit returned
@@ -68,6 +77,30 @@ int main(int argc, char **argv)
     const int lagSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
     const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 10;
 
+    // 0. One row's signature.
+    {
+        auto signer =
+            std::make_shared<TrailSigner>(std::shared_ptr<const SigningKey>(SigningKey::generate(QStringLiteral("b"))));
+        constexpr int Rows = 20000;
+        QList<QByteArray> hashes;
+        for (int i = 0; i < Rows; ++i)
+            hashes << QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+        QList<QByteArray> signatures;
+        QElapsedTimer t;
+        t.start();
+        for (const QByteArray &h : hashes)
+            signatures << signer->signRow(h).signature;
+        const double signUs = double(t.nsecsElapsed()) / 1e3 / Rows;
+        const VerifierKey key = signer->publicKey();
+        t.restart();
+        int valid = 0;
+        for (int i = 0; i < Rows; ++i)
+            valid += TrailSigner::rowSignatureValid(key, hashes[i], signatures[i]) ? 1 : 0;
+        const double checkUs = double(t.nsecsElapsed()) / 1e3 / Rows;
+        std::printf("row signature (%d rows): signing %.1f us per row, checking %.1f us per row%s\n", Rows, signUs,
+                    checkUs, valid == Rows ? "" : " FAILED");
+    }
+
     CentralServer server;
     PgCluster::Options options;
     options.fsync = true;
@@ -80,9 +113,15 @@ int main(int argc, char **argv)
     for (int h = 0; h < Hosts; ++h) {
         Host &host = hosts[size_t(h)];
         host.db = dir.filePath(QStringLiteral("host%1.mdb").arg(h));
-        host.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const auto enrolled = server.enrol(QStringLiteral("bench-%1").arg(h));
+        if (!enrolled) {
+            std::fprintf(stderr, "bench_central: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        host.id = enrolled->hostId;
+        host.settings = enrolled->settings;
         writeElectionDb(host.db, ElectionRows());
-        host.trail = std::make_unique<AuditTrailWriter>(host.db);
+        host.trail = std::make_unique<AuditTrailWriter>(host.db, enrolled->signer);
         for (int i = 0; i < rowsPerHost; ++i)
             host.trail->appendCount(QString::number(h * 100 + i / 64), h % 5, i % 64 + 1, i);
     }
@@ -92,8 +131,7 @@ int main(int argc, char **argv)
     timer.start();
     for (int h = 0; h < Hosts; ++h) {
         Host &host = hosts[size_t(h)];
-        host.forwarder = std::make_unique<CentralForwarder>(
-            host.db, server.socketSettings(host.id, QStringLiteral("bench-%1").arg(h)));
+        host.forwarder = std::make_unique<CentralForwarder>(host.db, host.settings);
         host.forwarder->start();
     }
     const bool caughtUp = QTest::qWaitFor(
@@ -139,8 +177,11 @@ int main(int argc, char **argv)
     QObject::connect(&tick, &QTimer::timeout, [&] {
         // Every 5 ms two hosts commit a count each: every host one every 50 ms.
         for (int k = 0; k < 2; ++k) {
-            Host &host = hosts[size_t(tickCount++ % Hosts)];
-            const AuditRecord r = host.trail->appendCount(QStringLiteral("9999"), 1, tickCount % 64 + 1, tickCount);
+            const int index = tickCount++ % Hosts;
+            Host &host = hosts[size_t(index)];
+            // A booth of the host's own: the same booth from two hosts would be a conflict.
+            const AuditRecord r =
+                host.trail->appendCount(QString::number(90000 + index), 1, tickCount % 64 + 1, tickCount);
             host.committedNs.insert(r.seq, nowNs());
             host.forwarder->notifyAppended();
         }
@@ -187,6 +228,13 @@ int main(int argc, char **argv)
     }
     const qint64 rows = server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit"));
     timer.restart();
+    CentralAdmin::CheckOutcome checked;
+    const bool checkedOk = CentralAdmin::checkPending(conn.database(), &checked, &error) && checked.refusedRows == 0;
+    const double checkS = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("check: %lld rows' signatures checked and counted in %.2f s (%.1f us per row)%s\n",
+                static_cast<long long>(checked.counted), checkS,
+                checkS * 1e6 / double(std::max<qint64>(1, checked.counted)), checkedOk ? "" : " FAILED");
+    timer.restart();
     CentralReport::Verification verification;
     const bool verified = CentralReport::verify(conn.database(), &verification, &error) && verification.ok();
     const double verifyS = double(timer.nsecsElapsed()) / 1e9;
@@ -199,5 +247,5 @@ int main(int argc, char **argv)
                 verifyS, double(rows) / verifyS, verified ? "" : " FAILED");
     std::printf("tally: %lld current counts in %.3f s%s\n", static_cast<long long>(current), tallyS,
                 tallied ? "" : " FAILED");
-    return verified && tallied ? 0 : 1;
+    return verified && tallied && checkedOk ? 0 : 1;
 }

@@ -70,8 +70,8 @@ int windowProcess(int argc, char **argv)
     if (parser.isSet(QStringLiteral("no-audit")))
         session.resultsWorker().setAuditTrail(false);
     if (parser.isSet(QStringLiteral("no-checkpoints")))
-        session.resultsWorker().setCheckpoints(false);
-    QObject::connect(&session.resultsWorker(), &ResultsWorker::checkpointed, [](qint64 us, bool complete) {
+        session.resultsWorker().setWalCheckpoints(false);
+    QObject::connect(&session.resultsWorker(), &ResultsWorker::walCheckpointed, [](qint64 us, bool complete) {
         say(QStringLiteral("checkpoint %1 %2")
                 .arg(QString::number(us), complete ? QStringLiteral("complete") : QStringLiteral("partial"))
                 .toLatin1());

@@ -69,7 +69,7 @@ void ResultsOffice::certify(bool certify)
                  ? QStringLiteral("a results collection is in progress (%1)").arg(results.progressText())
                  : QString();
          },
-         [this] { return m_district; }});
+         [this] { return m_district; }, m_services.signer});
     const CertificationCommand::Outcome outcome = certify ? command.certify() : command.undo();
     if (!outcome.written)
         return;

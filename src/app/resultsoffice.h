@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class TrailSigner;
+
 class BoothBoardDisplay;
 class BoothBoardModel;
 class CentralForwarder;
@@ -37,6 +39,7 @@ public:
         std::function<QString()> databasePath;
         std::function<CentralForwarder *()> central;
         BoothBoardDisplay *display = nullptr;   // none: only the state is kept
+        std::shared_ptr<TrailSigner> signer;    // signs the returning officer's rows
     };
 
     explicit ResultsOffice(const Services &services, QObject *parent = nullptr);

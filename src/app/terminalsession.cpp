@@ -39,6 +39,7 @@
 #include "serial/linestatus.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
+#include "signing/trailsigner.h"
 #include "terminal/commlog.h"
 #include "terminal/logcommands.h"
 #include "terminal/monitorview.h"
@@ -87,6 +88,7 @@ struct TerminalSession::Impl
     // File > Save a Copy of the Election Database: the copy being written, on a thread of its own.
     std::unique_ptr<QThread> copyThread;
     std::unique_ptr<ResultsWorker> resultsWorker;
+    std::shared_ptr<TrailSigner> signer;
     std::unique_ptr<ExchangeEngine> voters;
     std::unique_ptr<ExchangeEngine> candidates;
     std::unique_ptr<ResultsCollection> results;
@@ -180,6 +182,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // waits on the database, and a store that fails is retried while the unit waits.
     d->resultsWorker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::OwnThread);
     d->resultsWorker->setAuditTrail(options.resultsAuditTrail);
+    // Every audit row is signed with this host's key, kept apart from the database and settings.
+    d->signer =
+        std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
+    d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
     d->notices = &notices;
     d->results = std::make_unique<ResultsCollection>(ResultsCollection::Services{
@@ -204,7 +210,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // The booth board and the returning officer's step.
     d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
         window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
-        [this] { return d->central.get(); }, options.boothBoardDisplay});
+        [this] { return d->central.get(); }, options.boothBoardDisplay, d->signer});
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
@@ -490,6 +496,8 @@ void TerminalSession::trigger(Command command)
 void TerminalSession::startCentral()
 {
     stopCentral();
+    // The checkpoints name this host by the id its rows have on the central server.
+    d->signer->setHostId(CentralSettings::ensureHostId(m_settings));
     CentralSettings settings = CentralSettings::load(m_settings);
     if (!settings.enabled())
         return;

@@ -73,6 +73,8 @@ public:
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
         // measuring what the trail costs).
         bool resultsAuditTrail = true;
+        // The folder of the key that signs the audit trail; empty: the user's data folder.
+        QString keyFolder;
     };
 
     TerminalSession(std::unique_ptr<SerialDevice> device, WindowControls &window, TextBox &box, Prompter &prompter,

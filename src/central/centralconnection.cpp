@@ -158,6 +158,8 @@ CentralConnection::Problem CentralConnection::takeError(const QSqlError &error)
                        .arg(m_target, text));
     } else if (code == QLatin1String("KT001")) {
         setProblem(Problem::Gap, QStringLiteral("%1: %2").arg(m_target, text));
+    } else if (code == QLatin1String("KT003")) {
+        setProblem(Problem::NotEnrolled, QStringLiteral("%1: %2").arg(m_target, text));
     } else {
         setProblem(Problem::Rejected, QStringLiteral("%1: %2").arg(m_target, text));
     }
@@ -233,12 +235,66 @@ std::optional<CentralConnection::HeldRow> CentralConnection::confirmedRow(const 
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT seq, hash FROM kt_central.confirmed_row(CAST(? AS uuid))"));
     q.addBindValue(hostId);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (q.lastError().nativeErrorCode() == QLatin1String("KT003"))
+            takeError(q.lastError());
         return std::nullopt;
+    }
     HeldRow held;
     if (q.next() && !q.value(0).isNull()) {
         held.seq = q.value(0).toLongLong();
         held.hash = q.value(1).toString().toLatin1();
     }
     return held;
+}
+
+std::optional<qint64> CentralConnection::confirmedCheckpoint(const QString &hostId)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT kt_central.confirmed_checkpoint(CAST(? AS uuid))"));
+    q.addBindValue(hostId);
+    if (!q.exec() || !q.next()) {
+        if (q.lastError().nativeErrorCode() == QLatin1String("KT003"))
+            takeError(q.lastError());
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+QString CentralConnection::encryptedPassword(const QSqlDatabase &db, const QString &password, const QString &role,
+                                             QString *error)
+{
+    PGconn *conn = pgHandle(db);
+    if (!conn) {
+        *error = QStringLiteral("no PostgreSQL connection");
+        return {};
+    }
+    QByteArray clear = password.toUtf8();
+    char *verifier = PQencryptPasswordConn(conn, clear.constData(), role.toUtf8().constData(), "scram-sha-256");
+    clear.fill('\0');
+    if (!verifier) {
+        *error = cleaned(QString::fromUtf8(PQerrorMessage(conn)));
+        return {};
+    }
+    const QString out = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+QString CentralConnection::literal(const QSqlDatabase &db, const QString &text, QString *error)
+{
+    PGconn *conn = pgHandle(db);
+    if (!conn) {
+        *error = QStringLiteral("no PostgreSQL connection");
+        return {};
+    }
+    const QByteArray bytes = text.toUtf8();
+    char *quoted = PQescapeLiteral(conn, bytes.constData(), size_t(bytes.size()));
+    if (!quoted) {
+        *error = cleaned(QString::fromUtf8(PQerrorMessage(conn)));
+        return {};
+    }
+    const QString out = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return out;
 }

@@ -23,6 +23,7 @@ public:
         NotPermitted,    // the user lacks a privilege the forwarding needs
         Gap,             // the server lacks rows before the ones sent (it lost rows): send all again
         Rejected,        // the server refused rows (they differ from the ones it holds)
+        NotEnrolled,     // the host id is not bound to this user: the district enrols the host
     };
 
     explicit CentralConnection(const QString &purpose);
@@ -53,7 +54,11 @@ public:
         qint64 seq = 0;
         QByteArray hash;
     };
+    // A host id not bound to this user sets the problem NotEnrolled (and gives nullopt).
     std::optional<HeldRow> confirmedRow(const QString &hostId);
+    // The size of the largest of this host's checkpoints the server holds (0: none); nullopt when
+    // the server cannot say (the problem says why, when it refused).
+    std::optional<qint64> confirmedCheckpoint(const QString &hostId);
     // The server's version text ("15.18"), empty when it cannot be read.
     QString serverVersion() const;
 
@@ -64,6 +69,15 @@ public:
     Problem takeError(const QSqlError &error);
 
     static QString applicationName() { return QStringLiteral("kestrun-central"); }
+
+    // The SCRAM-SHA-256 verifier of a role's password, made here by libpq (as psql's \password
+    // does), so that the password itself never reaches the server or its log. Empty with *error
+    // set when the connection cannot make one.
+    static QString encryptedPassword(const QSqlDatabase &db, const QString &password, const QString &role,
+                                     QString *error);
+    // A text as an SQL literal (libpq's quoting for the connection), for the statements that take
+    // no parameters (CREATE ROLE). Empty with *error set when it cannot be quoted.
+    static QString literal(const QSqlDatabase &db, const QString &text, QString *error);
 
 private:
     Problem classifyConnectError(const QString &text) const;

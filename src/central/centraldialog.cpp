@@ -2,13 +2,17 @@
 #include "central/centraldialog.h"
 
 #include "central/centralconnection.h"
+#include "central/enrolment.h"
 #include "central/pgpassfile.h"
+#include "common/errors.h"
 #include "config/settingsstore.h"
+#include "signing/keyfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,15 +33,19 @@ QPair<bool, QString> probe(const CentralSettings &settings, const QString &passw
     const QString version = conn.serverVersion();
     if (!conn.checkForwarding())
         return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
+    // The server answers only for a host id bound to this user.
+    if (!conn.confirmedRow(settings.hostId) && conn.problem() == CentralConnection::Problem::NotEnrolled)
+        return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
     return {true,
-            QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this user may "
-                           "forward results.")
-                .arg(version, conn.target())};
+            QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this host is "
+                           "enrolled to forward its results as %3.")
+                .arg(version, conn.target(), settings.user)};
 }
 
 }   // namespace
 
-CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent) : QDialog(parent), m_store(store)
+CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QString &keyFolder)
+    : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("frmCentral"));
     setWindowTitle(QStringLiteral("Central Results"));
@@ -65,6 +73,24 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent) : QDialog(pa
     lblHostId = new QLabel(this);
     lblHostId->setObjectName(QStringLiteral("lblHostId"));
     lblHostId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblHostKey = new QLabel(this);
+    lblHostKey->setObjectName(QStringLiteral("lblHostKey"));
+    lblHostKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblHostKey->setWordWrap(true);
+    txtEnrolment = new QLineEdit(this);
+    txtEnrolment->setObjectName(QStringLiteral("txtEnrolment"));
+    txtEnrolment->setPlaceholderText(QStringLiteral("the line kt-central add-host printed for this host"));
+    cmdEnrol = new QPushButton(QStringLiteral("Apply Enrolment"), this);
+    cmdEnrol->setObjectName(QStringLiteral("cmdEnrol"));
+    // The key this host signs its audit trail with: made here if there is none yet, since the
+    // district enrols the host by it.
+    try {
+        m_hostKey =
+            KeyFolder(keyFolder.isEmpty() ? KeyFolder::defaultPath() : keyFolder).loadOrCreate()->verifier().text();
+        lblHostKey->setText(m_hostKey);
+    } catch (const OperationError &e) {
+        lblHostKey->setText(e.message());
+    }
     cmdTest = new QPushButton(testConnectionText(), this);
     cmdTest->setObjectName(QStringLiteral("cmdTest"));
     lblTestResult = new QLabel(this);
@@ -80,6 +106,11 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent) : QDialog(pa
     form->addRow(QStringLiteral("Password:"), txtPassword);
     form->addRow(QStringLiteral("This host's name:"), txtHostName);
     form->addRow(QStringLiteral("This host's id:"), lblHostId);
+    form->addRow(QStringLiteral("This host's key:"), lblHostKey);
+    auto *enrolRow = new QHBoxLayout;
+    enrolRow->addWidget(txtEnrolment, 1);
+    enrolRow->addWidget(cmdEnrol);
+    form->addRow(QStringLiteral("Enrolment:"), enrolRow);
     auto *note = new QLabel(
         QStringLiteral("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()),
         this);
@@ -101,6 +132,7 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent) : QDialog(pa
     connect(txtHost, &QLineEdit::textEdited, this, &CentralDialog::hostEdited);
     connect(cboSslMode, qOverload<int>(&QComboBox::activated), this, [this] { m_sslModeChosen = true; });
     connect(cmdTest, &QPushButton::clicked, this, &CentralDialog::testConnection);
+    connect(cmdEnrol, &QPushButton::clicked, this, [this] { applyEnrolment(txtEnrolment->text()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &CentralDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CentralDialog::reject);
 
@@ -181,6 +213,33 @@ void CentralDialog::showTestResult(bool ok, const QString &text)
     cmdTest->setEnabled(true);
     lblTestResult->setText(text);
     emit testFinished(ok, text);
+}
+
+bool CentralDialog::applyEnrolment(const QString &text)
+{
+    QString error;
+    const auto enrolment = Enrolment::parse(text, &error);
+    if (!enrolment) {
+        showProblem(QStringLiteral("This is not an enrolment: %1.").arg(error));
+        return false;
+    }
+    if (enrolment->key != m_hostKey) {
+        const auto key = VerifierKey::parse(enrolment->key);
+        showProblem(QStringLiteral("This enrolment is for the key %1, not for this host's key: it belongs to another "
+                                   "host, or this host's key was made anew. Give the district this host's key.")
+                        .arg(key ? key->keyIdHex() : enrolment->key));
+        return false;
+    }
+    CentralSettings s = settings();
+    enrolment->applyTo(s);
+    if (enrolment->sslMode.isEmpty())
+        s.sslMode.clear();   // the default for the server enrolled
+    setSettings(s);
+    txtEnrolment->clear();
+    showProblem(QStringLiteral("Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then "
+                               "OK.")
+                    .arg(s.hostName, s.hostId, s.describe(), s.user));
+    return true;
 }
 
 void CentralDialog::showProblem(const QString &text)

@@ -6,6 +6,7 @@
 #include "central/sendwatchdog.h"
 #include "common/errors.h"
 #include "database/auditreader.h"
+#include "signing/checkpoint.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -50,6 +51,9 @@ QString CentralForwarder::Status::text() const
     case P::Refused: return QStringLiteral("Central: refused: %1 (%2)").arg(shortReason(problemText), waitingText);
     case P::Rejected:
         return QStringLiteral("Central: rows refused: %1 (%2)").arg(shortReason(problemText), waitingText);
+    case P::NotEnrolled:
+        return QStringLiteral("Central: this host is not enrolled on the server, see kt-central add-host (%1)")
+            .arg(waitingText);
     }
     if (lastSent.isValid())
         return QStringLiteral("Central: %1, last sent %2")
@@ -127,7 +131,8 @@ private:
         m_idle->stop();
         if (!readLocal())
             return;
-        if (m_status.lastSeq <= m_status.confirmedSeq) {
+        const bool rowsWaiting = m_status.lastSeq > m_status.confirmedSeq;
+        if (!rowsWaiting && !checkpointsWaiting()) {
             publish();
             m_idle->start(m_options.idleRecheckMs);
             return;
@@ -140,6 +145,12 @@ private:
             trouble();
             return;
         }
+        if (!rowsWaiting) {
+            // The rows are all there: the checkpoints that name them follow.
+            if (sendCheckpoints())
+                wake();
+            return;
+        }
         const QList<AuditRecord> rows = readRows();
         if (rows.isEmpty()) {
             if (m_status.localProblem.isEmpty())
@@ -150,6 +161,56 @@ private:
             return;
         // More may wait: go on after the events queued meanwhile (a stop among them).
         wake();
+    }
+
+    // Checkpoints of this host id, of rows the server holds, that it has not had yet. Those that
+    // name another id (signed before this host was enrolled under its id) stay local.
+    QList<AuditCheckpoint> waitingCheckpoints(int limit)
+    {
+        QList<AuditCheckpoint> out;
+        try {
+            const QString origin = Checkpoint::originFor(m_settings.hostId);
+            for (const AuditCheckpoint &c : m_reader.checkpointsAfter(std::max<qint64>(0, m_sentCheckpoint), limit)) {
+                if (c.size > m_status.confirmedSeq)
+                    break;
+                if (c.text.startsWith(origin.toUtf8() + '\n'))
+                    out << c;
+                else if (out.isEmpty() && m_sentCheckpoint >= 0)
+                    m_sentCheckpoint = c.size;
+            }
+        } catch (const OperationError &) {
+            // The rows' reading says what is wrong with the file.
+        }
+        return out;
+    }
+
+    // Until the server has said how far it holds them (m_sentCheckpoint < 0), any checkpoint waits.
+    bool checkpointsWaiting() { return !waitingCheckpoints(m_options.batchRows).isEmpty(); }
+
+    bool sendCheckpoints()
+    {
+        const QList<AuditCheckpoint> checkpoints = waitingCheckpoints(m_options.batchRows);
+        if (checkpoints.isEmpty()) {
+            publish();
+            return false;
+        }
+        m_shared->watchdog.arm(m_connection.socketDescriptor(), std::chrono::milliseconds(m_options.answerTimeoutMs));
+        const bool sent = m_sink.sendCheckpoints(checkpoints);
+        if (m_shared->watchdog.disarm() && !sent)
+            m_connection.setProblem(CentralConnection::Problem::Unreachable, noAnswerText());
+        if (!sent) {
+            m_sink.reset();
+            m_connection.close();
+            trouble();
+            return false;
+        }
+        m_sentCheckpoint = checkpoints.last().size;
+        m_status.problem = CentralConnection::Problem::None;
+        m_status.problemText.clear();
+        m_status.troubleSince = QDateTime();
+        m_failures = 0;
+        publish();
+        return true;
     }
 
     bool readLocal()
@@ -202,6 +263,10 @@ private:
             // holds shows as refused rows instead of passing unseen.
             if (const auto held = m_connection.confirmedRow(m_settings.hostId))
                 m_status.confirmedSeq = heldIsLocal(*held) ? held->seq : 0;
+            else if (m_connection.problem() == CentralConnection::Problem::NotEnrolled)
+                ready = false;
+            if (ready)
+                m_sentCheckpoint = m_connection.confirmedCheckpoint(m_settings.hostId).value_or(-1);
         }
         if (m_shared->watchdog.disarm())
             m_connection.setProblem(CentralConnection::Problem::Unreachable, noAnswerText());
@@ -313,6 +378,7 @@ private:
     int m_failures = 0;
     bool m_pumpQueued = false;
     bool m_resentAfterGap = false;   // the trail is being sent again after the server reported a gap
+    qint64 m_sentCheckpoint = -1;    // the largest checkpoint the server holds; -1: not known yet
 };
 
 CentralForwarder::CentralForwarder(const QString &databasePath, const CentralSettings &settings, QObject *parent)

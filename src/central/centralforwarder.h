@@ -23,6 +23,8 @@ class QThread;
 // maxRetryMs. When nothing is waiting it does nothing until notifyAppended() (the collection has
 // committed rows) or, as a safety net, a check every idleRecheckMs: no polling loop.
 // A statement the server leaves unanswered for answerTimeoutMs is cut off and retried.
+// Once the server holds every row, the checkpoints the host signed of its trail follow (those
+// that name this host id; one signed before the host was enrolled under it stays local).
 class CentralForwarder : public QObject
 {
     Q_OBJECT

@@ -4,8 +4,12 @@
 #include "central/centralschema.h"
 #include "common/csvtext.h"
 #include "database/auditreader.h"
+#include "signing/checkpoint.h"
+#include "signing/trailsigner.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -71,17 +75,48 @@ bool CentralReport::initSchema(const QSqlDatabase &constDb, QString *error)
     return true;
 }
 
+namespace {
+
+// The counts in play: for a booth the returning officer resolved, those of the host named and any
+// another host sent after the decision; for any other booth, every host's. Then the booths and
+// candidates two hosts in play report, and the booths that have such a conflict.
+const QString InPlay = QStringLiteral(
+    "WITH res AS (SELECT DISTINCT ON (booth) booth, host_id, resolved_at, resolved_by "
+    "    FROM kt_central.resolutions ORDER BY booth, id DESC), "
+    "inplay AS (SELECT r.* FROM kt_central.results r LEFT JOIN res ON res.booth = r.booth "
+    "    WHERE res.booth IS NULL OR r.host_id = res.host_id "
+    "       OR coalesce(r.received_at, '-infinity') > res.resolved_at), "
+    "pairs AS (SELECT booth, cand_no FROM inplay GROUP BY booth, cand_no HAVING count(DISTINCT host_id) > 1), "
+    "conflicted AS (SELECT DISTINCT booth FROM pairs) ");
+
+bool openConflicts(const QSqlDatabase &db, QMap<QString, QStringList> *out, QString *error)
+{
+    QSqlQuery q(db);
+    if (!run(q,
+             InPlay
+                 + QStringLiteral("SELECT i.booth, i.cand_no, string_agg(i.host_name || '=' || i.votes, ', ' "
+                                  "ORDER BY i.host_name, i.host_id) "
+                                  "FROM inplay i JOIN pairs p USING (booth, cand_no) GROUP BY 1, 2 ORDER BY 1, 2"),
+             error))
+        return false;
+    while (q.next())
+        (*out)[q.value(0).toString()]
+            << QStringLiteral("candidate %1: %2").arg(QString::number(q.value(1).toLongLong()), q.value(2).toString());
+    return true;
+}
+
+}   // namespace
+
 bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString *error)
 {
     QMap<QString, WardTally> wards;
     QSqlQuery q(db);
-    // The newest count of each booth and candidate, whichever host sent it.
-    if (!run(
-            q,
-            QStringLiteral("WITH chosen AS (SELECT DISTINCT ON (booth, cand_no) booth, cand_no, ward, votes "
-                           "  FROM kt_central.results ORDER BY booth, cand_no, time_utc DESC, host_name DESC, host_id) "
-                           "SELECT coalesce(ward, ''), cand_no, sum(votes) FROM chosen GROUP BY 1, 2"),
-            error))
+    // The counts in play of every booth without an open conflict.
+    if (!run(q,
+             InPlay
+                 + QStringLiteral("SELECT coalesce(ward, ''), cand_no, sum(votes) FROM inplay "
+                                  "WHERE booth NOT IN (SELECT booth FROM conflicted) GROUP BY 1, 2"),
+             error))
         return false;
     while (q.next()) {
         WardTally &w = wards[q.value(0).toString()];
@@ -90,23 +125,40 @@ bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString
     }
 
     QMap<QString, QStringList> conflicts;
+    if (!openConflicts(db, &conflicts, error))
+        return false;
+
+    QMap<QString, QString> resolutions;
     if (!run(q,
              QStringLiteral(
-                 "SELECT booth, cand_no, string_agg(host_name || '=' || votes, ', ' ORDER BY host_name, host_id) "
-                 "FROM kt_central.results GROUP BY booth, cand_no HAVING count(DISTINCT votes) > 1 "
-                 "ORDER BY booth, cand_no"),
+                 "WITH res AS (SELECT DISTINCT ON (booth) booth, host_id, resolved_at, resolved_by "
+                 "    FROM kt_central.resolutions ORDER BY booth, id DESC) "
+                 "SELECT res.booth, "
+                 "  coalesce((SELECT min(r.host_name) FROM kt_central.results r "
+                 "            WHERE r.booth = res.booth AND r.host_id = res.host_id), res.host_id::text), "
+                 "  res.resolved_by, to_char(res.resolved_at AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI \"UTC\"'), "
+                 "  (SELECT string_agg(DISTINCT r.host_name, ', ') FROM kt_central.results r WHERE r.booth = res.booth "
+                 "     AND r.host_id <> res.host_id AND coalesce(r.received_at, '-infinity') <= res.resolved_at) "
+                 "FROM res"),
              error))
         return false;
-    while (q.next())
-        conflicts[q.value(0).toString()]
-            << QStringLiteral("candidate %1: %2").arg(q.value(1).toLongLong()).arg(q.value(2).toString());
+    while (q.next()) {
+        QString text = QStringLiteral("resolved for %1 by %2 at %3")
+                           .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        if (!q.value(4).isNull())
+            text += QStringLiteral(", the counts of %1 set aside").arg(q.value(4).toString());
+        resolutions.insert(q.value(0).toString(), text);
+    }
 
     if (!run(q,
-             QStringLiteral(
-                 "SELECT r.booth, coalesce((array_agg(r.ward ORDER BY r.time_utc DESC))[1], ''), "
-                 "  count(DISTINCT r.cand_no), string_agg(DISTINCT r.host_name, ' '), "
-                 "  EXISTS (SELECT 1 FROM kt_central.audit a WHERE a.kind = 'complete' AND a.booth = r.booth) "
-                 "FROM kt_central.results r GROUP BY r.booth"),
+             InPlay
+                 + QStringLiteral(
+                     ", complete AS (SELECT DISTINCT booth, host_id FROM kt_central.audit "
+                     "    WHERE kind = 'complete' AND state = 'counted') "
+                     "SELECT i.booth, coalesce((array_agg(i.ward ORDER BY i.host_name, i.seq DESC))[1], ''), "
+                     "  count(DISTINCT i.cand_no), string_agg(DISTINCT i.host_name, ' '), "
+                     "  bool_or(EXISTS (SELECT 1 FROM complete c WHERE c.booth = i.booth AND c.host_id = i.host_id)) "
+                     "FROM inplay i GROUP BY i.booth"),
              error))
         return false;
     while (q.next()) {
@@ -116,6 +168,7 @@ bool CentralReport::tally(const QSqlDatabase &db, QList<WardTally> *out, QString
         b.hosts = q.value(3).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         b.complete = q.value(4).toBool();
         b.conflicts = conflicts.value(b.booth);
+        b.resolution = resolutions.value(b.booth);
         WardTally &w = wards[q.value(1).toString()];
         w.ward = q.value(1).toString();
         w.booths << b;
@@ -153,11 +206,15 @@ QString CentralReport::tallyText(const QList<WardTally> &wards)
         out += QStringLiteral("  Booths reported: %1\n").arg(w.booths.size());
         for (const BoothReport &b : w.booths) {
             out += QStringLiteral("    Booth %1: %2, %3 candidate(s), from %4")
-                       .arg(b.booth, b.complete ? QStringLiteral("complete") : QStringLiteral("partial"))
-                       .arg(b.candidates)
-                       .arg(b.hosts.join(QLatin1String(", ")));
+                       .arg(b.booth, b.complete ? QStringLiteral("complete") : QStringLiteral("partial"),
+                            QString::number(b.candidates), b.hosts.join(QLatin1String(", ")));
             if (!b.conflicts.isEmpty())
-                out += QStringLiteral("; CONFLICT, the hosts differ: ") + b.conflicts.join(QLatin1String("; "));
+                out += QStringLiteral("; CONFLICT, reported by more than one host, not counted until resolved "
+                                      "(kt-central resolve %1 --host NAME): ")
+                           .arg(b.booth)
+                    + b.conflicts.join(QLatin1String("; "));
+            else if (!b.resolution.isEmpty())
+                out += QStringLiteral("; ") + b.resolution;
             out += QLatin1Char('\n');
         }
     }
@@ -199,31 +256,84 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
     constexpr int MaxListed = 20;   // problems listed per host; the count says the rest
     *out = Verification();
     QSqlQuery q(db);
+
+    // The hosts and the keys enrolled for them.
+    struct Host
+    {
+        QString role;
+        QString name;
+        qint64 unsignedRows = 0;
+        QHash<QString, QPair<VerifierKey, qint64>> keys;   // key id -> (key, key_no)
+    };
+    QHash<QString, Host> hosts;
+    if (!run(q, QStringLiteral("SELECT host_id::text, role, host_name, unsigned_rows FROM kt_central.hosts"), error))
+        return false;
+    while (q.next())
+        hosts.insert(q.value(0).toString(),
+                     Host{q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(), {}});
+    if (!run(q, QStringLiteral("SELECT host_id::text, key_id, public_key, key_no FROM kt_central.host_keys"), error))
+        return false;
+    while (q.next()) {
+        const auto key = VerifierKey::parse(q.value(2).toString());
+        if (key && hosts.contains(q.value(0).toString()))
+            hosts[q.value(0).toString()].keys.insert(q.value(1).toString(), {*key, q.value(3).toLongLong()});
+        else
+            out->problems << QStringLiteral("host id %1: the enrolled key %2 cannot be read")
+                                 .arg(q.value(0).toString(), q.value(1).toString());
+    }
+
     if (!run(q,
-             QStringLiteral("SELECT host_id::text, host_name, seq, time_utc, collection_id, kind, booth, ward, "
-                            "cand_no, old_votes, new_votes, device, reason, prev_hash, hash "
-                            "FROM kt_central.audit ORDER BY host_id, seq"),
+             QStringLiteral(
+                 "SELECT host_id::text, host_name, seq, time_utc, collection_id, kind, booth, ward, "
+                 "cand_no, old_votes, new_votes, device, reason, prev_hash, hash, key_id, signature, "
+                 "inserted_by, state, to_char(received_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
+                 "CASE WHEN time_utc ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?Z$' "
+                 "  THEN time_utc::timestamptz > received_at + interval '5 minutes' ELSE true END, "
+                 "coalesce(received_at < (SELECT h.enrolled_at FROM kt_central.hosts h "
+                 "  WHERE h.host_id = kt_central.audit.host_id), true) "
+                 "FROM kt_central.audit ORDER BY host_id, seq"),
              error))
         return false;
 
     QString host;
     QString hostName;
+    const Host *enrolled = nullptr;
     qint64 rows = 0;
+    qint64 hostUnsigned = 0;
+    qint64 newestKeyNo = 0;
+    QString newestKeyId;
+    qint64 newestKeyFrom = 0;
+    QSet<QString> roles;
     int hostProblems = 0;
     AuditRecord previous;
     auto finishHost = [&] {
         if (host.isEmpty())
             return;
+        if (roles.size() > 1) {
+            QStringList names(roles.cbegin(), roles.cend());
+            names.sort();
+            out->problems << QStringLiteral("host %1 (%2): its rows were sent by several roles: %3 (a host id used by "
+                                            "two roles)")
+                                 .arg(hostName, host, names.join(QLatin1String(", ")));
+            ++hostProblems;
+        }
+        if (hostUnsigned > 0) {
+            out->unsignedRows += hostUnsigned;
+            out->notes << QStringLiteral("host %1 (%2): %3 unsigned row(s): they predate signing (sent before this "
+                                         "host signed its trail or had a role of its own), not forged")
+                              .arg(hostName, host, QString::number(hostUnsigned));
+        }
         if (hostProblems == 0)
-            out->report << QStringLiteral("host %1 (%2): %3 rows 1 to %3, chain intact").arg(hostName, host).arg(rows);
+            out->report << QStringLiteral("host %1 (%2): %3 rows 1 to %3, chain intact%4")
+                               .arg(hostName, host, QString::number(rows),
+                                    enrolled ? QStringLiteral(", signed and sent by its role %1").arg(enrolled->role)
+                                             : QStringLiteral(", not enrolled (rows of before hosts had roles)"));
         else {
             out->report << QStringLiteral("host %1 (%2): %3 rows, %4 problem(s)")
-                               .arg(hostName, host)
-                               .arg(rows)
-                               .arg(hostProblems);
+                               .arg(hostName, host, QString::number(rows), QString::number(hostProblems));
             if (hostProblems > MaxListed)
-                out->problems
-                    << QStringLiteral("host %1: %2 more problem(s)").arg(hostName).arg(hostProblems - MaxListed);
+                out->problems << QStringLiteral("host %1: %2 more problem(s)")
+                                     .arg(hostName, QString::number(hostProblems - MaxListed));
         }
     };
     auto problem = [&](const QString &text) {
@@ -235,13 +345,19 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
         if (rowHost != host) {
             finishHost();
             host = rowHost;
-            hostName = q.value(1).toString();
+            enrolled = hosts.contains(host) ? &hosts[host] : nullptr;
+            hostName = enrolled ? enrolled->name : q.value(1).toString();
             rows = 0;
+            hostUnsigned = 0;
+            newestKeyNo = 0;
+            roles.clear();
             hostProblems = 0;
             previous = AuditRecord();
             previous.hash = AuditRecord::genesisHash();
         }
-        const AuditRecord r = AuditReader::recordAt(q, 2);
+        const AuditRecord r = AuditReader::recordAt(q, 2, true);
+        const QString insertedBy = q.value(17).toString();
+        const QString where = QStringLiteral("row %1 (booth %2)").arg(QString::number(r.seq), r.booth);
         ++rows;
         if (r.seq != previous.seq + 1)
             problem(QStringLiteral("rows %1 to %2 are missing").arg(previous.seq + 1).arg(r.seq - 1));
@@ -250,6 +366,46 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
         if (!r.hashValid())
             problem(QStringLiteral("row %1 does not match its hash (changed after it was recorded)").arg(r.seq));
         previous = r;
+
+        // Who sent it: the host's own role, or (rows of before roles) nobody named.
+        if (!insertedBy.isEmpty()) {
+            roles.insert(insertedBy);
+            if (!enrolled)
+                problem(
+                    QStringLiteral("%1 was sent by role %2, but no host is bound to this id").arg(where, insertedBy));
+            else if (insertedBy != enrolled->role)
+                problem(QStringLiteral("%1 was sent by role %2, not by the host's own role %3")
+                            .arg(where, insertedBy, enrolled->role));
+        }
+        // Who signed it. Unsigned rows are those of before signing: received before the host was
+        // enrolled (sent by no role of its own), or among the first rows its enrolment let come so.
+        if (!r.isSigned()) {
+            const bool beforeEnrolment = insertedBy.isEmpty() && q.value(21).toBool();
+            if (beforeEnrolment || (enrolled && r.seq <= enrolled->unsignedRows))
+                ++hostUnsigned;
+            else
+                problem(QStringLiteral("%1 is not signed").arg(where));
+        } else if (!enrolled || !enrolled->keys.contains(r.keyId)) {
+            problem(QStringLiteral("%1 is signed by key %2, which is not enrolled for the host").arg(where, r.keyId));
+        } else {
+            const auto &[key, keyNo] = enrolled->keys.value(r.keyId);
+            if (!TrailSigner::rowSignatureValid(key, r.hash, r.signature))
+                problem(QStringLiteral("%1: its signature does not verify with the host's key %2: a forged row")
+                            .arg(where, r.keyId));
+            else if (keyNo < newestKeyNo)
+                problem(QStringLiteral("%1 is signed by key %2, which the newer key %3 replaced from row %4")
+                            .arg(where, r.keyId, newestKeyId, QString::number(newestKeyFrom)));
+            if (keyNo > newestKeyNo) {
+                newestKeyNo = keyNo;
+                newestKeyId = r.keyId;
+                newestKeyFrom = r.seq;
+            }
+        }
+        if (q.value(20).toBool())
+            problem(QStringLiteral("%1 is dated %2, after the server received it (%3)")
+                        .arg(where, r.timeUtc, q.value(19).toString()));
+        if (q.value(18).toString() == QLatin1String("pending"))
+            ++out->pendingRows;
     }
     if (q.lastError().isValid()) {
         *error = q.lastError().text();
@@ -258,13 +414,96 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
     finishHost();
     if (host.isEmpty())
         out->report << QStringLiteral("no host has sent rows yet");
+    if (out->pendingRows > 0)
+        out->notes << QStringLiteral("%1 row(s) wait for the signature check (kt-central check, or tally, counts "
+                                     "them; verify has checked their signatures above)")
+                          .arg(out->pendingRows);
 
-    // The newest audited count of each host, booth and candidate against the current results.
+    // A role that sent rows under more than one host id.
+    if (!run(q,
+             QStringLiteral("SELECT inserted_by, string_agg(DISTINCT host_id::text, ', ') FROM kt_central.audit "
+                            "WHERE inserted_by IS NOT NULL GROUP BY 1 HAVING count(DISTINCT host_id) > 1 ORDER BY 1"),
+             error))
+        return false;
+    while (q.next())
+        out->problems << QStringLiteral("role %1 sent rows under several host ids: %2")
+                             .arg(q.value(0).toString(), q.value(1).toString());
+
+    // Every checkpoint a host signed must be extended by its trail on the server.
+    if (!run(q,
+             QStringLiteral("SELECT c.host_id::text, c.size, c.head_hash, c.checkpoint, a.hash "
+                            "FROM kt_central.checkpoints c "
+                            "LEFT JOIN kt_central.audit a ON a.host_id = c.host_id AND a.seq = c.size "
+                            "ORDER BY c.host_id, c.size"),
+             error))
+        return false;
+    int checkpoints = 0;
+    int badCheckpoints = 0;
+    while (q.next()) {
+        ++checkpoints;
+        const QString id = q.value(0).toString();
+        const Host *h = hosts.contains(id) ? &hosts[id] : nullptr;
+        const QString name =
+            QStringLiteral("host %1 (%2): the checkpoint of %3 rows")
+                .arg(h ? h->name : QStringLiteral("(not enrolled)"), id, QString::number(q.value(1).toLongLong()));
+        QList<VerifierKey> keys;
+        if (h)
+            for (const auto &k : h->keys)
+                keys << k.first;
+        const auto parsed = Checkpoint::parse(q.value(3).toString().toUtf8());
+        const qsizetype before = out->problems.size();
+        if (!parsed || !parsed->signedBy(keys))
+            out->problems << name + QStringLiteral(": its signature does not verify with a key of the host");
+        if (q.value(4).isNull())
+            out->problems << name
+                    + QStringLiteral(" is not extended by the trail on the server: it lacks row %1 (rows "
+                                     "cut from its end)")
+                          .arg(q.value(1).toLongLong());
+        else if (q.value(4).toString() != q.value(2).toString())
+            out->problems << name
+                    + QStringLiteral(" is not extended by the trail on the server: row %1 has another "
+                                     "hash (the trail was rewritten)")
+                          .arg(q.value(1).toLongLong());
+        if (out->problems.size() > before)
+            ++badCheckpoints;
+    }
+    out->report << (checkpoints == 0 ? QStringLiteral("checkpoints: none sent yet")
+                                     : QStringLiteral("checkpoints: %1, %2 extended by the trails held")
+                                           .arg(checkpoints)
+                                           .arg(checkpoints - badCheckpoints));
+
+    // What the district's check set aside.
+    if (!run(q,
+             QStringLiteral(
+                 "SELECT f.host_id::text, coalesce(h.host_name, ''), f.what, f.seq, f.reason, "
+                 "coalesce(f.inserted_by, ''), to_char(f.refused_at AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI') "
+                 "FROM kt_central.refused f LEFT JOIN kt_central.hosts h USING (host_id) ORDER BY f.id"),
+             error))
+        return false;
+    while (q.next())
+        out->notes << QStringLiteral("set aside at %1 UTC: host %2 (%3), %4 %5 sent by role %6: %7")
+                          .arg(q.value(6).toString(), q.value(1).toString(), q.value(0).toString(),
+                               q.value(2).toString() == QLatin1String("row") ? QStringLiteral("row")
+                                                                             : QStringLiteral("checkpoint of rows"),
+                               QString::number(q.value(3).toLongLong()), q.value(5).toString(), q.value(4).toString());
+
+    // A booth two hosts reported counts only once the returning officer says whose counts count.
+    QMap<QString, QStringList> conflicts;
+    if (!openConflicts(db, &conflicts, error))
+        return false;
+    for (auto it = conflicts.cbegin(); it != conflicts.cend(); ++it)
+        out->problems << QStringLiteral("booth %1: reported by more than one host (%2); not counted until resolved: "
+                                        "kt-central resolve %1 --host NAME")
+                             .arg(it.key(), it.value().join(QLatin1String("; ")));
+    if (conflicts.isEmpty())
+        out->report << QStringLiteral("conflicts: none open");
+
+    // The newest counted count of each host, booth and candidate against the current results.
     if (!run(q,
              QStringLiteral(
                  "WITH newest AS (SELECT DISTINCT ON (host_id, booth, cand_no) host_id, host_name, booth, cand_no, "
                  "    new_votes, seq FROM kt_central.audit "
-                 "  WHERE kind = 'count' AND cand_no IS NOT NULL AND new_votes IS NOT NULL "
+                 "  WHERE kind = 'count' AND cand_no IS NOT NULL AND new_votes IS NOT NULL AND state = 'counted' "
                  "  ORDER BY host_id, booth, cand_no, seq DESC) "
                  "SELECT coalesce(n.host_name, r.host_name), coalesce(n.booth, r.booth), "
                  "  coalesce(n.cand_no, r.cand_no), n.new_votes, n.seq, r.votes, r.seq "
@@ -278,26 +517,23 @@ bool CentralReport::verify(const QSqlDatabase &db, Verification *out, QString *e
     while (q.next()) {
         if (++mismatches > MaxListed)
             continue;
-        const QString where = QStringLiteral("host %1, booth %2, candidate %3")
-                                  .arg(q.value(0).toString(), q.value(1).toString())
-                                  .arg(q.value(2).toLongLong());
+        const QString where =
+            QStringLiteral("host %1, booth %2, candidate %3")
+                .arg(q.value(0).toString(), q.value(1).toString(), QString::number(q.value(2).toLongLong()));
         if (q.value(4).isNull())
             out->problems << QStringLiteral("results: %1 has %2 votes that no audited count gives")
-                                 .arg(where)
-                                 .arg(q.value(5).toLongLong());
+                                 .arg(where, QString::number(q.value(5).toLongLong()));
         else if (q.value(6).isNull())
             out->problems << QStringLiteral("results: %1 lacks the audited count %2 (row %3)")
-                                 .arg(where)
-                                 .arg(q.value(3).toLongLong())
-                                 .arg(q.value(4).toLongLong());
+                                 .arg(where, QString::number(q.value(3).toLongLong()),
+                                      QString::number(q.value(4).toLongLong()));
         else
             out->problems << QStringLiteral(
                                  "results: %1 has %2 votes (row %3) where the newest audited count is %4 (row %5)")
-                                 .arg(where)
-                                 .arg(q.value(5).toLongLong())
-                                 .arg(q.value(6).toLongLong())
-                                 .arg(q.value(3).toLongLong())
-                                 .arg(q.value(4).toLongLong());
+                                 .arg(where, QString::number(q.value(5).toLongLong()),
+                                      QString::number(q.value(6).toLongLong()),
+                                      QString::number(q.value(3).toLongLong()),
+                                      QString::number(q.value(4).toLongLong()));
     }
     if (mismatches > MaxListed)
         out->problems << QStringLiteral("results: %1 more difference(s)").arg(mismatches - MaxListed);

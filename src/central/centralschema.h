@@ -6,24 +6,36 @@
 
 // The central results schema on PostgreSQL (schema "kt_central"):
 //
-//   audit    every audit row of every host, keyed by (host_id, seq), exactly as the host holds it
-//            (the fields of its hash chain) with the host's name and the server's receive time.
-//            A trigger refuses a row that does not continue the host's chain (its row before is
-//            missing, or its prev_hash is not that row's hash) or that differs from the row already
-//            held under its key; the same row sent again is skipped (ON CONFLICT DO NOTHING).
-//   results  the current count per (host_id, booth, cand_no): each count row inserted into audit
-//            updates it in the same statement, and so in the same transaction, when it is newer
-//            (a higher seq) than the count held.
+//   hosts        one row per host: its id, the role it alone sends under, its name
+//   host_keys    the public keys each host signs its trail with (a new one when a key is lost)
+//   audit        every audit row of every host, keyed by (host_id, seq), exactly as the host holds
+//                it (the fields of its hash chain and the signature of its hash), with the role
+//                that sent it and the server's receive time. A trigger refuses a row whose host id
+//                is not bound to the inserting role (session_user), that does not continue the
+//                host's chain, that differs from the row already held under its key, that is dated
+//                ahead of the server's clock, or that is unsigned or signed by a key not (or no
+//                longer) enrolled for the host; the same row sent again is skipped.
+//   checkpoints  each host's signed checkpoints; one the host's trail on the server does not
+//                extend is refused
+//   results      the current count per (host_id, booth, cand_no): the newest, by the host's own
+//                seq, of the counts whose signatures were checked
+//   refused      rows and checkpoints whose signatures did not verify, set aside with the reason
+//   resolutions  the returning officer's choice of host for a booth that two hosts reported
 //
-// A host's user needs USAGE on the schema and INSERT on audit, nothing else: it cannot read,
-// change or delete what any host sent, nor write results other than through audited rows. (Both
-// triggers run with the schema owner's rights. PostgreSQL's upsert, and any UPDATE that finds
-// its row, needs SELECT on the key columns besides INSERT and UPDATE, so results written by the
-// host itself would need read access to them.)
+// PostgreSQL has no Ed25519 of its own, so the signatures are checked by the district's tool
+// (kt-central, with libsodium) before anything counts: new rows wait as "pending" until its check
+// marks them counted (count_checked) or sets them aside (refuse_rows); tally checks first.
+// Everything that needs no cryptography is refused at once, in the host's own INSERT.
+//
+// A host's role needs USAGE on the schema, INSERT on audit and checkpoints, and EXECUTE on the two
+// functions that say how far the server holds its own trail; nothing else: it cannot read, change
+// or delete what any host sent. (The triggers run with the schema owner's rights.)
 namespace CentralSchema {
 
 // 2: the certification rows ("certify", "uncertify") are kinds of audit row.
-constexpr int Version = 2;
+// 3: hosts with roles and keys of their own, signed rows, checkpoints, the district's check and
+//    resolutions.
+constexpr int Version = 3;
 inline QString name()
 {
     return QStringLiteral("kt_central");
@@ -33,7 +45,8 @@ QString marker();
 
 // The statements that create the schema, or bring an existing one up to date (idempotent).
 QStringList createStatements();
-// The GRANTs a host's role needs, for the given role name (quoted as an identifier).
+// The GRANTs a host's role needs, for the given role name (quoted as an identifier); kt-central
+// add-host gives them.
 QStringList grantStatements(const QString &role);
 QString quotedIdentifier(const QString &name);
 

@@ -20,7 +20,7 @@ struct CentralSettings
     QString user;
     QString sslMode;    // empty: defaultSslMode(host)
     QString hostName;   // this host's name on the server; empty: the machine's host name
-    QString hostId;     // a random id created once, the key of this host's rows on the server
+    QString hostId;     // the key of this host's rows on the server: the enrolment's (a random one before)
 
     bool enabled() const { return !host.trimmed().isEmpty(); }
     QString effectiveSslMode() const { return sslMode.isEmpty() ? defaultSslMode(host) : sslMode; }

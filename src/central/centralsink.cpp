@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ColumnsPerRow = 15;
+constexpr int ColumnsPerRow = 17;
 
 QVariant textOrNull(const QVariant &v)
 {
@@ -42,7 +42,7 @@ QString CentralSink::insertStatement(int rows)
         values << marks;
     return QStringLiteral(
                "INSERT INTO kt_central.audit (host_id, host_name, seq, time_utc, collection_id, kind, booth, "
-               "ward, cand_no, old_votes, new_votes, device, reason, prev_hash, hash) VALUES %1 "
+               "ward, cand_no, old_votes, new_votes, device, reason, prev_hash, hash, key_id, signature) VALUES %1 "
                "ON CONFLICT DO NOTHING")
         .arg(values.join(QLatin1String(", ")));
 }
@@ -69,27 +69,57 @@ bool CentralSink::send(const QList<AuditRecord> &rows)
     }
     int i = 0;
     for (const AuditRecord &r : rows) {
-        const QVariant values[ColumnsPerRow] = {m_hostId,
-                                                text(m_hostName),
-                                                r.seq,
-                                                text(r.timeUtc),
-                                                text(r.collectionId),
-                                                text(r.kind),
-                                                text(r.booth),
-                                                textOrNull(r.ward),
-                                                numberOrNull(r.candNo),
-                                                numberOrNull(r.oldVotes),
-                                                numberOrNull(r.newVotes),
-                                                text(r.device),
-                                                text(r.reason),
-                                                QString::fromLatin1(r.prevHash),
-                                                QString::fromLatin1(r.hash)};
+        const QVariant values[ColumnsPerRow] = {
+            m_hostId,
+            text(m_hostName),
+            r.seq,
+            text(r.timeUtc),
+            text(r.collectionId),
+            text(r.kind),
+            text(r.booth),
+            textOrNull(r.ward),
+            numberOrNull(r.candNo),
+            numberOrNull(r.oldVotes),
+            numberOrNull(r.newVotes),
+            text(r.device),
+            text(r.reason),
+            QString::fromLatin1(r.prevHash),
+            QString::fromLatin1(r.hash),
+            r.isSigned() ? QVariant(r.keyId) : QVariant(QMetaType::fromType<QString>()),
+            r.isSigned() ? QVariant(QString::fromLatin1(r.signature)) : QVariant(QMetaType::fromType<QString>())};
         for (const QVariant &v : values)
             m_query.bindValue(i++, v);
     }
     if (!m_query.exec()) {
         m_connection.takeError(m_query.lastError());
         reset();
+        return false;
+    }
+    return true;
+}
+
+bool CentralSink::sendCheckpoints(const QList<AuditCheckpoint> &checkpoints)
+{
+    if (checkpoints.isEmpty())
+        return true;
+    QStringList marks;
+    for (qsizetype i = 0; i < checkpoints.size(); ++i)
+        marks << QStringLiteral("(CAST(? AS uuid), ?, ?, ?)");
+    QSqlQuery q(m_connection.database());
+    if (!q.prepare(QStringLiteral("INSERT INTO kt_central.checkpoints (host_id, size, head_hash, checkpoint) VALUES %1 "
+                                  "ON CONFLICT DO NOTHING")
+                       .arg(marks.join(QLatin1String(", "))))) {
+        m_connection.takeError(q.lastError());
+        return false;
+    }
+    for (const AuditCheckpoint &c : checkpoints) {
+        q.addBindValue(m_hostId);
+        q.addBindValue(c.size);
+        q.addBindValue(QString::fromLatin1(c.headHash));
+        q.addBindValue(QString::fromUtf8(c.text));
+    }
+    if (!q.exec()) {
+        m_connection.takeError(q.lastError());
         return false;
     }
     return true;

@@ -22,6 +22,9 @@ public:
     // The rows must follow each other in Seq order. False when the server did not take them:
     // the connection's problem says why.
     bool send(const QList<AuditRecord> &rows);
+    // The host's checkpoints, each naming a row the server holds already; the same sent again is
+    // stored once. False when the server did not take them.
+    bool sendCheckpoints(const QList<AuditCheckpoint> &checkpoints);
     // Drops the prepared statements (the connection is about to close).
     void reset();
 

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 class SqliteConnection;
 
@@ -35,10 +37,21 @@ public:
     QList<AuditRecord> rowsAfter(qint64 afterSeq, int limit);
     // The highest Seq of the trail, 0 when it is empty or absent.
     qint64 lastSeq();
+    // The checkpoints kept beside the trail whose size is above afterSize, in size order, at most
+    // limit of them; none when the file has no checkpoints (yet).
+    QList<AuditCheckpoint> checkpointsAfter(qint64 afterSize, int limit);
 
     // The row held in 13 consecutive columns of a query, from the given one, in the order of the
-    // record's fields (Seq ... Hash); wherever the trail is kept, it reads back the same way.
-    static AuditRecord recordAt(const QSqlQuery &query, int first);
+    // record's fields (Seq ... Hash), and with withSignature the two columns after them (KeyId,
+    // Signature); wherever the trail is kept, it reads back the same way.
+    static AuditRecord recordAt(const QSqlQuery &query, int first, bool withSignature = false);
+    // Whether the trail's table in the file has the signature columns (a trail of before signing,
+    // in a file opened read-only, has not).
+    static bool hasSignatureColumns(const QSqlDatabase &db);
+    // The quoted column list that recordAt() reads, for the table as the file has it.
+    static QString selectList(bool withSignature);
+    // Every checkpoint kept in the file, in size order.
+    static std::vector<AuditCheckpoint> readCheckpoints(const QSqlDatabase &db);
 
 private:
     bool tablePresent();
@@ -47,4 +60,5 @@ private:
     QString m_path;
     std::shared_ptr<SqliteConnection> m_conn;
     bool m_tableChecked = false;
+    bool m_signatureColumns = false;
 };

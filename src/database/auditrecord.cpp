@@ -64,7 +64,28 @@ QString AuditRecord::createTableStatement()
                           "Seq INTEGER PRIMARY KEY, TimeUtc TEXT NOT NULL, CollectionId TEXT NOT NULL, "
                           "Kind TEXT NOT NULL, Booth TEXT NOT NULL, Ward TEXT, CandNo INTEGER, "
                           "OldVotes INTEGER, NewVotes INTEGER, Device TEXT NOT NULL, Reason TEXT NOT NULL, "
-                          "PrevHash TEXT NOT NULL, Hash TEXT NOT NULL)");
+                          "PrevHash TEXT NOT NULL, Hash TEXT NOT NULL, KeyId TEXT, Signature TEXT)");
+}
+
+QStringList AuditRecord::upgradeStatements(const QStringList &presentColumns)
+{
+    QStringList statements;
+    for (const QString &c : signatureColumns())
+        if (!presentColumns.contains(c, Qt::CaseInsensitive))
+            statements << QStringLiteral("ALTER TABLE ResultsAudit ADD COLUMN %1 TEXT").arg(c);
+    return statements;
+}
+
+const QStringList &AuditRecord::signatureColumns()
+{
+    static const QStringList names{QStringLiteral("KeyId"), QStringLiteral("Signature")};
+    return names;
+}
+
+QString AuditCheckpoint::createTableStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ResultsCheckpoint (Size INTEGER PRIMARY KEY, "
+                          "HeadHash TEXT NOT NULL, CreatedUtc TEXT NOT NULL, Checkpoint TEXT NOT NULL)");
 }
 
 const QStringList &AuditRecord::columns()

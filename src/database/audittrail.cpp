@@ -2,6 +2,8 @@
 #include "database/audittrail.h"
 
 #include "database/resultsstore.h"
+#include "signing/checkpoint.h"
+#include "signing/trailsigner.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -178,6 +180,21 @@ std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const
     return findings;
 }
 
+void seal(AuditRecord &record, qint64 lastSeq, const QByteArray &lastHash, TrailSigner *signer)
+{
+    record.seq = lastSeq + 1;
+    record.prevHash = lastSeq > 0 ? lastHash : AuditRecord::genesisHash();
+    record.timeUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    record.hash = record.computeHash();
+    record.keyId.clear();
+    record.signature.clear();
+    if (signer) {
+        const TrailSigner::RowSignature s = signer->signRow(record.hash);
+        record.keyId = s.keyId;
+        record.signature = s.signature;
+    }
+}
+
 namespace {
 
 // A column value as the collection's lookup compares it: a whole number (stored as one, or as a
@@ -197,6 +214,11 @@ QString lookupKey(const QVariant &v)
     if (numeric && QString::number(n) == text)
         return QStringLiteral("n") + text;
     return QStringLiteral("t") + text;
+}
+
+QString rowRange(qint64 first, qint64 last)
+{
+    return first == last ? QStringLiteral("row %1").arg(first) : QStringLiteral("rows %1 to %2").arg(first).arg(last);
 }
 
 }   // namespace
@@ -247,6 +269,107 @@ QString Collection::collectedAgainText() const
                                           : QStringLiteral("%1 counts differ").arg(differ);
     return QStringLiteral("collected again at %1; %2 from %3")
         .arg(localTime(startedUtc), differing, localTime(earlier->startedUtc));
+}
+
+SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QList<VerifierKey> &trusted)
+{
+    SignatureCheck check;
+    check.noKeys = trusted.isEmpty();
+    QHash<QString, const VerifierKey *> byId;
+    for (const VerifierKey &k : trusted)
+        byId.insert(k.keyIdHex(), &k);
+    const AuditRecord *firstSigned = nullptr;
+    // Runs of rows signed by one key, for the notes.
+    QString runKey;
+    qint64 runFirst = 0;
+    qint64 runLast = 0;
+    auto endRun = [&] {
+        if (!runKey.isEmpty()) {
+            const VerifierKey *k = byId.value(runKey);
+            check.notes << QStringLiteral("%1 signed by key %2%3")
+                               .arg(rowRange(runFirst, runLast), runKey,
+                                    k ? QStringLiteral(" (%1)").arg(k->name()) : QString());
+        }
+        runKey.clear();
+    };
+    for (const AuditRecord &r : rows) {
+        if (!r.isSigned()) {
+            endRun();
+            if (!firstSigned) {
+                ++check.unsignedRows;
+                continue;
+            }
+            check.findings.push_back(
+                {r.seq,
+                 QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
+                                "or it was written without this host's key")
+                     .arg(r.seq)
+                     .arg(firstSigned->seq)});
+            continue;
+        }
+        if (!firstSigned)
+            firstSigned = &r;
+        ++check.signedRows;
+        if (r.keyId != runKey) {
+            endRun();
+            runKey = r.keyId;
+            runFirst = r.seq;
+        }
+        runLast = r.seq;
+        if (check.noKeys)
+            continue;
+        const VerifierKey *key = byId.value(r.keyId);
+        if (!key) {
+            check.findings.push_back(
+                {r.seq,
+                 QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
+                                "with --key if it is this host's)")
+                     .arg(r.seq)
+                     .arg(r.keyId)});
+        } else if (!TrailSigner::rowSignatureValid(*key, r.hash, r.signature)) {
+            check.findings.push_back(
+                {r.seq,
+                 QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
+                                "rebuilt without this host's key")
+                     .arg(r.seq)});
+        }
+    }
+    endRun();
+    return check;
+}
+
+std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, const Checkpoint &checkpoint,
+                                      const QList<VerifierKey> &trusted, QString *summary)
+{
+    std::vector<Finding> findings;
+    const QString name = QStringLiteral("the checkpoint of %1 rows (%2)").arg(checkpoint.size).arg(checkpoint.origin);
+    const auto signer = checkpoint.signedBy(trusted);
+    if (!signer) {
+        findings.push_back({0,
+                            QStringLiteral("%1: its signature does not verify with a key trusted here (%2)")
+                                .arg(name,
+                                     trusted.isEmpty() ? QStringLiteral("no key was given")
+                                                       : QStringLiteral("a forged or altered checkpoint, or "
+                                                                        "another host's"))});
+    }
+    const qint64 last = rows.empty() ? 0 : rows.back().seq;
+    const auto held =
+        std::find_if(rows.cbegin(), rows.cend(), [&](const AuditRecord &r) { return r.seq == checkpoint.size; });
+    if (checkpoint.size > last) {
+        findings.push_back(
+            {0,
+             QStringLiteral("%1: the trail has only %2 rows: %3 cut from its end after the checkpoint was taken")
+                 .arg(name, QString::number(last), rowRange(last + 1, checkpoint.size))});
+    } else if (checkpoint.size > 0 && (held == rows.cend() || held->hash != checkpoint.headHashHex())) {
+        findings.push_back({checkpoint.size,
+                            QStringLiteral("%1: row %2 does not have the hash the checkpoint names: "
+                                           "the trail was rewritten after the checkpoint was taken")
+                                .arg(name, QString::number(checkpoint.size))});
+    }
+    if (findings.empty())
+        *summary = QStringLiteral("%1, signed by key %2 (%3): the trail extends it (%4 rows now)")
+                       .arg(name, signer->keyIdHex(), signer->name(), QString::number(last));
+    return findings;
 }
 
 QString Collection::stoppedText() const

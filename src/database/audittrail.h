@@ -10,6 +10,9 @@
 #include <vector>
 
 class ResultsStore;
+class TrailSigner;
+class VerifierKey;
+struct Checkpoint;
 
 // What the results audit trail says when it is read back: every break in the chain, every stored
 // count that differs from its last audited value, and each booth's last collection with where it
@@ -38,6 +41,34 @@ std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const
 // Every booth and candidate that has more than one ResultsList row: the collection looks up and
 // writes the first of them only, so the others hold values nobody collected.
 std::vector<Finding> verifyDuplicates(const ResultsStore &store);
+// Fills in what the trail gives a row appended after the last one (seq, previous hash, time,
+// hash) and, with a signer, the signature of its hash. Throws OperationError when the signer has
+// no key to sign with: the row is then not written, so that no unsigned row follows signed ones.
+void seal(AuditRecord &record, qint64 lastSeq, const QByteArray &lastHash, TrailSigner *signer);
+
+// The rows' signatures, checked against the public keys trusted here.
+struct SignatureCheck
+{
+    // Rows whose signature does not verify (changed, or the chain rebuilt without the host's
+    // key), rows signed by a key not trusted here, unsigned rows after signed ones.
+    std::vector<Finding> findings;
+    // Rows 1 to unsignedRows carry no signature and come before the first signed row: written
+    // before this host signed its trail. Not a sign of forgery, but nothing but the plain chain
+    // (and a checkpoint or the central copy) speaks for them.
+    qint64 unsignedRows = 0;
+    qint64 signedRows = 0;
+    // No key was given to check with: the signed rows could not be checked.
+    bool noKeys = false;
+    QStringList notes;   // which key signed which rows
+};
+SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QList<VerifierKey> &trusted);
+
+// Whether the trail extends a checkpoint taken earlier: the checkpoint is signed by a trusted key,
+// and the trail still holds its last row with the hash it names (the chain, checked by
+// verifyChain(), ties every row before it). Rows cut from the end, or a trail rewritten, show
+// here. *summary says what held.
+std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, const Checkpoint &checkpoint,
+                                      const QList<VerifierKey> &trusted, QString *summary);
 
 // One collection as the trail records it.
 struct Collection

@@ -123,6 +123,15 @@ ResultsReadout ResultsReadout::read(const QString &path, const Options &options)
                                             q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
     }
     q.finish();
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(AuditCheckpoint::tableName());
+    if (q.exec() && q.next()) {
+        q.finish();
+        run(QStringLiteral("SELECT Checkpoint FROM ResultsCheckpoint ORDER BY Size DESC LIMIT 1"));
+        if (q.next())
+            out.checkpoint = q.value(0).toString().toUtf8();
+    }
+    q.finish();
     run(QStringLiteral("COMMIT"));
     return out;
 }

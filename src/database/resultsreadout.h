@@ -64,6 +64,9 @@ struct ResultsReadout
     QMap<QString, QString> electionInfo;
     QList<BoothUnit> boothUnits;
 
+    // The latest checkpoint the host signed of its trail (its text); empty when there is none.
+    QByteArray checkpoint;
+
     struct Options
     {
         // Keep every audit row (the report's marks use them); without, only the summary is

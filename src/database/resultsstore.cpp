@@ -2,8 +2,10 @@
 #include "database/resultsstore.h"
 
 #include "database/auditreader.h"
+#include "database/audittrail.h"
 #include "database/logging.h"
 #include "database/sqliteconnection.h"
+#include "signing/trailsigner.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -163,8 +165,12 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
     case Sql::LastAudit: text = QStringLiteral("SELECT Seq, Hash FROM ResultsAudit ORDER BY Seq DESC LIMIT 1"); break;
     case Sql::InsertAudit:
         text = QStringLiteral(
-            "INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
-            "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, OldVotes, NewVotes, "
+            "Device, Reason, PrevHash, Hash, KeyId, Signature) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        break;
+    case Sql::InsertCheckpoint:
+        text = QStringLiteral(
+            "INSERT INTO ResultsCheckpoint (Size, HeadHash, CreatedUtc, Checkpoint) VALUES (?, ?, ?, ?)");
         break;
     case Sql::Begin: text = QStringLiteral("BEGIN IMMEDIATE"); break;
     case Sql::Commit: text = QStringLiteral("COMMIT"); break;
@@ -213,6 +219,18 @@ void ResultsStore::open()
             throw StoreError(QStringLiteral("%1: the audit table cannot be created: %2")
                                  .arg(conn->fileLabel(), q.lastError().text()),
                              q.lastError().databaseText());
+        // A trail of before signing gets the signature columns; its rows stay as they were.
+        QStringList present;
+        if (q.exec(QStringLiteral("SELECT name FROM pragma_table_info('ResultsAudit')")))
+            while (q.next())
+                present << q.value(0).toString();
+        QStringList upgrade = AuditRecord::upgradeStatements(present);
+        upgrade << AuditCheckpoint::createTableStatement();
+        for (const QString &statement : upgrade)
+            if (!q.exec(statement))
+                throw StoreError(QStringLiteral("%1: the audit table cannot be brought up to date: %2")
+                                     .arg(conn->fileLabel(), q.lastError().text()),
+                                 q.lastError().databaseText());
         if (!lookupIndexOn(db)) {
             // Lookups by booth and candidate then cost the same at the end of a large table as at
             // its start. Building it reads the table once.
@@ -307,10 +325,10 @@ void ResultsStore::checkFiles() const
     }
 }
 
-ResultsStore::Checkpoint ResultsStore::checkpoint()
+ResultsStore::WalCheckpoint ResultsStore::walCheckpoint()
 {
     requireOpen();
-    Checkpoint result;
+    WalCheckpoint result;
     if (!m_conn->writable() || !m_conn->walActive())
         return result;
     QSqlQuery q(m_conn->database());
@@ -457,15 +475,19 @@ AuditRecord ResultsStore::insertAudit(AuditRecord record)
     QSqlQuery &last = statement(Sql::LastAudit);
     if (!last.exec())
         fail(QStringLiteral("the audit trail cannot be read"), last.lastError());
-    record.seq = 1;
-    record.prevHash = AuditRecord::genesisHash();
+    qint64 lastSeq = 0;
+    QByteArray lastHash;
     if (last.next()) {
-        record.seq = last.value(0).toLongLong() + 1;
-        record.prevHash = last.value(1).toString().toLatin1();
+        lastSeq = last.value(0).toLongLong();
+        lastHash = last.value(1).toString().toLatin1();
     }
     last.finish();
-    record.timeUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    record.hash = record.computeHash();
+    try {
+        AuditTrail::seal(record, lastSeq, lastHash, m_signer.get());
+    } catch (const OperationError &e) {
+        throw StoreError(QStringLiteral("%1: the audit row is not written: %2").arg(m_conn->fileLabel(), e.message()),
+                         e.message());
+    }
 
     QSqlQuery &q = statement(Sql::InsertAudit);
     q.addBindValue(record.seq);
@@ -481,10 +503,33 @@ AuditRecord ResultsStore::insertAudit(AuditRecord record)
     q.addBindValue(notNull(record.reason));
     q.addBindValue(QString::fromLatin1(record.prevHash));
     q.addBindValue(QString::fromLatin1(record.hash));
+    q.addBindValue(record.isSigned() ? QVariant(record.keyId) : QVariant(QMetaType::fromType<QString>()));
+    q.addBindValue(record.isSigned() ? QVariant(QString::fromLatin1(record.signature))
+                                     : QVariant(QMetaType::fromType<QString>()));
     if (!q.exec())
         fail(QStringLiteral("the audit row cannot be written"), q.lastError());
     q.finish();
     return record;
+}
+
+// A checkpoint of the trail as it stands after the row just written (in its transaction).
+void ResultsStore::insertCheckpoint(const AuditRecord &last)
+{
+    QByteArray text;
+    try {
+        text = m_signer->checkpoint(last.seq, last.hash);
+    } catch (const OperationError &e) {
+        throw StoreError(QStringLiteral("%1: the checkpoint is not written: %2").arg(m_conn->fileLabel(), e.message()),
+                         e.message());
+    }
+    QSqlQuery &q = statement(Sql::InsertCheckpoint);
+    q.addBindValue(last.seq);
+    q.addBindValue(QString::fromLatin1(last.hash));
+    q.addBindValue(last.timeUtc);
+    q.addBindValue(QString::fromUtf8(text));
+    if (!q.exec())
+        fail(QStringLiteral("the checkpoint cannot be written"), q.lastError());
+    q.finish();
 }
 
 AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
@@ -499,6 +544,12 @@ AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
         run(Sql::Begin, QStringLiteral("the audit row is not written (begin)"));
         try {
             record = insertAudit(record);
+            // Each completed collection, and the certification of the results, leaves a signed
+            // checkpoint of the whole trail.
+            if (m_signer
+                && (record.kind == QLatin1String(AuditRecord::KindComplete)
+                    || record.kind == QLatin1String(AuditRecord::KindCertify)))
+                insertCheckpoint(record);
             run(Sql::Commit, QStringLiteral("the audit row is not written (commit)"));
         } catch (...) {
             statement(Sql::Rollback).exec();
@@ -557,12 +608,22 @@ std::vector<AuditRecord> ResultsStore::readAudit() const
     std::vector<AuditRecord> rows;
     if (!hasTable(m_conn->database(), AuditRecord::tableName()))
         return rows;
+    const bool withSignature = AuditReader::hasSignatureColumns(m_conn->database());
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, OldVotes, NewVotes, "
-                               "Device, Reason, PrevHash, Hash FROM ResultsAudit ORDER BY Seq")))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature))))
         fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
     while (q.next())
-        rows.push_back(AuditReader::recordAt(q, 0));
+        rows.push_back(AuditReader::recordAt(q, 0, withSignature));
     return rows;
+}
+
+std::vector<AuditCheckpoint> ResultsStore::readCheckpoints() const
+{
+    requireOpen();
+    try {
+        return AuditReader::readCheckpoints(m_conn->database());
+    } catch (const OperationError &e) {
+        throw OperationError(QStringLiteral("%1: %2").arg(m_conn->fileLabel(), e.message()));
+    }
 }

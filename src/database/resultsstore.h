@@ -12,6 +12,7 @@
 #include <vector>
 
 class SqliteConnection;
+class TrailSigner;
 
 // A failure of the results store. message() names the file and what was being done; reason() is
 // SQLite's own short text ("database or disk is full", "database is locked") for the status line.
@@ -49,9 +50,12 @@ private:
 // "12\r" find booth 12 whether the column holds integers or texts; an INTEGER column also takes
 // "012" for 12 (SQLite's own comparison), a TEXT column keeps "012" and "12" apart.
 //
-// Opening a writable file creates the audit table and the lookup index on (Booth_No, Cand_No)
-// when they are absent; a file that cannot be written is opened read-only and every write fails
-// with a StoreError that says so.
+// Opening a writable file creates the audit table (or adds the signature columns to one of before
+// signing), the checkpoint table and the lookup index on (Booth_No, Cand_No) when they are absent;
+// a file that cannot be written is opened read-only and every write fails with a StoreError that
+// says so. With a signer every audit row is signed and each completed collection leaves a
+// checkpoint; a signer without its key fails the write (it is tried again) rather than leave a
+// row unsigned.
 class ResultsStore
 {
 public:
@@ -84,6 +88,8 @@ public:
     // Without the audit trail nothing is written to ResultsAudit (only for measurements).
     void setAuditTrail(bool on) { m_auditTrail = on; }
     bool auditTrail() const { return m_auditTrail; }
+    // Signs the audit rows written from now on (shared with whoever else signs for this host).
+    void setSigner(std::shared_ptr<TrailSigner> signer) { m_signer = std::move(signer); }
 
     // Opens the file (never creates it) and checks ResultsList; throws OperationError naming the
     // file and what is wrong. Opening again replaces the earlier connection.
@@ -125,16 +131,18 @@ public:
 
     // The audit trail in Seq order; empty when there is no ResultsAudit table.
     std::vector<AuditRecord> readAudit() const;
+    // The checkpoints kept with the trail, in size order.
+    std::vector<AuditCheckpoint> readCheckpoints() const;
 
     // Copies what the write-ahead log holds into the database file, without waiting for other
     // connections (SQLite's passive checkpoint). complete: the file alone now holds every commit.
-    struct Checkpoint
+    struct WalCheckpoint
     {
         bool complete = true;
         int logFrames = 0;
         int copiedFrames = 0;
     };
-    Checkpoint checkpoint();
+    WalCheckpoint walCheckpoint();
 
     // Throws StoreError (fileGone) when the file this connection has open, or its write-ahead
     // log, is no longer the one at its name: deleted, renamed or replaced. What is written then
@@ -151,6 +159,7 @@ private:
         Update,
         LastAudit,
         InsertAudit,
+        InsertCheckpoint,
         Begin,
         Commit,
         Rollback,
@@ -165,6 +174,7 @@ private:
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
     void ensureWritable(const QString &what) const;
     AuditRecord insertAudit(AuditRecord record);
+    void insertCheckpoint(const AuditRecord &last);
 
     struct FileId
     {
@@ -181,6 +191,7 @@ private:
     Access m_access;
     int m_busyTimeoutMs;
     bool m_auditTrail = true;
+    std::shared_ptr<TrailSigner> m_signer;
     std::shared_ptr<SqliteConnection> m_conn;
     struct Statements;
     mutable std::unique_ptr<Statements> m_statements;   // goes before the connection

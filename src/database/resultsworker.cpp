@@ -32,7 +32,7 @@ public:
         m_retry.setSingleShot(true);
         connect(&m_retry, &QTimer::timeout, this, &Runner::kick);
         m_quiet.setSingleShot(true);
-        connect(&m_quiet, &QTimer::timeout, this, &Runner::quietCheckpoint);
+        connect(&m_quiet, &QTimer::timeout, this, &Runner::quietWalCheckpoint);
         connect(&m_watch, &QTimer::timeout, this, &Runner::watchFiles);
     }
 
@@ -74,8 +74,9 @@ public:
 
     int retryMs = DefaultRetryMs;
     int busyTimeoutMs = DefaultBusyTimeoutMs;
-    std::atomic<bool> auditTrail{true};    // may be set while requests run (taken at each request)
-    std::atomic<bool> checkpoints{true};   // likewise
+    std::atomic<bool> auditTrail{true};       // may be set while requests run (taken at each request)
+    std::atomic<bool> walCheckpoints{true};   // likewise
+    std::shared_ptr<TrailSigner> signer;
 
 public slots:
     // Carries out the queue from its front until it is empty or its first request fails.
@@ -132,25 +133,25 @@ public slots:
         m_inKick = false;
         // A second of no requests after a write: the line is quiet.
         if (m_dirty && !m_retry.isActive())
-            m_quiet.start(QuietCheckpointMs);
+            m_quiet.start(QuietWalCheckpointMs);
     }
 
-    void quietCheckpoint()
+    void quietWalCheckpoint()
     {
         {
             QMutexLocker lock(&m_mutex);
             if (!m_queue.empty() || m_runningId != 0)
                 return;   // the queue's end starts the wait again
         }
-        if (!m_dirty || !checkpoints || !m_store || !m_store->isOpen())
+        if (!m_dirty || !walCheckpoints || !m_store || !m_store->isOpen())
             return;
         try {
-            checkpoint();
+            walCheckpoint();
         } catch (const OperationError &e) {
-            qCWarning(lcDatabase) << "results store: checkpoint:" << e.message();
+            qCWarning(lcDatabase) << "results store: copying the write-ahead log into the file:" << e.message();
         }
         if (m_dirty)
-            m_quiet.start(QuietCheckpointMs);   // held back by another connection: again later
+            m_quiet.start(QuietWalCheckpointMs);   // held back by another connection: again later
     }
 
     void watchFiles()
@@ -178,18 +179,18 @@ signals:
     void replied(const ResultsWorker::Reply &reply);
     void failed(const ResultsWorker::Failure &failure);
     void auditCommitted(const AuditRecord &row);
-    void checkpointDone(qint64 microseconds, bool complete);
+    void walCheckpointDone(qint64 microseconds, bool complete);
     void fileProblemChanged(const QString &text);
 
 private:
-    ResultsStore::Checkpoint checkpoint()
+    ResultsStore::WalCheckpoint walCheckpoint()
     {
         QElapsedTimer t;
         t.start();
-        const ResultsStore::Checkpoint done = m_store->checkpoint();
+        const ResultsStore::WalCheckpoint done = m_store->walCheckpoint();
         if (done.complete)
             m_dirty = false;
-        emit checkpointDone(t.nsecsElapsed() / 1000, done.complete);
+        emit walCheckpointDone(t.nsecsElapsed() / 1000, done.complete);
         return done;
     }
 
@@ -218,6 +219,7 @@ private:
             if (!m_store) {
                 m_store = std::make_unique<ResultsStore>(m_path);
                 m_store->setBusyTimeout(busyTimeoutMs);
+                m_store->setSigner(signer);
             }
             m_store->setAuditTrail(auditTrail);
             if (!m_store->isOpen())
@@ -256,9 +258,9 @@ private:
                 m_dirty = true;
                 break;
             }
-            case Request::Kind::Checkpoint:
-                if (checkpoints)
-                    reply->checkpoint = checkpoint();
+            case Request::Kind::WalCheckpoint:
+                if (walCheckpoints)
+                    reply->walCheckpoint = walCheckpoint();
                 break;
             }
             if (reply->audit)
@@ -311,11 +313,11 @@ private:
     int m_attempts = 0;
     quint64 m_attemptsFor = 0;
     bool m_inKick = false;
-    bool m_dirty = false;   // written since the last complete checkpoint
+    bool m_dirty = false;   // written since the write-ahead log was last copied into the file whole
     QString m_fileProblem;
     // Children, so that they move to the worker's thread with the runner.
     QTimer m_retry;
-    QTimer m_quiet;   // the line quiet after a write: checkpoint
+    QTimer m_quiet;   // the line quiet after a write: the log copied into the file
     QTimer m_watch;   // the files still the ones open
     QElapsedTimer m_attemptTimer;
 };
@@ -332,7 +334,7 @@ ResultsWorker::ResultsWorker(const QString &path, Threading threading, QObject *
     connect(m_runner, &Runner::replied, this, &ResultsWorker::answered);
     connect(m_runner, &Runner::failed, this, &ResultsWorker::failing);
     connect(m_runner, &Runner::auditCommitted, this, &ResultsWorker::auditRowCommitted);
-    connect(m_runner, &Runner::checkpointDone, this, &ResultsWorker::checkpointed);
+    connect(m_runner, &Runner::walCheckpointDone, this, &ResultsWorker::walCheckpointed);
     connect(m_runner, &Runner::fileProblemChanged, this, &ResultsWorker::fileProblem);
 }
 
@@ -356,9 +358,9 @@ void ResultsWorker::setRetryInterval(int ms)
     m_runner->retryMs = ms;
 }
 
-void ResultsWorker::setCheckpoints(bool on)
+void ResultsWorker::setWalCheckpoints(bool on)
 {
-    m_runner->checkpoints = on;
+    m_runner->walCheckpoints = on;
 }
 
 int ResultsWorker::retryInterval() const
@@ -379,6 +381,11 @@ void ResultsWorker::setAuditTrail(bool on)
 bool ResultsWorker::auditTrail() const
 {
     return m_runner->auditTrail;
+}
+
+void ResultsWorker::setSigner(std::shared_ptr<TrailSigner> signer)
+{
+    m_runner->signer = std::move(signer);
 }
 
 quint64 ResultsWorker::submit(const Request &request)

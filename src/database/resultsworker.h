@@ -22,9 +22,10 @@ class QThread;
 // cancelled; the requests behind it wait. Every request is answered once by answered(), in order.
 //
 // The database file is kept current: after a second without requests following a write, the
-// worker copies the write-ahead log into the file (a checkpoint that waits for nobody; tried
-// again while another connection holds it back), so that election1.mdb alone holds every stored
-// count. Once a second it checks that the file and its log are still the ones it has open.
+// worker copies the write-ahead log into the file (SQLite's checkpoint, one that waits for
+// nobody; tried again while another connection holds it back), so that election1.mdb alone holds
+// every stored count. Once a second it checks that the file and its log are still the ones it
+// has open.
 class ResultsWorker : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
             FindCandidate,
             Audit,
             StoreCount,
-            Checkpoint
+            WalCheckpoint
         };
         Kind kind = Kind::Open;
         quint64 tag = 0;           // chosen by the submitter, given back with the answer
@@ -62,12 +63,12 @@ public:
         quint64 id = 0;
         quint64 tag = 0;
         Request::Kind kind = Request::Kind::Open;
-        std::optional<qint64> boothRow;                       // FindBooth
-        std::optional<ResultsStore::Row> row;                 // FindCandidate: its row; StoreCount: the row as stored
-        std::optional<AuditRecord> audit;                     // the audit row written
-        std::optional<ResultsStore::Checkpoint> checkpoint;   // Checkpoint
-        qint64 committedNs = 0;                               // steady clock when the work returned
-        bool writable = true;                                 // the store can be written (any reply)
+        std::optional<qint64> boothRow;         // FindBooth
+        std::optional<ResultsStore::Row> row;   // FindCandidate: its row; StoreCount: the row as stored
+        std::optional<AuditRecord> audit;       // the audit row written
+        std::optional<ResultsStore::WalCheckpoint> walCheckpoint;   // WalCheckpoint
+        qint64 committedNs = 0;                                     // steady clock when the work returned
+        bool writable = true;                                       // the store can be written (any reply)
         QString notWritableReason;
     };
     struct Failure
@@ -84,7 +85,7 @@ public:
 
     static constexpr int DefaultRetryMs = 1000;
     static constexpr int DefaultBusyTimeoutMs = 1000;
-    static constexpr int QuietCheckpointMs = 1000;   // no request this long after a write: checkpoint
+    static constexpr int QuietWalCheckpointMs = 1000;   // no request this long after a write: the log copied
 
     ResultsWorker(const QString &path, Threading threading, QObject *parent = nullptr);
     ~ResultsWorker() override;
@@ -95,9 +96,12 @@ public:
     void setBusyTimeout(int ms);
     // Taken at the next request (off only for measuring what the trail costs).
     void setAuditTrail(bool on);
-    // Checkpoints asked for and on a quiet line; off only for measuring what they cost.
-    void setCheckpoints(bool on);
+    // The write-ahead log copied into the file when asked and on a quiet line; off only for
+    // measuring what it costs.
+    void setWalCheckpoints(bool on);
     bool auditTrail() const;
+    // Signs the audit rows the store writes (see ResultsStore::setSigner).
+    void setSigner(std::shared_ptr<TrailSigner> signer);
 
     // The answer may come before submit() returns (CallerThread): it carries the request's tag.
     quint64 submit(const Request &request);
@@ -117,9 +121,9 @@ signals:
     // A row was appended to the audit trail and committed (for a count, with the count itself).
     // Whoever forwards the trail wakes on it.
     void auditRowCommitted(const AuditRecord &row);
-    // A checkpoint was run (asked for, or on a quiet line): how long it took, and whether the file
-    // alone now holds every commit.
-    void checkpointed(qint64 microseconds, bool complete);
+    // The write-ahead log was copied into the file (asked for, or on a quiet line): how long it
+    // took, and whether the file alone now holds every commit.
+    void walCheckpointed(qint64 microseconds, bool complete);
     // The open file or its log went away (text: which, and how), or is back (empty text).
     void fileProblem(const QString &text);
 

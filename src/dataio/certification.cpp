@@ -173,6 +173,7 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
     StepTrap trap;
     trap.attempt([&] {
         ResultsStore store(m_services.databasePath);
+        store.setSigner(m_services.signer);
         store.open();
         outcome.row = store.appendAudit(record);
     });

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class TrailSigner;
 
 class Prompter;
 
@@ -27,6 +30,7 @@ public:
         QString databasePath;
         std::function<QString()> busy;                 // why the step cannot run now (a collection)
         std::function<DistrictConflicts()> district;   // what the district is known to say
+        std::shared_ptr<TrailSigner> signer;           // signs the row, as every audit row is
     };
     struct Outcome
     {

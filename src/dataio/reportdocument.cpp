@@ -15,6 +15,8 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
+#include <qrencode.h>
 
 namespace {
 
@@ -78,6 +80,30 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     return image;
 }
 
+QImage ReportDocument::qrCode(const QByteArray &text, int moduleSize)
+{
+    QRcode *code = QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M);
+    if (!code)
+        return {};
+    constexpr int Quiet = 4;
+    const int side = (code->width + 2 * Quiet) * moduleSize;
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(1);
+    image.setColor(0, qRgb(0, 0, 0));
+    image.setColor(1, qRgb(255, 255, 255));
+    for (int y = 0; y < code->width; ++y) {
+        for (int x = 0; x < code->width; ++x) {
+            if (!(code->data[y * code->width + x] & 1))
+                continue;   // the lowest bit marks a black module
+            for (int dy = 0; dy < moduleSize; ++dy)
+                for (int dx = 0; dx < moduleSize; ++dx)
+                    image.setPixel((Quiet + x) * moduleSize + dx, (Quiet + y) * moduleSize + dy, 0);
+        }
+    }
+    QRcode_free(code);
+    return image;
+}
+
 ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::make_unique<QTextDocument>())
 {
     QFont base(QStringLiteral("DejaVu Sans"));
@@ -91,7 +117,8 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                        "table.grid { border-collapse: collapse; } "
                        "table.grid td, table.grid th { border: 1px solid #777; padding: 2px 4px; } "
                        "th { background-color: #e4e8ee; } td.n { text-align: right; } "
-                       ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; }"));
+                       ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; } "
+                       "pre.checkpoint { font-family: 'DejaVu Sans Mono'; white-space: pre-wrap; }"));
 
     const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
@@ -105,6 +132,29 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
     }
     if (report.wards.isEmpty())
         h += QStringLiteral("<p>There are no booths and no candidates in the database.</p>");
+
+    // The latest checkpoint of the audit trail, printed under each ward's signature lines.
+    QString checkpoint;
+    if (!report.checkpoint.isEmpty()) {
+        const QImage qr = qrCode(report.checkpoint, 6);
+        if (!qr.isNull())
+            m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("checkpoint-qr.png")), qr);
+        // Each line whole on the page where it can be: the text body is 14 cm wide on A4 (the
+        // printer's margins and the document's), a monospaced character 0.6 of the font size.
+        qsizetype longest = 1;
+        for (const QByteArray &line : report.checkpoint.split('\n'))
+            longest = std::max(longest, QString::fromUtf8(line).size());
+        const double points = std::clamp(14.0 / 2.54 * 72.0 / (0.61 * double(longest)), 5.0, 8.0);
+        checkpoint = QStringLiteral("<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
+                                    "host when its last collection completed. Whoever keeps this page can later prove "
+                                    "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
+                                    "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
+                         .arg(esc(QString::fromUtf8(report.checkpoint).trimmed()),
+                              qr.isNull() ? QString()
+                                          : QStringLiteral("<img src=\"checkpoint-qr.png\" width=\"150\" "
+                                                           "height=\"150\">"),
+                              QString::number(points, 'f', 1));
+    }
 
     for (int w = 0; w < report.wards.size(); ++w) {
         const ResultsReport::Ward &ward = report.wards[w];
@@ -202,6 +252,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                             "<td>Date:</td><td>______________</td></tr>"
                             "<tr><td>Witness:</td><td>______________________________</td>"
                             "<td>Date:</td><td>______________</td></tr></table>");
+        h += checkpoint;
     }
 
     m_html = h;

@@ -13,7 +13,9 @@ class QPagedPaintDevice;
 // The results report as a printable document (QtGui only: it needs a QGuiApplication for its
 // fonts, no widgets): a page per ward with its candidates, the table of booths and candidates with
 // the counts and the totals, the booths still missing, a bar chart of the candidates' totals; the
-// database's file name and the time it was made on every ward's page, and a line for signatures.
+// database's file name and the time it was made on every ward's page, and a line for signatures,
+// under which stands the latest checkpoint of the audit trail, as text and as a QR code, so that
+// whoever holds the paper can later prove the trail still extends it (kt-audit verify --checkpoint).
 // The same document goes to the print preview, the printer and the PDF file.
 class ReportDocument
 {
@@ -30,6 +32,9 @@ public:
 
     // The bar chart of one ward's candidate totals.
     static QImage barChart(const ResultsReport::Ward &ward, int width = 1800);
+    // The text as a QR code (byte mode, error correction M): black modules of the given size on
+    // white, with the quiet zone of 4 modules. A null image when the text does not fit.
+    static QImage qrCode(const QByteArray &text, int moduleSize = 8);
     // Candidate columns per table: wider wards are split into several tables.
     static constexpr int ColumnsPerTable = 10;
 

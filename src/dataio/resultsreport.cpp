@@ -128,6 +128,7 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     report.databaseName = readout.fileLabel;
     report.generated = now;
     report.auditTrail = readout.audit.has_value();
+    report.checkpoint = readout.checkpoint;
     if (readout.trail)
         report.certification = readout.trail->certification();
 

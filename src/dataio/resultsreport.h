@@ -58,6 +58,7 @@ struct ResultsReport
     QString databaseName;
     QDateTime generated;
     bool auditTrail = false;
+    QByteArray checkpoint;   // the latest checkpoint of the audit trail the host signed; empty: none
     QList<Ward> wards;
     // The returning officer's step, as the audit trail last recorded it.
     BoothTrail::Certification certification;

@@ -157,9 +157,9 @@ void CollectionStore::complete(const QString &what)
     r.durability = ResultsStore::Durability::Process;
     request(r, Wait::None, what);
     // A copy of the file taken from now on holds the whole collection.
-    ResultsWorker::Request checkpoint;
-    checkpoint.kind = ResultsWorker::Request::Kind::Checkpoint;
-    request(checkpoint, Wait::None, what);
+    ResultsWorker::Request walCheckpoint;
+    walCheckpoint.kind = ResultsWorker::Request::Kind::WalCheckpoint;
+    request(walCheckpoint, Wait::None, what);
     forgetWaits();
     m_collectionId.clear();
 }

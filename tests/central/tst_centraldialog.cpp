@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Central Results..." dialog: its controls by name, the TLS default that follows the host,
-// what OK stores where, and Test Connection against a private cluster.
+// what OK stores where, the enrolment taken only for this host's own key, and Test Connection
+// against a private cluster.
 #include "central/centraldialog.h"
+#include "central/enrolment.h"
 #include "central/pgpassfile.h"
 #include "config/settingsstore.h"
+#include "signing/signingkey.h"
 #include "support/centralserver.h"
 
 #include <QComboBox>
@@ -24,6 +27,7 @@ private slots:
     void controlsAndTheTlsDefault();
     void okStoresSettingsAndThePasswordApart();
     void okRefusesAnIncompleteServer();
+    void enrolmentIsTakenForThisHostsKeyOnly();
     void testConnection_data();
     void testConnection();
 
@@ -37,6 +41,7 @@ private:
     }
 
     CentralServer server;
+    std::optional<CentralServer::Host> enrolled;
     QTemporaryDir dir;
     int inis = 0;
     QString newIni() { return dir.filePath(QStringLiteral("s%1.ini").arg(++inis)); }
@@ -52,8 +57,9 @@ void TestCentralDialog::controlsAndTheTlsDefault()
 {
     SettingsStore store(newIni());
     CentralDialog d(store);
-    for (const char *name : {"txtHost", "txtPort", "txtDatabase", "txtUser", "cboSslMode", "txtPassword", "txtHostName",
-                             "lblHostId", "cmdTest", "lblTestResult", "cmdOK", "cmdCancel"})
+    for (const char *name :
+         {"txtHost", "txtPort", "txtDatabase", "txtUser", "cboSslMode", "txtPassword", "txtHostName", "lblHostId",
+          "lblHostKey", "txtEnrolment", "cmdEnrol", "cmdTest", "lblTestResult", "cmdOK", "cmdCancel"})
         QVERIFY2(d.findChild<QWidget *>(QLatin1String(name)), name);
     QCOMPARE(child<QPushButton>(d, "cmdTest")->text(), QStringLiteral("Test Connection"));
     QCOMPARE(child<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
@@ -124,6 +130,46 @@ void TestCentralDialog::okRefusesAnIncompleteServer()
     QVERIFY(SettingsStore(ini).value(QStringLiteral("Central"), QStringLiteral("Host")).isEmpty());
 }
 
+void TestCentralDialog::enrolmentIsTakenForThisHostsKeyOnly()
+{
+    const QString ini = newIni();
+    SettingsStore store(ini);
+    CentralDialog d(store, nullptr, dir.filePath(QStringLiteral("key")));
+    QVERIFY(VerifierKey::parse(d.hostKey()));
+    QCOMPARE(child<QLabel>(d, "lblHostKey")->text(), d.hostKey());
+
+    Enrolment e;
+    e.host = QStringLiteral("results.district.example");
+    e.port = 6432;
+    e.database = QStringLiteral("results");
+    e.user = QStringLiteral("booth-17");
+    e.hostId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.hostName = QStringLiteral("booth-17");
+    // Another host's key: not taken, nothing changes.
+    e.key = SigningKey::generate(QStringLiteral("other"))->verifier().text();
+    child<QLineEdit>(d, "txtEnrolment")->setText(e.text());
+    QTest::mouseClick(child<QPushButton>(d, "cmdEnrol"), Qt::LeftButton);
+    QVERIFY2(d.testResult().contains(QLatin1String("not for this host's key")), qPrintable(d.testResult()));
+    QVERIFY(child<QLineEdit>(d, "txtHost")->text().isEmpty());
+    QVERIFY(!d.applyEnrolment(QStringLiteral("host=x user=y")));
+    QVERIFY2(d.testResult().contains(QLatin1String("not an enrolment")), qPrintable(d.testResult()));
+
+    e.key = d.hostKey();
+    child<QLineEdit>(d, "txtEnrolment")->setText(e.text());
+    QTest::mouseClick(child<QPushButton>(d, "cmdEnrol"), Qt::LeftButton);
+    QVERIFY2(d.testResult().startsWith(QLatin1String("Enrolled as host booth-17")), qPrintable(d.testResult()));
+    QCOMPARE(child<QLabel>(d, "lblHostId")->text(), e.hostId);
+    QCOMPARE(child<QComboBox>(d, "cboSslMode")->currentText(), QStringLiteral("verify-full"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    const CentralSettings s = CentralSettings::load(SettingsStore(ini));
+    QCOMPARE(s.host, e.host);
+    QCOMPARE(s.port, 6432);
+    QCOMPARE(s.user, e.user);
+    QCOMPARE(s.hostId, e.hostId);
+    QCOMPARE(s.hostName, e.hostName);
+}
+
 void TestCentralDialog::testConnection_data()
 {
     QTest::addColumn<QString>("host");       // "tcp": the cluster's TCP address
@@ -131,9 +177,11 @@ void TestCentralDialog::testConnection_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("expected");
     QTest::newRow("password typed") << QStringLiteral("tcp") << CentralServer::hostPassword() << true
-                                    << QStringLiteral("Connected to PostgreSQL");
+                                    << QStringLiteral("this host is enrolled to forward its results as dialog-host");
     QTest::newRow("wrong password") << QStringLiteral("tcp") << QStringLiteral("wrong") << false
                                     << QStringLiteral("password authentication failed");
+    QTest::newRow("not enrolled") << QStringLiteral("shared") << CentralServer::hostPassword() << false
+                                  << QStringLiteral("is not bound to role kthost");
     QTest::newRow("no host") << QString() << QString() << false << QStringLiteral("Enter the server's host first.");
 }
 
@@ -145,8 +193,15 @@ void TestCentralDialog::testConnection()
     QFETCH(QString, expected);
     SettingsStore store(newIni());
     CentralDialog d(store);
-    if (!host.isEmpty()) {
-        CentralSettings s = server.tcpSettings(d.settings().hostId);
+    if (host == QLatin1String("shared")) {
+        d.setSettings(server.tcpSettings(d.settings().hostId));
+    } else if (!host.isEmpty()) {
+        if (!enrolled)
+            enrolled = server.enrol(QStringLiteral("dialog-host"));
+        QVERIFY2(enrolled, qPrintable(server.errorString()));
+        CentralSettings s = enrolled->settings;
+        s.host = QStringLiteral("127.0.0.1");
+        s.sslMode = QStringLiteral("disable");
         d.setSettings(s);
     }
     QTest::keyClicks(child<QLineEdit>(d, "txtPassword"), password);
@@ -160,7 +215,7 @@ void TestCentralDialog::testConnection()
     // A password only tested is stored nowhere.
     QVERIFY(!QFile::exists(PgPassFile::path())
             || !PgPassFile::hasEntry(QStringLiteral("127.0.0.1"), server.pg.port(), CentralServer::database(),
-                                     CentralServer::hostRole()));
+                                     enrolled ? enrolled->name : CentralServer::hostRole()));
 }
 
 QTEST_MAIN(TestCentralDialog)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The forwarder against a private PostgreSQL cluster, with audit trails written by the tests:
-// every row once, the newest count, restarts, outages, refusals and a server that stalls.
+// The forwarder against a private PostgreSQL cluster, with signed audit trails written by the
+// tests for hosts enrolled each under a role of its own: every row once, the newest count, the
+// checkpoints, restarts, outages, refusals and a server that stalls.
 #include "central/centralforwarder.h"
 #include "central/districtreader.h"
 #include "central/pgpassfile.h"
+#include "signing/trailsigner.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
@@ -45,6 +47,11 @@ QString describe(const CentralForwarder &f)
 }
 
 }   // namespace
+
+// A host enrolled on the test's server, as kt-central add-host does it.
+#define ENROL(host, name)                                                                                              \
+    const std::optional<CentralServer::Host> host = server.enrol(name);                                                \
+    QVERIFY2(host, qPrintable(server.errorString()))
 
 // Waits until the server has confirmed every row up to seq; on failure says where the forwarder is.
 #define WAIT_CONFIRMED(forwarder, seq)                                                                                 \
@@ -111,7 +118,8 @@ qint64 TestCentralForwarder::serverRows(const QString &hostId)
 void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
 {
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    ENROL(host, QStringLiteral("every-row"));
+    AuditTrailWriter trail(db, host->signer);
     QVERIFY2(trail.isOpen(), qPrintable(trail.errorString()));
     AuditRecord start;
     start.kind = QString::fromLatin1(AuditRecord::KindStart);
@@ -123,9 +131,9 @@ void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
             QVERIFY(trail.appendCount(QStringLiteral("7"), 3, c, round == 2 ? 1000 + c : round * 10 + c).seq > 0);
     const qint64 total = trail.lastSeq();
 
-    const QString hostId = newHostId();
+    const QString hostId = host->hostId;
     {
-        CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+        CentralForwarder forwarder(db, host->settings, quickOptions());
         QSignalSpy texts(&forwarder, &CentralForwarder::statusChanged);
         forwarder.start();
         WAIT_CONFIRMED(forwarder, total);
@@ -135,20 +143,35 @@ void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
                            .match(texts.last().first().toString())
                            .hasMatch());
     }
+    // Nothing counts before the district's check has seen the signatures.
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
+             0);
+    QVERIFY2(server.check(), qPrintable(server.errorString()));
     QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
              83);
     QCOMPARE(server.count(QStringLiteral("SELECT sum(votes) FROM kt_central.results WHERE host_id = '%1'").arg(hostId)),
              83 * 1000 + 83 * 84 / 2);
 
     // Started again, the forwarder sends the whole trail once more: nothing doubles.
-    CentralForwarder again(db, server.socketSettings(hostId), quickOptions());
+    CentralForwarder again(db, host->settings, quickOptions());
     again.start();
     WAIT_CONFIRMED(again, total);
     QCOMPARE(serverRows(hostId), total);
-    // A later count of candidate 5 replaces its earlier one.
+    // A later count of candidate 5 replaces its earlier one; the checkpoint taken after it follows.
     QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 5, 4242).seq > 0);
+    QVERIFY2(!trail.appendCheckpoint().isEmpty(), qPrintable(trail.errorString()));
     again.notifyAppended();
     WAIT_CONFIRMED(again, total + 1);
+    QTRY_COMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.checkpoints WHERE host_id = '%1' "
+                                             "AND size = %2")
+                                  .arg(hostId)
+                                  .arg(total + 1)),
+                 1);
+    QVERIFY2(server.check(), qPrintable(server.errorString()));
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.checkpoints WHERE state = 'valid' AND "
+                                         "host_id = '%1'")
+                              .arg(hostId)),
+             1);
     QCOMPARE(server.count(QStringLiteral("SELECT votes FROM kt_central.results WHERE host_id = '%1' AND booth = '7' "
                                          "AND cand_no = 5")
                               .arg(hostId)),
@@ -159,10 +182,11 @@ void TestCentralForwarder::forwardsEveryRowOnceWithTheNewestCount()
 void TestCentralForwarder::outageIsBridged()
 {
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    ENROL(host, QStringLiteral("outage"));
+    AuditTrailWriter trail(db, host->signer);
     QVERIFY(trail.appendCount(QStringLiteral("9"), 1, 1, 10).seq > 0);
-    const QString hostId = newHostId();
-    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    const QString hostId = host->hostId;
+    CentralForwarder forwarder(db, host->settings, quickOptions());
     forwarder.start();
     WAIT_CONFIRMED(forwarder, 1);
 
@@ -183,11 +207,12 @@ void TestCentralForwarder::outageIsBridged()
 void TestCentralForwarder::serverThatLostRowsGetsTheTrailAgain()
 {
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    ENROL(host, QStringLiteral("lost-rows"));
+    AuditTrailWriter trail(db, host->signer);
     for (int c = 1; c <= 10; ++c)
         QVERIFY(trail.appendCount(QStringLiteral("4"), 2, c, c).seq > 0);
-    const QString hostId = newHostId();
-    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    const QString hostId = host->hostId;
+    CentralForwarder forwarder(db, host->settings, quickOptions());
     forwarder.start();
     WAIT_CONFIRMED(forwarder, 10);
 
@@ -204,20 +229,21 @@ void TestCentralForwarder::restartGoesOnFromTheLastConfirmedRow()
 {
     // A host restarted after 10 rows were confirmed sends only what came after them: one row a
     // batch shows each row sent as a confirmation of its own.
-    const QString hostId = newHostId();
+    ENROL(host, QStringLiteral("restarted"));
+    const QString hostId = host->hostId;
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    AuditTrailWriter trail(db, host->signer);
     for (int cand = 1; cand <= 10; ++cand)
         QVERIFY(trail.appendCount(QStringLiteral("7"), 1, cand, cand).seq > 0);
     CentralForwarder::Options oneByOne = quickOptions();
     oneByOne.batchRows = 1;
     {
-        CentralForwarder forwarder(db, server.socketSettings(hostId), oneByOne);
+        CentralForwarder forwarder(db, host->settings, oneByOne);
         forwarder.start();
         WAIT_CONFIRMED(forwarder, 10);
     }
     QVERIFY(trail.appendCount(QStringLiteral("7"), 1, 11, 11).seq == 11);
-    CentralForwarder restarted(db, server.socketSettings(hostId), oneByOne);
+    CentralForwarder restarted(db, host->settings, oneByOne);
     QSignalSpy confirmed(&restarted, &CentralForwarder::confirmed);
     restarted.start();
     WAIT_CONFIRMED(restarted, 11);
@@ -230,19 +256,21 @@ void TestCentralForwarder::rowsThatDifferAreRefused()
 {
     // Two election files forwarded under one host id (a settings file copied with its HostId):
     // the second trail's rows differ from those the server holds.
-    const QString hostId = newHostId();
+    ENROL(host, QStringLiteral("copied"));
+    const QString hostId = host->hostId;
     const QString first = newDatabase();
     {
-        AuditTrailWriter trail(first);
+        AuditTrailWriter trail(first, host->signer);
         QVERIFY(trail.appendCount(QStringLiteral("1"), 1, 1, 100).seq > 0);
-        CentralForwarder forwarder(first, server.socketSettings(hostId), quickOptions());
+        CentralForwarder forwarder(first, host->settings, quickOptions());
         forwarder.start();
         WAIT_CONFIRMED(forwarder, 1);
     }
+    QVERIFY2(server.check(), qPrintable(server.errorString()));
     const QString second = newDatabase();
-    AuditTrailWriter other(second);
+    AuditTrailWriter other(second, host->signer);
     QVERIFY(other.appendCount(QStringLiteral("1"), 1, 1, 999).seq > 0);
-    CentralForwarder forwarder(second, server.socketSettings(hostId), quickOptions());
+    CentralForwarder forwarder(second, host->settings, quickOptions());
     forwarder.start();
     QTRY_VERIFY_WITH_TIMEOUT(forwarder.status().problem == CentralConnection::Problem::Rejected, 30000);
     QVERIFY2(forwarder.status().problemText.contains(QLatin1String("differs from the row the server holds")),
@@ -256,12 +284,13 @@ void TestCentralForwarder::rowsThatDifferAreRefused()
 void TestCentralForwarder::gapInTheLocalTrailIsRefused()
 {
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    ENROL(host, QStringLiteral("gap"));
+    AuditTrailWriter trail(db, host->signer);
     for (int c = 1; c <= 3; ++c)
         QVERIFY(trail.appendCount(QStringLiteral("2"), 1, c, c).seq > 0);
     QVERIFY(trail.tamper(3, QStringLiteral("Seq"), 5));   // rows 1, 2, 5
-    const QString hostId = newHostId();
-    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    const QString hostId = host->hostId;
+    CentralForwarder forwarder(db, host->settings, quickOptions());
     forwarder.start();
     // Sent once more from the first row, then refused: not resent over and over.
     QVERIFY2(QTest::qWaitFor([&] { return forwarder.status().problem == CentralConnection::Problem::Rejected; }, 30000),
@@ -284,6 +313,9 @@ void TestCentralForwarder::refusals_data()
     QTest::newRow("TLS required, not offered")
         << CentralServer::hostPassword() << QStringLiteral("require") << CentralServer::hostRole()
         << QStringLiteral("server does not support SSL");
+    QTest::newRow("the role the hosts shared before")
+        << CentralServer::hostPassword() << QStringLiteral("disable") << CentralServer::hostRole()
+        << QStringLiteral("is not bound to role kthost: every host sends under a role of its own");
     QTest::newRow("user without the grants")
         << QStringLiteral("other-secret") << QStringLiteral("disable") << QStringLiteral("ktother")
         << QStringLiteral("lacks USAGE on schema kt_central");
@@ -330,16 +362,23 @@ void TestCentralForwarder::missingSchemaNamesTheToolAndRecovers()
     CentralServer bare;
     QVERIFY2(bare.start(false), qPrintable(bare.errorString()));
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    // The host's role exists; the schema, and so the host's enrolment, come later.
+    QVERIFY(bare.pg.createRole(QStringLiteral("late"), CentralServer::hostPassword()));
+    const auto signer =
+        std::make_shared<TrailSigner>(std::shared_ptr<const SigningKey>(SigningKey::generate(QStringLiteral("late"))));
+    AuditTrailWriter trail(db, signer);
     QVERIFY(trail.appendCount(QStringLiteral("3"), 1, 1, 5).seq > 0);
     const QString hostId = newHostId();
-    CentralForwarder forwarder(db, bare.socketSettings(hostId), quickOptions());
+    CentralSettings settings = bare.socketSettings(hostId, QStringLiteral("late"));
+    settings.user = QStringLiteral("late");
+    CentralForwarder forwarder(db, settings, quickOptions());
     forwarder.start();
     QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::SchemaMissing, 30000);
     QVERIFY(forwarder.status().problemText.contains(QLatin1String("run kt-central init")));
     QCOMPARE(forwarder.status().text(), QStringLiteral("Central: schema missing, run kt-central init (1 waiting)"));
 
     QVERIFY2(bare.initSchema(), qPrintable(bare.errorString()));
+    QVERIFY2(bare.enrol(QStringLiteral("late"), signer, hostId), qPrintable(bare.errorString()));
     WAIT_CONFIRMED(forwarder, 1);
     QCOMPARE(bare.count(QStringLiteral("SELECT count(*) FROM kt_central.audit")), 1);
 }
@@ -355,7 +394,9 @@ void TestCentralForwarder::certificationRowsAreForwarded()
                                           "('start', 'echo', 'count', 'complete', 'abandon'))")},
                           CentralServer::database()));
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    const std::optional<CentralServer::Host> host = older.enrol(QStringLiteral("certifying"));
+    QVERIFY2(host, qPrintable(older.errorString()));
+    AuditTrailWriter trail(db, host->signer);
     QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, 5).seq > 0);
     for (const char *kind : {AuditRecord::KindCertify, AuditRecord::KindUncertify}) {
         AuditRecord r;
@@ -363,12 +404,12 @@ void TestCentralForwarder::certificationRowsAreForwarded()
         r.reason = QStringLiteral("returning officer: Asha Rao; second person: Imran Khan");
         QVERIFY(trail.append(r).seq > 0);
     }
-    const QString hostId = newHostId();
-    CentralForwarder forwarder(db, older.socketSettings(hostId), quickOptions());
+    CentralForwarder forwarder(db, host->settings, quickOptions());
     forwarder.start();
     QTRY_COMPARE_WITH_TIMEOUT(forwarder.status().problem, CentralConnection::Problem::Rejected, 30000);
     QVERIFY2(older.initSchema(), qPrintable(older.errorString()));
     WAIT_CONFIRMED(forwarder, 3);
+    QVERIFY2(older.check(), qPrintable(older.errorString()));
     QCOMPARE(
         older.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE kind IN ('certify', 'uncertify')")), 2);
     QCOMPARE(older.count(QStringLiteral("SELECT count(*) FROM kt_central.results")), 1);
@@ -377,16 +418,17 @@ void TestCentralForwarder::certificationRowsAreForwarded()
 void TestCentralForwarder::districtConflictsAreRead()
 {
     // Two hosts counted booth 7 and differ on candidate 1.
-    const QString hostA = newHostId(), hostB = newHostId();
-    for (const auto &[hostId, votes] : {std::pair{hostA, 10}, std::pair{hostB, 12}}) {
+    for (const auto &[name, votes] :
+         {std::pair{QStringLiteral("conflict-a"), 10}, std::pair{QStringLiteral("conflict-b"), 12}}) {
+        ENROL(host, name);
         const QString db = newDatabase();
-        AuditTrailWriter trail(db);
+        AuditTrailWriter trail(db, host->signer);
         QVERIFY(trail.appendCount(QStringLiteral("7"), 3, 1, votes).seq > 0);
-        CentralForwarder forwarder(db, server.socketSettings(hostId, hostId == hostA ? "host-a" : "host-b"),
-                                   quickOptions());
+        CentralForwarder forwarder(db, host->settings, quickOptions());
         forwarder.start();
         WAIT_CONFIRMED(forwarder, 1);
     }
+    QVERIFY2(server.check(), qPrintable(server.errorString()));
     // A host's own role may not read the tally: the board then says why it does not know.
     const DistrictReader::Reading asHost = DistrictReader::readConflicts(server.socketSettings(newHostId()));
     QVERIFY(!asHost.ok);
@@ -397,7 +439,7 @@ void TestCentralForwarder::districtConflictsAreRead()
     const DistrictReader::Reading reading = DistrictReader::readConflicts(district);
     QVERIFY2(reading.ok, qPrintable(reading.problem));
     QCOMPARE(reading.byBooth.keys(), QStringList{QStringLiteral("7")});
-    QVERIFY2(reading.byBooth.value(QStringLiteral("7")).join(' ').contains(QLatin1String("host-a=10")),
+    QVERIFY2(reading.byBooth.value(QStringLiteral("7")).join(' ').contains(QLatin1String("conflict-a=10")),
              qPrintable(reading.byBooth.value(QStringLiteral("7")).join(' ')));
 }
 
@@ -430,10 +472,11 @@ void TestCentralForwarder::stalledServerTimesOutAndRetries()
 void TestCentralForwarder::stalledBackendIsCutOff()
 {
     const QString db = newDatabase();
-    AuditTrailWriter trail(db);
+    ENROL(host, QStringLiteral("stalled"));
+    AuditTrailWriter trail(db, host->signer);
     QVERIFY(trail.appendCount(QStringLiteral("6"), 1, 1, 1).seq > 0);
-    const QString hostId = newHostId();
-    CentralForwarder forwarder(db, server.socketSettings(hostId), quickOptions());
+    const QString hostId = host->hostId;
+    CentralForwarder forwarder(db, host->settings, quickOptions());
     forwarder.start();
     WAIT_CONFIRMED(forwarder, 1);
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kt-central against a private cluster fed by real forwarders (init and its GRANTs, tally,
-// verify, bad input), and the password kept out of the settings file, the logs and the command
-// line of a results host that forwards.
+// kt-central against a private cluster fed by real forwarders (init, add-host and what a host's
+// role may do, the move from a schema of before roles and signatures, tally with conflicts and
+// their resolution, verify, bad input), and the password kept out of the settings file, the logs
+// and the command line of a results host that forwards.
 #include "central/centralforwarder.h"
 #include "central/centralschema.h"
+#include "central/enrolment.h"
 #include "central/pgpassfile.h"
 #include "config/settingsstore.h"
+#include "signing/trailsigner.h"
 #include "support/audittrail.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
@@ -54,7 +57,8 @@ class TestCentralTool : public QObject
 private slots:
     void initTestCase();
     void helpAndVersion();
-    void initCreatesTheSchemaAndPrintsLeastPrivilege();
+    void addHostGivesItsRoleLeastPrivilege();
+    void schemaOfBeforeRolesIsBroughtUpToDate();
     void tallyAndVerifyOverTwoHosts();
     void verifyFindsWhatWasChangedOnTheServer_data();
     void verifyFindsWhatWasChangedOnTheServer();
@@ -63,8 +67,9 @@ private slots:
     void passwordStaysOutOfFilesLogsAndCommandLines();
 
 private:
-    // Forwards the trail of a new election file under the host id, and waits for the server.
-    bool forward(const QString &hostId, const QString &hostName, const std::function<void(AuditTrailWriter &)> &write);
+    // Forwards the trail of a new election file as the host, waits for the server, and has the
+    // signatures checked.
+    bool forward(const CentralServer::Host &host, const std::function<void(AuditTrailWriter &)> &write);
     QString admin() const { return server.pg.adminConnInfo(CentralServer::database()); }
 
     CentralServer server;
@@ -79,78 +84,194 @@ void TestCentralTool::initTestCase()
     qputenv("PGPASSFILE", dir.filePath(QStringLiteral("pgpass")).toLocal8Bit());
 }
 
-bool TestCentralTool::forward(const QString &hostId, const QString &hostName,
-                              const std::function<void(AuditTrailWriter &)> &write)
+bool TestCentralTool::forward(const CentralServer::Host &host, const std::function<void(AuditTrailWriter &)> &write)
 {
     const QString path = dir.filePath(QStringLiteral("e%1.mdb").arg(++files));
     if (!writeElectionDb(path, ElectionRows()))
         return false;
-    AuditTrailWriter trail(path);
+    AuditTrailWriter trail(path, host.signer);
     write(trail);
     CentralForwarder::Options o;
     o.firstRetryMs = 100;
-    CentralForwarder forwarder(path, server.socketSettings(hostId, hostName), o);
+    CentralForwarder forwarder(path, host.settings, o);
     forwarder.start();
-    return QTest::qWaitFor([&] { return forwarder.status().confirmedSeq == trail.lastSeq(); }, 30000);
+    return QTest::qWaitFor([&] { return forwarder.status().confirmedSeq == trail.lastSeq(); }, 30000) && server.check();
 }
 
 void TestCentralTool::helpAndVersion()
 {
     const Run help = centralTool({QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    for (const char *word : {"init", "tally", "verify", "--conninfo", "--csv"})
+    for (const char *word : {"init", "add-host", "check", "tally", "resolve", "verify", "--conninfo", "--csv"})
         QVERIFY2(help.out.contains(QLatin1String(word)), word);
     const Run version = centralTool({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.startsWith(QLatin1String("kt-central ")), qPrintable(version.out));
 }
 
-void TestCentralTool::initCreatesTheSchemaAndPrintsLeastPrivilege()
+void TestCentralTool::addHostGivesItsRoleLeastPrivilege()
 {
-    const Run first = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("init"),
-                                   QStringLiteral("--role"), CentralServer::hostRole()});
-    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
-    const QStringList grants = CentralSchema::grantStatements(CentralServer::hostRole());
-    for (const QString &g : grants)
-        QVERIFY2(first.out.contains(g + QLatin1Char(';')), qPrintable(first.out));
+    const Run init = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("init")});
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    QVERIFY2(init.out.contains(QLatin1String("kt-central add-host NAME --key KEY")), qPrintable(init.out));
     // Again on a schema that exists: nothing changes, nothing fails.
     QCOMPARE(centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("init")}).exitCode, 0);
 
-    QVERIFY2(server.pg.exec(grants, CentralServer::database()), qPrintable(server.pg.errorString()));
-    QVERIFY(forward(newHostId(), QStringLiteral("granted"),
-                    [](AuditTrailWriter &t) { t.appendCount(QStringLiteral("1"), 1, 1, 3); }));
+    // The host's key as the host shows it (kt-audit key, or its dialog), the password on stdin.
+    auto signer = std::make_shared<TrailSigner>(dir.filePath(QStringLiteral("granted-key")));
+    QProcess add;
+    add.start(QStringLiteral(KT_CENTRAL_TOOL),
+              {QStringLiteral("--conninfo"), admin(), QStringLiteral("add-host"), QStringLiteral("granted"),
+               QStringLiteral("--key"), signer->publicKey().text(), QStringLiteral("--password-stdin"),
+               QStringLiteral("--server"), QStringLiteral("results.example:6543")});
+    add.write(CentralServer::hostPassword().toUtf8() + '\n');
+    add.closeWriteChannel();
+    QVERIFY(add.waitForFinished(30000));
+    const QString enrolmentText = QString::fromUtf8(add.readAllStandardOutput()).trimmed();
+    QVERIFY2(add.exitCode() == 0, add.readAllStandardError().constData());
+    QString error;
+    const auto enrolment = Enrolment::parse(enrolmentText, &error);
+    QVERIFY2(enrolment, qPrintable(error + enrolmentText));
+    QCOMPARE(enrolment->host, QStringLiteral("results.example"));
+    QCOMPARE(enrolment->port, 6543);
+    QCOMPARE(enrolment->user, QStringLiteral("granted"));
+    QCOMPARE(enrolment->key, signer->publicKey().text());
+    // The password reached the server as a SCRAM verifier only.
+    QVERIFY(server.pg.scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'granted'"))
+                .toString()
+                .startsWith(QLatin1String("SCRAM-SHA-256$")));
+    QVERIFY(!server.pg.logText().contains(CentralServer::hostPassword()));
 
-    // The host's role may insert audit rows and nothing else.
-    const QString as = QStringLiteral("SET ROLE %1").arg(CentralServer::hostRole());
-    struct Case
-    {
-        const char *statement;
-        bool allowed;
+    // Enrolled again under the same name: refused; with a new key for a lost one: taken.
+    QCOMPARE(centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("add-host"), QStringLiteral("granted"),
+                          QStringLiteral("--key"), signer->publicKey().text()})
+                 .exitCode,
+             1);
+    const auto lost = SigningKey::generate(QStringLiteral("granted-new"));
+    const Run replaced =
+        centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("add-host"), QStringLiteral("granted"),
+                     QStringLiteral("--key"), lost->verifier().text(), QStringLiteral("--replace-key")});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
+    QVERIFY(replaced.out.contains(enrolment->hostId));
+
+    // The host forwards with the settings its enrolment gives (over this test's socket).
+    CentralServer::Host host;
+    host.name = QStringLiteral("granted");
+    host.hostId = enrolment->hostId;
+    signer->setHostId(host.hostId);
+    host.signer = signer;
+    enrolment->applyTo(host.settings);
+    host.settings.host = server.pg.socketDir();
+    host.settings.port = server.pg.port();
+    QVERIFY(forward(host, [](AuditTrailWriter &t) { t.appendCount(QStringLiteral("1"), 1, 1, 3); }));
+    QCOMPARE(
+        server.count(QStringLiteral("SELECT count(*) FROM kt_central.results WHERE host_id = '%1'").arg(host.hostId)),
+        1);
+
+    // The host's role may send its rows and nothing else.
+    const char *const refused[] = {
+        "SELECT count(*) FROM kt_central.audit",
+        "SELECT count(*) FROM kt_central.results",
+        "SELECT count(*) FROM kt_central.hosts",
+        "UPDATE kt_central.audit SET new_votes = 0",
+        "UPDATE kt_central.audit SET state = 'counted'",
+        "DELETE FROM kt_central.audit",
+        "UPDATE kt_central.results SET votes = 0",
+        "INSERT INTO kt_central.results (host_id, booth, cand_no, votes, seq, time_utc, host_name) "
+        "VALUES (gen_random_uuid(), '1', 1, 999, 1, 't', 'forged')",
+        "INSERT INTO kt_central.host_keys (host_id, key_id, public_key) VALUES (gen_random_uuid(), 'x', 'y')",
+        "INSERT INTO kt_central.resolutions (booth, host_id) VALUES ('1', gen_random_uuid())",
+        "SELECT kt_central.count_checked(gen_random_uuid(), 100)",
+        "SELECT kt_central.refuse_rows(gen_random_uuid(), 1, 'x')",
+        "TRUNCATE kt_central.audit",
     };
-    const Case cases[] = {
-        {"SELECT count(*) FROM kt_central.audit", false},
-        {"SELECT count(*) FROM kt_central.results", false},
-        {"UPDATE kt_central.audit SET new_votes = 0", false},
-        {"DELETE FROM kt_central.audit", false},
-        {"UPDATE kt_central.results SET votes = 0", false},
-        {"INSERT INTO kt_central.results (host_id, booth, cand_no, votes, seq, time_utc, host_name) "
-         "VALUES (gen_random_uuid(), '1', 1, 999, 1, 't', 'forged')",
-         false},
-        {"TRUNCATE kt_central.audit", false},
-    };
-    for (const Case &c : cases) {
-        const bool ok = server.pg.exec(QStringList{as, QLatin1String(c.statement)}, CentralServer::database());
-        QVERIFY2(ok == c.allowed, c.statement);
-        if (!ok)
-            QVERIFY2(server.pg.errorString().contains(QLatin1String("permission denied")),
-                     qPrintable(server.pg.errorString()));
+    for (const char *statement : refused) {
+        QVERIFY2(!server.execAs(QStringLiteral("granted"), {QLatin1String(statement)}), statement);
+        QVERIFY2(server.errorString().contains(QLatin1String("permission denied")), qPrintable(server.errorString()));
     }
+}
+
+void TestCentralTool::schemaOfBeforeRolesIsBroughtUpToDate()
+{
+    // A server of before: the tables as they were, a row a host sent under the role the hosts
+    // shared, counted as it came.
+    CentralServer old;
+    QVERIFY2(old.start(false), qPrintable(old.errorString()));
+    const QString id = newHostId();
+    AuditRecord r;
+    r.seq = 1;
+    r.timeUtc = QStringLiteral("2026-05-01T08:00:00.000Z");
+    r.collectionId = QStringLiteral("c1");
+    r.kind = QStringLiteral("count");
+    r.booth = QStringLiteral("5");
+    r.candNo = 1;
+    r.newVotes = 17;
+    r.device = QStringLiteral("/dev/ttyS0");
+    r.prevHash = AuditRecord::genesisHash();
+    r.hash = r.computeHash();
+    QVERIFY2(
+        old.pg.exec(
+            {QStringLiteral("CREATE SCHEMA kt_central"),
+             QStringLiteral("CREATE TABLE kt_central.audit (host_id uuid NOT NULL, seq bigint NOT NULL, host_name "
+                            "text NOT NULL, time_utc text NOT NULL, collection_id text NOT NULL, kind text NOT "
+                            "NULL, booth text NOT NULL, ward text, cand_no bigint, old_votes bigint, new_votes "
+                            "bigint, device text NOT NULL, reason text NOT NULL, prev_hash text NOT NULL, hash "
+                            "text NOT NULL, received_at timestamptz NOT NULL DEFAULT now(), PRIMARY KEY (host_id, "
+                            "seq))"),
+             QStringLiteral("CREATE TABLE kt_central.results (host_id uuid NOT NULL, booth text NOT NULL, cand_no "
+                            "bigint NOT NULL, ward text, votes bigint NOT NULL, seq bigint NOT NULL, time_utc text "
+                            "NOT NULL, host_name text NOT NULL, PRIMARY KEY (host_id, booth, cand_no))"),
+             QStringLiteral("INSERT INTO kt_central.audit VALUES ('%1', 1, 'old-host', '%2', 'c1', 'count', '5', "
+                            "NULL, 1, NULL, 17, '/dev/ttyS0', '', '%3', '%4')")
+                 .arg(id, r.timeUtc, QString::fromLatin1(r.prevHash), QString::fromLatin1(r.hash)),
+             QStringLiteral("INSERT INTO kt_central.results VALUES ('%1', '5', 1, NULL, 17, 1, '%2', 'old-host')")
+                 .arg(id, r.timeUtc),
+             QStringLiteral("COMMENT ON SCHEMA kt_central IS 'Kestrun Terminal central results, schema 1'")},
+            CentralServer::database()),
+        qPrintable(old.pg.errorString()));
+    const QString conninfo = old.pg.adminConnInfo(CentralServer::database());
+    const Run init = centralTool({QStringLiteral("--conninfo"), conninfo, QStringLiteral("init")});
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    QVERIFY2(init.out.contains(QStringLiteral("  %1 (old-host, 1 rows)").arg(id)), qPrintable(init.out));
+    QVERIFY2(init.out.contains(QLatin1String("kt-central add-host NAME --host-id ID --key KEY")), qPrintable(init.out));
+
+    // The host is enrolled under the id it had: its old row stays, unsigned as it came; its next
+    // rows are signed and taken from its own role.
+    auto signer = std::make_shared<TrailSigner>(
+        std::shared_ptr<const SigningKey>(SigningKey::generate(QStringLiteral("old-host"))));
+    const auto host = old.enrol(QStringLiteral("old-host"), signer, id);
+    QVERIFY2(host, qPrintable(old.errorString()));
+    AuditRecord two = r;
+    two.seq = 2;
+    two.prevHash = r.hash;
+    two.candNo = 2;
+    two.newVotes = 4;
+    two.timeUtc = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    two.hash = two.computeHash();
+    const TrailSigner::RowSignature s2 = signer->signRow(two.hash);
+    QVERIFY2(
+        old.execAs(QStringLiteral("old-host"),
+                   {QStringLiteral("INSERT INTO kt_central.audit (host_id, host_name, seq, time_utc, collection_id, "
+                                   "kind, booth, cand_no, new_votes, device, reason, prev_hash, hash, key_id, "
+                                   "signature) VALUES ('%1', 'x', 2, '%2', 'c1', 'count', '5', 2, 4, '/dev/ttyS0', "
+                                   "'', '%3', '%4', '%5', '%6')")
+                        .arg(id, two.timeUtc, QString::fromLatin1(two.prevHash), QString::fromLatin1(two.hash),
+                             s2.keyId, QString::fromLatin1(s2.signature))}),
+        qPrintable(old.errorString()));
+    QVERIFY(old.check());
+    QCOMPARE(old.count(QStringLiteral("SELECT sum(votes) FROM kt_central.results")), 21);
+    const Run verify = centralTool({QStringLiteral("--conninfo"), conninfo, QStringLiteral("verify")});
+    QCOMPARE(verify.exitCode, 4);
+    QVERIFY2(verify.out.contains(QLatin1String("1 unsigned row(s): they predate signing")), qPrintable(verify.out));
+    QVERIFY2(verify.out.contains(QLatin1String("1 row(s) are unsigned because they predate signing")),
+             qPrintable(verify.out));
 }
 
 void TestCentralTool::tallyAndVerifyOverTwoHosts()
 {
     QVERIFY(server.initSchema());
-    QVERIFY(server.pg.exec(QStringLiteral("TRUNCATE kt_central.audit, kt_central.results"), CentralServer::database()));
+    QVERIFY(server.pg.exec(QStringLiteral("TRUNCATE kt_central.audit, kt_central.results, kt_central.checkpoints"),
+                           CentralServer::database()));
     // host-a: booth 7 (ward 1) complete, booth 12 (ward 2); host-b: booth 12 again, candidate 2
     // differs; booth 15 (ward 2), partial.
     auto collection = [](AuditTrailWriter &t, const QString &booth, int ward, const QList<int> &votes, bool complete) {
@@ -167,11 +288,14 @@ void TestCentralTool::tallyAndVerifyOverTwoHosts()
             t.append(end);
         }
     };
-    QVERIFY(forward(newHostId(), QStringLiteral("host-a"), [&](AuditTrailWriter &t) {
+    const auto a = server.enrol(QStringLiteral("host-a"));
+    const auto b = server.enrol(QStringLiteral("host-b"));
+    QVERIFY2(a && b, qPrintable(server.errorString()));
+    QVERIFY(forward(*a, [&](AuditTrailWriter &t) {
         collection(t, QStringLiteral("7"), 1, {10, 20, 30}, true);
         collection(t, QStringLiteral("12"), 2, {1, 2, 3}, true);
     }));
-    QVERIFY(forward(newHostId(), QStringLiteral("host-b"), [&](AuditTrailWriter &t) {
+    QVERIFY(forward(*b, [&](AuditTrailWriter &t) {
         t.appendCount(QStringLiteral("12"), 2, 1, 1);
         t.appendCount(QStringLiteral("12"), 2, 2, 5);
         t.appendCount(QStringLiteral("12"), 2, 3, 3);
@@ -186,24 +310,46 @@ void TestCentralTool::tallyAndVerifyOverTwoHosts()
              qPrintable(text.out));
     QVERIFY2(text.out.contains(QLatin1String("Booth 15: partial, 2 candidate(s), from host-b\n")),
              qPrintable(text.out));
-    QVERIFY2(text.out.contains(QLatin1String("Booth 12: complete, 3 candidate(s), from host-a, host-b; CONFLICT, "
-                                             "the hosts differ: candidate 2: host-a=2, host-b=5")),
+    // Both hosts' counts of booth 12, the equal ones too: neither counts until it is resolved.
+    QVERIFY2(text.out.contains(QLatin1String(
+                 "Booth 12: complete, 3 candidate(s), from host-a, host-b; CONFLICT, reported by more than one host, "
+                 "not counted until resolved (kt-central resolve 12 --host NAME): candidate 1: host-a=1, host-b=1; "
+                 "candidate 2: host-a=2, host-b=5; candidate 3: host-a=3, host-b=3\n")),
              qPrintable(text.out));
 
     const Run csv =
         centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("tally"), QStringLiteral("--csv")});
     QCOMPARE(csv.exitCode, 0);
-    // Booth 12's candidate 2 counts host-b's newer 5 (written after host-a's); ward 2 adds booth 15.
     QCOMPARE(csv.out,
              QStringLiteral("ward,candidate,votes,booths,conflicts\n"
                             "1,1,10,7,\n1,2,20,7,\n1,3,30,7,\n"
-                            "2,1,101,12 15,12\n2,2,205,12 15,12\n2,3,3,12 15,12\n"));
+                            "2,1,100,12 15,12\n2,2,200,12 15,12\n"));
+    Run verify = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("verify")});
+    QCOMPARE(verify.exitCode, 1);
+    QVERIFY2(verify.out.contains(QLatin1String("PROBLEM: booth 12: reported by more than one host")),
+             qPrintable(verify.out));
 
-    const Run verify = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("verify")});
+    // The returning officer names host-b's counts of booth 12.
+    const Run resolve = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("resolve"),
+                                     QStringLiteral("12"), QStringLiteral("--host"), QStringLiteral("host-b"),
+                                     QStringLiteral("--note"), QStringLiteral("recounted at host-b")});
+    QVERIFY2(resolve.exitCode == 0, qPrintable(resolve.err));
+    QVERIFY2(resolve.out.startsWith(
+                 QLatin1String("booth 12: the counts of host host-b count; those of host-a are set aside")),
+             qPrintable(resolve.out));
+    QCOMPARE(centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("tally"), QStringLiteral("--csv")}).out,
+             QStringLiteral("ward,candidate,votes,booths,conflicts\n"
+                            "1,1,10,7,\n1,2,20,7,\n1,3,30,7,\n"
+                            "2,1,101,12 15,\n2,2,205,12 15,\n2,3,3,12 15,\n"));
+    verify = centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("verify")});
     QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
-    QVERIFY(verify.out.contains(QLatin1String("host host-a (")));
-    QVERIFY(verify.out.contains(QLatin1String("chain intact")));
+    QVERIFY(verify.out.contains(QLatin1String("chain intact, signed and sent by its role host-a")));
     QVERIFY(verify.out.contains(QLatin1String("verify: everything holds")));
+    // A host the booth has no counts of cannot be named.
+    QCOMPARE(centralTool({QStringLiteral("--conninfo"), admin(), QStringLiteral("resolve"), QStringLiteral("12"),
+                          QStringLiteral("--host"), QStringLiteral("host-c")})
+                 .exitCode,
+             1);
 }
 
 void TestCentralTool::verifyFindsWhatWasChangedOnTheServer_data()
@@ -217,9 +363,9 @@ void TestCentralTool::verifyFindsWhatWasChangedOnTheServer_data()
     QTest::newRow("a result edited") << QStringLiteral(
         "UPDATE kt_central.results SET votes = votes + 1 WHERE cand_no = 1")
                                      << QStringLiteral("where the newest audited count is");
-    QTest::newRow("a result without audit")
-        << QStringLiteral("INSERT INTO kt_central.results VALUES (gen_random_uuid(), '99', 1, '1', 5, 1, 't', 'ghost')")
-        << QStringLiteral("that no audited count gives");
+    QTest::newRow("a result without audit") << QStringLiteral(
+        "INSERT INTO kt_central.results VALUES (gen_random_uuid(), '99', 1, '1', 5, 1, 't', 'ghost', now())")
+                                            << QStringLiteral("that no audited count gives");
 }
 
 void TestCentralTool::verifyFindsWhatWasChangedOnTheServer()
@@ -227,8 +373,11 @@ void TestCentralTool::verifyFindsWhatWasChangedOnTheServer()
     QFETCH(QString, change);
     QFETCH(QString, expected);
     QVERIFY(server.initSchema());
-    QVERIFY(server.pg.exec(QStringLiteral("TRUNCATE kt_central.audit, kt_central.results"), CentralServer::database()));
-    QVERIFY(forward(newHostId(), QStringLiteral("host-v"), [](AuditTrailWriter &t) {
+    QVERIFY(server.pg.exec(QStringLiteral("TRUNCATE kt_central.audit, kt_central.results, kt_central.resolutions"),
+                           CentralServer::database()));
+    const auto host = server.enrol(QStringLiteral("host-v%1").arg(++files));
+    QVERIFY2(host, qPrintable(server.errorString()));
+    QVERIFY(forward(*host, [](AuditTrailWriter &t) {
         for (int c = 1; c <= 4; ++c)
             t.appendCount(QStringLiteral("3"), 1, c, c * 11);
     }));
@@ -290,16 +439,21 @@ void TestCentralTool::passwordStaysOutOfFilesLogsAndCommandLines()
 {
     QVERIFY(server.initSchema());
     const QString password = CentralServer::hostPassword();
+    const QString keyFolder = dir.filePath(QStringLiteral("secure-key"));
+    const auto enrolled = server.enrol(QStringLiteral("secure-host"), std::make_shared<TrailSigner>(keyFolder));
+    QVERIFY2(enrolled, qPrintable(server.errorString()));
+    const QString hostId = enrolled->hostId;
+    CentralSettings settings = enrolled->settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.sslMode = QStringLiteral("disable");
     // The host forwards over TCP, where the server asks for the password.
     const QString db = dir.filePath(QStringLiteral("secure.mdb"));
     QVERIFY(writeElectionDb(db, ElectionRows()));
     {
-        AuditTrailWriter trail(db);
+        AuditTrailWriter trail(db, enrolled->signer);
         for (int c = 1; c <= 3; ++c)
             QVERIFY(trail.appendCount(QStringLiteral("8"), 1, c, c).seq > 0);
     }
-    const QString hostId = newHostId();
-    const CentralSettings settings = server.tcpSettings(hostId, QStringLiteral("secure-host"));
     const QString ini = dir.filePath(QStringLiteral("secure.ini"));
     {
         SettingsStore store(ini);
@@ -312,9 +466,9 @@ void TestCentralTool::passwordStaysOutOfFilesLogsAndCommandLines()
     PtyPair pty;
     QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
     QProcess host;
-    host.start(
-        QStringLiteral(KT_RESULTS_HOST),
-        {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db, QStringLiteral("--settings"), ini});
+    host.start(QStringLiteral(KT_RESULTS_HOST),
+               {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db, QStringLiteral("--settings"),
+                ini, QStringLiteral("--key-folder"), keyFolder});
     QVERIFY(host.waitForStarted(5000));
     QString output;
     QVERIFY2(QTest::qWaitFor(

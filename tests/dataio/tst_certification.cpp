@@ -8,6 +8,7 @@
 #include "database/resultsreadout.h"
 #include "database/resultsstore.h"
 #include "dataio/certification.h"
+#include "signing/trailsigner.h"
 #include "support/audittrail.h"
 #include "support/scriptedprompter.h"
 #include "support/sqlfixture.h"
@@ -134,7 +135,7 @@ void TestCertification::refused()
         prompter.expectMessage(confirm ? Prompter::Answer::Yes : Prompter::Answer::No);
     else if (!said.isEmpty())
         prompter.expectMessage(Prompter::Answer::Ok);
-    CertificationCommand command({prompter, path, [&] { return busy; }, {}});
+    CertificationCommand command({prompter, path, [&] { return busy; }, {}, {}});
     QVERIFY(!command.certify().written);
     QString why;
     QVERIFY2(prompter.verify(&why), qPrintable(why));
@@ -157,12 +158,13 @@ void TestCertification::certifiedAndUndone()
     collect(path, "1", 1, 1, "abandon");
     collect(path, "1", 1, 1);   // collected again, complete
     collect(path, "2", 1, 0);
+    const auto signer = std::make_shared<TrailSigner>(dir.filePath("key"));
     auto step = [&](bool certify, const QString &officer, const QString &second) {
         ScriptedPrompter prompter;
         prompter.expectInput(officer);
         prompter.expectInput(second);
         prompter.expectMessage(Prompter::Answer::Yes);
-        CertificationCommand command({prompter, path, [] { return QString(); }, {}});
+        CertificationCommand command({prompter, path, [] { return QString(); }, {}, signer});
         const CertificationCommand::Outcome outcome = certify ? command.certify() : command.undo();
         QString why;
         QVERIFY2(prompter.verify(&why), qPrintable(why));
@@ -184,7 +186,7 @@ void TestCertification::certifiedAndUndone()
         // Marked once: asked again, the step says so and records nothing.
         ScriptedPrompter prompter;
         prompter.expectMessage(Prompter::Answer::Ok);
-        QVERIFY(!CertificationCommand({prompter, path, {}, {}}).certify().written);
+        QVERIFY(!CertificationCommand({prompter, path, {}, {}, {}}).certify().written);
         QVERIFY(prompter.messages().constFirst().text.startsWith("The results are certified already"));
     }
     step(false, "Asha Rao", "Meena Iyer");
@@ -198,6 +200,13 @@ void TestCertification::certifiedAndUndone()
     QCOMPARE(rows.back().kind, QString("uncertify"));
     QCOMPARE(rows[rows.size() - 2].kind, QString("certify"));
     QVERIFY(rows.back().booth.isEmpty());
+    // Signed like every other row written for the host, the certification with a checkpoint.
+    const AuditTrail::SignatureCheck signatures = AuditTrail::verifySignatures(rows, {signer->publicKey()});
+    QVERIFY(signatures.findings.empty());
+    QCOMPARE(signatures.signedRows, 2);
+    const std::vector<AuditCheckpoint> checkpoints = store.readCheckpoints();
+    QCOMPARE(checkpoints.size(), size_t(1));
+    QCOMPARE(checkpoints[0].size, rows[rows.size() - 2].seq);
 }
 
 QTEST_GUILESS_MAIN(TestCertification)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results report: its arrangement by ward, the booths still missing and the audit trail's
-// marks, the PDF's text (pdftotext), and the CSV export.
+// marks, the PDF's text (pdftotext) with the trail's latest checkpoint under the signature lines,
+// and the CSV export.
 #include "importfixtures.h"
 
 #include "database/auditrecord.h"
@@ -8,6 +9,8 @@
 #include "dataio/dataiocommands.h"
 #include "dataio/reportdocument.h"
 #include "dataio/resultsreport.h"
+#include "signing/checkpoint.h"
+#include "signing/trailsigner.h"
 #include "support/csvfile.h"
 #include "support/scriptedprompter.h"
 
@@ -19,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QUrl>
 
 using namespace ImportFixtures;
 
@@ -84,6 +89,7 @@ private slots:
     void arrangedByWard();
     void auditTrailMarks();
     void pdfHoldsEveryBoothCandidateAndTotal();
+    void checkpointAndItsQrCodeUnderTheSignatures();
     void csvExport();
 
 private:
@@ -162,6 +168,60 @@ void TstReport::pdfHoldsEveryBoothCandidateAndTotal()
     QVERIFY(hasLine(QRegularExpression(R"(Booths not yet collected: 2\s*$)")));
     QVERIFY(hasLine(QRegularExpression(R"(did not complete \(!\): 3\s*$)")));
     QVERIFY(hasLine(QRegularExpression(R"(acknowledgement not recorded \(\*\): booth 3, candidate 1\s*$)")));
+    // No checkpoint in this file: none printed.
+    QVERIFY(!text.contains(QLatin1String("Checkpoint of the results audit trail")));
+}
+
+void TstReport::checkpointAndItsQrCodeUnderTheSignatures()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (Debian poppler-utils) is not installed");
+    addAuditTrail(db());
+    TrailSigner signer(std::shared_ptr<const SigningKey>(SigningKey::generate("kestrun-booth-pc-17")));
+    signer.setHostId("6f1c2a4e-0d3b-4f7a-9c55-2b8e1d0a7f31");
+    const QByteArray older = signer.checkpoint(6, QByteArray(64, 'a'));
+    const QByteArray latest = signer.checkpoint(11, QByteArray(64, 'b'));
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", "checkpoints");
+        conn.setDatabaseName(db());
+        QVERIFY(conn.open());
+        QSqlQuery q(conn);
+        QVERIFY(q.exec(AuditCheckpoint::createTableStatement()));
+        for (const auto &[size, text] : {std::pair{6, older}, std::pair{11, latest}}) {
+            q.prepare("INSERT INTO ResultsCheckpoint VALUES (?, ?, '2026-01-01T00:00:00.000Z', ?)");
+            q.addBindValue(size);
+            q.addBindValue(QString(64, QChar(size == 6 ? 'a' : 'b')));
+            q.addBindValue(QString::fromUtf8(text));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase("checkpoints");
+
+    const ResultsReport report = ResultsReport::build(ResultsReadout::read(db()));
+    QCOMPARE(report.checkpoint, latest);
+    ReportDocument document(report);
+    const QImage qr =
+        document.document().resource(QTextDocument::ImageResource, QUrl("checkpoint-qr.png")).value<QImage>();
+    QVERIFY(!qr.isNull());
+    QCOMPARE(qr.width(), qr.height());
+    QCOMPARE(ReportDocument::qrCode(latest, 6), qr);
+    const QString pdf =
+        qEnvironmentVariableIsSet("KT_KEEP_PDF") ? qEnvironmentVariable("KT_KEEP_PDF") : m_dir->filePath("report.pdf");
+    document.writePdf(pdf);
+    const QString text = pdfText(pdf);
+    const auto parsed = Checkpoint::parse(latest);
+    QVERIFY(parsed);
+    // Every ward's pages carry it, below the signature lines.
+    QCOMPARE(text.count("Checkpoint of the results audit trail"), report.wards.size());
+    QVERIFY(text.indexOf("Witness:") < text.indexOf("Checkpoint of the results audit trail"));
+    for (const QString &line :
+         {QString("kestrun-terminal/audit/6f1c2a4e-0d3b-4f7a-9c55-2b8e1d0a7f31"), QString("11"),
+          QString::fromLatin1(parsed->headHash.toBase64()), QString::fromUtf8("\u2014 kestrun-booth-pc-17")})
+        QVERIFY2(text.contains(line), qPrintable(line));
+    // The signature as printed, once the lines are joined again.
+    QString joined = text;
+    joined.remove(QRegularExpression("\\s"));
+    QVERIFY(joined.contains(QString::fromUtf8(latest.split('\n').value(4)).remove(' ')));
 }
 
 void TstReport::csvExport()

@@ -6,9 +6,11 @@
 //
 //   kt_results_host --device PATH --db PATH [--collections N] [--settings INI] [--no-audit]
 //                   [--stall-seconds S] [--keep-port-open] [--command-at N --command NAME]
+//                   [--key-folder DIR]
 //
 // --settings: the settings store to use (its [Central] keys turn forwarding on); by default an
-// empty one in a temporary folder.
+// empty one in a temporary folder. --key-folder: where the key that signs the audit trail is (made
+// when absent); by default the user's data folder.
 // Standard output, one line each, flushed at once:
 //   ready                              the port is open (again)
 //   started                            a completed line started a collection
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("command-at"), QStringLiteral("Run the command when candidate N is echoed"),
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("command"), QStringLiteral("A menu item's name"), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("key-folder"), QStringLiteral("The signing key's folder"), QStringLiteral("dir")});
     parser.process(app);
     const int collections = parser.value(QStringLiteral("collections")).toInt();
     const bool keepOpen = parser.isSet(QStringLiteral("keep-port-open"));
@@ -136,6 +139,7 @@ int main(int argc, char **argv)
     options.databasePath = parser.value(QStringLiteral("db"));
     options.notices = &notices;
     options.resultsAuditTrail = !parser.isSet(QStringLiteral("no-audit"));
+    options.keyFolder = parser.value(QStringLiteral("key-folder"));
     TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
     QObject::connect(&session, &TerminalSession::centralStatusChanged,
                      [](const QString &text) { say(QStringLiteral("central ") + text); });

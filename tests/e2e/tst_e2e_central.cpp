@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: 20 results hosts (kt_results_host, each on its own pseudo-terminal pair with the
-// booth-unit simulator kt-boothsim on the far end) collect several booths each and forward to one
-// central cluster at once. The server is stopped for 10 s in the middle of the collections and one
-// host is killed (SIGKILL) in the middle of a collection and started again. Afterwards every audit
-// row of every host is on the server exactly once, the central results equal the union of the
-// hosts' local results, kt-central verify passes and the tally's sums match.
+// booth-unit simulator kt-boothsim on the far end), each enrolled with kt-central add-host under a
+// role and key of its own (the key shown by kt-audit key), collect several booths each and forward
+// to one central cluster at once. The server is stopped for 10 s in the middle of the collections
+// and one host is killed (SIGKILL) in the middle of a collection and started again. Afterwards
+// every audit row and checkpoint of every host is on the server exactly once, every row signed and
+// counted, the central results equal the union of the hosts' local results, kt-central verify
+// passes and the tally's sums match.
 #include "central/centralsettings.h"
+#include "central/enrolment.h"
 #include "config/settingsstore.h"
 #include "support/centralserver.h"
 #include "support/electiondbfixture.h"
@@ -46,7 +49,8 @@ int votesOf(int booth, int cand)
 // The local view of one host's election file.
 struct LocalFile
 {
-    QList<QPair<qint64, QString>> audit;       // (Seq, Hash)
+    QList<QPair<qint64, QString>> audit;   // (Seq, Hash)
+    int checkpoints = 0;
     QMap<QPair<QString, int>, qint64> votes;   // (booth, Cand_No) -> Votes, rows with a count
     bool trailPresent = false;
 };
@@ -65,6 +69,8 @@ LocalFile readLocal(const QString &path)
                 while (q.next())
                     f.audit.append({q.value(0).toLongLong(), q.value(1).toString()});
             }
+            if (q.exec(QStringLiteral("SELECT count(*) FROM ResultsCheckpoint")) && q.next())
+                f.checkpoints = q.value(0).toInt();
             if (q.exec(QStringLiteral("SELECT Booth_No, Cand_No, Votes FROM ResultsList WHERE Votes IS NOT NULL")))
                 while (q.next())
                     f.votes.insert({q.value(0).toString(), q.value(1).toInt()}, q.value(2).toLongLong());
@@ -80,6 +86,7 @@ struct HostRig
     int index = 0;
     QString db;
     QString ini;
+    QString keyFolder;
     QString hostId;
     PtyPair pty;
     std::unique_ptr<QProcess> process;
@@ -94,7 +101,7 @@ struct HostRig
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(KT_RESULTS_HOST),
                        {QStringLiteral("--device"), pty.slaveName(), QStringLiteral("--db"), db,
-                        QStringLiteral("--settings"), ini});
+                        QStringLiteral("--settings"), ini, QStringLiteral("--key-folder"), keyFolder});
         return process->waitForStarted(5000) && waitFor("ready", 10000);
     }
     void poll()
@@ -146,6 +153,23 @@ struct HostRig
 };
 
 }   // namespace
+
+QString tool(const QString &name)
+{
+    return QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + name;
+}
+
+// A program's standard output, once it has ended with exit status 0; empty otherwise.
+QByteArray runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(program), p.readAllStandardError().constData());
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
 
 class TestE2eCentral : public QObject
 {
@@ -232,7 +256,7 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         QVERIFY2(rig->pty.isValid(), qPrintable(rig->pty.errorString()));
         rig->db = dir.filePath(QStringLiteral("host%1.mdb").arg(h));
         rig->ini = dir.filePath(QStringLiteral("host%1.ini").arg(h));
-        rig->hostId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        rig->keyFolder = dir.filePath(QStringLiteral("key%1").arg(h));
         ElectionRows rows;
         for (int r = 0; r < BoothsPerHost; ++r) {
             const int booth = boothOf(h, r);
@@ -253,9 +277,23 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         }
         QString error;
         QVERIFY2(writeElectionDb(rig->db, rows, &error), qPrintable(error));
+        // Enrolled as a district does it: the host shows its key, add-host prints the enrolment.
+        const QString key =
+            QString::fromUtf8(runTool(tool(QStringLiteral("/audit/kt-audit")),
+                                      {QStringLiteral("key"), QStringLiteral("--key-folder"), rig->keyFolder}));
+        QVERIFY(!key.isEmpty());
+        const QString enrolmentText = QString::fromUtf8(
+            runTool(tool(QStringLiteral("/central/kt-central")),
+                    {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()),
+                     QStringLiteral("add-host"), QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("--key"), key.trimmed()}));
+        const auto enrolment = Enrolment::parse(enrolmentText, &error);
+        QVERIFY2(enrolment, qPrintable(error + enrolmentText));
+        CentralSettings settings;
+        enrolment->applyTo(settings);
+        rig->hostId = settings.hostId;
         SettingsStore store(rig->ini);
-        QVERIFY(
-            server.socketSettings(rig->hostId, QStringLiteral("host-%1").arg(h, 2, 10, QLatin1Char('0'))).save(store));
+        QVERIFY(settings.save(store));
         hosts << rig.get();
         rigs.push_back(std::move(rig));
     }
@@ -300,6 +338,37 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         first.startUnit(boothOf(0, 2));
     }));
 
+    // Everything forwarded (rows, then the checkpoint of each completed collection); then the
+    // district's check of the signatures: every row verifies and counts.
+    for (HostRig *h : hosts) {
+        const QString rows =
+            QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE host_id = '%1'").arg(h->hostId);
+        const QString checkpoints =
+            QStringLiteral("SELECT count(*) FROM kt_central.checkpoints WHERE host_id = '%1'").arg(h->hostId);
+        const LocalFile local = readLocal(h->db);
+        QCOMPARE(local.checkpoints, BoothsPerHost);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return server.count(rows) == local.audit.size()
+                             && server.count(checkpoints) == local.checkpoints;
+                     },
+                     60000),
+                 qPrintable(QStringLiteral("host %1: %2 of %3 rows, %4 checkpoints")
+                                .arg(h->index)
+                                .arg(server.count(rows))
+                                .arg(local.audit.size())
+                                .arg(server.count(checkpoints))));
+    }
+    const QByteArray checked = runTool(
+        tool(QStringLiteral("/central/kt-central")),
+        {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("check")});
+    QVERIFY2(!checked.isEmpty() && !checked.contains("SET ASIDE"), checked.constData());
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.audit WHERE state <> 'counted' OR "
+                                         "signature IS NULL")),
+             0);
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.checkpoints WHERE state <> 'valid'")), 0);
+    QCOMPARE(server.count(QStringLiteral("SELECT count(*) FROM kt_central.refused")), 0);
+
     // Every host's trail on the server, exactly once and whole.
     for (HostRig *h : hosts) {
         const LocalFile local = readLocal(h->db);
@@ -335,7 +404,11 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/central/kt-central"),
         {QStringLiteral("--conninfo"), server.pg.adminConnInfo(CentralServer::database()), QStringLiteral("verify")});
     QVERIFY(verify.waitForFinished(60000));
-    QVERIFY2(verify.exitCode() == 0, verify.readAll().constData());
+    const QByteArray verified = verify.readAll();
+    QVERIFY2(verify.exitCode() == 0, verified.constData());
+    QVERIFY2(verified.contains(QByteArray("checkpoints: ") + QByteArray::number(Hosts * BoothsPerHost) + ", "
+                               + QByteArray::number(Hosts * BoothsPerHost) + " extended"),
+             verified.constData());
 
     QProcess tally;
     tally.start(QString::fromLocal8Bit(qgetenv("KT_TOOLS_DIR")) + QStringLiteral("/central/kt-central"),

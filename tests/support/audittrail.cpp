@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/audittrail.h"
 
+#include "signing/trailsigner.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
-AuditTrailWriter::AuditTrailWriter(const QString &path)
-    : m_connection(QStringLiteral("audit-trail-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+AuditTrailWriter::AuditTrailWriter(const QString &path, std::shared_ptr<TrailSigner> signer)
+    : m_connection(QStringLiteral("audit-trail-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_signer(std::move(signer))
 {
     m_last.hash = AuditRecord::genesisHash();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -20,7 +23,7 @@ AuditTrailWriter::AuditTrailWriter(const QString &path)
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))
-        || !q.exec(AuditRecord::createTableStatement())) {
+        || !q.exec(AuditRecord::createTableStatement()) || !q.exec(AuditCheckpoint::createTableStatement())) {
         m_error = q.lastError().text();
         return;
     }
@@ -59,16 +62,23 @@ AuditRecord AuditTrailWriter::append(AuditRecord row)
     if (row.device.isEmpty())
         row.device = QStringLiteral("/dev/ttyS0");
     row.hash = row.computeHash();
+    if (m_signer) {
+        const TrailSigner::RowSignature s = m_signer->signRow(row.hash);
+        row.keyId = s.keyId;
+        row.signature = s.signature;
+    }
 
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO ResultsAudit (Seq, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
-                             "OldVotes, NewVotes, Device, Reason, PrevHash, Hash) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v :
-         {QVariant(row.seq), text(row.timeUtc), text(row.collectionId), text(row.kind), text(row.booth), row.ward,
-          row.candNo, row.oldVotes, row.newVotes, text(row.device), text(row.reason),
-          QVariant(QString::fromLatin1(row.prevHash)), QVariant(QString::fromLatin1(row.hash))})
+                             "OldVotes, NewVotes, Device, Reason, PrevHash, Hash, KeyId, Signature) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QVariant noText(QMetaType::fromType<QString>());
+    for (const QVariant &v : {QVariant(row.seq), text(row.timeUtc), text(row.collectionId), text(row.kind),
+                              text(row.booth), row.ward, row.candNo, row.oldVotes, row.newVotes, text(row.device),
+                              text(row.reason), QVariant(QString::fromLatin1(row.prevHash)),
+                              QVariant(QString::fromLatin1(row.hash)), row.isSigned() ? QVariant(row.keyId) : noText,
+                              row.isSigned() ? QVariant(QString::fromLatin1(row.signature)) : noText})
         q.addBindValue(v);
     if (!db.transaction()) {
         m_error = db.lastError().text();
@@ -104,4 +114,23 @@ bool AuditTrailWriter::tamper(qint64 seq, const QString &column, const QVariant 
     q.addBindValue(value);
     q.addBindValue(seq);
     return q.exec() && q.numRowsAffected() == 1;
+}
+
+QByteArray AuditTrailWriter::appendCheckpoint()
+{
+    if (!m_signer || m_last.seq == 0)
+        return {};
+    const QByteArray text = m_signer->checkpoint(m_last.seq, m_last.hash);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(
+        QStringLiteral("INSERT INTO ResultsCheckpoint (Size, HeadHash, CreatedUtc, Checkpoint) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(m_last.seq);
+    q.addBindValue(QString::fromLatin1(m_last.hash));
+    q.addBindValue(m_last.timeUtc);
+    q.addBindValue(QString::fromUtf8(text));
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return {};
+    }
+    return text;
 }

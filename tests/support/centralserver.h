@@ -5,10 +5,16 @@
 #include "support/pgcluster.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class TrailSigner;
 
 // A private PostgreSQL cluster set up as a district's central results server: database
-// "results" with the central schema, and a host role "kthost" (password "kthost-secret") with
-// exactly the GRANTs kt-central init prints. Over the Unix socket the host needs no password;
+// "results" with the central schema; hosts enrolled each with a role of its own (password
+// "kthost-secret") and a signing key; and "kthost", a role of the kind the hosts shared before,
+// with a host's GRANTs but no host bound to it. Over the Unix socket a host needs no password;
 // over TCP (127.0.0.1) it needs the password from a password file.
 class CentralServer
 {
@@ -16,6 +22,23 @@ public:
     static QString database() { return QStringLiteral("results"); }
     static QString hostRole() { return QStringLiteral("kthost"); }
     static QString hostPassword() { return QStringLiteral("kthost-secret"); }
+
+    // A host enrolled as kt-central add-host does it: its role, id and key.
+    struct Host
+    {
+        QString name;
+        QString hostId;
+        std::shared_ptr<TrailSigner> signer;
+        CentralSettings settings;   // over the socket, as the host's own role
+    };
+    // Enrols a host; with a signer (or host id) given, that one. nullopt with errorString().
+    std::optional<Host> enrol(const QString &name, std::shared_ptr<TrailSigner> signer = {},
+                              const QString &hostId = QString());
+    // The district's signature check (kt-central check): what verifies counts.
+    bool check();
+    // Runs statements connected as the given role (over the socket, as a host would). False with
+    // errorString() naming the server's refusal.
+    bool execAs(const QString &role, const QStringList &statements);
 
     // withSchema false: the database and role exist, the schema does not.
     bool start(bool withSchema = true, const PgCluster::Options &options = PgCluster::Options());

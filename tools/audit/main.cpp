@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kt-audit: checks and shows the results audit trail of an election database.
 //
-//   kt-audit [--db FILE] verify        recompute the chain and compare ResultsList with it
+//   kt-audit [--db FILE] verify [--checkpoint FILE]... [--key KEY]... [--key-folder DIR]
+//                                      recompute the chain, check its signatures, compare ResultsList
+//                                      with it, and prove that it extends checkpoints taken earlier
 //   kt-audit [--db FILE] show [--csv]  print the trail
+//   kt-audit [--db FILE] checkpoint    print the latest checkpoint the host signed
+//   kt-audit key [--key-folder DIR]    print this host's public key (for its enrolment)
 //   kt-audit [--db FILE] export --nist-json FILE [--documentation FILE]
 //                                      the trail as a NIST SP 1500-101 election event log, with
 //                                      the documentation of its event ids beside it
 //
-// The database is opened read-only and never changed. Exit status: 0 the trail is intact and every
-// audited count is the stored one (verify) or the trail was printed (show); 1 differences found,
-// or no trail; 2 usage error; 3 the database cannot be read.
+// The database is opened read-only and never changed. Exit status: 0 the trail is intact, every
+// row signed by a trusted key, every audited count the stored one and every checkpoint extended
+// (verify), or the command's text was printed; 1 differences found, or no trail; 2 usage error;
+// 3 the database cannot be read; 4 nothing differs, but rows carry no signature because they were
+// written before this host signed its trail, or there was no public key to check them with.
 #include "common/csvtext.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
@@ -18,9 +24,12 @@
 #include "database/electiondatabase.h"
 #include "database/resultsstore.h"
 #include "dataio/nisteventlog.h"
+#include "signing/checkpoint.h"
+#include "signing/keyfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -34,6 +43,14 @@ QTextStream &err()
     return toolErr();
 }
 
+enum Exit {
+    Intact = 0,
+    Differences = 1,
+    Usage = 2,
+    Unreadable = 3,
+    NotAllSigned = 4
+};
+
 QString numberOrEmpty(const QVariant &v)
 {
     return v.isNull() || !v.isValid() ? QString() : v.toString();
@@ -42,7 +59,8 @@ QString numberOrEmpty(const QVariant &v)
 void show(const std::vector<AuditRecord> &rows, bool csv)
 {
     if (csv) {
-        out() << "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash\r\n";
+        out() << "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash,"
+                 "KeyId,Signature\r\n";
         for (const AuditRecord &r : rows) {
             const QStringList fields{QString::number(r.seq),
                                      r.timeUtc,
@@ -56,7 +74,9 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
                                      r.device,
                                      r.reason,
                                      QString::fromLatin1(r.prevHash),
-                                     QString::fromLatin1(r.hash)};
+                                     QString::fromLatin1(r.hash),
+                                     r.keyId,
+                                     QString::fromLatin1(r.signature)};
             QStringList line;
             for (const QString &f : fields)
                 line << csvField(f);
@@ -123,7 +143,78 @@ std::vector<AuditTrail::Finding> resultsListFindings(const std::vector<AuditReco
     return findings;
 }
 
-int verify(const QString &label, const std::vector<AuditRecord> &rows, const ResultsStore &store)
+// The keys the signatures are checked with: those given, or else those of this host's key folder.
+struct TrustedKeys
+{
+    QList<VerifierKey> keys;
+    QString source;   // where they came from, for the report
+};
+
+// Each signature and its row: a row changed or a chain rebuilt without the key is named; rows
+// written before this host signed its trail are said to be so, not taken for forgeries.
+std::vector<AuditTrail::Finding> signatureChecks(const std::vector<AuditRecord> &rows, const TrustedKeys &trusted,
+                                                 bool *notAllSigned)
+{
+    const AuditTrail::SignatureCheck check = AuditTrail::verifySignatures(rows, trusted.keys);
+    if (check.unsignedRows > 0) {
+        *notAllSigned = true;
+        out() << QStringLiteral("unsigned: %1 carry no signature: they were written before this host signed its "
+                                "trail (not a sign of forgery; only the chain, a checkpoint taken since or the "
+                                "central copy speaks for them)\n")
+                     .arg(check.unsignedRows == 1 ? QStringLiteral("row 1")
+                                                  : QStringLiteral("rows 1 to %1").arg(check.unsignedRows));
+    }
+    if (check.signedRows > 0 && check.noKeys) {
+        *notAllSigned = true;
+        out() << "signatures not checked: no public key (" << trusted.source
+              << "); give this host's with --key or --key-folder\n";
+    } else if (check.signedRows > 0) {
+        out() << "signatures checked with " << trusted.source << "\n";
+    }
+    for (const QString &note : check.notes)
+        out() << "signed: " << note << "\n";
+    return check.findings;
+}
+
+// The trail must extend every checkpoint: those given on the command line (taken earlier and kept
+// elsewhere: printed on a report, sent to the district) and those kept in the file.
+std::vector<AuditTrail::Finding> checkpointChecks(const std::vector<AuditRecord> &rows,
+                                                  const std::vector<AuditCheckpoint> &kept, const QStringList &files,
+                                                  const TrustedKeys &trusted, bool *unreadable)
+{
+    std::vector<AuditTrail::Finding> findings;
+    auto check = [&](const QByteArray &text, const QString &where) {
+        QString error;
+        const auto checkpoint = Checkpoint::parse(text, &error);
+        if (!checkpoint) {
+            findings.push_back({0, QStringLiteral("%1: not a checkpoint: %2").arg(where, error)});
+            return;
+        }
+        QString summary;
+        const auto found = AuditTrail::verifyCheckpoint(rows, *checkpoint, trusted.keys, &summary);
+        for (const AuditTrail::Finding &f : found)
+            findings.push_back({f.seq, where + QStringLiteral(": ") + f.text});
+        if (found.empty())
+            out() << "checkpoint: " << where << ": " << summary << "\n";
+    };
+    for (const QString &file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err() << "kt-audit: " << file << ": " << f.errorString() << "\n";
+            *unreadable = true;
+            continue;
+        }
+        check(f.read(64 * 1024), file);
+    }
+    if (!kept.empty())
+        out() << "checkpoints kept in the file: " << kept.size() << "\n";
+    for (const AuditCheckpoint &c : kept)
+        check(c.text, QStringLiteral("kept checkpoint of %1 rows").arg(c.size));
+    return findings;
+}
+
+int verify(const QString &label, const std::vector<AuditRecord> &rows, const ResultsStore &store,
+           const QStringList &checkpointFiles, const TrustedKeys &trusted)
 {
     std::vector<AuditTrail::Finding> findings = AuditTrail::verifyChain(rows);
     const std::vector<AuditTrail::Finding> counts = AuditTrail::verifyCounts(rows, store);
@@ -131,16 +222,60 @@ int verify(const QString &label, const std::vector<AuditRecord> &rows, const Res
     const std::vector<AuditTrail::Finding> list = resultsListFindings(rows, store);
     findings.insert(findings.end(), list.begin(), list.end());
     out() << label << ": " << rows.size() << " audit rows\n";
+    bool notAllSigned = false;
+    const auto signatures = signatureChecks(rows, trusted, &notAllSigned);
+    findings.insert(findings.end(), signatures.begin(), signatures.end());
+    bool unreadable = false;
+    const auto checkpoints = checkpointChecks(rows, store.readCheckpoints(), checkpointFiles, trusted, &unreadable);
+    findings.insert(findings.end(), checkpoints.begin(), checkpoints.end());
     for (const AuditTrail::Finding &f : findings)
         out() << f.text << "\n";
     for (const QString &note : pendingNotes(rows))
         out() << note << "\n";
+    if (unreadable)
+        return Unreadable;
     if (findings.empty()) {
-        out() << "verify: the trail is intact and every audited count is the stored one\n";
-        return 0;
+        if (notAllSigned) {
+            out() << "verify: nothing differs, but not every row is proved by a signature (see above)\n";
+            return NotAllSigned;
+        }
+        out() << "verify: the trail is intact, signed throughout, and every audited count is the stored one\n";
+        return Intact;
     }
     out() << "verify: " << findings.size() << (findings.size() == 1 ? " difference" : " differences") << " found\n";
-    return 1;
+    return Differences;
+}
+
+// The keys of --key (a public key, or a file of them, one a line), or else the key folder's.
+bool trustedKeys(const QStringList &given, const QString &folder, TrustedKeys *out)
+{
+    if (given.isEmpty()) {
+        out->keys = KeyFolder(folder).publicKeys();
+        out->source = QStringLiteral("the keys of %1").arg(folder);
+        return true;
+    }
+    for (const QString &g : given) {
+        QString text = g;
+        if (QFile::exists(g)) {
+            QFile f(g);
+            if (!f.open(QIODevice::ReadOnly)) {
+                err() << "kt-audit: --key " << g << ": " << f.errorString() << "\n";
+                return false;
+            }
+            text = QString::fromUtf8(f.read(64 * 1024));
+        }
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString error;
+            const auto key = VerifierKey::parse(line, &error);
+            if (!key) {
+                err() << "kt-audit: --key " << g << ": " << error << "\n";
+                return false;
+            }
+            out->keys << *key;
+        }
+    }
+    out->source = QStringLiteral("the key(s) given");
+    return true;
 }
 
 // The trail as an election event log, read a batch at a time so that its length costs no memory.
@@ -183,45 +318,80 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
-                       "  verify   recompute the hash chain, and check that every ResultsList value equals the\n"
-                       "           last audited count for it, that no count stands there without one, and that\n"
-                       "           no booth and candidate has two rows; every row that differs is named\n"
-                       "  show     print the trail (--csv: as CSV)\n"
-                       "  export   write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
-                       "           and the documentation of its event ids (--documentation FILE, default beside\n"
-                       "           it as FILE-documentation.json)\n\n"
-                       "The database is opened read-only. Exit status: 0 intact (or shown), 1 differences found or\n"
-                       "no trail, 2 usage error, 3 the database cannot be read."));
+                       "  verify      recompute the hash chain, check every row's signature, check that every\n"
+                       "              ResultsList value equals the last audited count for it, that no count\n"
+                       "              stands there without one, that no booth and candidate has two rows, and\n"
+                       "              that the trail extends every checkpoint (--checkpoint, and those kept in\n"
+                       "              the file); every row that differs is named\n"
+                       "  show        print the trail (--csv: as CSV)\n"
+                       "  checkpoint  print the latest checkpoint the host signed\n"
+                       "  key         print this host's public key, for its enrolment\n"
+                       "  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
+                       "              and the documentation of its event ids (--documentation FILE, default beside\n"
+                       "              it as FILE-documentation.json)\n\n"
+                       "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
+                       "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
+                       "carry no signature (written before this host signed its trail) or no key to check them."));
     const QCommandLineOption dbOpt(QStringLiteral("db"),
                                    QStringLiteral("The election database (default election1.mdb)."),
                                    QStringLiteral("file"), ElectionDatabase::defaultFileName());
     const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
+    const QCommandLineOption checkpointOpt(
+        QStringLiteral("checkpoint"),
+        QStringLiteral("verify: a checkpoint taken earlier (a file) that the trail must extend; may be repeated."),
+        QStringLiteral("file"));
+    const QCommandLineOption keyOpt(QStringLiteral("key"),
+                                    QStringLiteral("verify: a public key to check signatures with, or a file of them "
+                                                   "(default: the keys of the key folder); may be repeated."),
+                                    QStringLiteral("key"));
+    const QCommandLineOption keyFolderOpt(
+        QStringLiteral("key-folder"),
+        QStringLiteral("The folder of this host's signing key (default %1).").arg(KeyFolder::defaultPath()),
+        QStringLiteral("dir"), KeyFolder::defaultPath());
     const QCommandLineOption nistJsonOpt(QStringLiteral("nist-json"),
                                          QStringLiteral("export: the election event log to write (JSON)."),
                                          QStringLiteral("file"));
     const QCommandLineOption documentationOpt(QStringLiteral("documentation"),
                                               QStringLiteral("export: where the documentation of the event ids goes."),
                                               QStringLiteral("file"));
-    parser.addOptions({dbOpt, csvOpt, nistJsonOpt, documentationOpt});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show or export"));
+    parser.addOptions({dbOpt, csvOpt, checkpointOpt, keyOpt, keyFolderOpt, nistJsonOpt, documentationOpt});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show, checkpoint, key or export"));
     processToolCommandLine(parser, app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
-    if (args.size() != 1
-        || (command != QLatin1String("verify") && command != QLatin1String("show")
-            && command != QLatin1String("export"))) {
-        err() << "kt-audit: give one command, verify, show or export\n" << parser.helpText();
-        return 2;
+    const QStringList commands{QStringLiteral("verify"), QStringLiteral("show"), QStringLiteral("checkpoint"),
+                               QStringLiteral("key"), QStringLiteral("export")};
+    if (args.size() != 1 || !commands.contains(command)) {
+        err() << "kt-audit: give one command: verify, show, checkpoint, key or export\n" << parser.helpText();
+        return Usage;
     }
     const bool exporting = command == QLatin1String("export");
     if (exporting ? !parser.isSet(nistJsonOpt) : (parser.isSet(nistJsonOpt) || parser.isSet(documentationOpt))) {
         err() << "kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither\n";
-        return 2;
+        return Usage;
     }
     if (parser.isSet(csvOpt) && command != QLatin1String("show")) {
         err() << "kt-audit: --csv goes with show\n";
-        return 2;
+        return Usage;
     }
+    if ((parser.isSet(checkpointOpt) || parser.isSet(keyOpt)) && command != QLatin1String("verify")) {
+        err() << "kt-audit: --checkpoint and --key go with verify\n";
+        return Usage;
+    }
+    if (command == QLatin1String("key")) {
+        // Made when there is none: a host needs its key to be enrolled.
+        try {
+            const auto key = KeyFolder(parser.value(keyFolderOpt)).loadOrCreate();
+            out() << key->verifier().text() << "\n";
+            return Intact;
+        } catch (const OperationError &e) {
+            err() << "kt-audit: " << e.message() << "\n";
+            return Unreadable;
+        }
+    }
+    TrustedKeys trusted;
+    if (command == QLatin1String("verify") && !trustedKeys(parser.values(keyOpt), parser.value(keyFolderOpt), &trusted))
+        return Usage;
 
     const QString path = parser.value(dbOpt);
     if (command == QLatin1String("export"))
@@ -232,21 +402,31 @@ int main(int argc, char *argv[])
         store.open();
         if (!store.hasAuditTable()) {
             err() << "kt-audit: " << path << " has no audit trail (table ResultsAudit is missing)\n";
-            return 1;
+            return Differences;
         }
         rows = store.readAudit();
     } catch (const OperationError &e) {
         err() << "kt-audit: " << e.message() << "\n";
-        return 3;
+        return Unreadable;
     }
     if (command == QLatin1String("show")) {
         show(rows, parser.isSet(csvOpt));
-        return 0;
+        return Intact;
     }
     try {
-        return verify(path, rows, store);
+        if (command == QLatin1String("checkpoint")) {
+            const std::vector<AuditCheckpoint> kept = store.readCheckpoints();
+            if (kept.empty()) {
+                err() << "kt-audit: " << path << " holds no checkpoint yet (one is signed after each completed "
+                      << "collection)\n";
+                return Differences;
+            }
+            out() << QString::fromUtf8(kept.back().text);
+            return Intact;
+        }
+        return verify(path, rows, store, parser.values(checkpointOpt), trusted);
     } catch (const OperationError &e) {
         err() << "kt-audit: " << e.message() << "\n";
-        return 3;
+        return Unreadable;
     }
 }

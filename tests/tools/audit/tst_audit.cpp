@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kt-audit as a program: a trail written by the results store passes verify; each way of tampering
-// with it (a count edited by another program, an audit row deleted, changed, moved or rehashed)
-// is found and named, and the tool exits non-zero.
+// with it (a count edited by another program, an audit row deleted, changed, moved or rehashed, the
+// chain rebuilt without the host's key, rows cut after a checkpoint) is found and named, and the
+// tool exits non-zero; rows of before signing are said to be so (exit 4).
 #include "database/resultsstore.h"
+#include "signing/checkpoint.h"
+#include "signing/trailsigner.h"
 #include "support/electiondbfixture.h"
 #include "support/programrun.h"
 #include "support/sqlfixture.h"
@@ -44,18 +47,35 @@ private slots:
     void cleanTrailPasses();
     void tamperingIsNamed_data();
     void tamperingIsNamed();
+    void signaturesAndCheckpoints_data();
+    void signaturesAndCheckpoints();
+    void keyPrintsThePublicKey();
     void showPrintsTheTrail();
     void helpVersionAndUsage();
 
 private:
+    ProgramRun verify(const QStringList &more = {});
+
     QTemporaryDir dir;
     QString db;
+    QString keyFolder;
+    std::shared_ptr<TrailSigner> signer;
 };
 
-// Rows 1..6: start, count 1 (11), count 2 (22), count 3 (33), echo 4 (44, never acknowledged),
-// abandon.
+ProgramRun TestAudit::verify(const QStringList &more)
+{
+    return audit(
+        QStringList{QStringLiteral("--db"), db, QStringLiteral("--key-folder"), keyFolder, QStringLiteral("verify")}
+        + more);
+}
+
+// Rows 1..6, signed: start, count 1 (11), count 2 (22), count 3 (33), echo 4 (44, never
+// acknowledged), abandon. The signatures' test without a signer: rows of before signing.
 void TestAudit::init()
 {
+    keyFolder = dir.filePath(QStringLiteral("key"));
+    signer = std::make_shared<TrailSigner>(keyFolder);
+    signer->setHostId(QStringLiteral("6f1c2a4e-0d3b-4f7a-9c55-2b8e1d0a7f31"));
     db = dir.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
     QFile::remove(db);
     ElectionRows rows;
@@ -64,6 +84,8 @@ void TestAudit::init()
     QString error;
     QVERIFY2(writeElectionDb(db, rows, &error), qPrintable(error));
     ResultsStore store(db);
+    if (QTest::currentDataTag() != QLatin1String("rows of before signing"))
+        store.setSigner(signer);
     store.open();
     store.appendAudit(fields("start", QStringLiteral("A")));
     for (int c = 1; c <= 3; ++c)
@@ -80,10 +102,14 @@ void TestAudit::init()
 
 void TestAudit::cleanTrailPasses()
 {
-    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    const ProgramRun run = verify();
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(QStringLiteral("verify: the trail is intact and every audited count is the stored one")),
+    QVERIFY2(run.out.contains(QStringLiteral(
+                 "verify: the trail is intact, signed throughout, and every audited count is the stored one")),
              qPrintable(run.out));
+    QVERIFY2(
+        run.out.contains(QStringLiteral("signed: rows 1 to 6 signed by key %1").arg(signer->publicKey().keyIdHex())),
+        qPrintable(run.out));
     // The count never acknowledged is reported, so the booth is collected again.
     QVERIFY2(run.out.contains(QStringLiteral(
                  "pending: booth 12, candidate 4: count 44 echoed, acknowledgement not recorded (row 5)")),
@@ -157,11 +183,94 @@ void TestAudit::tamperingIsNamed()
         sql.clear();
     }
     runSql(db, sql);
-    const ProgramRun run = audit({QStringLiteral("--db"), db, QStringLiteral("verify")});
+    const ProgramRun run = verify();
     QCOMPARE(run.exitCode, 1);
     for (const QString &n : named)
         QVERIFY2(run.out.contains(n), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral(" found\n")), qPrintable(run.out));
+}
+
+void TestAudit::signaturesAndCheckpoints_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("rows of before signing")
+        << QString() << 4 << QStringLiteral("unsigned: rows 1 to 6 carry no signature: they were written before");
+    QTest::newRow("no key to check with")
+        << QStringLiteral("empty key folder") << 4 << QStringLiteral("signatures not checked: no public key");
+    QTest::newRow("the host's key given")
+        << QStringLiteral("--key") << 0 << QStringLiteral("signatures checked with the key(s) given");
+    QTest::newRow("chain rebuilt without the key")
+        << QStringLiteral("rebuild") << 1 << QStringLiteral("row 3: its signature does not verify");
+    QTest::newRow("a checkpoint the trail extends")
+        << QStringLiteral("checkpoint at 4") << 0 << QStringLiteral("the trail extends it (6 rows now)");
+    QTest::newRow("rows cut after a checkpoint")
+        << QStringLiteral("checkpoint at 6, cut 5") << 1
+        << QStringLiteral("the trail has only 4 rows: rows 5 to 6 cut from its end");
+    QTest::newRow("a checkpoint of another key")
+        << QStringLiteral("forged checkpoint") << 1
+        << QStringLiteral("its signature does not verify with a key trusted here");
+}
+
+void TestAudit::signaturesAndCheckpoints()
+{
+    QFETCH(QString, change);
+    QFETCH(int, exitCode);
+    QFETCH(QString, named);
+    QStringList args;
+    ResultsStore reader(db, ResultsStore::Access::ReadOnly);
+    reader.open();
+    std::vector<AuditRecord> rows = reader.readAudit();
+    reader.close();
+    const QString checkpointFile = dir.filePath(QStringLiteral("checkpoint.txt"));
+    auto saveCheckpoint = [&](const QByteArray &text) {
+        QFile f(checkpointFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        args << QStringLiteral("--checkpoint") << checkpointFile;
+    };
+    if (change == QLatin1String("empty key folder")) {
+        keyFolder = dir.filePath(QStringLiteral("none"));
+    } else if (change == QLatin1String("--key")) {
+        const QString key = signer->publicKey().text();
+        keyFolder = dir.filePath(QStringLiteral("none"));
+        args << QStringLiteral("--key") << key;
+    } else if (change == QLatin1String("rebuild")) {
+        // Count 2 made 23, and every hash after it computed again: a chain that holds, unsigned by the host.
+        QStringList sql;
+        QByteArray previous = AuditRecord::genesisHash();
+        rows[2].newVotes = 23;
+        for (AuditRecord &r : rows) {
+            r.prevHash = previous;
+            r.hash = r.computeHash();
+            previous = r.hash;
+            sql << QStringLiteral("UPDATE ResultsAudit SET NewVotes = %1, PrevHash = '%2', Hash = '%3' WHERE Seq = %4")
+                       .arg(r.newVotes.isNull() ? QStringLiteral("NULL") : r.newVotes.toString(),
+                            QString::fromLatin1(r.prevHash), QString::fromLatin1(r.hash))
+                       .arg(r.seq);
+        }
+        sql << QStringLiteral("UPDATE ResultsList SET Votes = 23 WHERE Cand_No = 2");
+        runSql(db, sql);
+    } else if (change.startsWith(QLatin1String("checkpoint at "))) {
+        const int at = change.mid(14, 1).toInt();
+        saveCheckpoint(signer->checkpoint(at, rows[size_t(at - 1)].hash));
+        if (change.endsWith(QLatin1String("cut 5")))
+            runSql(db, {QStringLiteral("DELETE FROM ResultsAudit WHERE Seq >= 5")});
+    } else if (change == QLatin1String("forged checkpoint")) {
+        const auto forger = SigningKey::generate(QStringLiteral("forger"));
+        saveCheckpoint(Checkpoint::make(Checkpoint::originFor(signer->hostId()), 6, rows[5].hash, *forger).text());
+    }
+    const ProgramRun run = verify(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.contains(named), qPrintable(run.out));
+}
+
+void TestAudit::keyPrintsThePublicKey()
+{
+    const ProgramRun run = audit({QStringLiteral("key"), QStringLiteral("--key-folder"), keyFolder});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, signer->publicKey().text() + QLatin1Char('\n'));
 }
 
 void TestAudit::showPrintsTheTrail()
@@ -171,8 +280,8 @@ void TestAudit::showPrintsTheTrail()
     const QStringList lines = run.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
     QCOMPARE(lines[0],
-             QStringLiteral(
-                 "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash"));
+             QStringLiteral("Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,"
+                            "Hash,KeyId,Signature"));
     QVERIFY(lines[3].startsWith(QStringLiteral("3,")));
     QVERIFY2(lines[3].contains(QStringLiteral(",A,count,12,3,2,,22,/dev/ttyUSB0,,")), qPrintable(lines[3]));
 
@@ -192,6 +301,7 @@ void TestAudit::helpVersionAndUsage()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(QStringLiteral("kt-audit ")));
     QCOMPARE(audit({QStringLiteral("check")}).exitCode, 2);
+    QCOMPARE(audit({QStringLiteral("show"), QStringLiteral("--checkpoint"), db}).exitCode, 2);
     QCOMPARE(
         audit({QStringLiteral("--db"), dir.filePath(QStringLiteral("absent.mdb")), QStringLiteral("verify")}).exitCode,
         3);
