@@ -76,21 +76,20 @@ QString SettingsStore::setAsideIfUnreadable()
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
 }
 
-int SettingsStore::resultsQuietGapMs(QString *ignored) const
+int SettingsStore::resultsStallSeconds(QString *ignored) const
 {
-    const QString text = value(QStringLiteral("Results"), QStringLiteral("QuietSeconds")).trimmed();
+    const QString text = value(QStringLiteral("Results"), QStringLiteral("StallSeconds")).trimmed();
     if (text.isEmpty())
-        return DefaultResultsQuietSeconds * 1000;
+        return DefaultResultsStallSeconds;
     bool ok = false;
     const int seconds = text.toInt(&ok);
-    if (ok && seconds >= 1 && seconds <= 600)
-        return seconds * 1000;
+    if (ok && seconds >= 3 && seconds <= 600)
+        return seconds;
     if (ignored)
-        *ignored = QStringLiteral("The setting Results/QuietSeconds = \"%1\" in %2 was ignored: it must be a whole "
-                                  "number of seconds from 1 to 600; %3 s is used.")
-                       .arg(text, QDir::toNativeSeparators(filePath()))
-                       .arg(DefaultResultsQuietSeconds);
-    return DefaultResultsQuietSeconds * 1000;
+        *ignored = QStringLiteral("The setting Results/StallSeconds = \"%1\" in %2 was ignored: it must be a whole "
+                                  "number of seconds from 3 to 600; %3 s is used.")
+                       .arg(text, QDir::toNativeSeparators(filePath()), QString::number(DefaultResultsStallSeconds));
+    return DefaultResultsStallSeconds;
 }
 
 QString SettingsStore::filePath() const
