@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -285,6 +286,7 @@ const std::vector<MenuDef> &menuLayout()
          {{Command::OpenLog},
           {Command::CloseLog},
           {Command::Import},
+          {Command::SaveCopy},
           {{}, "M3"},
           {Command::SendText},
           {{}, "Bar2"},
@@ -310,6 +312,7 @@ const std::vector<MenuDef> &menuLayout()
           {{}, "Bar4"},
           {Command::SendAgain},
           {Command::AbandonResults},
+          {Command::StartNewCollection},
           {{}, "MBar2"},
           {Command::PrepareResults},
           {Command::ResultsReport},
@@ -377,6 +380,10 @@ struct MainWindow::Impl
     QDialog *keyboardHelp = nullptr;
     QMessageBox *about = nullptr;
     std::array<QString, 5> boxWarnings{};
+    // The results collection's hold: a bar under the header boxes, with its Start a New
+    // Collection button.
+    QFrame *holdBar = nullptr;
+    QLabel *holdText = nullptr;
 };
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(Services{}, parent) {}
@@ -797,21 +804,55 @@ void MainWindow::buildResultsControls()
     button->setDefaultAction(abandon);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setText(QStringLiteral("Abandon"));
-    button->setToolTip(QStringLiteral("Abandon the results collection: the unit has sent nothing for a while"));
+    button->setToolTip(QStringLiteral("Abandon the results collection in progress"));
     button->setVisible(abandon->isEnabled());
     statusBar()->insertPermanentWidget(0, button);
     connect(abandon, &QAction::changed, button, [button, abandon] {
         button->setVisible(abandon->isEnabled());
         button->setText(QStringLiteral("Abandon"));
     });
+
+    // The hold bar: what stopped the collection and what to do; it holds nothing (not modal) and
+    // stays until the operator starts a new collection.
+    d->holdBar = new QFrame(d->central);
+    d->holdBar->setObjectName(QStringLiteral("fraHold"));
+    d->holdBar->setFrameShape(QFrame::StyledPanel);
+    d->holdBar->setAutoFillBackground(true);
+    QPalette palette = d->holdBar->palette();
+    palette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc8));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    d->holdBar->setPalette(palette);
+    auto *layout = new QHBoxLayout(d->holdBar);
+    layout->setContentsMargins(8, 4, 8, 4);
+    d->holdText = new QLabel(d->holdBar);
+    d->holdText->setObjectName(QStringLiteral("lblHold"));
+    d->holdText->setWordWrap(true);
+    d->holdText->setTextFormat(Qt::PlainText);
+    layout->addWidget(d->holdText, 1);
+    auto *startNew = new QToolButton(d->holdBar);
+    startNew->setObjectName(QStringLiteral("cmdStartNewCollection"));
+    startNew->setDefaultAction(d->items[size_t(Command::StartNewCollection)]);
+    startNew->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(startNew, 0, Qt::AlignVCenter);
+    d->holdBar->hide();
 }
 
 void MainWindow::showNotice(Topic topic, const QString &text)
 {
+    if (topic == Topic::ResultsHold) {
+        d->holdText->setText(text);
+        d->holdText->setToolTip(text);
+        if (d->holdBar->isHidden()) {
+            d->holdBar->show();
+            layoutGrids();
+        }
+        return;
+    }
     QMessageBox *&box = d->notices[topic];
     if (!box) {
         box = new QMessageBox(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("noticeResultsStore"));
+        box->setObjectName(topic == Topic::DatabaseFile ? QStringLiteral("noticeDatabaseFile")
+                                                        : QStringLiteral("noticeResultsStore"));
         box->setWindowModality(Qt::NonModal);
     }
     box->setText(text);
@@ -820,6 +861,12 @@ void MainWindow::showNotice(Topic topic, const QString &text)
 
 void MainWindow::clearNotice(Topic topic)
 {
+    if (topic == Topic::ResultsHold) {
+        d->holdText->clear();
+        d->holdBar->hide();
+        layoutGrids();
+        return;
+    }
     if (QMessageBox *box = d->notices[topic])
         box->hide();
 }
@@ -1019,7 +1066,13 @@ void MainWindow::layoutGrids()
     // All three grids share one place below the header boxes and the data controls; only one is
     // visible at a time.
     const QLabel *dataRow = d->dataControls[0];
-    const int top = dataRow->geometry().bottom() + 6;
+    int top = dataRow->geometry().bottom() + 6;
+    if (d->holdBar && !d->holdBar->isHidden()) {
+        const int width = d->central->width() - 8;
+        const int barHeight = std::max(d->holdBar->sizeHint().height(), d->holdBar->heightForWidth(width));
+        d->holdBar->setGeometry(4, top, width, barHeight);
+        top += barHeight + 4;
+    }
     const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place

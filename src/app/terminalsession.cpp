@@ -9,6 +9,7 @@
 #include "common/background.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "common/errors.h"
 #include "common/forwardingprompter.h"
 #include "common/notices.h"
 #include "common/prompter.h"
@@ -17,6 +18,8 @@
 #include "config/linecontrol.h"
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
+#include "database/audittrail.h"
+#include "database/databasebackup.h"
 #include "database/electiondatabase.h"
 #include "database/resultsreader.h"
 #include "database/resultsstore.h"
@@ -52,6 +55,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -85,6 +89,9 @@ struct TerminalSession::Impl
     std::unique_ptr<RecordGridModel> candidatesGrid;
     std::unique_ptr<ResultsGridModel> resultsGrid;
     LoggedNotices loggedNotices;
+    Notices *notices = nullptr;
+    // File > Save a Copy of the Election Database: the copy being written, on a thread of its own.
+    std::unique_ptr<QThread> copyThread;
     std::unique_ptr<ResultsWorker> resultsWorker;
     std::shared_ptr<TrailSigner> signer;
     std::unique_ptr<ExchangeEngine> voters;
@@ -212,19 +219,26 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
     d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
-    d->results = std::make_unique<ResultsCollection>(
-        ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices, *d->terminal,
-                                    clock, [this] { return d->port->deviceName(); }});
+    d->notices = &notices;
+    d->results = std::make_unique<ResultsCollection>(ResultsCollection::Services{
+        d->handler->lines(), [this] { d->handler->linesAgain(); }, *d->linePort, *d->resultsWorker, window, prompter,
+        notices, *d->terminal, clock, [this] { return d->port->deviceName(); }});
     // The grid shows each count as the worker read it back in the commit's transaction, also a
     // count stored after its collection ended (the port was lost while it waited), and marks
-    // what the audit trail says must be collected again.
-    connect(d->resultsWorker.get(), &ResultsWorker::answered, d->resultsGrid.get(),
-            [this](const ResultsWorker::Reply &reply) {
-                if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
-                    d->resultsGrid->showRow(*reply.row);
-            });
-    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
-            &ResultsGridModel::applyAudit);
+    // what the audit trail says must be collected again or checked.
+    d->resultsGrid->followStore(*d->resultsWorker);
+    // The open file deleted, renamed or replaced: said at once, whatever runs.
+    connect(d->resultsWorker.get(), &ResultsWorker::fileProblem, this, [this](const QString &text) {
+        if (text.isEmpty()) {
+            d->notices->clearNotice(Notices::Topic::DatabaseFile);
+            return;
+        }
+        d->notices->showNotice(
+            Notices::Topic::DatabaseFile,
+            QStringLiteral("The election database went away: %1. No count is stored or acknowledged until it is "
+                           "back where it was; if it cannot be put back, close the program and start it again.")
+                .arg(text));
+    });
     // The booth board and the returning officer's step.
     d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
         window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
@@ -266,7 +280,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand. A results collection cannot go on; a
         // count the unit has acknowledged is still stored (nobody could be asked to give it up).
-        d->results->abandon(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
+        d->results->interrupt(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
         d->connection->applyPortState(false);
         d->voterProgress->portClosed(true);
         d->candidateProgress->portClosed(true);
@@ -290,7 +304,6 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (open) {
-            d->results->lineOpened();
             if (!d->disconnected.isEmpty()) {
                 // The port is there again: the loss is no longer true.
                 if (m_window.panelText(Panel::Status) == d->disconnected)
@@ -298,8 +311,9 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
                 d->disconnected.clear();
             }
         } else {
-            d->results->abandon(QStringLiteral("the port was closed"));   // the counts already stored stay stored
-            d->results->lineClosed();
+            // The counts already stored stay stored; nothing is echoed until the operator starts
+            // a new collection.
+            d->results->interrupt(QStringLiteral("the port was closed"));
             d->voterProgress->portClosed(false);
             d->candidateProgress->portClosed(false);
         }
@@ -309,6 +323,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    if (d->copyThread)
+        d->copyThread->wait();
     d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
@@ -333,7 +349,7 @@ void TerminalSession::startUp()
     // The check mark of DTREnable shows what the port holds (DTR is on from the start).
     m_window.setCommandChecked(Command::DTREnable, d->port->dtrEnable());
     QString ignored;
-    d->results->setQuietGap(m_settings.resultsQuietGapMs(&ignored));
+    d->results->setStallSeconds(m_settings.resultsStallSeconds(&ignored));
     if (!ignored.isEmpty())
         m_prompter.warn(ignored);
     ignored.clear();
@@ -437,6 +453,9 @@ void TerminalSession::openDatabase(bool clearGrids)
     runInBackground<BoothDirectory>(
         d->resultsGrid.get(), [path] { return BoothDirectory::read(path); },
         [this](BoothDirectory directory) { d->resultsGrid->setDirectory(directory); });
+    // A program that ended during its last collection cannot know what the unit does now.
+    if (const AuditTrail::Collection *last = d->resultsGrid->trail().latest(); last && !last->completed)
+        d->results->holdAfterRestart(*last);
     // The results store opens (and builds its lookup index where it is missing) in the background.
     d->resultsWorker->submit(ResultsWorker::Request());
 
@@ -565,6 +584,8 @@ void TerminalSession::trigger(Command command)
     case Command::AbandonResults:
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
+    case Command::StartNewCollection: d->results->startNew(); break;
+    case Command::SaveCopy: saveDatabaseCopy(); break;
     case Command::SendAgain: sendAgainFromFirst(); break;
     case Command::KeyboardHelp:
     case Command::About:
@@ -652,15 +673,13 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
             text += QStringLiteral(" %1 is acknowledged by the unit but not stored yet; it would be lost.")
                         .arg(results.waitingCountText());
         text += QLatin1Char(' ') + question;
-        const auto answer =
-            m_prompter.message(text, Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle());
-        if (answer != Prompter::Answer::Yes)
+        if (!m_prompter.confirm(text))
             return false;
         // The box let the line run: the collection may have ended meanwhile.
         if (!results.running())
             return true;
     }
-    results.abandon(reason, ResultsCollection::WaitingCount::Drop);
+    results.interrupt(reason, ResultsCollection::WaitingCount::Drop);
     return true;
 }
 
@@ -717,7 +736,8 @@ void TerminalSession::sendAgainFromFirst()
         const QString question = QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
                                                 "The unit gets the first record's values from its next request on.")
                                      .arg(progress.positionText(), progress.plural().toLower());
-        if (m_prompter.message(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+        if (m_prompter.question(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle(),
+                                Prompter::Answer::Cancel)
             != Prompter::Answer::Ok)
             return;
     }
@@ -725,6 +745,67 @@ void TerminalSession::sendAgainFromFirst()
     trap.attempt([&] { engine->backToFirstRecord(); });
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
+}
+
+void TerminalSession::saveDatabaseCopy()
+{
+    if (d->copyThread) {
+        m_window.setPanelText(Panel::Status,
+                              QStringLiteral("Status: a copy of the election database is being written"));
+        return;
+    }
+    const QString source = d->database->path();
+    if (!QFileInfo::exists(source)) {
+        m_prompter.warn(QStringLiteral("There is no election database to copy: %1 does not exist.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath())));
+        return;
+    }
+    Prompter::FileRequest request;
+    request.title = QStringLiteral("Save a Copy of the Election Database");
+    request.save = true;
+    request.filter = QStringLiteral("Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    request.fileName = QFileInfo(source).dir().filePath(
+        QStringLiteral("%1-copy-%2.mdb")
+            .arg(QFileInfo(source).completeBaseName(), m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    request.defaultExt = QStringLiteral("MDB");
+    const Prompter::FileAnswer answer = m_prompter.openFile(request);
+    if (answer.cancelled || answer.fileName.isEmpty())
+        return;
+    const QString target = answer.fileName;
+    const QString shownTarget = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+        m_prompter.warn(
+            QStringLiteral("%1 is the election database itself; choose another name for the copy.").arg(shownTarget));
+        return;
+    }
+    if (targetInfo.exists() && !m_prompter.confirm(QStringLiteral("%1 already exists. Replace it?").arg(shownTarget)))
+        return;
+    m_window.setPanelText(Panel::Status,
+                          QStringLiteral("Status: saving a copy of the election database as ") + shownTarget);
+    // SQLite writes the copy from one snapshot while the collection goes on, and it is checked
+    // before it takes the chosen name.
+    auto failure = std::make_shared<QString>();
+    d->copyThread.reset(QThread::create([source, target, failure] {
+        try {
+            DatabaseBackup::copyTo(source, target);
+        } catch (const OperationError &e) {
+            *failure = e.message();
+        }
+    }));
+    connect(d->copyThread.get(), &QThread::finished, this, [this, failure, shownTarget] {
+        d->copyThread->wait();
+        d->copyThread.reset();
+        if (!failure->isEmpty()) {
+            m_window.setPanelText(Panel::Status, kStatusBlank);
+            m_prompter.warn(*failure);
+            return;
+        }
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: a copy of the election database was saved as %1 and verified").arg(shownTarget));
+    });
+    d->copyThread->start();
 }
 
 void TerminalSession::timerTick(WindowTimer timer)
@@ -747,9 +828,9 @@ int TerminalSession::keyPress(int key)
 
 bool TerminalSession::shutDown()
 {
-    // A count the unit has acknowledged and that is not stored yet would be lost: ask first.
-    if (d->results->countWaiting()
-        && !abandonResults(QStringLiteral("the program was closed"), false, QStringLiteral("Close the program?")))
+    // A collection in progress ends with the program (and a count the unit has acknowledged and
+    // that is not stored yet would be lost): ask first.
+    if (!abandonResults(QStringLiteral("the program was closed"), true, QStringLiteral("Close the program?")))
         return false;
     if (d->port->portOpen()) {
         constexpr qint64 grace = 10000;
@@ -765,7 +846,7 @@ bool TerminalSession::shutDown()
                 break;
             deadline = m_clock.elapsedMs() + grace;
         }
-        d->results->abandon(QStringLiteral("the program was closed"));
+        d->results->interrupt(QStringLiteral("the program was closed"));
         StepTrap trap;
         trap.attempt([&] { d->port->setPortOpen(false); });
     }

@@ -115,6 +115,9 @@ public:
     // Database > Send Again from the First Record: the chosen list's recordset back to its first
     // record, so that the next unit can be loaded. Asks first when a record is half sent.
     void sendAgainFromFirst();
+    // File > Save a Copy of the Election Database: a consistent copy (while the collection goes
+    // on), verified before it takes the chosen name; the outcome in the status panel.
+    void saveDatabaseCopy();
     // View > Booths: shows or hides the booth board; it reads the database (in the background)
     // when it is first shown and follows the collections from then on.
     void showBooths(bool visible);

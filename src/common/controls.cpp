@@ -9,6 +9,8 @@ const CommandInfo kCommands[] = {
     {Command::OpenLog, "mnuOpenLog", "&Open Log File...", "OpenLogFile", "Open Log File...", true, false},
     {Command::CloseLog, "mnuCloseLog", "&Close Log File", "CloseLogFile", "Close Log File", false, false},
     {Command::Import, "mnuImport", "&Import...", nullptr, nullptr, true, false},
+    // A consistent, verified copy of election1.mdb while the program runs.
+    {Command::SaveCopy, "mnuSaveCopy", "&Save a Copy of the Election Database...", nullptr, nullptr, true, false},
     {Command::SendText, "mnuSendText", "&Transmit Text File...", "TransmitTextFile", "Transmit Text File...", false,
      false},
     {Command::FileExit, "mnuFileExit", "E&xit", nullptr, nullptr, true, false},
@@ -29,8 +31,10 @@ const CommandInfo kCommands[] = {
     {Command::Results, "mnuResults", "&Results", nullptr, nullptr, true, false},
     // Loading the next unit: the chosen list's recordset back to its first record.
     {Command::SendAgain, "mnuSendAgain", "Send Again from the &First Record", nullptr, nullptr, false, false},
-    // Offered while a results collection has heard nothing from the unit for a while.
+    // Offered while a results collection is in progress.
     {Command::AbandonResults, "mnuAbandon", "&Abandon Results Collection", nullptr, nullptr, false, false},
+    // Offered while the results collection holds after an interruption.
+    {Command::StartNewCollection, "mnuStartNewCollection", "&Start a New Collection", nullptr, nullptr, false, false},
     {Command::PrepareResults, "mnuPrepareResults", "&Prepare Results Rows", nullptr, nullptr, true, false},
     {Command::ResultsReport, "mnuResultsReport", "Results Rep&ort...", nullptr, nullptr, true, false},
     // The returning officer's step, and its undoing; one of the two is enabled at a time.

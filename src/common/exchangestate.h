@@ -12,7 +12,6 @@ struct ExchangeState
     QString receivedLine;       // filtered chunk; on a completed line, the whole line (no CR, LF or BS)
     QString expectedEcho;       // last reply framed, without its CR
     bool echoAwaited = false;   // a reply went out and its echo has not been verified yet
-    QString pendingText;        // received text not yet ended by a CR
     qint16 padCount = 0;
     qint16 padIndex = 0;
     QString recordEndCode;   // code of the last request that can close a record; empty when none
@@ -21,17 +20,6 @@ struct ExchangeState
     std::array<QString, 15> replySlots;
     QString ackText;   // "$OK" CR
     QString nakText;   // "$NOK" CR
-    // Results collection
-    QString resultsAnswer;
-    QString candidateText;
-    qint16 voteCount = 0;
-    QString okText;
-    QString boothText;
-    qint16 candidateNumber = 0;
-    int boothAnswerMatch = 0;
-    int candidateAnswerMatch = 0;
-    int countAnswerMatch = 0;
-    int candidateIndex = 0;
     // Terminal working values
     qint32 terminalLength = 0;
 };

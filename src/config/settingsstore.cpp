@@ -77,20 +77,20 @@ QString SettingsStore::setAsideIfUnreadable()
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
 }
 
-int SettingsStore::resultsQuietGapMs(QString *ignored) const
+int SettingsStore::resultsStallSeconds(QString *ignored) const
 {
-    const QString text = value(QStringLiteral("Results"), QStringLiteral("QuietSeconds")).trimmed();
+    const QString text = value(QStringLiteral("Results"), QStringLiteral("StallSeconds")).trimmed();
     if (text.isEmpty())
-        return DefaultResultsQuietSeconds * 1000;
+        return DefaultResultsStallSeconds;
     bool ok = false;
     const int seconds = text.toInt(&ok);
-    if (ok && seconds >= 1 && seconds <= 600)
-        return seconds * 1000;
+    if (ok && seconds >= 3 && seconds <= 600)
+        return seconds;
     if (ignored)
-        *ignored = QStringLiteral("The setting Results/QuietSeconds = \"%1\" in %2 was ignored: it must be a whole "
-                                  "number of seconds from 1 to 600; %3 s is used.")
-                       .arg(text, QDir::toNativeSeparators(filePath()), QString::number(DefaultResultsQuietSeconds));
-    return DefaultResultsQuietSeconds * 1000;
+        *ignored = QStringLiteral("The setting Results/StallSeconds = \"%1\" in %2 was ignored: it must be a whole "
+                                  "number of seconds from 3 to 600; %3 s is used.")
+                       .arg(text, QDir::toNativeSeparators(filePath()), QString::number(DefaultResultsStallSeconds));
+    return DefaultResultsStallSeconds;
 }
 
 qint64 SettingsStore::trafficMemoryBytes(QString *ignored) const
@@ -133,7 +133,7 @@ QString SettingsStore::problemWith(QString &section, QString &key, const QString
         {"Monitor", "Visible", Kind::Bool},
         {"Monitor", "Height", Kind::Number, 1, 100000},
         {"Monitor", "TrafficMemoryMiB", Kind::Number, 1, 1024},
-        {"Results", "QuietSeconds", Kind::Number, 1, 600},
+        {"Results", "StallSeconds", Kind::Number, 3, 600},
         {"Call", "DefaultNumber", Kind::Any},
         {"Central", "Host", Kind::Any},
         {"Central", "Port", Kind::Number, 1, 65535},

@@ -27,11 +27,11 @@ public:
     // was fine (or missing).
     QString setAsideIfUnreadable();
 
-    // Results/QuietSeconds: how long the line must be quiet after an abandoned results collection
-    // before the next one may start, in whole seconds from 1 to 600 (default 2). Returns
-    // milliseconds; a stored text that is no such number is ignored, and *ignored then says so.
-    int resultsQuietGapMs(QString *ignored = nullptr) const;
-    static constexpr int DefaultResultsQuietSeconds = 2;
+    // Results/StallSeconds: how long a results collection waits for the unit's next text before
+    // it holds, in whole seconds from 3 to 600 (default 10). A stored text that is no such number
+    // is ignored, and *ignored then says so.
+    int resultsStallSeconds(QString *ignored = nullptr) const;
+    static constexpr int DefaultResultsStallSeconds = 10;
 
     // Monitor/TrafficMemoryMiB: the memory the traffic view's ring may take, whole MiB from 1 to
     // 1024 (default 4). Returns bytes; a stored text that is no such number is ignored, and

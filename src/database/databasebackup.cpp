@@ -12,6 +12,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 QAtomicInteger<quint64> verifyCounter;
@@ -79,6 +83,43 @@ void verify(const QString &path)
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
         throw OperationError(QStringLiteral("%1: is not a sound database: %2").arg(label, failure));
+}
+
+void copyTo(const QString &path, const QString &target)
+{
+    const QString finalPath = QFileInfo(target).absoluteFilePath();
+    const QString part = finalPath + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        auto conn = SqliteConnection::open(path, QStringLiteral("copy"));
+        QSqlQuery q(conn->database());
+        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        q.addBindValue(part);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            QFile::remove(part);
+            throw OperationError(QStringLiteral("%1: the copy %2 cannot be made: %3")
+                                     .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
+        }
+    }
+    try {
+        verify(part);
+        // The copy must hold the results: its ResultsList and (where kept) its trail readable.
+        auto copy = SqliteConnection::open(part, QStringLiteral("copy-check"), SqliteConnection::Options{1000, true});
+        QSqlQuery q(copy->database());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ResultsList")) || !q.next())
+            throw OperationError(QStringLiteral("%1: the copy's results cannot be read: %2")
+                                     .arg(SqliteConnection::labelFor(target), q.lastError().text()));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        throw OperationError(
+            QStringLiteral("%1: the copy cannot take its name: %2").arg(SqliteConnection::labelFor(target), why));
+    }
 }
 
 }   // namespace DatabaseBackup

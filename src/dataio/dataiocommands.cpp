@@ -322,9 +322,9 @@ QString askTarget(Prompter &prompter, const QString &title, const QString &filte
     if (answer.cancelled || answer.fileName.isEmpty())
         return QString();
     if (QFileInfo::exists(answer.fileName)
-        && prompter.message(
+        && prompter.question(
                QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
-               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle(), Prompter::Answer::Cancel)
             != Prompter::Answer::Ok)
         return QString();
     return answer.fileName;

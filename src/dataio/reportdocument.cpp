@@ -202,10 +202,13 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                         .arg(cellText(b.number),
                              b.lastCollectionIncomplete ? QStringLiteral(" <span class=\"mark\">!</span>") : QString());
                 for (int c = first; c < last; ++c) {
-                    h += QStringLiteral("<td class=\"n\">%1%2</td>")
+                    bool numeric = false;
+                    const bool negative = b.counts.value(c).toLongLong(&numeric) < 0 && numeric;
+                    h += QStringLiteral("<td class=\"n\">%1%2%3</td>")
                              .arg(cellText(b.counts.value(c)),
                                   b.unacknowledged.value(c) ? QStringLiteral("<span class=\"mark\">*</span>")
-                                                            : QString());
+                                                            : QString(),
+                                  negative ? QStringLiteral("<span class=\"mark\">#</span>") : QString());
                 }
                 if (lastPart)
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
@@ -232,7 +235,16 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
             h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span "
                                 "class=\"mark\">*</span>): %1</p>")
                      .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
+            const QStringList again = ward.collectedAgain();
+            if (!again.isEmpty())
+                h += QStringLiteral("<p>Booths collected again (the trail keeps both collections): %1</p>")
+                         .arg(esc(again.join(QLatin1String("; "))));
         }
+        const QStringList negative = ward.negative();
+        if (!negative.isEmpty())
+            h += QStringLiteral("<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                                "class=\"mark\">#</span>): %1</p>")
+                     .arg(esc(negative.join(QLatin1String("; "))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
         if (!ward.candidates.isEmpty()) {

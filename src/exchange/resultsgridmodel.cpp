@@ -2,6 +2,7 @@
 #include "exchange/resultsgridmodel.h"
 
 #include "database/resultsreader.h"
+#include "database/resultsworker.h"
 
 #include <algorithm>
 
@@ -182,19 +183,13 @@ void ResultsGridModel::showRow(const ResultsStore::Row &row)
     place(row, true);
 }
 
-void ResultsGridModel::refreshRow(qint64 rowid)
+void ResultsGridModel::followStore(const ResultsWorker &worker)
 {
-    if (const auto stored = m_reader->readRow(rowid))
-        place(*stored, true);
-}
-
-void ResultsGridModel::countStored(qint64 rowid, const QString &booth, int candNo, qint16 votes)
-{
-    Q_UNUSED(booth);
-    Q_UNUSED(candNo);
-    Q_UNUSED(votes);
-    // The grid shows what the database holds, so the row is read back rather than copied.
-    refreshRow(rowid);
+    connect(&worker, &ResultsWorker::answered, this, [this](const ResultsWorker::Reply &reply) {
+        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+            showRow(*reply.row);
+    });
+    connect(&worker, &ResultsWorker::auditRowCommitted, this, &ResultsGridModel::applyAudit);
 }
 
 int ResultsGridModel::rowForTrailBooth(const QString &booth) const
@@ -234,8 +229,23 @@ void ResultsGridModel::applyAudit(const AuditRecord &record)
         m_rows[row].trailBooth = record.booth;
     if (m_rows[row].trailBooth != record.booth)
         return;
+    // Only what the row changes repaints: an echo or a count marks or unmarks its own cell; the
+    // start of a collection changes the booth's header and every cell's mark.
+    const bool cellOnly =
+        record.kind == QLatin1String(AuditRecord::KindEcho) || record.kind == QLatin1String(AuditRecord::KindCount);
+    if (cellOnly) {
+        bool numeric = false;
+        const int column = columnOfCandidate(record.candNo.toLongLong(&numeric));
+        if (numeric && column >= 0) {
+            const QModelIndex at = index(row, column);
+            emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+        }
+        if (record.kind == QLatin1String(AuditRecord::KindEcho))
+            return;
+    }
     emit headerDataChanged(Qt::Vertical, row, row);
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    if (!cellOnly)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 int ResultsGridModel::rowCount(const QModelIndex &parent) const
@@ -260,16 +270,22 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
         if (it != collection->pending.cend())
             pending = &*it;
     }
+    const QVariant v = c && !c->votes.isNull() ? c->votes : QVariant();
+    bool numeric = false;
+    const bool negative = v.isValid() && v.toLongLong(&numeric) < 0 && numeric;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const QVariant v = c && !c->votes.isNull() ? c->votes : QVariant();
-        if (pending && role == Qt::DisplayRole)
+        if ((pending || negative) && role == Qt::DisplayRole)
             return v.isValid() ? QStringLiteral("%1 %2").arg(v.toString(), mark()) : mark();
         return v;
     }
-    if (role == Qt::ToolTipRole && pending)
-        return QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
-            .arg(AuditTrail::pendingText(*pending));
     if (role == Qt::ToolTipRole && index.isValid() && index.row() < m_rows.size()) {
+        QStringList tips;
+        if (negative)
+            tips << QStringLiteral("The unit sent a negative count (%1); it is stored as sent: check the unit")
+                        .arg(v.toString());
+        if (pending)
+            tips << QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
+                        .arg(AuditTrail::pendingText(*pending));
         // Whose count the cell is.
         const QString booth = m_rows[index.row()].boothNo.toString();
         const QString ward = m_directory.wardOfBooth.value(booth);
@@ -280,7 +296,8 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
             : QStringLiteral("Booth %1 (ward %2), candidate %3").arg(booth, ward, QString::number(candidate));
         if (!name.isEmpty())
             text += QStringLiteral(": ") + name;
-        return text;
+        tips << text;
+        return tips.join(QLatin1Char('\n'));
     }
     return {};
 }
@@ -329,17 +346,31 @@ QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     const AuditTrail::Collection *collection = collectionOf(section);
     const bool incomplete = collection && !collection->completed;
+    const QString again = collection ? collection->collectedAgainText() : QString();
     if (role == Qt::DisplayRole) {
         QString booth = m_rows[section].boothNo.toString();
         const QString ward = m_directory.wardOfBooth.value(booth);
         if (!ward.isEmpty())
             booth = QStringLiteral("%1 (ward %2)").arg(booth, ward);
-        return incomplete ? QStringLiteral("%1 %2").arg(booth, mark()) : booth;
+        if (incomplete)
+            booth += QLatin1Char(' ') + mark();
+        if (!again.isEmpty())
+            booth += QLatin1Char(' ') + collectedAgainMark();
+        return booth;
     }
-    if (role == Qt::ToolTipRole && incomplete) {
-        QString text = collection->stoppedText();
-        text[0] = text[0].toUpper();
-        return text + QStringLiteral(". Collect this booth again.");
+    if (role == Qt::ToolTipRole && (incomplete || !again.isEmpty())) {
+        QStringList tips;
+        if (incomplete) {
+            QString text = collection->stoppedText();
+            text[0] = text[0].toUpper();
+            tips << text + QStringLiteral(". Collect this booth again.");
+        }
+        if (!again.isEmpty()) {
+            QString text = again;
+            text[0] = text[0].toUpper();
+            tips << text + QStringLiteral("; the trail keeps both collections.");
+        }
+        return tips.join(QLatin1Char('\n'));
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -7,7 +7,7 @@
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
-#include "serial/filterline.h"
+#include "serial/logging.h"
 #include "serial/serialport.h"
 
 namespace {
@@ -19,7 +19,12 @@ CommEventHandler::CommEventHandler(SerialPort &port, ExchangeState &state, const
                                    WindowControls &window, Prompter &prompter, QObject *parent)
     : QObject(parent), m_port(port), m_state(state), m_exchangeMode(exchangeMode), m_window(window),
       m_prompter(prompter)
-{}
+{
+    m_lines.setDiscardNotifier([this](const QString &why) {
+        m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + why);
+        qCWarning(lcSerial) << "received text:" << why;
+    });
+}
 
 void CommEventHandler::setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results)
 {
@@ -77,36 +82,30 @@ bool CommEventHandler::receivePath()
     trap.attempt([&] { m_state.rawInput = m_port.input(); });
     if (trap.failed())
         return true;
-    QString chunk = AnsiCodec::toText(m_state.rawInput);
+    const QString chunk = AnsiCodec::toText(m_state.rawInput);
 
-    // While a results collection runs it takes the input itself; no line is assembled. Text
-    // behind the end of a collection that finishes in this chunk is assembled as usual.
-    if (m_results && m_results->takesRawInput()) {
-        chunk = m_results->takeRawInput(chunk);
-        if (chunk.isEmpty()) {
-            DrainOutput();
-            return true;
-        }
-    }
-
-    m_state.receivedLine = FilterLine(chunk, &m_lineIncomplete);
-    if (m_discardingLine || m_state.pendingText.size() + m_state.receivedLine.size() > MaxPendingText) {
-        // Too long: dropped, and the memory given back; the CR that ends it starts afresh.
-        if (!m_discardingLine)
-            m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + lineTooLongText());
-        m_discardingLine = m_lineIncomplete;
-        m_state.pendingText = QString();
-        m_state.receivedLine = QString();
+    // While the results collection takes texts, they go to it; no line is assembled. What it
+    // wrote for them drains as after a line.
+    if (m_lines.cut() == LineAssembler::Cut::Texts) {
+        m_lines.receive(chunk);
+        DrainOutput();
         return true;
     }
-    if (m_lineIncomplete) {
-        m_state.pendingText += m_state.receivedLine;
+    const std::optional<QString> line = m_lines.receive(chunk);
+    if (!line)
         return true;
-    }
+    return handOver(*line);
+}
 
-    m_state.receivedLine = m_state.pendingText + m_state.receivedLine;
-    m_state.pendingText.clear();
+void CommEventHandler::linesAgain()
+{
+    if (const std::optional<QString> line = m_lines.takeLines())
+        handOver(*line);
+}
 
+bool CommEventHandler::handOver(const QString &line)
+{
+    m_state.receivedLine = line;
     LineReceiver *receiver = m_results;
     if (m_exchangeMode == QLatin1String("b"))
         receiver = m_voters;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "serial/lineassembler.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,17 +24,12 @@ class LineReceiver
 public:
     virtual ~LineReceiver() = default;
     virtual LineOutcome handleLine() = 0;
-    // A receiver that reads the port's input itself while it runs (the results collection):
-    // then the received text goes to takeRawInput() and no line assembly sees it. What the
-    // receiver leaves (text behind the point where it finished) is returned and goes on to the
-    // line assembly.
-    virtual bool takesRawInput() const { return false; }
-    virtual QString takeRawInput(const QString &text) { return text; }
 };
 
 // The handler of the port's notifications: classifies the event, assembles received text into
 // lines, hands each completed line to the exchange that the mode selects, waits for the output
-// to drain and reports the event or error.
+// to drain and reports the event or error. While the results collection takes texts (lines()
+// cut as texts), received text goes to it through the assembler instead, and no line is made.
 class CommEventHandler : public QObject
 {
     Q_OBJECT
@@ -43,16 +40,15 @@ public:
     // "b" voters, "a" candidates, anything else results.
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
 
-    bool lineIncomplete() const { return m_lineIncomplete; }
+    // The line assembly of the received text (the results collection takes its texts from it).
+    LineAssembler &lines() { return m_lines; }
+    bool lineIncomplete() const { return m_lines.lineIncomplete(); }
+    // The results collection is done with its texts: what it did not take is assembled as a
+    // chunk, and a line it completes is handed over.
+    void linesAgain();
     // True while an exchange handles a completed line: between reading a request and writing its
     // reply, or an echo and its acknowledgement (nested lines included). The screen waits then.
     bool lineInHand() const { return m_linesInHand > 0; }
-
-    // The most text kept for a line that has not ended yet. Beyond it the line is dropped (and
-    // what follows up to its CR), so a unit or a line fault that sends no CR cannot grow the
-    // program without bound.
-    static constexpr int MaxPendingText = 65536;
-    static QString lineTooLongText() { return QStringLiteral("line longer than 65,536 characters discarded"); }
 
     // The classification of an event code: the text recorded, and whether it is an error.
     struct Classification
@@ -79,7 +75,8 @@ public slots:
     void statusTimerTick();   // Timer2
 
 private:
-    bool receivePath();   // false when the exchange ended the notification
+    bool receivePath();                   // false when the exchange ended the notification
+    bool handOver(const QString &line);   // likewise
     void ReportCommStatus(const Classification &texts);
 
     SerialPort &m_port;
@@ -90,7 +87,6 @@ private:
     LineReceiver *m_voters = nullptr;
     LineReceiver *m_candidates = nullptr;
     LineReceiver *m_results = nullptr;
-    bool m_lineIncomplete = false;
-    bool m_discardingLine = false;   // a line beyond the cap is being dropped up to its CR
+    LineAssembler m_lines;
     int m_linesInHand = 0;
 };

@@ -7,7 +7,7 @@
 #include "exchange/exchangeengine.h"
 #include "exchange/lineport.h"
 #include "exchange/recordgridmodel.h"
-#include "serial/filterline.h"
+#include "serial/lineassembler.h"
 #include "support/fakewindowcontrols.h"
 #include "terminal/terminaloutput.h"
 
@@ -100,15 +100,10 @@ struct Harness
     // One receive notification, as the receive path runs it.
     void receive(const QByteArray &bytes)
     {
-        QString chunk = AnsiCodec::toText(bytes);
-        bool incomplete = true;
-        state.receivedLine = FilterLine(chunk, &incomplete);
-        if (incomplete) {
-            state.pendingText += state.receivedLine;
+        const std::optional<QString> line = lines.receive(AnsiCodec::toText(bytes));
+        if (!line)
             return;
-        }
-        state.receivedLine = state.pendingText + state.receivedLine;
-        state.pendingText.clear();
+        state.receivedLine = *line;
         (mode == 'b' ? voters : candidates).handleLine();
         check();
     }
@@ -157,6 +152,7 @@ struct Harness
     bool ok = true;
 
     ExchangeState state;
+    LineAssembler lines;
     CheckingPort port;
     NullTerminal terminal;
     FakeWindowControls window;

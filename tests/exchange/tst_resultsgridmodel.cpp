@@ -28,6 +28,7 @@ private slots:
 
 private:
     qint64 execute(const QString &sql, const QVariantList &values = {});
+    ResultsStore::Row storedRow(qint64 rowid) const;   // as the worker reads it back after a commit
 
     QTemporaryDir dir;
     QString dbPath;
@@ -69,6 +70,13 @@ qint64 TestResultsGridModel::execute(const QString &sql, const QVariantList &val
     return rowid;
 }
 
+ResultsStore::Row TestResultsGridModel::storedRow(qint64 rowid) const
+{
+    ResultsStore store(dbPath, ResultsStore::Access::ReadOnly);
+    store.open();
+    return store.readRow(rowid).value_or(ResultsStore::Row());
+}
+
 void TestResultsGridModel::reloadShowsStoredRows()
 {
     ResultsGridModel model;
@@ -98,7 +106,7 @@ void TestResultsGridModel::refreshTouchesOneCell()
 
     // Row 2 is booth 12, candidate 2: the collection stores into it.
     execute(QStringLiteral("UPDATE ResultsList SET Votes = 321 WHERE rowid = 2"));
-    model.countStored(2, QStringLiteral("12"), 2, 321);
+    model.showRow(storedRow(2));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), model.index(1, 1));
@@ -107,7 +115,7 @@ void TestResultsGridModel::refreshTouchesOneCell()
 
     // The later duplicate changing does not change what is shown.
     execute(QStringLiteral("UPDATE ResultsList SET Votes = 1 WHERE rowid = 5"));
-    model.refreshRow(5);
+    model.showRow(storedRow(5));
     QCOMPARE(model.index(1, 1).data().toInt(), 321);
 }
 
@@ -118,7 +126,7 @@ void TestResultsGridModel::refreshOfNewBoothInsertsItInOrder()
     QSignalSpy inserted(&model, &ResultsGridModel::rowsInserted);
     const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (?, ?, ?)"), {5, 10, 77});
     QVERIFY(rowid > 0);
-    model.refreshRow(rowid);
+    model.showRow(storedRow(rowid));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("5"));
@@ -144,7 +152,7 @@ void TestResultsGridModel::candidatesBeyond64GetColumns()
     QSignalSpy inserted(&model, &ResultsGridModel::columnsInserted);
     for (const int cand : {100, 70, 70}) {
         const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (12, ?, ?)"), {cand, cand * 2});
-        model.refreshRow(rowid);
+        model.showRow(storedRow(rowid));
     }
     QCOMPARE(inserted.size(), 2);   // one column per candidate number, in number order
     QCOMPARE(model.columnCount(), 67);

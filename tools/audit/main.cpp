@@ -130,6 +130,16 @@ QStringList pendingNotes(const std::vector<AuditRecord> &rows)
     return notes;
 }
 
+// What ResultsList holds that the trail does not back: values set outside the program and rows
+// the collection cannot reach (a second row of a booth and candidate).
+std::vector<AuditTrail::Finding> resultsListFindings(const std::vector<AuditRecord> &rows, const ResultsStore &store)
+{
+    std::vector<AuditTrail::Finding> findings = AuditTrail::verifyUnaudited(rows, store);
+    const std::vector<AuditTrail::Finding> duplicates = AuditTrail::verifyDuplicates(store);
+    findings.insert(findings.end(), duplicates.begin(), duplicates.end());
+    return findings;
+}
+
 // The keys the signatures are checked with: those given, or else those of this host's key folder.
 struct TrustedKeys
 {
@@ -206,6 +216,8 @@ int verify(const QString &label, const std::vector<AuditRecord> &rows, const Res
     std::vector<AuditTrail::Finding> findings = AuditTrail::verifyChain(rows);
     const std::vector<AuditTrail::Finding> counts = AuditTrail::verifyCounts(rows, store);
     findings.insert(findings.end(), counts.begin(), counts.end());
+    const std::vector<AuditTrail::Finding> list = resultsListFindings(rows, store);
+    findings.insert(findings.end(), list.begin(), list.end());
     out() << label << ": " << rows.size() << " audit rows\n";
     bool notAllSigned = false;
     const auto signatures = signatureChecks(rows, trusted, &notAllSigned);
@@ -304,9 +316,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
                        "  verify      recompute the hash chain, check every row's signature, check that every\n"
-                       "              ResultsList value equals the last audited count for it, and that the trail\n"
-                       "              extends every checkpoint (--checkpoint, and those kept in the file); every\n"
-                       "              row that differs is named\n"
+                       "              ResultsList value equals the last audited count for it, that no count\n"
+                       "              stands there without one, that no booth and candidate has two rows, and\n"
+                       "              that the trail extends every checkpoint (--checkpoint, and those kept in\n"
+                       "              the file); every row that differs is named\n"
                        "  show        print the trail (--csv: as CSV)\n"
                        "  checkpoint  print the latest checkpoint the host signed\n"
                        "  key         print this host's public key, for its enrolment\n"
