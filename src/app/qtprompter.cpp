@@ -127,7 +127,10 @@ Prompter::FileAnswer QtPrompter::openFile(const FileRequest &request)
     QFileDialog dialog(m_parent, request.title);
     // A name that does not exist yet may be typed: the commands test for existence themselves.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A file to be written: the commands ask before replacing one (the log also offers to append).
+    if (request.save)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters(request.filter));
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt.toLower());

@@ -6,9 +6,11 @@
 #include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
+#include "common/background.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/errors.h"
+#include "common/forwardingprompter.h"
 #include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
@@ -19,9 +21,11 @@
 #include "database/audittrail.h"
 #include "database/databasebackup.h"
 #include "database/electiondatabase.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "dataio/accessconversion.h"
+#include "dataio/accessdatabase.h"
 #include "dataio/dataiocommands.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
@@ -52,6 +56,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -101,18 +106,25 @@ struct TerminalSession::Impl
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
     std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
+    // The import in hand: its dialog and its command, until the dialog has closed.
+    std::unique_ptr<ImportDialogInterface> importView;
+    std::unique_ptr<ImportCommand> import;
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
+    std::function<void(Command)> windowCommand;
 
     // Why a command that writes the election tables cannot run now; empty when it can. Certified
     // results are not changed behind the certification either.
     QString dataBusy() const
     {
+        if (converting)
+            return QStringLiteral("The Access election database is being converted; wait until it is done.");
         if (office && office->certified())
             return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
                                   "Certification...).");
         return dataCommandBusyReason(port->portOpen(), results->running());
     }
+    bool converting = false;   // the start-up conversion of an Access election1.mdb runs
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -129,6 +141,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    bool emptyBoxesDue = false;              // a voter load started: the seats and candidates boxes are checked
     std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 };
 
@@ -164,6 +177,13 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    // The layout titles two columns "Address": their tool tips say which is which.
+    for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
+        QStringList tips(grid->columnCount());
+        tips[7] = QStringLiteral("Address 1 (Address1, the first line)");
+        tips[8] = QStringLiteral("Address 2 (Address2, the second line)");
+        grid->setHeaderToolTips(tips);
+    }
     // The grids and the load progress show what changed at the screen's update tick.
     d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
     d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
@@ -173,6 +193,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
     }
     connect(d->handler.get(), &CommEventHandler::lineHandled, d->updates.get(), &ViewUpdates::lineDone);
+    // A voter load that starts with No.of Seats or No.of Cand empty sends the unit empty values
+    // for $11 and $12, as the layout has it: said in the status bar and on the boxes, at the
+    // screen's next update, while the load goes on.
+    d->voterProgress->setStartNotifier([this] {
+        d->emptyBoxesDue = true;
+        d->updates->changed();
+    });
+    d->updates->addSource({[this] { return d->emptyBoxesDue; },
+                           [this] {
+                               d->emptyBoxesDue = false;
+                               sayEmptyBoxes();
+                           }});
     for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
         progress->setPendingNotifier([this] { d->updates->changed(); });
         d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});
@@ -220,6 +252,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
     d->importDialog = options.importDialog;
+    d->windowCommand = options.windowCommand;
     d->reportViewer = options.reportViewer;
     d->centralDialog = options.centralDialog;
 
@@ -319,6 +352,10 @@ void TerminalSession::startUp()
     d->results->setStallSeconds(m_settings.resultsStallSeconds(&ignored));
     if (!ignored.isEmpty())
         m_prompter.warn(ignored);
+    ignored.clear();
+    d->traffic.model().setMemoryLimit(m_settings.trafficMemoryBytes(&ignored));
+    if (!ignored.isEmpty())
+        m_prompter.warn(ignored);
 
     // The monitor pane as the user left it: shown unless hidden, at its height.
     bool heightRead = false;
@@ -331,10 +368,31 @@ void TerminalSession::startUp()
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
 
-    // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
-    AccessConversion::offer(d->database->path(), m_prompter);
+    // An election1.mdb of the previous system (Access) is offered for conversion before it is
+    // opened. The Access file is read on a thread of its own (a damaged one may take until the
+    // reader's limits): the window is up and running meanwhile, and its questions come to it.
+    const QString path = d->database->path();
+    if (QFileInfo(path).isFile() && AccessDatabase::looksLikeAccess(path)) {
+        d->converting = true;
+        const QString status =
+            QStringLiteral("Status: Reading the Access file %1...").arg(QDir::toNativeSeparators(path));
+        m_window.setPanelText(Panel::Status, status);
+        auto prompter = std::make_shared<ForwardingPrompter>(m_prompter, this);
+        runInBackground<int>(
+            this, [path, prompter] { return int(AccessConversion::offer(path, *prompter)); },
+            [this, status](int) {
+                d->converting = false;
+                if (m_window.panelText(Panel::Status) == status)
+                    m_window.setPanelText(Panel::Status, kStatusBlank);
+                openDatabase();
+                startCentral();
+                emit startedUp();
+            });
+        return;
+    }
     openDatabase();
     startCentral();
+    emit startedUp();
 }
 
 void TerminalSession::openDatabase(bool clearGrids)
@@ -353,23 +411,48 @@ void TerminalSession::openDatabase(bool clearGrids)
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
         const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
-        // A missing file can be made by importing the lists; a file that is there but unusable is
-        // left alone (an import would write into it).
-        const QString remedy = QFileInfo::exists(d->database->path())
-            ? QStringLiteral("Put a usable election database there (kt-make-sample-db --out \"%1\" writes a "
-                             "sample one) and start Kestrun Terminal again.")
-                  .arg(path)
-            : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\") and start "
-                             "Kestrun Terminal again, or import your lists with File > Import..., which "
-                             "creates it.")
-                  .arg(path);
-        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
-                                       "terminal works, but the lists that need the database get no answer.")
-                            .arg(path, d->database->problems().join(QLatin1Char('\n')), remedy));
+        const QString problems = d->database->problems().join(QLatin1Char('\n'));
+        const bool tables = d->database->tableUsable(ElectionDatabase::voters().name)
+            && d->database->tableUsable(ElectionDatabase::candidates().name)
+            && d->database->tableUsable(ElectionDatabase::results().name);
+        if (tables && !d->database->writable()) {
+            // Read-only: what works and what does not.
+            m_prompter.warn(QStringLiteral("The election database %1 can be read but not written:\n%2\n\nThe voter and "
+                                           "candidate lists load as usual. A results collection cannot store its "
+                                           "counts: it waits at the first count and says why. To collect results, "
+                                           "let the file and its folder be written and start Kestrun Terminal "
+                                           "again.")
+                                .arg(path, problems));
+        } else if (tables) {
+            m_prompter.warn(QStringLiteral("The election database %1 is used with a limit:\n%2\n\nThe lists load and "
+                                           "the counts are stored; storing a count can wait while a list is read.")
+                                .arg(path, problems));
+        } else {
+            // A missing file can be made by importing the lists; a file that is there but unusable
+            // is left alone (an import would write into it).
+            const QString remedy = QFileInfo::exists(d->database->path())
+                ? QStringLiteral("Put a usable election database there (kt-make-sample-db --database \"%1\" writes "
+                                 "a sample one) and start Kestrun Terminal again.")
+                      .arg(path)
+                : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --database \"%1\") and start "
+                                 "Kestrun Terminal again, or import your lists with File > Import..., which "
+                                 "creates it.")
+                      .arg(path);
+            m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
+                                           "terminal works; the voter and candidate loads get no answer from the "
+                                           "tables that cannot be read.")
+                                .arg(path, problems, remedy));
+        }
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
     d->resultsGrid->setDatabaseFile(d->database->path());
+    // The wards of the booths and the names of the candidates, for the results grid's headers: a
+    // scan of VotersList, in the background.
+    const QString path = d->database->path();
+    runInBackground<BoothDirectory>(
+        d->resultsGrid.get(), [path] { return BoothDirectory::read(path); },
+        [this](BoothDirectory directory) { d->resultsGrid->setDirectory(directory); });
     // A program that ended during its last collection cannot know what the unit does now.
     if (const AuditTrail::Collection *last = d->resultsGrid->trail().latest(); last && !last->completed)
         d->results->holdAfterRestart(*last);
@@ -391,6 +474,27 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
     d->office->databaseOpened();
+}
+
+void TerminalSession::sayEmptyBoxes()
+{
+    QStringList empty;
+    for (const auto &[box, name] : {std::pair{HeaderBox::Seats, QStringLiteral("No.of Seats")},
+                                    std::pair{HeaderBox::Candidates, QStringLiteral("No.of Cand")}}) {
+        const bool isEmpty = m_window.boxText(box).isEmpty();
+        m_window.setBoxWarning(
+            box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value") : QString());
+        if (isEmpty)
+            empty << name;
+    }
+    if (empty.size() == 1)
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: %1 is empty: the unit receives an empty value").arg(empty.constFirst()));
+    else if (empty.size() == 2)
+        m_window.setPanelText(Panel::Status,
+                              QStringLiteral("Status: No.of Seats and No.of Cand are empty: the unit receives empty "
+                                             "values"));
 }
 
 void TerminalSession::commandStarting()
@@ -422,14 +526,7 @@ void TerminalSession::trigger(Command command)
     switch (command) {
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
-    case Command::Import:
-        if (d->importDialog) {
-            const auto dialog = d->importDialog();
-            // After an import the grids and recordsets start again at the first record.
-            if (ImportCommand(m_prompter, *dialog, d->database->path(), [this] { return d->dataBusy(); }).run())
-                openDatabase(true);
-        }
-        break;
+    case Command::Import: startImport(); break;
     case Command::SendText: d->transmitter->transmitTextFile(); break;
     case Command::FileExit: emit exitRequested(); break;
     case Command::PortOpen:
@@ -444,9 +541,13 @@ void TerminalSession::trigger(Command command)
         if (d->propertiesEditor) {
             const bool wasOpen = d->port->portOpen();
             d->properties->run(*d->propertiesEditor);
-            // A port change that failed leaves the port closed: the window shows it closed.
+            // A port change that failed leaves the port closed: the window shows it closed. Settings
+            // applied to the open port show at once.
             if (wasOpen && !d->port->portOpen())
                 d->connection->applyPortState(false);
+            else if (d->port->portOpen())
+                d->connection->showSettings();
+            d->lineStatus->refresh();
         }
         break;
     case Command::InputLen: d->lineControl->inputLen(); break;
@@ -486,11 +587,44 @@ void TerminalSession::trigger(Command command)
     case Command::StartNewCollection: d->results->startNew(); break;
     case Command::SaveCopy: saveDatabaseCopy(); break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::KeyboardHelp:
+    case Command::About:
+        if (d->windowCommand)
+            d->windowCommand(command);
+        break;
     case Command::CertifyResults: d->office->certify(true); break;
     case Command::UncertifyResults: d->office->certify(false); break;
     case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
+}
+
+void TerminalSession::startImport()
+{
+    if (!d->importDialog || d->import)
+        return;   // the dialog of the import in hand is open
+    d->importView = d->importDialog();
+    d->import = std::make_unique<ImportCommand>(m_prompter, *d->importView, d->database->path(),
+                                                [this] { return d->dataBusy(); });
+    connect(d->import.get(), &ImportCommand::finished, this, [this](bool written) {
+        // After an import the grids and recordsets start again at the first record.
+        if (written)
+            openDatabase(true);
+        // The command and its dialog go once this notification has returned.
+        QTimer::singleShot(0, this, [this] {
+            d->import.reset();
+            d->importView.reset();
+        });
+    });
+    if (!d->import->start()) {
+        d->import.reset();
+        d->importView.reset();
+    }
+}
+
+bool TerminalSession::importRunning() const
+{
+    return d->import != nullptr;
 }
 
 void TerminalSession::startCentral()
@@ -628,6 +762,7 @@ void TerminalSession::saveDatabaseCopy()
     }
     Prompter::FileRequest request;
     request.title = QStringLiteral("Save a Copy of the Election Database");
+    request.save = true;
     request.filter = QStringLiteral("Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
     request.fileName = QFileInfo(source).dir().filePath(
         QStringLiteral("%1-copy-%2.mdb")
@@ -722,6 +857,9 @@ bool TerminalSession::shutDown()
         m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
+    // An import in hand rolls back.
+    if (d->import)
+        d->import->cancelAndWait();
     stopCentral();
     return true;
 }

@@ -68,6 +68,8 @@ public:
         MonitorView *monitorView = nullptr;
         // Where non-modal notices go; none: they are logged only.
         Notices *notices = nullptr;
+        // The commands that only the window shows (the keyboard reference, About); none: nothing.
+        std::function<void(Command command)> windowCommand;
         // Where View > Booths shows the booth board; none: the command only keeps the state.
         BoothBoardDisplay *boothBoardDisplay = nullptr;
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
@@ -82,7 +84,9 @@ public:
     ~TerminalSession() override;
 
     // The start-up steps that are not widget layout: the restore of the stored port configuration,
-    // and opening the database (its problems are shown to the operator once).
+    // and opening the database (its problems are shown to the operator once). An Access
+    // election1.mdb is offered for conversion first, read in the background: startedUp() says
+    // when the database is open.
     void startUp();
 
     // A command of the menus (or of its tool bar button). File > Exit is the window's: the session
@@ -103,6 +107,9 @@ public:
     // Opens the election database (again) and starts the voter and candidate recordsets at their
     // first records; the grids start empty again when `clearGrids`. Problems are shown once.
     void openDatabase(bool clearGrids = false);
+    // File > Import...: the dialog (it does not wait), then the import on a thread of its own.
+    void startImport();
+    bool importRunning() const;   // the import's dialog is open
     // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
     void showMonitor(bool visible);
     // Database > Send Again from the First Record: the chosen list's recordset back to its first
@@ -163,6 +170,8 @@ public:
     QAbstractItemModel *resultsGrid() { return grid(Grid::Results); }
 
 signals:
+    // The election database is open (at once, or after an Access file's conversion).
+    void startedUp();
     // File > Exit was chosen.
     void exitRequested();
     // The status of the forwarding to the central server, for the status bar ("Central: ...").
@@ -173,6 +182,8 @@ private:
     // Yes. True when no collection runs any more.
     bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     void commandStarting();
+    // A voter load has started: an empty No.of Seats or No.of Cand box is said and marked.
+    void sayEmptyBoxes();
     void commandEnded(const QString &statusBefore);
 
     struct Impl;

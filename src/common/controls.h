@@ -48,8 +48,10 @@ enum class Command {
     TrafficSaveAs,
     TrafficFile,
     BoothBoard,
+    KeyboardHelp,
+    About,
 };
-inline constexpr int CommandCount = int(Command::BoothBoard) + 1;
+inline constexpr int CommandCount = int(Command::About) + 1;
 
 struct CommandInfo
 {

@@ -40,6 +40,9 @@ public:
         int flags = 0;
         QString fileName;   // proposed file name (cleared by the callers)
         QString defaultExt;
+        // A file to be written: the dialog says Save, and takes a name that does not exist yet.
+        // The commands ask themselves before an existing file is replaced (or appended to).
+        bool save = false;
     };
     struct FileAnswer
     {

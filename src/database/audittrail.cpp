@@ -123,9 +123,8 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
                 {r.seq,
                  QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
                                 "trail last recorded %5 (row %6): changed outside the program in between")
-                     .arg(r.seq)
-                     .arg(r.booth, r.candNo.toString(), valueText(r.oldVotes), valueText(it->count->newVotes))
-                     .arg(it->count->seq)});
+                     .arg(QString::number(r.seq), r.booth, r.candNo.toString(), valueText(r.oldVotes),
+                          valueText(it->count->newVotes), QString::number(it->count->seq))});
         }
         lastOfRow.insert(row->rowid, Last{&r, row});
     }
@@ -139,16 +138,15 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
                 {0,
                  QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
                                 "is %4 (row %5)")
-                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes))
-                     .arg(count.seq)});
+                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes),
+                          QString::number(count.seq))});
         }
     }
     for (const AuditRecord *count : lastWithoutRow) {
         findings.push_back({0,
                             QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
                                            "(row %3) is gone")
-                                .arg(count->booth, count->candNo.toString())
-                                .arg(count->seq)});
+                                .arg(count->booth, count->candNo.toString(), QString::number(count->seq))});
     }
     return findings;
 }
@@ -324,8 +322,7 @@ SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QLis
                 {r.seq,
                  QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
                                 "with --key if it is this host's)")
-                     .arg(r.seq)
-                     .arg(r.keyId)});
+                     .arg(QString::number(r.seq), r.keyId)});
         } else if (!TrailSigner::rowSignatureValid(*key, r.hash, r.signature)) {
             check.findings.push_back(
                 {r.seq,
@@ -342,7 +339,8 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
                                       const QList<VerifierKey> &trusted, QString *summary)
 {
     std::vector<Finding> findings;
-    const QString name = QStringLiteral("the checkpoint of %1 rows (%2)").arg(checkpoint.size).arg(checkpoint.origin);
+    const QString name =
+        QStringLiteral("the checkpoint of %1 rows (%2)").arg(QString::number(checkpoint.size), checkpoint.origin);
     const auto signer = checkpoint.signedBy(trusted);
     if (!signer) {
         findings.push_back({0,
@@ -374,10 +372,9 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
 
 QString Collection::stoppedText() const
 {
-    QString text = QStringLiteral("the last collection (started %1) did not complete its 64 cycles: %2 %3 stored")
-                       .arg(startedUtc)
-                       .arg(counts)
-                       .arg(counts == 1 ? QStringLiteral("count") : QStringLiteral("counts"));
+    QString text =
+        QStringLiteral("the last collection (started %1) did not complete its 64 cycles: %2 %3 stored")
+            .arg(startedUtc, QString::number(counts), counts == 1 ? QStringLiteral("count") : QStringLiteral("counts"));
     if (!lastCandNo.isNull())
         text += QStringLiteral(" (the last for candidate %1)").arg(lastCandNo.toString());
     if (abandoned)

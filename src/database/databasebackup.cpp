@@ -26,7 +26,7 @@ QString freeName(const QString &path, const QDateTime &when)
         QStringLiteral("%1.before-import-%2").arg(path, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = QStringLiteral("%1-%2").arg(base).arg(n);
+        candidate = QStringLiteral("%1-%2").arg(base, QString::number(n));
     return candidate;
 }
 
@@ -48,6 +48,11 @@ QString backupBeside(const QString &path, const QDateTime &when)
                                  .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
     }
     return target;
+}
+
+QString proposedName(const QString &path, const QDateTime &when)
+{
+    return freeName(path, when);
 }
 
 void verify(const QString &path)

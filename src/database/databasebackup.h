@@ -13,6 +13,9 @@ namespace DatabaseBackup {
 
 QString backupBeside(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
 
+// The name backupBeside() would give the copy now.
+QString proposedName(const QString &path, const QDateTime &when);
+
 // Opens the file read-only and runs SQLite's quick check; throws OperationError when the file
 // is not a sound SQLite database.
 void verify(const QString &path);

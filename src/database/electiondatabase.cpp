@@ -50,9 +50,7 @@ public:
             throw NoCurrentRecordError();
         if (ordinal < 0 || ordinal >= m_columns)
             throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
-                                     .arg(m_conn->fileLabel())
-                                     .arg(ordinal)
-                                     .arg(m_table));
+                                     .arg(m_conn->fileLabel(), QString::number(ordinal), m_table));
         return m_values.at(ordinal);
     }
 
@@ -191,6 +189,11 @@ bool ElectionDatabase::open()
 QStringList ElectionDatabase::problems() const
 {
     return d->problems;
+}
+
+bool ElectionDatabase::writable() const
+{
+    return d->conn && d->conn->writable();
 }
 
 bool ElectionDatabase::tableUsable(const QString &table) const

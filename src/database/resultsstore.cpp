@@ -576,8 +576,7 @@ ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, A
         const std::optional<Row> before = readRow(rowid);
         if (!before)
             throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList")
-                                 .arg(m_conn->fileLabel())
-                                 .arg(rowid),
+                                 .arg(m_conn->fileLabel(), QString::number(rowid)),
                              QStringLiteral("no row %1 in ResultsList").arg(rowid));
         QSqlQuery &q = statement(Sql::Update);
         q.addBindValue(int(votes));

@@ -278,7 +278,7 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
             return v.isValid() ? QStringLiteral("%1 %2").arg(v.toString(), mark()) : mark();
         return v;
     }
-    if (role == Qt::ToolTipRole) {
+    if (role == Qt::ToolTipRole && index.isValid() && index.row() < m_rows.size()) {
         QStringList tips;
         if (negative)
             tips << QStringLiteral("The unit sent a negative count (%1); it is stored as sent: check the unit")
@@ -286,18 +286,61 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
         if (pending)
             tips << QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
                         .arg(AuditTrail::pendingText(*pending));
-        if (!tips.isEmpty())
-            return tips.join(QLatin1Char('\n'));
+        // Whose count the cell is.
+        const QString booth = m_rows[index.row()].boothNo.toString();
+        const QString ward = m_directory.wardOfBooth.value(booth);
+        const qlonglong candidate = candidateOfColumn(index.column());
+        const QString name = ward.isEmpty() ? QString() : m_directory.namesByWard.value(ward).value(candidate);
+        QString text = ward.isEmpty()
+            ? QStringLiteral("Booth %1, candidate %2").arg(booth, QString::number(candidate))
+            : QStringLiteral("Booth %1 (ward %2), candidate %3").arg(booth, ward, QString::number(candidate));
+        if (!name.isEmpty())
+            text += QStringLiteral(": ") + name;
+        tips << text;
+        return tips.join(QLatin1Char('\n'));
     }
     return {};
+}
+
+void ResultsGridModel::setDirectory(const BoothDirectory &directory)
+{
+    m_directory = directory;
+    if (!m_rows.isEmpty())
+        emit headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        if (section < 0 || section >= columnCount())
             return QAbstractTableModel::headerData(section, orientation, role);
-        return QStringLiteral("Candidate %1").arg(candidateOfColumn(section));
+        const qlonglong candidate = candidateOfColumn(section);
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Candidate %1").arg(candidate);
+        if (role == Qt::ToolTipRole) {
+            // The candidate of this number in each ward.
+            constexpr int Listed = 12;
+            QStringList names;
+            int wards = 0;
+            QStringList keys = m_directory.namesByWard.keys();
+            std::sort(keys.begin(), keys.end(),
+                      [](const QString &a, const QString &b) { return boothLess(QVariant(a), QVariant(b)); });
+            for (const QString &ward : keys) {
+                const QString name = m_directory.namesByWard.value(ward).value(candidate);
+                if (name.isEmpty())
+                    continue;
+                if (++wards <= Listed)
+                    names << QStringLiteral("%1 (ward %2)").arg(name, ward);
+            }
+            if (wards > Listed)
+                names << QStringLiteral("%1 more wards").arg(wards - Listed);
+            QString text = QStringLiteral("Candidate %1").arg(candidate);
+            if (!names.isEmpty())
+                text += QStringLiteral(": ") + names.join(QLatin1String(", "));
+            return text;
+        }
+        return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (section < 0 || section >= m_rows.size())
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -306,6 +349,9 @@ QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, 
     const QString again = collection ? collection->collectedAgainText() : QString();
     if (role == Qt::DisplayRole) {
         QString booth = m_rows[section].boothNo.toString();
+        const QString ward = m_directory.wardOfBooth.value(booth);
+        if (!ward.isEmpty())
+            booth = QStringLiteral("%1 (ward %2)").arg(booth, ward);
         if (incomplete)
             booth += QLatin1Char(' ') + mark();
         if (!again.isEmpty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/audittrail.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 
 #include <QAbstractTableModel>
@@ -21,6 +22,10 @@ class ResultsWorker;
 // Cand_No 1 to 64, and a column "Candidate N" follows for every stored candidate number N above
 // 64, in number order. Where a booth has several rows for one candidate, the first row (by rowid)
 // is shown: it is the one the collection writes.
+//
+// With the booths' directory (setDirectory) a row header also names the booth's ward, "12 (ward
+// 3)", a column header's tool tip names the candidate in each ward, and a cell's tool tip names
+// its booth and candidate.
 //
 // From the audit trail the grid marks what must be collected again: a booth whose last collection
 // did not complete its 64 cycles gets a mark in its row header and a tool tip naming where it
@@ -50,6 +55,9 @@ public:
 
     // Reads the whole table and the audit trail again.
     bool reload();
+    // Who the booths and candidates are (read in the background: it scans VotersList).
+    void setDirectory(const BoothDirectory &directory);
+
     // From now on the grid shows what the worker stores: the one path of a count to the grid.
     void followStore(const ResultsWorker &worker);
     // The trail as read and followed: each booth's last collection.
@@ -105,4 +113,5 @@ private:
     QHash<QString, int> m_rowOfBooth;
     QVector<qlonglong> m_beyond;   // the candidate numbers above 64 that have a column, in order
     AuditTrail::LastCollections m_trail;
+    BoothDirectory m_directory;
 };

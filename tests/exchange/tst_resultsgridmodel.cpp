@@ -24,6 +24,7 @@ private slots:
     void candidatesBeyond64GetColumns();
     void marksFromTheAuditTrail();
     void missingFileGivesEmptyGrid();
+    void directoryNamesBoothsAndCandidates();
 
 private:
     qint64 execute(const QString &sql, const QVariantList &values = {});
@@ -203,7 +204,7 @@ void TestResultsGridModel::marksFromTheAuditTrail()
                 .data(Qt::ToolTipRole)
                 .toString()
                 .startsWith(QStringLiteral("Echoed, acknowledgement not recorded (count 9 echoed")));
-    QVERIFY(!model.index(r12, 2).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(model.index(r12, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Booth 12, candidate 3"));
 
     // The trail goes on as the worker commits rows: abandoned, then collected again completely.
     QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
@@ -221,6 +222,39 @@ void TestResultsGridModel::marksFromTheAuditTrail()
     model.applyAudit(store.appendAudit(row("complete", "12", "c12b")));
     QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12"));
     QVERIFY(!model.index(r12, 1).data().isValid());
+}
+
+// With the booths' wards and the candidates' names, the headers say whose counts a row and a
+// column hold; a booth in two wards keeps its number alone.
+void TestResultsGridModel::directoryNamesBoothsAndCandidates()
+{
+    const QString path = dir.filePath(QStringLiteral("directory.mdb"));
+    ElectionRows rows;
+    auto voter = [](int ward, int booth) {
+        return QVariantList{ward, booth, "Town", 1, "A", "", "B", "F", 30, "", "", ""};
+    };
+    rows.voters = {voter(7, 12), voter(7, 12), voter(8, 3), voter(7, 5), voter(8, 5)};
+    rows.candidates = {{7, 1, "Dora", "", "Holm", "F", 45, "", "", "", "A1"},
+                       {8, 1, "Frida", "", "Ek", "F", 39, "", "", "", "C3"},
+                       {7, 2, "Emil", "J", "Nyberg", "M", 52, "", "", "", "B2"}};
+    rows.results = {{12, 1, 40}, {3, 1, 9}, {5, 1, 2}};
+    QString error;
+    QVERIFY2(writeElectionDb(path, rows, &error), qPrintable(error));
+    ResultsGridModel model;
+    QVERIFY(model.setDatabaseFile(path));
+    QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
+    model.setDirectory(BoothDirectory::read(path));
+    QCOMPARE(headers.size(), 2);   // the rows' and the columns'
+    QCOMPARE(model.headerData(model.rowOfBooth("12"), Qt::Vertical).toString(), QStringLiteral("12 (ward 7)"));
+    QCOMPARE(model.headerData(model.rowOfBooth("3"), Qt::Vertical).toString(), QStringLiteral("3 (ward 8)"));
+    QCOMPARE(model.headerData(model.rowOfBooth("5"), Qt::Vertical).toString(), QStringLiteral("5"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Candidate 1: Dora Holm (ward 7), Frida Ek (ward 8)"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Candidate 2: Emil J Nyberg (ward 7)"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Candidate 1"));   // the layout's text
+    QCOMPARE(model.index(model.rowOfBooth("3"), 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Booth 3 (ward 8), candidate 1: Frida Ek"));
 }
 
 QTEST_GUILESS_MAIN(TestResultsGridModel)

@@ -27,6 +27,7 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         int flags = 0;                       // file dialog flags
+        bool save = false;                   // a file dialog in Save mode
         Answer defaultAnswer = Answer::Ok;   // message: what Return answers
     };
 

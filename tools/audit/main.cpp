@@ -84,15 +84,19 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
         }
         return;
     }
-    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
-                 .arg(QStringLiteral("Seq"), 6)
-                 .arg(QStringLiteral("Time (UTC)"), -24)
-                 .arg(QStringLiteral("Kind"), -8)
-                 .arg(QStringLiteral("Booth"), -8)
-                 .arg(QStringLiteral("Ward"), -5)
-                 .arg(QStringLiteral("Cand"), 5)
-                 .arg(QStringLiteral("Votes"), -13)
-                 .arg(QStringLiteral("Collection, device, reason"));
+    // Columns padded one by one: texts from the line never pass through a chain of arg() calls.
+    const auto line = [](const QStringList &fields) {
+        static const int widths[] = {6, -24, -8, -8, -5, 5, -13, 0};
+        QStringList padded;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const int w = widths[i];
+            padded << (w > 0 ? fields[i].rightJustified(w) : w < 0 ? fields[i].leftJustified(-w) : fields[i]);
+        }
+        return padded.join(QLatin1String("  ")) + QLatin1Char('\n');
+    };
+    out() << line({QStringLiteral("Seq"), QStringLiteral("Time (UTC)"), QStringLiteral("Kind"), QStringLiteral("Booth"),
+                   QStringLiteral("Ward"), QStringLiteral("Cand"), QStringLiteral("Votes"),
+                   QStringLiteral("Collection, device, reason")});
     for (const AuditRecord &r : rows) {
         QString votes;
         if (!r.newVotes.isNull())
@@ -101,15 +105,8 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
         QString rest = r.collectionId.left(8) + QLatin1String("  ") + r.device;
         if (!r.reason.isEmpty())
             rest += QLatin1String("  ") + r.reason;
-        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
-                     .arg(r.seq, 6)
-                     .arg(r.timeUtc, -24)
-                     .arg(r.kind, -8)
-                     .arg(r.booth, -8)
-                     .arg(numberOrEmpty(r.ward), -5)
-                     .arg(numberOrEmpty(r.candNo), 5)
-                     .arg(votes, -13)
-                     .arg(rest);
+        out() << line({QString::number(r.seq), r.timeUtc, r.kind, r.booth, numberOrEmpty(r.ward),
+                       numberOrEmpty(r.candNo), votes, rest});
     }
 }
 
@@ -124,8 +121,8 @@ QStringList pendingNotes(const std::vector<AuditRecord> &rows)
     for (const AuditTrail::Collection &c : last.byBooth()) {
         for (const AuditRecord &echo : c.pending)
             notes << QStringLiteral("pending: booth %1, candidate %2: %3 (row %4); collect this booth again")
-                         .arg(echo.booth, echo.candNo.toString(), AuditTrail::pendingText(echo))
-                         .arg(echo.seq);
+                         .arg(echo.booth, echo.candNo.toString(), AuditTrail::pendingText(echo),
+                              QString::number(echo.seq));
         if (!c.completed)
             notes << QStringLiteral("incomplete: booth %1: %2").arg(c.booth, c.stoppedText());
     }
@@ -332,7 +329,8 @@ int main(int argc, char *argv[])
                        "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
                        "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
                        "carry no signature (written before this host signed its trail) or no key to check them."));
-    const QCommandLineOption dbOpt(QStringLiteral("db"),
+    // --database as in every tool; --db, its first spelling, still works.
+    const QCommandLineOption dbOpt(QStringList{QStringLiteral("database"), QStringLiteral("db")},
                                    QStringLiteral("The election database (default election1.mdb)."),
                                    QStringLiteral("file"), ElectionDatabase::defaultFileName());
     const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
@@ -361,8 +359,12 @@ int main(int argc, char *argv[])
     const QString command = args.value(0);
     const QStringList commands{QStringLiteral("verify"), QStringLiteral("show"), QStringLiteral("checkpoint"),
                                QStringLiteral("key"), QStringLiteral("export")};
-    if (args.size() != 1 || !commands.contains(command)) {
-        err() << "kt-audit: give one command: verify, show, checkpoint, key or export\n" << parser.helpText();
+    if (args.size() != 1) {
+        err() << "kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the options)\n";
+        return Usage;
+    }
+    if (!commands.contains(command)) {
+        err() << "kt-audit: unknown command \"" << command << "\": verify, show, checkpoint, key or export\n";
         return Usage;
     }
     const bool exporting = command == QLatin1String("export");
