@@ -8,7 +8,7 @@ build="${KT_BUILD_DIR:-$root/build}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$build/tools/sampledb/kt-make-sample-db" --out election1.mdb --voters 0 --candidates 0 --booths 1 > /dev/null
+"$build/tools/sampledb/kt-make-sample-db" --database election1.mdb --voters 0 --candidates 0 --booths 1 > /dev/null
 {
   echo "Ward No,Booth No,City,Sl No,First Name,Last Name"
   for b in 1 2 3 4 5 6; do for v in 1 2 3; do echo "7,$b,Kolhapur,$v,Voter,$b-$v"; done; done
@@ -43,9 +43,9 @@ Booth_No,Cand_No,Votes
 5,3,0
 5,4,0
 CSV
-"$build/tools/import/kt-import" --table VotersList --mapping "First Name=FName,Last Name=LName" voters.csv > /dev/null
-"$build/tools/import/kt-import" --table CandList candidates.csv > /dev/null
-"$build/tools/import/kt-import" --table ResultsList results.csv > /dev/null
+"$build/tools/import/kt-import" --table VotersList voters.csv > /dev/null 2>&1
+"$build/tools/import/kt-import" --table CandList candidates.csv > /dev/null 2>&1
+"$build/tools/import/kt-import" --table ResultsList results.csv > /dev/null 2>&1
 "$build/tools/report/kt-report" --pdf report.pdf > /dev/null 2>&1
 pdftoppm -r 80 -png -f 1 -l 1 -singlefile report.pdf page
 cp page.png "$root/docs/results-report.png"

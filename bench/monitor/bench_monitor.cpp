@@ -15,7 +15,8 @@
 //    unplugged adapter's). Goal: under 0.5 % of one core. Then the time from a new link to the port
 //    open again.
 //
-//   bench_monitor [voters] [--only 1|2|3] [--screenshot FILE]      (default 1000 voters)
+//   bench_monitor [voters] [--only 1|2|3] [--flood-mb N] [--screenshot FILE]
+//                                                  (default 1000 voters, a flood of 10 MB)
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "config/settingsstore.h"
@@ -145,7 +146,7 @@ private:
     qint64 last = 0;
 };
 
-int flood(const QString &dbPath)
+int flood(const QString &dbPath, qint64 total)
 {
     QTemporaryDir dir;
     PtyPair pty;
@@ -169,7 +170,6 @@ int flood(const QString &dbPath)
         tick.start();
     });
     const long memoryBefore = peakKilobytes();
-    constexpr qint64 total = 10 * 1024 * 1024;
     QProcess sender;
     pty.startOnMaster(sender, QStringLiteral("head"), {"-c", QString::number(total), "/dev/urandom"});
     sender.waitForStarted(5000);
@@ -183,12 +183,13 @@ int flood(const QString &dbPath)
     const qint64 longestGap = gaps.longest;
     const int paints = gaps.paints;
     runFor(200);
-    std::printf("flood of 10 MB of random bytes into the open traffic view:\n");
+    std::printf("flood of %lld MB of random bytes into the open traffic view:\n", total / (1024 * 1024));
     std::printf("  received %lld bytes in %.1f s; %d repaints of the view, longest gap %lld ms (goal <= 100 ms)\n",
                 port.receivedCount(), seconds, paints, longestGap);
     std::printf("  a 10 ms timer came at most %lld ms late\n", lateMost);
-    std::printf("  traffic rows held: %d (ring of %d)\n", view->model()->rowCount(),
-                p.window->session().traffic().model().capacity());
+    std::printf("  traffic rows held: %d (ring of %lld bytes, %lld in use)\n", view->model()->rowCount(),
+                p.window->session().traffic().model().memoryLimit(),
+                p.window->session().traffic().model().memoryUsed());
     std::printf("  peak memory %ld kB before the flood, %ld kB after\n", memoryBefore, peakKilobytes());
     sender.waitForFinished(5000);
     return 0;
@@ -221,9 +222,12 @@ int main(int argc, char *argv[])
     int voters = 1000;
     QString screenshot;
     int only = 0;
+    qint64 floodBytes = 10 * 1024 * 1024;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == "--screenshot" && i + 1 < argc)
+        if (a == "--flood-mb" && i + 1 < argc)
+            floodBytes = qint64(std::max(1, QString::fromLocal8Bit(argv[++i]).toInt())) * 1024 * 1024;
+        else if (a == "--screenshot" && i + 1 < argc)
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--only" && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]).toInt();
@@ -263,7 +267,7 @@ int main(int argc, char *argv[])
         std::printf("  monitor pane open, traffic view  %8.1f voter records/s\n", median(open));
         std::printf("  ratio                            %8.3f (goal >= 0.95)\n", median(open) / median(closed));
     }
-    if ((only == 0 || only == 2) && flood(dbPath) != 0)
+    if ((only == 0 || only == 2) && flood(dbPath, floodBytes) != 0)
         return 1;
     if (only != 0 && only != 3)
         return 0;

@@ -1,24 +1,118 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs two kt_results_host processes (the program's session: serial port, receive path, results
-// collection and its store worker), each on a pseudo-terminal and a database file of its own, one
-// with the audit trail and one without (--no-audit, the one difference), and plays the unit for
-// both in turns: whole collections of 64 counts, each echoed and acknowledged. Prints the counts
-// stored per second of each (from the median collection) and what the trail costs; and the time
-// from writing the "$OK" of a count to the host's commit of it (both sides read the monotonic
-// clock; the host reports the moment its commit returned), with the trail.
+// The results collection as the program runs it: the real main window (a process of its own,
+// shown maximised on the offscreen platform's 1280x1024 screen, the results grid on view) with the
+// real serial port on a pseudo-terminal pair and its store worker on a thread of its own. This
+// process plays the unit on the other end: whole collections of 64 counts, each text echoed and
+// acknowledged, as fast as the host answers.
+//
+// Three windows run side by side on database files of their own, played in turns so that all see
+// the same disk and the same machine load: one as the program runs (audit trail and checkpoints),
+// one without the audit trail, one without the checkpoints (each the one difference). Prints the
+// counts stored per second of each (from the median collection), what the trail and the
+// checkpoints cost, the checkpoints' own durations, and the time from writing the "$OK" of a count
+// to the window's commit of it (both sides read the monotonic clock; the window reports the moment
+// its commit returned).
 //
 //   bench_results [collections per host] [database folder]
+#include "app/mainwindow.h"
+#include "app/terminalsession.h"
+#include "database/resultsworker.h"
+#include "exchange/resultscollection.h"
+#include "offscreenwindow.h"
 #include "resultsbench.h"
+#include "serial/serialport.h"
 #include "support/electiondbfixture.h"
+#include "support/scriptedwindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <unistd.h>
 
 using namespace resultsbench;
 
+namespace {
+
+void say(const QByteArray &line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The program's side: the real window on the device and database, Database > Results chosen.
+// Reports as kt_results_host does; "quit" on standard input ends it.
+int windowProcess(int argc, char **argv)
+{
+    QTemporaryDir screenDir;
+    if (!useOffscreenScreen(screenDir.path()))
+        return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrun Terminal"));
+    QStandardPaths::setTestModeEnabled(true);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("window"), QStringLiteral("Run the window")});
+    parser.addOption({QStringLiteral("device"), QStringLiteral("Serial device"), QStringLiteral("path")});
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Election database"), QStringLiteral("path")});
+    parser.addOption({QStringLiteral("no-audit"), QStringLiteral("Write no audit trail")});
+    parser.addOption({QStringLiteral("no-checkpoints"), QStringLiteral("Run no checkpoints")});
+    parser.process(app);
+
+    ScriptedWindow program(parser.value(QStringLiteral("device")), parser.value(QStringLiteral("db")));
+    MainWindow &window = *program.window;
+    TerminalSession &session = window.session();
+    if (parser.isSet(QStringLiteral("no-audit")))
+        session.resultsWorker().setAuditTrail(false);
+    if (parser.isSet(QStringLiteral("no-checkpoints")))
+        session.resultsWorker().setWalCheckpoints(false);
+    QObject::connect(&session.resultsWorker(), &ResultsWorker::walCheckpointed, [](qint64 us, bool complete) {
+        say(QStringLiteral("checkpoint %1 %2")
+                .arg(QString::number(us), complete ? QStringLiteral("complete") : QStringLiteral("partial"))
+                .toLatin1());
+    });
+    window.showMaximized();
+    QObject::connect(&session.resultsWorker(), &ResultsWorker::answered, [](const ResultsWorker::Reply &reply) {
+        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+            say(QStringLiteral("stored %1 %2 %3 %4 %5")
+                    .arg(reply.row->rowid)
+                    .arg(reply.row->boothNo.toString(), reply.row->candNo.toString(), reply.row->votes.toString())
+                    .arg(reply.committedNs)
+                    .toLatin1());
+    });
+    QObject::connect(&session.results(), &ResultsCollection::started, [] { say("started"); });
+    QObject::connect(&session.results(), &ResultsCollection::finished, [] { say("finished"); });
+    window.findChild<QAction *>(QStringLiteral("mnuResults"))->trigger();
+
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
+        char buf[64];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0 || QByteArray(buf, int(n)).contains("quit"))
+            QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(300, &app, [&] {
+        const bool open = session.port().portOpen();
+        say(open ? "ready" : "failed: the port did not open");
+        if (!open)
+            QCoreApplication::exit(1);
+    });
+    return app.exec();
+}
+
+}   // namespace
+
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--window")
+            return windowProcess(argc, argv);
+
     QCoreApplication app(argc, argv);
     const int collections = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     QTemporaryDir dir(argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).filePath("bench-results-XXXXXX")
@@ -27,8 +121,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create the database folder\n");
         return 1;
     }
-    const QString dbWith = dir.filePath("audit.mdb"), dbWithout = dir.filePath("plain.mdb");
-    for (const QString &db : {dbWith, dbWithout}) {
+    const QString dbWith = dir.filePath("audit.mdb"), dbWithout = dir.filePath("plain.mdb"),
+                  dbNoCheckpoints = dir.filePath("nocheckpoints.mdb");
+    for (const QString &db : {dbWith, dbWithout, dbNoCheckpoints}) {
         ElectionRows rows;
         for (int booth = 1; booth <= 20; ++booth)
             for (int c = 1; c <= 64; ++c)
@@ -39,41 +134,54 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    Host withTrail, without;
-    if (!withTrail.start(dbWith) || !without.start(dbWithout, {"--no-audit"})) {
-        std::fprintf(stderr, "the hosts did not start\n");
+    const QStringList window{QCoreApplication::applicationFilePath(), QStringLiteral("--window")};
+    Host withTrail, without, noCheckpoints;
+    if (!withTrail.start(dbWith, {}, window) || !without.start(dbWithout, {"--no-audit"}, window)
+        || !noCheckpoints.start(dbNoCheckpoints, {"--no-checkpoints"}, window)) {
+        std::fprintf(stderr, "the windows did not start\n");
         return 1;
     }
-    // In turns, one collection each, so that both see the same disk and the same machine load.
-    std::vector<double> a, b;
+    // In turns, one collection each.
+    std::vector<double> a, b, c;
     for (int n = 0; n < collections; ++n) {
-        for (Host *h : {&withTrail, &without}) {
+        for (Host *h : {&withTrail, &without, &noCheckpoints}) {
             const double s = h->collect(QByteArray::number(n % 20 + 1), n);
             if (s <= 0) {
                 std::fprintf(stderr, "a collection went wrong\n");
                 return 1;
             }
-            (h == &withTrail ? a : b).push_back(s);
+            (h == &withTrail ? a : h == &without ? b : c).push_back(s);
         }
     }
     const std::vector<double> latencyUs = withTrail.finish();
     const std::vector<double> plainUs = without.finish();
-    const double rateA = 64 / percentile(a, 0.5), rateB = 64 / percentile(b, 0.5);
-    std::printf("results collection over a pty, durable commits (WAL, synchronous=FULL), db in %s\n",
+    const std::vector<double> noCheckpointUs = noCheckpoints.finish();
+    const double rateA = 64 / percentile(a, 0.5), rateB = 64 / percentile(b, 0.5), rateC = 64 / percentile(c, 0.5);
+    std::printf("results collection in the real window over a pty, durable commits (WAL, synchronous=FULL), db in %s\n",
                 qPrintable(dir.path()));
-    std::printf("  %d collections of 64 counts on each of two hosts, in turns; rates from the median collection\n",
+    std::printf("  %d collections of 64 counts on each of three windows, in turns; rates from the median collection\n",
                 collections);
-    std::printf("  counts stored per second with the audit trail:    %.0f\n", rateA);
-    std::printf("  counts stored per second without the audit trail: %.0f\n", rateB);
-    std::printf("  the audit trail costs %.1f %% of the rate (goal: under 10 %%)\n", 100.0 * (rateB - rateA) / rateB);
-    std::printf("  \"$OK\" to commit, with the trail (%zu counts): median %.0f us, p99 %.0f us, max %.0f us\n",
+    std::printf("  counts stored per second, as the program runs (audit trail): %.0f\n", rateA);
+    std::printf("  counts stored per second without the audit trail:          %.0f\n", rateB);
+    std::printf("  counts stored per second without the checkpoints:          %.0f\n", rateC);
+    std::printf("  the audit trail costs %.1f %% of the rate, the checkpoints %.1f %%\n",
+                100.0 * (rateB - rateA) / rateB, 100.0 * (rateC - rateA) / rateC);
+    std::printf("  \"$OK\" to commit, as the program runs (%zu counts): median %.0f us, p99 %.0f us, max %.0f us\n",
                 latencyUs.size(), percentile(latencyUs, 0.5), percentile(latencyUs, 0.99), percentile(latencyUs, 1.0));
-    std::printf("  \"$OK\" to commit, without the trail:            median %.0f us, p99 %.0f us\n",
+    std::printf("  \"$OK\" to commit, without the trail:                  median %.0f us, p99 %.0f us\n",
                 percentile(plainUs, 0.5), percentile(plainUs, 0.99));
+    std::printf("  \"$OK\" to commit, without the checkpoints:            median %.0f us, p99 %.0f us\n",
+                percentile(noCheckpointUs, 0.5), percentile(noCheckpointUs, 0.99));
     std::printf("  where it goes, medians with / without the trail:\n");
-    std::printf("    candidate text to its echo (the booth looked up again):                %.0f / %.0f us\n",
-                percentile(withTrail.candUs, 0.5), percentile(without.candUs, 0.5));
-    std::printf("    \"$OK\" and count text to the count's echo (candidate lookup, echo row): %.0f / %.0f us\n",
-                percentile(withTrail.countUs, 0.5), percentile(without.countUs, 0.5));
+    std::printf("    candidate text to its echo:            %.0f / %.0f us\n", percentile(withTrail.candUs, 0.5),
+                percentile(without.candUs, 0.5));
+    std::printf("    \"$OK\" and count text to its echo:      %.0f / %.0f us\n", percentile(withTrail.countUs, 0.5),
+                percentile(without.countUs, 0.5));
+    if (!withTrail.checkpointUs.empty())
+        std::printf(
+            "  checkpoints, as the program runs (%zu, after each collection and on a quiet line): median %.0f us, "
+            "max %.0f us\n",
+            withTrail.checkpointUs.size(), percentile(withTrail.checkpointUs, 0.5),
+            percentile(withTrail.checkpointUs, 1.0));
     return 0;
 }

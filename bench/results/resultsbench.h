@@ -39,7 +39,7 @@ inline bool waitFor(QProcess &p, const QByteArray &prefix, QList<QByteArray> *st
 {
     QByteArray line;
     while (readLine(p, &line)) {
-        if (line.startsWith("stored "))
+        if (line.startsWith("stored ") || line.startsWith("checkpoint "))
             stored->append(line);
         if (line.startsWith(prefix))
             return true;
@@ -56,19 +56,22 @@ inline double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// One host on a database file, played by this process on a pty.
+// One host on a database file, played by this process on a pty. The host is a program given
+// "--device PATH --db PATH" and the options, that reports "ready", "started", "stored ...",
+// "finished" on its standard output (kt_results_host, or the real window run by bench_results).
 class Host
 {
 public:
-    bool start(const QString &db, const QStringList &options = {})
+    bool start(const QString &db, const QStringList &options = {},
+               const QStringList &program = {QStringLiteral(KT_RESULTS_HOST)})
     {
         if (!m_pty.isValid()) {
             std::fprintf(stderr, "%s\n", qPrintable(m_pty.errorString()));
             return false;
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KT_RESULTS_HOST),
-                        QStringList{"--device", m_pty.slaveName(), "--db", db} + options);
+        m_process.start(program.first(),
+                        program.mid(1) + QStringList{"--device", m_pty.slaveName(), "--db", db} + options);
         return m_process.waitForStarted(5000) && waitFor(m_process, "ready", &m_stored);
     }
 
@@ -111,10 +114,14 @@ public:
         m_process.waitForFinished(5000);
         QByteArray line;
         while (m_process.canReadLine())
-            if ((line = m_process.readLine().trimmed()).startsWith("stored "))
+            if ((line = m_process.readLine().trimmed()).startsWith("stored ") || line.startsWith("checkpoint "))
                 m_stored.append(line);
         std::vector<double> us;
         for (const QByteArray &l : m_stored) {
+            if (l.startsWith("checkpoint ")) {
+                checkpointUs.push_back(l.split(' ').value(1).toDouble());   // checkpoint US PAGES
+                continue;
+            }
             const QList<QByteArray> f = l.split(' ');   // stored ROWID BOOTH CAND VOTES NS
             if (f.size() < 6)
                 continue;
@@ -126,6 +133,7 @@ public:
     }
 
     std::vector<double> candUs, countUs;   // each text's exchange, as the unit sees it
+    std::vector<double> checkpointUs;      // each checkpoint the host reported, in microseconds
 
 private:
     PtyPair m_pty;

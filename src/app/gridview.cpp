@@ -79,20 +79,46 @@ private:
     QFont m_font;
 };
 
-// Row numbers: the width follows the number of digits of the last row (QHeaderView would measure
-// the first and last hundred sections each time rows are added), and a section is a plain panel
-// with its number: the header repaints all its visible sections whenever rows are added.
-class RowNumberHeader : public QHeaderView
+// Row headers: the model's header of each row (a record grid's row number, the results grid's
+// booth with its ward and the mark of a booth to collect again, painted in the warning colour).
+// The width follows the number of digits of the last row for numbers (QHeaderView would measure
+// the first and last hundred sections each time rows are added), and the widest text measured as
+// rows come for texts; a section is a plain panel with its text: the header repaints all its
+// visible sections whenever rows are added.
+class RowHeader : public QHeaderView
 {
 public:
-    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    static QString markText() { return QStringLiteral("\u26A0"); }
+
+    explicit RowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
 
     QSize sizeHint() const override
     {
         const int digits = int(QString::number(std::max(count(), 1)).size());
-        const int width = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * kCellMargin;
-        return QSize(width, defaultSectionSize());
+        const int numbers = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9')));
+        return QSize(std::max(numbers, m_textWidth) + 2 * kCellMargin, defaultSectionSize());
     }
+
+    // Measures the texts of these rows' headers (numbers are not measured).
+    void measure(int first, int last)
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return;
+        int widest = m_textWidth;
+        for (int r = first; r <= last; ++r) {
+            const QVariant v = m->headerData(r, Qt::Vertical, Qt::DisplayRole);
+            if (v.typeId() == QMetaType::QString)
+                widest = std::max(widest, fontMetrics().horizontalAdvance(v.toString()) + 4);
+        }
+        if (widest != m_textWidth) {
+            m_textWidth = widest;
+            updateGeometry();
+            if (auto *view = qobject_cast<QTableView *>(parentWidget()))
+                view->updateGeometry();
+        }
+    }
+    void forget() { m_textWidth = 0; }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
@@ -102,16 +128,30 @@ protected:
         painter->setPen(pal.mid().color());
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter->setPen(pal.buttonText().color());
-        const QStaticText &number = m_numbers.laidOut(QString::number(logicalIndex + 1), font());
+        const QVariant v = model() ? model()->headerData(logicalIndex, Qt::Vertical, Qt::DisplayRole) : QVariant();
+        QString text = v.isValid() ? v.toString() : QString::number(logicalIndex + 1);
+        const bool marked = text.endsWith(markText());
+        if (marked)
+            text.chop(markText().size());
         const QRect box = rect.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
-        painter->drawStaticText(
-            QPointF(box.right() + 1 - number.size().width(), box.top() + (box.height() - number.size().height()) / 2),
-            number);
+        qreal right = box.right() + 1;
+        if (marked) {
+            const QStaticText &mark = m_texts.laidOut(markText(), font());
+            right -= mark.size().width();
+            painter->setPen(QColor(0xb3, 0x4d, 0x00));
+            painter->drawStaticText(QPointF(right, box.top() + (box.height() - mark.size().height()) / 2), mark);
+        }
+        painter->setPen(pal.buttonText().color());
+        const QStaticText &laidOut = m_texts.laidOut(text.trimmed(), font());
+        const QSizeF size = laidOut.size();
+        const qreal x =
+            marked ? right - size.width() - fontMetrics().horizontalAdvance(QLatin1Char(' ')) : right - size.width();
+        painter->drawStaticText(QPointF(x, box.top() + (box.height() - size.height()) / 2), laidOut);
     }
 
 private:
-    mutable LaidOutTexts m_numbers;
+    mutable LaidOutTexts m_texts;
+    int m_textWidth = 0;
 };
 
 // A cell is its text on one line, clipped to the cell, with "…" where it is cut (the tool tip
@@ -161,7 +201,7 @@ GridView::GridView(QWidget *parent) : QTableView(parent)
 {
     setWordWrap(false);
     setItemDelegate(new CellDelegate(this));
-    setVerticalHeader(new RowNumberHeader(this));
+    setVerticalHeader(new RowHeader(this));
     auto *plain = new PlainScrollBarStyle;
     plain->setParent(this);
     verticalScrollBar()->setStyle(plain);
@@ -193,6 +233,10 @@ void GridView::setModel(QAbstractItemModel *model)
         measure(from.row(), to.row(), from.column(), to.column());
     });
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::fitHeaders);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Vertical)
+            static_cast<RowHeader *>(verticalHeader())->measure(first, last);
+    });
     fitHeaders();
     if (model->rowCount() > 0)
         rowsAppended(0, model->rowCount() - 1);
@@ -213,6 +257,7 @@ int GridView::textWidth(const QString &text) const
 
 void GridView::fitHeaders()
 {
+    static_cast<RowHeader *>(verticalHeader())->forget();
     const QAbstractItemModel *m = model();
     const int columns = m ? m->columnCount() : 0;
     m_wanted.assign(size_t(columns), 0);
@@ -229,6 +274,7 @@ void GridView::fitHeaders()
 void GridView::rowsAppended(int first, int last)
 {
     measure(first, last, 0, int(m_wanted.size()) - 1);
+    static_cast<RowHeader *>(verticalHeader())->measure(first, last);
     if (m_appendedFirst < 0)
         m_appendedFirst = first;
     if (m_follow)
@@ -305,8 +351,10 @@ bool GridView::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
-        if (textCut(index))
-            QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+        // A cut text shows whole; otherwise what the model says of the cell (whose count it is).
+        const QString tip = textCut(index) ? index.data().toString() : index.data(Qt::ToolTipRole).toString();
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
         else
             QToolTip::hideText();
         return true;

@@ -8,8 +8,10 @@
 #include "common/clock.h"
 #include "common/controls.h"
 #include "common/steptrap.h"
+#include "common/version.h"
 #include "config/propertiesdialog.h"
 #include "config/settingsstore.h"
+#include "database/electiondatabase.h"
 #include "dataio/boothboardview.h"
 #include "dataio/importdialog.h"
 #include "dataio/reportviewer.h"
@@ -22,10 +24,17 @@
 #include "terminal/trafficrecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,14 +43,18 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -119,6 +132,112 @@ protected:
     }
 };
 
+// A status panel whose text, when it is wider than the panel, ends in "…"; its tool tip then
+// shows the whole text (and otherwise the panel's own tip).
+class ElidingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    bool elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * margin() - 4; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!elided()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event);   // NOLINT(bugprone-parent-virtual-call): the frame; the text comes below
+        QPainter painter(this);
+        const QRect box = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        painter.setPen(palette().windowText().color());
+        painter.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && elided()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(event);
+    }
+};
+
+// The commands' keyboard shortcuts. A command with Ctrl+letter also answers Ctrl+Shift+letter:
+// in the terminal views every Ctrl+letter goes to the unit (a control character), and the
+// command is reached there with Shift.
+QList<QKeySequence> shortcutsOf(Command c)
+{
+    const auto both = [](Qt::Key key) {
+        return QList<QKeySequence>{QKeySequence(Qt::CTRL | key), QKeySequence(Qt::CTRL | Qt::SHIFT | key)};
+    };
+    switch (c) {
+    case Command::OpenLog: return both(Qt::Key_O);
+    case Command::Import: return both(Qt::Key_I);
+    case Command::SendText: return both(Qt::Key_T);
+    case Command::FileExit: return both(Qt::Key_Q);
+    case Command::KeyboardHelp: return {QKeySequence(Qt::Key_F1)};
+    default: return {};
+    }
+}
+
+// The keyboard comes back to the main window whenever a dialog or window of the program closes
+// (a file's transmission ends with its cancel window, a message box or a dialog is closed), and
+// there to the control that had it last.
+class FocusKeeper : public QObject
+{
+public:
+    explicit FocusKeeper(QWidget *window) : QObject(window), m_window(window)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && now->window() == m_window)
+                m_last = now;
+        });
+    }
+    QWidget *lastFocus() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            // Menus and other pop-ups give the keyboard back by themselves.
+            const Qt::WindowType type = w->windowType();
+            if (w != m_window && w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && belongsToWindow(w))
+                QTimer::singleShot(0, this, [this] { takeBack(); });
+        }
+        return false;
+    }
+
+private:
+    bool belongsToWindow(const QWidget *w) const
+    {
+        for (const QObject *o = w->parent(); o; o = o->parent()) {
+            if (o == m_window)
+                return true;
+        }
+        return false;
+    }
+    void takeBack()
+    {
+        if (!m_window->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        // Another window of the program still up and active keeps the keyboard.
+        if (QWidget *active = QApplication::activeWindow(); active && active != m_window && active->isVisible())
+            return;
+        m_window->raise();
+        m_window->activateWindow();
+        QWidget *target = m_last && m_last->isVisible() && m_last->window() == m_window ? m_last.data() : m_window;
+        target->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    QWidget *m_window;
+    QPointer<QWidget> m_last;
+};
+
 QPixmap indicatorPixmap(const QColor &colour)
 {
     QPixmap pix(32, 32);
@@ -167,6 +286,7 @@ const std::vector<MenuDef> &menuLayout()
          {{Command::OpenLog},
           {Command::CloseLog},
           {Command::Import},
+          {Command::SaveCopy},
           {{}, "M3"},
           {Command::SendText},
           {{}, "Bar2"},
@@ -192,6 +312,7 @@ const std::vector<MenuDef> &menuLayout()
           {{}, "Bar4"},
           {Command::SendAgain},
           {Command::AbandonResults},
+          {Command::StartNewCollection},
           {{}, "MBar2"},
           {Command::PrepareResults},
           {Command::ResultsReport},
@@ -208,6 +329,7 @@ const std::vector<MenuDef> &menuLayout()
           {Command::TrafficSaveAs},
           {{}, "VBar2"},
           {Command::TrafficFile}}},
+        {"mnuHelp", "&Help", {{Command::KeyboardHelp}, {{}, "HBar1"}, {Command::About}}},
     };
     return menus;
 }
@@ -254,6 +376,14 @@ struct MainWindow::Impl
     std::unique_ptr<PropertiesDialogEditor> propertiesEditor;
     std::unique_ptr<TerminalSession> session;
     std::map<Notices::Topic, QMessageBox *> notices;
+    FocusKeeper *focus = nullptr;
+    QDialog *keyboardHelp = nullptr;
+    QMessageBox *about = nullptr;
+    std::array<QString, 5> boxWarnings{};
+    // The results collection's hold: a bar under the header boxes, with its Start a New
+    // Collection button.
+    QFrame *holdBar = nullptr;
+    QLabel *holdText = nullptr;
 };
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(Services{}, parent) {}
@@ -306,10 +436,17 @@ MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent)
         return dialog.exec() == QDialog::Accepted;
     };
     options.reportViewer = [this](const QString &databasePath) {
-        return std::make_unique<ReportViewer>(*d->prompter, databasePath, this);
+        return std::make_unique<ReportViewer>(*d->prompter, databasePath, this,
+                                              [this](const QString &text) { setPanelText(Panel::Status, text); });
     };
     options.monitorView = d->monitor;
     options.notices = this;
+    options.windowCommand = [this](Command c) {
+        if (c == Command::KeyboardHelp)
+            showKeyboardReference();
+        else if (c == Command::About)
+            showAbout();
+    };
     // View > Booths: a dock beside the grids, hidden until asked for.
     d->booths = new BoothBoardView(this);
     addDockWidget(Qt::RightDockWidgetArea, d->booths);
@@ -321,6 +458,7 @@ MainWindow::MainWindow(Services services, QWidget *parent) : QMainWindow(parent)
     connect(d->booths, &BoothBoardView::closedByOperator, this, [this] { d->session->showBooths(false); });
     wireCommands();
     wireLineStatus();
+    d->focus = new FocusKeeper(this);
     load();
 }
 
@@ -346,6 +484,7 @@ void MainWindow::buildMenus()
             item->setObjectName(QString::fromLatin1(info.menuName));
             item->setEnabled(info.enabledAtStart);
             item->setCheckable(info.checkable);
+            item->setShortcuts(shortcutsOf(info.command));
             d->items[size_t(info.command)] = item;
         }
     }
@@ -391,6 +530,8 @@ void MainWindow::buildToolBar()
     };
     d->imgConnected = makeImage(QStringLiteral("imgConnected"), QColor(0, 170, 0));
     d->imgNotConnected = makeImage(QStringLiteral("imgNotConnected"), QColor(200, 0, 0));
+    d->imgConnected->setAccessibleName(QStringLiteral("Port open (click to close it)"));
+    d->imgNotConnected->setAccessibleName(QStringLiteral("Port closed (click to open it)"));
     d->toolBar->addWidget(d->frame1);
     auto *rightMargin = new QWidget(d->toolBar);
     rightMargin->setFixedWidth(tw(120));
@@ -402,55 +543,73 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbrStatus"));
     bar->setSizeGripEnabled(false);
+    // "Status" takes the width the others leave, so that its texts are read whole; each other
+    // panel is as wide as its longest usual text (a text of another length does not move its
+    // neighbours), "Progress" only while it has something to say. A text still too long ends in
+    // "…" and shows whole as the tool tip and in the monitor pane's Status view.
     struct PanelDef
     {
         Panel panel;
-        const char *text, *tip;
-        int stretch;
+        const char *text, *tip, *longest;
     };
     const PanelDef panels[] = {
-        {Panel::Status, "Status:", "Communications Port Status", 3},
-        {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended", 3},
-        {Panel::Settings, "Settings:", "Communications Port Settings", 2},
-        {Panel::ConnectTime, "", "Connect Time", 1},
-        {Panel::Central, "", "Forwarding to the central results server", 2},
+        {Panel::Status, "Status:", "Communications Port Status", nullptr},
+        {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended",
+         "Candidates: record 88,888 of 88,888"},
+        {Panel::Settings, "Settings:", "Communications Port Settings", "Settings: 115200,n,8,1.5"},
+        {Panel::ConnectTime, "", "Connect Time", "888:88:88"},
+        {Panel::Central, "", "Forwarding to the central results server", "Central: 8,888 waiting, last sent 88:88:88"},
     };
     for (const PanelDef &p : panels) {
-        auto *label = new QLabel(QString::fromLatin1(p.text), bar);
+        QLabel *label = p.panel == Panel::Status ? new ElidingLabel(QString::fromLatin1(p.text), bar)
+                                                 : new QLabel(QString::fromLatin1(p.text), bar);
         label->setObjectName(panelKey(p.panel));
         label->setToolTip(QString::fromLatin1(p.tip));
+        label->setAccessibleDescription(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        // A panel's width does not follow its text: a new text repaints the panel and nothing else.
-        label->setMinimumWidth(1);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        bar->addPermanentWidget(label, p.stretch);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (p.longest) {
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.longest)) + 12);
+            label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            bar->addPermanentWidget(label, 0);
+        } else {
+            label->setMinimumWidth(1);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            bar->addPermanentWidget(label, 1);
+        }
         d->panels[size_t(p.panel)] = label;
-        // The central panel shows only while forwarding is on.
-        label->setVisible(p.panel != Panel::Central);
+        // The central panel shows only while forwarding is on, the progress panel while it has a text.
+        label->setVisible(p.panel != Panel::Central && p.panel != Panel::Progress);
         if (p.panel == Panel::Progress) {
             d->progressBar = new QProgressBar(bar);
             d->progressBar->setObjectName(QStringLiteral("prgProgress"));
-            d->progressBar->setFixedWidth(140);
+            d->progressBar->setAccessibleName(QStringLiteral("Load progress"));
+            d->progressBar->setFixedWidth(100);
             d->progressBar->setTextVisible(false);
             d->progressBar->hide();
             bar->addPermanentWidget(d->progressBar);
         }
     }
-    // The line: the device with its settings, the modem lines, the bytes since the opening.
-    auto addPanel = [bar](const char *name, const char *tip, int stretch) {
-        auto *label = new QLabel(bar);
+    // The line: the device with its settings, the modem lines, the bytes since the opening. They
+    // stand in the monitor pane's tool row, which has the window's width for them.
+    auto addPanel = [this](const char *name, const char *tip, bool eliding) {
+        QLabel *label = eliding ? new ElidingLabel(this) : new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
         label->setToolTip(QString::fromLatin1(tip));
+        label->setAccessibleDescription(QString::fromLatin1(tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(label, stretch);
         return label;
     };
-    d->devicePanel = addPanel("Device", "Device and its settings", 3);
-    d->linesPanel = addPanel("Lines", "Modem lines", 2);
+    d->devicePanel = addPanel("Device", "Device and its settings", true);
+    d->devicePanel->setMinimumWidth(120);
+    d->devicePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    d->linesPanel = addPanel("Lines", "Modem lines", false);
     d->linesPanel->setTextFormat(Qt::RichText);
-    d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", 1);
+    d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", false);
+    d->countsPanel->setMinimumWidth(
+        d->countsPanel->fontMetrics().horizontalAdvance(QStringLiteral("RX 8,888,888 · TX 8,888,888")) + 12);
 }
 
 void MainWindow::buildMonitor()
@@ -458,6 +617,9 @@ void MainWindow::buildMonitor()
     d->monitor = new MonitorPane(this);
     addDockWidget(Qt::BottomDockWidgetArea, d->monitor);
     d->monitor->terminalView()->installEventFilter(this);
+    d->monitor->addLinePanel(d->devicePanel, 1);
+    d->monitor->addLinePanel(d->linesPanel, 0);
+    d->monitor->addLinePanel(d->countsPanel, 0);
     const struct
     {
         Command command;
@@ -479,7 +641,11 @@ void MainWindow::wireLineStatus()
     auto refresh = [this, &status] {
         d->devicePanel->setText(status.deviceText());
         d->devicePanel->setToolTip(status.deviceText());
+        d->devicePanel->setAccessibleName(QStringLiteral("Device: ") + status.deviceText());
         d->countsPanel->setText(status.countsText());
+        d->countsPanel->setAccessibleName(status.countsText().isEmpty()
+                                              ? QStringLiteral("Bytes received and sent: none, the port is closed")
+                                              : QStringLiteral("Bytes received and sent: ") + status.countsText());
         QString lines;
         QStringList tip;
         bool available = true;
@@ -503,6 +669,8 @@ void MainWindow::wireLineStatus()
         }
         d->linesPanel->setText(lines.trimmed());
         d->linesPanel->setToolTip(tip.join(QStringLiteral(", ")));
+        // A screen reader reads the lines' states, not the coloured dots.
+        d->linesPanel->setAccessibleName(QStringLiteral("Modem lines: ") + tip.join(QStringLiteral(", ")));
     };
     // An opening, a closing or new settings show at once; the byte counts and the modem lines,
     // which change while the line runs, follow at the screen's update tick, so their repaint never
@@ -554,10 +722,21 @@ void MainWindow::buildControls()
         label->setGeometry(labelLeft, top, labelWidth, tw(288));
         auto *box = new QLineEdit(d->central);
         box->setObjectName(boxName(h.box));
+        label->setBuddy(box);
+        box->setAccessibleName(QString::fromLatin1(h.label).remove(QLatin1Char(':')));
         box->setGeometry(std::max(tw(h.boxLeft), labelLeft + labelWidth), top, tw(h.width), tw(288));
         x = box->geometry().right();
         d->boxes[size_t(h.box)] = box;
     }
+    // The two boxes the operator fills say what they are for; typing clears a mark on them.
+    d->boxes[size_t(HeaderBox::Seats)]->setPlaceholderText(QStringLiteral("seats"));
+    d->boxes[size_t(HeaderBox::Seats)]->setToolTip(
+        QStringLiteral("The number of seats: sent to the unit when it asks ($11) during a voter load"));
+    d->boxes[size_t(HeaderBox::Candidates)]->setPlaceholderText(QStringLiteral("cands"));
+    d->boxes[size_t(HeaderBox::Candidates)]->setToolTip(
+        QStringLiteral("The number of candidates: sent to the unit when it asks ($12) during a voter load"));
+    for (HeaderBox b : {HeaderBox::Seats, HeaderBox::Candidates})
+        connect(d->boxes[size_t(b)], &QLineEdit::textEdited, this, [this, b] { setBoxWarning(b, QString()); });
 
     // The data controls over the three tables, in a row below the header boxes: each shows the
     // position of its recordset (they move nothing; the exchanges alone do).
@@ -626,21 +805,55 @@ void MainWindow::buildResultsControls()
     button->setDefaultAction(abandon);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setText(QStringLiteral("Abandon"));
-    button->setToolTip(QStringLiteral("Abandon the results collection: the unit has sent nothing for a while"));
+    button->setToolTip(QStringLiteral("Abandon the results collection in progress"));
     button->setVisible(abandon->isEnabled());
     statusBar()->insertPermanentWidget(0, button);
     connect(abandon, &QAction::changed, button, [button, abandon] {
         button->setVisible(abandon->isEnabled());
         button->setText(QStringLiteral("Abandon"));
     });
+
+    // The hold bar: what stopped the collection and what to do; it holds nothing (not modal) and
+    // stays until the operator starts a new collection.
+    d->holdBar = new QFrame(d->central);
+    d->holdBar->setObjectName(QStringLiteral("fraHold"));
+    d->holdBar->setFrameShape(QFrame::StyledPanel);
+    d->holdBar->setAutoFillBackground(true);
+    QPalette palette = d->holdBar->palette();
+    palette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc8));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    d->holdBar->setPalette(palette);
+    auto *layout = new QHBoxLayout(d->holdBar);
+    layout->setContentsMargins(8, 4, 8, 4);
+    d->holdText = new QLabel(d->holdBar);
+    d->holdText->setObjectName(QStringLiteral("lblHold"));
+    d->holdText->setWordWrap(true);
+    d->holdText->setTextFormat(Qt::PlainText);
+    layout->addWidget(d->holdText, 1);
+    auto *startNew = new QToolButton(d->holdBar);
+    startNew->setObjectName(QStringLiteral("cmdStartNewCollection"));
+    startNew->setDefaultAction(d->items[size_t(Command::StartNewCollection)]);
+    startNew->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(startNew, 0, Qt::AlignVCenter);
+    d->holdBar->hide();
 }
 
 void MainWindow::showNotice(Topic topic, const QString &text)
 {
+    if (topic == Topic::ResultsHold) {
+        d->holdText->setText(text);
+        d->holdText->setToolTip(text);
+        if (d->holdBar->isHidden()) {
+            d->holdBar->show();
+            layoutGrids();
+        }
+        return;
+    }
     QMessageBox *&box = d->notices[topic];
     if (!box) {
         box = new QMessageBox(QMessageBox::Warning, applicationTitle(), text, QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("noticeResultsStore"));
+        box->setObjectName(topic == Topic::DatabaseFile ? QStringLiteral("noticeDatabaseFile")
+                                                        : QStringLiteral("noticeResultsStore"));
         box->setWindowModality(Qt::NonModal);
     }
     box->setText(text);
@@ -649,6 +862,12 @@ void MainWindow::showNotice(Topic topic, const QString &text)
 
 void MainWindow::clearNotice(Topic topic)
 {
+    if (topic == Topic::ResultsHold) {
+        d->holdText->clear();
+        d->holdBar->hide();
+        layoutGrids();
+        return;
+    }
     if (QMessageBox *box = d->notices[topic])
         box->hide();
 }
@@ -730,6 +949,84 @@ void MainWindow::load()
     });
 }
 
+void MainWindow::showKeyboardReference()
+{
+    if (!d->keyboardHelp) {
+        // Made from the menus as they are: every mnemonic and shortcut is listed as it works.
+        QString html = QStringLiteral("<h3>Keyboard</h3><p>Alt and the underlined letter opens a menu; in an open menu "
+                                      "the underlined letter runs the item. F1 shows this page.</p>"
+                                      "<p>In the terminal views every key goes to the unit, Ctrl+letters included "
+                                      "(as control characters): there a command's shortcut is Ctrl+Shift+letter.</p>"
+                                      "<table cellspacing=\"0\" cellpadding=\"3\">");
+        for (QAction *menuAction : menuBar()->actions()) {
+            QMenu *menu = menuAction->menu();
+            if (!menu)
+                continue;
+            const QString title = menu->title();
+            const qsizetype amp = title.indexOf(QLatin1Char('&'));
+            html += QStringLiteral("<tr><td colspan=\"2\"><b>%1</b> (Alt+%2)</td></tr>")
+                        .arg(QString(title).remove(QLatin1Char('&')).toHtmlEscaped(),
+                             amp >= 0 ? title.mid(amp + 1, 1).toUpper() : QString());
+            for (QAction *item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QString text = item->text();
+                const qsizetype at = text.indexOf(QLatin1Char('&'));
+                QStringList keys;
+                if (at >= 0)
+                    keys << text.mid(at + 1, 1).toUpper();
+                for (const QKeySequence &k : item->shortcuts())
+                    keys << k.toString(QKeySequence::NativeText);
+                html += QStringLiteral("<tr><td>&nbsp;&nbsp;%1</td><td>%2</td></tr>")
+                            .arg(QString(text).remove(QLatin1Char('&')).toHtmlEscaped(),
+                                 keys.join(QLatin1String(", ")).toHtmlEscaped());
+            }
+        }
+        html += QStringLiteral("</table>");
+        d->keyboardHelp = new QDialog(this);
+        d->keyboardHelp->setObjectName(QStringLiteral("frmKeyboard"));
+        d->keyboardHelp->setWindowTitle(QStringLiteral("Keyboard Reference - Kestrun Terminal"));
+        auto *layout = new QVBoxLayout(d->keyboardHelp);
+        auto *text = new QTextBrowser(d->keyboardHelp);
+        text->setObjectName(QStringLiteral("txtKeyboard"));
+        text->setHtml(html);
+        layout->addWidget(text);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, d->keyboardHelp);
+        connect(buttons, &QDialogButtonBox::rejected, d->keyboardHelp, &QDialog::reject);
+        layout->addWidget(buttons);
+        d->keyboardHelp->resize(560, 640);
+    }
+    // Not modal: the line goes on while it is read.
+    d->keyboardHelp->show();
+    d->keyboardHelp->raise();
+    d->keyboardHelp->activateWindow();
+}
+
+void MainWindow::showAbout()
+{
+    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+    const QString database = QDir::toNativeSeparators(QFileInfo(d->session->database().path()).absoluteFilePath());
+    const QString text =
+        QStringLiteral("<b>Kestrun Terminal %1</b><p>The host end of a serial line to an election booth unit: it "
+                       "loads the unit with the voter and candidate lists and collects its vote counts.</p>"
+                       "<p>Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later "
+                       "version). It comes with no warranty.</p>"
+                       "<p>Data folder: %2<br>Election database: %3<br>Settings: %4</p>")
+            .arg(QStringLiteral(KT_VERSION), folder.toHtmlEscaped(), database.toHtmlEscaped(),
+                 QDir::toNativeSeparators(d->settings->filePath()).toHtmlEscaped());
+    if (!d->about) {
+        d->about = new QMessageBox(QMessageBox::Information, QStringLiteral("About Kestrun Terminal"), QString(),
+                                   QMessageBox::Ok, this);
+        d->about->setObjectName(QStringLiteral("frmAbout"));
+        d->about->setTextFormat(Qt::RichText);
+        d->about->setWindowModality(Qt::NonModal);
+    }
+    d->about->setText(text);
+    d->about->show();
+    d->about->raise();
+    d->about->activateWindow();
+}
+
 void MainWindow::buttonClick(const QString &key)
 {
     // As if the button's menu item had been clicked.
@@ -778,7 +1075,13 @@ void MainWindow::layoutGrids()
     // All three grids share one place below the header boxes and the data controls; only one is
     // visible at a time.
     const QLabel *dataRow = d->dataControls[0];
-    const int top = dataRow->geometry().bottom() + 6;
+    int top = dataRow->geometry().bottom() + 6;
+    if (d->holdBar && !d->holdBar->isHidden()) {
+        const int width = d->central->width() - 8;
+        const int barHeight = std::max(d->holdBar->sizeHint().height(), d->holdBar->heightForWidth(width));
+        d->holdBar->setGeometry(4, top, width, barHeight);
+        top += barHeight + 4;
+    }
     const int height = d->central->height() - top;
     if (height < 0)
         return;   // minimised or too low: the grids keep their previous place
@@ -794,6 +1097,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, d->txtTerm, [this] { d->box->refresh(); });
     // A key typed into the terminal box or into the monitor's terminal view takes the box's path.
     const bool terminal = watched == d->txtTerm || (d->monitor && watched == d->monitor->terminalView());
+    // There every Ctrl+letter is a control character for the unit, before any shortcut
+    // (the commands are reached with Ctrl+Shift+letter, the menus with Alt+letter, help with F1).
+    if (terminal && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier && !key->text().isEmpty()) {
+            event->accept();
+            return true;
+        }
+    }
     if (terminal && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text().isEmpty())
@@ -840,7 +1153,15 @@ bool MainWindow::commandChecked(Command command) const
 
 void MainWindow::setPanelText(Panel panel, const QString &text)
 {
-    d->panels[size_t(panel)]->setText(text);
+    QLabel *label = d->panels[size_t(panel)];
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    if (panel == Panel::Progress)
+        label->setVisible(!text.isEmpty());
+    // What the status texts said stays readable, with its time, in the monitor pane.
+    if (panel == Panel::Status || panel == Panel::Progress)
+        d->monitor->noteStatus(text);
 }
 
 QString MainWindow::panelText(Panel panel) const
@@ -916,6 +1237,27 @@ QString MainWindow::boxText(HeaderBox box) const
     // A text written since the last screen update is the box's text already.
     const std::optional<QString> &pending = d->boxTexts[size_t(box)];
     return pending ? *pending : d->boxes[size_t(box)]->text();
+}
+
+void MainWindow::setBoxWarning(HeaderBox box, const QString &warning)
+{
+    QLineEdit *edit = d->boxes[size_t(box)];
+    QString &current = d->boxWarnings[size_t(box)];
+    if (current == warning)
+        return;
+    if (current.isEmpty())
+        edit->setProperty("plainTip", edit->toolTip());
+    current = warning;
+    edit->setStyleSheet(warning.isEmpty()
+                            ? QString()
+                            : QStringLiteral("QLineEdit { border: 2px solid #d06000; background: #fff3e0; }"));
+    edit->setToolTip(warning.isEmpty() ? edit->property("plainTip").toString() : warning);
+    edit->setAccessibleDescription(warning);
+}
+
+QString MainWindow::boxWarning(HeaderBox box) const
+{
+    return d->boxWarnings[size_t(box)];
 }
 
 void MainWindow::setGridVisible(Grid grid, bool visible)

@@ -69,6 +69,8 @@ public:
     QString caption() const override;
     void setBoxText(HeaderBox box, const QString &text) override;
     QString boxText(HeaderBox box) const override;
+    void setBoxWarning(HeaderBox box, const QString &warning) override;
+    QString boxWarning(HeaderBox box) const override;
     void setGridVisible(Grid grid, bool visible) override;
     bool gridVisible(Grid grid) const override;
     void setDataControlText(DataControl control, const QString &text) override;
@@ -104,6 +106,8 @@ private:
     void wireLineStatus();
     void load();
     void layoutGrids();
+    void showKeyboardReference();
+    void showAbout();
     bool runShutdown();
 
     struct Impl;

@@ -39,6 +39,16 @@ void PortConnection::applyPortState(bool open)
         StopConnectClock();
 }
 
+void PortConnection::showSettings()
+{
+    if (!m_port.portOpen())
+        return;
+    StepTrap trap;
+    QString settings;
+    trap.attempt([&] { settings = m_port.settings(); });
+    m_window.setPanelText(Panel::Settings, QStringLiteral("Settings: ") + settings);
+}
+
 void PortConnection::StartConnectClock()
 {
     m_connectStart = m_clock.now();

@@ -22,6 +22,8 @@ public:
     // Applies the open or closed state to the menu check mark, commands, indicator, "Settings"
     // panel and clock, as after a toggle.
     void applyPortState(bool open);
+    // The "Settings" panel shows the settings the port has now (after a change while it is open).
+    void showSettings();
 
     void StartConnectClock() override;
     void StopConnectClock() override;

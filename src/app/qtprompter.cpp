@@ -28,6 +28,12 @@ void takeFocusWhenShown(QDialog &dialog, QWidget *focus)
 
 Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
 {
+    return question(text, buttons, icon, title, firstAnswer(buttons));
+}
+
+Prompter::Answer QtPrompter::question(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                                      Answer defaultAnswer)
+{
     QMessageBox box(m_parent);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     box.setText(text);
@@ -38,26 +44,36 @@ Prompter::Answer QtPrompter::message(const QString &text, Buttons buttons, Icon 
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     }
-    // The first button is the default one (Return), as the old message boxes had it.
-    QMessageBox::StandardButton first = QMessageBox::Ok;
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        first = QMessageBox::Yes;
-        break;
-    case Buttons::RetryCancel:
-        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        first = QMessageBox::Retry;
-        break;
+    case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     case Buttons::AbortRetryIgnore:
         box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-        first = QMessageBox::Abort;
         break;
     }
+    // Return presses the default button: the first one, as the old message boxes had it, or the
+    // safe one of a question that ends or loses something; Escape the safe way out.
+    auto standard = [](Answer answer) {
+        switch (answer) {
+        case Answer::Ok: return QMessageBox::Ok;
+        case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Yes: return QMessageBox::Yes;
+        case Answer::No: return QMessageBox::No;
+        case Answer::Retry: return QMessageBox::Retry;
+        case Answer::Abort: return QMessageBox::Abort;
+        case Answer::Ignore: return QMessageBox::Ignore;
+        }
+        return QMessageBox::Ok;
+    };
+    QMessageBox::StandardButton first = standard(defaultAnswer);
+    if (!box.button(first))
+        first = standard(firstAnswer(buttons));   // an answer the box does not offer
     box.setDefaultButton(first);
+    if (defaultAnswer == Answer::No && box.button(QMessageBox::No))
+        box.setEscapeButton(QMessageBox::No);
     takeFocusWhenShown(box, box.button(first));
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
@@ -111,7 +127,10 @@ Prompter::FileAnswer QtPrompter::openFile(const FileRequest &request)
     QFileDialog dialog(m_parent, request.title);
     // A name that does not exist yet may be typed: the commands test for existence themselves.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A file to be written: the commands ask before replacing one (the log also offers to append).
+    if (request.save)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters(request.filter));
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt.toLower());

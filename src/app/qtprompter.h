@@ -13,6 +13,8 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) override;
+    Answer question(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                    Answer defaultAnswer) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     FileAnswer openFile(const FileRequest &request) override;
     void beep() override;

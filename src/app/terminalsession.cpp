@@ -6,8 +6,11 @@
 #include "app/resultsoffice.h"
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
+#include "common/background.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "common/errors.h"
+#include "common/forwardingprompter.h"
 #include "common/notices.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
@@ -16,10 +19,14 @@
 #include "config/monitorsettings.h"
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
+#include "database/audittrail.h"
+#include "database/databasebackup.h"
 #include "database/electiondatabase.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "dataio/accessconversion.h"
+#include "dataio/accessdatabase.h"
 #include "dataio/dataiocommands.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/exchangeprofile.h"
@@ -49,6 +56,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -84,6 +92,9 @@ struct TerminalSession::Impl
     std::unique_ptr<RecordGridModel> candidatesGrid;
     std::unique_ptr<ResultsGridModel> resultsGrid;
     LoggedNotices loggedNotices;
+    Notices *notices = nullptr;
+    // File > Save a Copy of the Election Database: the copy being written, on a thread of its own.
+    std::unique_ptr<QThread> copyThread;
     std::unique_ptr<ResultsWorker> resultsWorker;
     std::shared_ptr<TrailSigner> signer;
     std::unique_ptr<ExchangeEngine> voters;
@@ -98,18 +109,25 @@ struct TerminalSession::Impl
     std::unique_ptr<PortPropertiesCommand> properties;
     PortPropertiesCommand::Editor *propertiesEditor = nullptr;
     std::function<std::unique_ptr<ImportDialogInterface>()> importDialog;
+    // The import in hand: its dialog and its command, until the dialog has closed.
+    std::unique_ptr<ImportDialogInterface> importView;
+    std::unique_ptr<ImportCommand> import;
     std::function<std::unique_ptr<ReportViewerInterface>(const QString &)> reportViewer;
     std::function<bool(SettingsStore &)> centralDialog;
+    std::function<void(Command)> windowCommand;
 
     // Why a command that writes the election tables cannot run now; empty when it can. Certified
     // results are not changed behind the certification either.
     QString dataBusy() const
     {
+        if (converting)
+            return QStringLiteral("The Access election database is being converted; wait until it is done.");
         if (office && office->certified())
             return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
                                   "Certification...).");
         return dataCommandBusyReason(port->portOpen(), results->running());
     }
+    bool converting = false;   // the start-up conversion of an Access election1.mdb runs
     std::unique_ptr<CentralForwarder> central;
 
     TrafficRecorder traffic;
@@ -126,6 +144,7 @@ struct TerminalSession::Impl
     // is open again).
     QString commandResult;
     QString disconnected;
+    bool emptyBoxesDue = false;              // a voter load started: the seats and candidates boxes are checked
     std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
 
     // Output that cannot leave, told until it leaves again.
@@ -169,6 +188,13 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->linePort = std::make_unique<SerialLinePort>(*d->port);
     d->votersGrid = std::make_unique<RecordGridModel>(ExchangeProfile::votersHeaders());
     d->candidatesGrid = std::make_unique<RecordGridModel>(ExchangeProfile::candidatesHeaders());
+    // The layout titles two columns "Address": their tool tips say which is which.
+    for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
+        QStringList tips(grid->columnCount());
+        tips[7] = QStringLiteral("Address 1 (Address1, the first line)");
+        tips[8] = QStringLiteral("Address 2 (Address2, the second line)");
+        grid->setHeaderToolTips(tips);
+    }
     // The grids and the load progress show what changed at the screen's update tick.
     d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
     d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
@@ -178,6 +204,18 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         d->updates->addSource({[grid] { return grid->hasPending(); }, [grid] { grid->showPending(); }});
     }
     connect(d->handler.get(), &CommEventHandler::lineHandled, d->updates.get(), &ViewUpdates::lineDone);
+    // A voter load that starts with No.of Seats or No.of Cand empty sends the unit empty values
+    // for $11 and $12, as the layout has it: said in the status bar and on the boxes, at the
+    // screen's next update, while the load goes on.
+    d->voterProgress->setStartNotifier([this] {
+        d->emptyBoxesDue = true;
+        d->updates->changed();
+    });
+    d->updates->addSource({[this] { return d->emptyBoxesDue; },
+                           [this] {
+                               d->emptyBoxesDue = false;
+                               sayEmptyBoxes();
+                           }});
     for (LoadProgress *progress : {d->voterProgress.get(), d->candidateProgress.get()}) {
         progress->setPendingNotifier([this] { d->updates->changed(); });
         d->updates->addSource({[progress] { return progress->hasPending(); }, [progress] { progress->showPending(); }});
@@ -192,19 +230,26 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         std::make_shared<TrailSigner>(options.keyFolder.isEmpty() ? KeyFolder::defaultPath() : options.keyFolder);
     d->resultsWorker->setSigner(d->signer);
     Notices &notices = options.notices ? *options.notices : d->loggedNotices;
-    d->results = std::make_unique<ResultsCollection>(
-        ResultsCollection::Services{m_state, *d->linePort, *d->resultsWorker, window, prompter, notices, *d->terminal,
-                                    clock, [this] { return d->port->deviceName(); }});
+    d->notices = &notices;
+    d->results = std::make_unique<ResultsCollection>(ResultsCollection::Services{
+        d->handler->lines(), [this] { d->handler->linesAgain(); }, *d->linePort, *d->resultsWorker, window, prompter,
+        notices, *d->terminal, clock, [this] { return d->port->deviceName(); }});
     // The grid shows each count as the worker read it back in the commit's transaction, also a
     // count stored after its collection ended (the port was lost while it waited), and marks
-    // what the audit trail says must be collected again.
-    connect(d->resultsWorker.get(), &ResultsWorker::answered, d->resultsGrid.get(),
-            [this](const ResultsWorker::Reply &reply) {
-                if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
-                    d->resultsGrid->showRow(*reply.row);
-            });
-    connect(d->resultsWorker.get(), &ResultsWorker::auditRowCommitted, d->resultsGrid.get(),
-            &ResultsGridModel::applyAudit);
+    // what the audit trail says must be collected again or checked.
+    d->resultsGrid->followStore(*d->resultsWorker);
+    // The open file deleted, renamed or replaced: said at once, whatever runs.
+    connect(d->resultsWorker.get(), &ResultsWorker::fileProblem, this, [this](const QString &text) {
+        if (text.isEmpty()) {
+            d->notices->clearNotice(Notices::Topic::DatabaseFile);
+            return;
+        }
+        d->notices->showNotice(
+            Notices::Topic::DatabaseFile,
+            QStringLiteral("The election database went away: %1. No count is stored or acknowledged until it is "
+                           "back where it was; if it cannot be put back, close the program and start it again.")
+                .arg(text));
+    });
     // The booth board and the returning officer's step.
     d->office = std::make_unique<ResultsOffice>(ResultsOffice::Services{
         window, prompter, settings, *d->results, *d->resultsWorker, *d->updates, [this] { return d->database->path(); },
@@ -224,6 +269,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
     d->importDialog = options.importDialog;
+    d->windowCommand = options.windowCommand;
     d->reportViewer = options.reportViewer;
     d->centralDialog = options.centralDialog;
 
@@ -251,7 +297,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         // The device went away: the port closed itself. The exchange state stays as it was, so
         // reopening continues with the record in hand. A results collection cannot go on; a
         // count the unit has acknowledged is still stored (nobody could be asked to give it up).
-        d->results->abandon(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
+        d->results->interrupt(QStringLiteral("the port was lost: ") + message, ResultsCollection::WaitingCount::Keep);
         d->connection->applyPortState(false);
         d->voterProgress->portClosed(true);
         d->candidateProgress->portClosed(true);
@@ -298,7 +344,6 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     });
     connect(d->port.get(), &SerialPort::portOpenChanged, this, [this](bool open) {
         if (open) {
-            d->results->lineOpened();
             if (!d->disconnected.isEmpty()) {
                 // The port is there again: the loss is no longer true.
                 if (m_window.panelText(Panel::Status) == d->disconnected)
@@ -306,8 +351,9 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
                 d->disconnected.clear();
             }
         } else {
-            d->results->abandon(QStringLiteral("the port was closed"));   // the counts already stored stay stored
-            d->results->lineClosed();
+            // The counts already stored stay stored; nothing is echoed until the operator starts
+            // a new collection.
+            d->results->interrupt(QStringLiteral("the port was closed"));
             d->voterProgress->portClosed(false);
             d->candidateProgress->portClosed(false);
         }
@@ -317,6 +363,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 TerminalSession::~TerminalSession()
 {
     stopCentral();
+    if (d->copyThread)
+        d->copyThread->wait();
     d->office.reset();
     // The last audit rows (an abandonment at the end) are written before the worker stops,
     // unless the database keeps failing.
@@ -341,7 +389,11 @@ void TerminalSession::startUp()
     // The check mark of DTREnable shows what the port holds (DTR is on from the start).
     m_window.setCommandChecked(Command::DTREnable, d->port->dtrEnable());
     QString ignored;
-    d->results->setQuietGap(m_settings.resultsQuietGapMs(&ignored));
+    d->results->setStallSeconds(m_settings.resultsStallSeconds(&ignored));
+    if (!ignored.isEmpty())
+        m_prompter.warn(ignored);
+    ignored.clear();
+    d->traffic.model().setMemoryLimit(m_settings.trafficMemoryBytes(&ignored));
     if (!ignored.isEmpty())
         m_prompter.warn(ignored);
 
@@ -352,10 +404,31 @@ void TerminalSession::startUp()
     d->monitorView->setPaneVisible(monitor.visible);
     m_window.setCommandChecked(Command::MonitorPane, monitor.visible);
 
-    // An election1.mdb of the previous system (Access) is offered for conversion before it is opened.
-    AccessConversion::offer(d->database->path(), m_prompter);
+    // An election1.mdb of the previous system (Access) is offered for conversion before it is
+    // opened. The Access file is read on a thread of its own (a damaged one may take until the
+    // reader's limits): the window is up and running meanwhile, and its questions come to it.
+    const QString path = d->database->path();
+    if (QFileInfo(path).isFile() && AccessDatabase::looksLikeAccess(path)) {
+        d->converting = true;
+        const QString status =
+            QStringLiteral("Status: Reading the Access file %1...").arg(QDir::toNativeSeparators(path));
+        m_window.setPanelText(Panel::Status, status);
+        auto prompter = std::make_shared<ForwardingPrompter>(m_prompter, this);
+        runInBackground<int>(
+            this, [path, prompter] { return int(AccessConversion::offer(path, *prompter)); },
+            [this, status](int) {
+                d->converting = false;
+                if (m_window.panelText(Panel::Status) == status)
+                    m_window.setPanelText(Panel::Status, kStatusBlank);
+                openDatabase();
+                startCentral();
+                emit startedUp();
+            });
+        return;
+    }
     openDatabase();
     startCentral();
+    emit startedUp();
 }
 
 void TerminalSession::openDatabase(bool clearGrids)
@@ -374,23 +447,51 @@ void TerminalSession::openDatabase(bool clearGrids)
     if (!d->database->open()) {
         qCWarning(lcApp) << "election database:" << d->database->problems();
         const QString path = QDir::toNativeSeparators(QFileInfo(d->database->path()).absoluteFilePath());
-        // A missing file can be made by importing the lists; a file that is there but unusable is
-        // left alone (an import would write into it).
-        const QString remedy = QFileInfo::exists(d->database->path())
-            ? QStringLiteral("Put a usable election database there (kt-make-sample-db --out \"%1\" writes a "
-                             "sample one) and start Kestrun Terminal again.")
-                  .arg(path)
-            : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --out \"%1\") and start "
-                             "Kestrun Terminal again, or import your lists with File > Import..., which "
-                             "creates it.")
-                  .arg(path);
-        m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
-                                       "terminal works, but the lists that need the database get no answer.")
-                            .arg(path, d->database->problems().join(QLatin1Char('\n')), remedy));
+        const QString problems = d->database->problems().join(QLatin1Char('\n'));
+        const bool tables = d->database->tableUsable(ElectionDatabase::voters().name)
+            && d->database->tableUsable(ElectionDatabase::candidates().name)
+            && d->database->tableUsable(ElectionDatabase::results().name);
+        if (tables && !d->database->writable()) {
+            // Read-only: what works and what does not.
+            m_prompter.warn(QStringLiteral("The election database %1 can be read but not written:\n%2\n\nThe voter and "
+                                           "candidate lists load as usual. A results collection cannot store its "
+                                           "counts: it waits at the first count and says why. To collect results, "
+                                           "let the file and its folder be written and start Kestrun Terminal "
+                                           "again.")
+                                .arg(path, problems));
+        } else if (tables) {
+            m_prompter.warn(QStringLiteral("The election database %1 is used with a limit:\n%2\n\nThe lists load and "
+                                           "the counts are stored; storing a count can wait while a list is read.")
+                                .arg(path, problems));
+        } else {
+            // A missing file can be made by importing the lists; a file that is there but unusable
+            // is left alone (an import would write into it).
+            const QString remedy = QFileInfo::exists(d->database->path())
+                ? QStringLiteral("Put a usable election database there (kt-make-sample-db --database \"%1\" writes "
+                                 "a sample one) and start Kestrun Terminal again.")
+                      .arg(path)
+                : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --database \"%1\") and start "
+                                 "Kestrun Terminal again, or import your lists with File > Import..., which "
+                                 "creates it.")
+                      .arg(path);
+            m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
+                                           "terminal works; the voter and candidate loads get no answer from the "
+                                           "tables that cannot be read.")
+                                .arg(path, problems, remedy));
+        }
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
     d->candidateRecords = d->database->openRecordset(ElectionDatabase::candidates().name);
     d->resultsGrid->setDatabaseFile(d->database->path());
+    // The wards of the booths and the names of the candidates, for the results grid's headers: a
+    // scan of VotersList, in the background.
+    const QString path = d->database->path();
+    runInBackground<BoothDirectory>(
+        d->resultsGrid.get(), [path] { return BoothDirectory::read(path); },
+        [this](const BoothDirectory &directory) { d->resultsGrid->setDirectory(directory); });
+    // A program that ended during its last collection cannot know what the unit does now.
+    if (const AuditTrail::Collection *last = d->resultsGrid->trail().latest(); last && !last->completed)
+        d->results->holdAfterRestart(*last);
     // The results store opens (and builds its lookup index where it is missing) in the background.
     d->resultsWorker->submit(ResultsWorker::Request());
 
@@ -409,6 +510,27 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->candidateProgress->setRecordCount(-1);
     m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
     d->office->databaseOpened();
+}
+
+void TerminalSession::sayEmptyBoxes()
+{
+    QStringList empty;
+    for (const auto &[box, name] : {std::pair{HeaderBox::Seats, QStringLiteral("No.of Seats")},
+                                    std::pair{HeaderBox::Candidates, QStringLiteral("No.of Cand")}}) {
+        const bool isEmpty = m_window.boxText(box).isEmpty();
+        m_window.setBoxWarning(
+            box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value") : QString());
+        if (isEmpty)
+            empty << name;
+    }
+    if (empty.size() == 1)
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: %1 is empty: the unit receives an empty value").arg(empty.constFirst()));
+    else if (empty.size() == 2)
+        m_window.setPanelText(Panel::Status,
+                              QStringLiteral("Status: No.of Seats and No.of Cand are empty: the unit receives empty "
+                                             "values"));
 }
 
 void TerminalSession::commandStarting()
@@ -440,14 +562,7 @@ void TerminalSession::trigger(Command command)
     switch (command) {
     case Command::OpenLog: d->logCommands->openLogFile(); break;
     case Command::CloseLog: d->logCommands->closeLogFile(); break;
-    case Command::Import:
-        if (d->importDialog) {
-            const auto dialog = d->importDialog();
-            // After an import the grids and recordsets start again at the first record.
-            if (ImportCommand(m_prompter, *dialog, d->database->path(), [this] { return d->dataBusy(); }).run())
-                openDatabase(true);
-        }
-        break;
+    case Command::Import: startImport(); break;
     case Command::SendText: d->transmitter->transmitTextFile(); break;
     case Command::FileExit: emit exitRequested(); break;
     case Command::PortOpen:
@@ -462,9 +577,13 @@ void TerminalSession::trigger(Command command)
         if (d->propertiesEditor) {
             const bool wasOpen = d->port->portOpen();
             d->properties->run(*d->propertiesEditor);
-            // A port change that failed leaves the port closed: the window shows it closed.
+            // A port change that failed leaves the port closed: the window shows it closed. Settings
+            // applied to the open port show at once.
             if (wasOpen && !d->port->portOpen())
                 d->connection->applyPortState(false);
+            else if (d->port->portOpen())
+                d->connection->showSettings();
+            d->lineStatus->refresh();
         }
         break;
     case Command::InputLen: d->lineControl->inputLen(); break;
@@ -501,12 +620,47 @@ void TerminalSession::trigger(Command command)
     case Command::AbandonResults:
         abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
         break;
+    case Command::StartNewCollection: d->results->startNew(); break;
+    case Command::SaveCopy: saveDatabaseCopy(); break;
     case Command::SendAgain: sendAgainFromFirst(); break;
+    case Command::KeyboardHelp:
+    case Command::About:
+        if (d->windowCommand)
+            d->windowCommand(command);
+        break;
     case Command::CertifyResults: d->office->certify(true); break;
     case Command::UncertifyResults: d->office->certify(false); break;
     case Command::BoothBoard: d->office->showBooths(!d->office->boothsVisible()); break;
     }
     commandEnded(statusBefore);
+}
+
+void TerminalSession::startImport()
+{
+    if (!d->importDialog || d->import)
+        return;   // the dialog of the import in hand is open
+    d->importView = d->importDialog();
+    d->import = std::make_unique<ImportCommand>(m_prompter, *d->importView, d->database->path(),
+                                                [this] { return d->dataBusy(); });
+    connect(d->import.get(), &ImportCommand::finished, this, [this](bool written) {
+        // After an import the grids and recordsets start again at the first record.
+        if (written)
+            openDatabase(true);
+        // The command and its dialog go once this notification has returned.
+        QTimer::singleShot(0, this, [this] {
+            d->import.reset();
+            d->importView.reset();
+        });
+    });
+    if (!d->import->start()) {
+        d->import.reset();
+        d->importView.reset();
+    }
+}
+
+bool TerminalSession::importRunning() const
+{
+    return d->import != nullptr;
 }
 
 void TerminalSession::startCentral()
@@ -549,15 +703,13 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
             text += QStringLiteral(" %1 is acknowledged by the unit but not stored yet; it would be lost.")
                         .arg(results.waitingCountText());
         text += QLatin1Char(' ') + question;
-        const auto answer =
-            m_prompter.message(text, Prompter::Buttons::YesNo, Prompter::Icon::Question, applicationTitle());
-        if (answer != Prompter::Answer::Yes)
+        if (!m_prompter.confirm(text))
             return false;
         // The box let the line run: the collection may have ended meanwhile.
         if (!results.running())
             return true;
     }
-    results.abandon(reason, ResultsCollection::WaitingCount::Drop);
+    results.interrupt(reason, ResultsCollection::WaitingCount::Drop);
     return true;
 }
 
@@ -614,7 +766,8 @@ void TerminalSession::sendAgainFromFirst()
         const QString question = QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
                                                 "The unit gets the first record's values from its next request on.")
                                      .arg(progress.positionText(), progress.plural().toLower());
-        if (m_prompter.message(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+        if (m_prompter.question(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle(),
+                                Prompter::Answer::Cancel)
             != Prompter::Answer::Ok)
             return;
     }
@@ -622,6 +775,67 @@ void TerminalSession::sendAgainFromFirst()
     trap.attempt([&] { engine->backToFirstRecord(); });
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
+}
+
+void TerminalSession::saveDatabaseCopy()
+{
+    if (d->copyThread) {
+        m_window.setPanelText(Panel::Status,
+                              QStringLiteral("Status: a copy of the election database is being written"));
+        return;
+    }
+    const QString source = d->database->path();
+    if (!QFileInfo::exists(source)) {
+        m_prompter.warn(QStringLiteral("There is no election database to copy: %1 does not exist.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath())));
+        return;
+    }
+    Prompter::FileRequest request;
+    request.title = QStringLiteral("Save a Copy of the Election Database");
+    request.save = true;
+    request.filter = QStringLiteral("Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    request.fileName = QFileInfo(source).dir().filePath(
+        QStringLiteral("%1-copy-%2.mdb")
+            .arg(QFileInfo(source).completeBaseName(), m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    request.defaultExt = QStringLiteral("MDB");
+    const Prompter::FileAnswer answer = m_prompter.openFile(request);
+    if (answer.cancelled || answer.fileName.isEmpty())
+        return;
+    const QString target = answer.fileName;
+    const QString shownTarget = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+        m_prompter.warn(
+            QStringLiteral("%1 is the election database itself; choose another name for the copy.").arg(shownTarget));
+        return;
+    }
+    if (targetInfo.exists() && !m_prompter.confirm(QStringLiteral("%1 already exists. Replace it?").arg(shownTarget)))
+        return;
+    m_window.setPanelText(Panel::Status,
+                          QStringLiteral("Status: saving a copy of the election database as ") + shownTarget);
+    // SQLite writes the copy from one snapshot while the collection goes on, and it is checked
+    // before it takes the chosen name.
+    auto failure = std::make_shared<QString>();
+    d->copyThread.reset(QThread::create([source, target, failure] {
+        try {
+            DatabaseBackup::copyTo(source, target);
+        } catch (const OperationError &e) {
+            *failure = e.message();
+        }
+    }));
+    connect(d->copyThread.get(), &QThread::finished, this, [this, failure, shownTarget] {
+        d->copyThread->wait();
+        d->copyThread.reset();
+        if (!failure->isEmpty()) {
+            m_window.setPanelText(Panel::Status, kStatusBlank);
+            m_prompter.warn(*failure);
+            return;
+        }
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: a copy of the election database was saved as %1 and verified").arg(shownTarget));
+    });
+    d->copyThread->start();
 }
 
 void TerminalSession::timerTick(WindowTimer timer)
@@ -646,9 +860,9 @@ bool TerminalSession::shutDown()
 {
     if (shuttingDown())
         return false;   // the drain goes on; its end completes the shutdown
-    // A count the unit has acknowledged and that is not stored yet would be lost: ask first.
-    if (d->results->countWaiting()
-        && !abandonResults(QStringLiteral("the program was closed"), false, QStringLiteral("Close the program?")))
+    // A collection in progress ends with the program (and a count the unit has acknowledged and
+    // that is not stored yet would be lost): ask first.
+    if (!abandonResults(QStringLiteral("the program was closed"), true, QStringLiteral("Close the program?")))
         return false;
     if (d->port->portOpen()) {
         int pending = 0;
@@ -696,7 +910,7 @@ void TerminalSession::shutdownWait()
 void TerminalSession::finishShutDown()
 {
     if (d->port->portOpen()) {
-        d->results->abandon(QStringLiteral("the program was closed"));
+        d->results->interrupt(QStringLiteral("the program was closed"));
         StepTrap trap;
         trap.attempt([&] { d->port->setPortOpen(false); });
     }
@@ -707,6 +921,9 @@ void TerminalSession::finishShutDown()
         MonitorSettings::saveHeight(m_settings, d->monitorView->paneHeight());
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
+    // An import in hand rolls back.
+    if (d->import)
+        d->import->cancelAndWait();
     stopCentral();
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "common/controls.h"
-#include "common/exchangestate.h"
 #include "config/portproperties.h"
 #include "exchange/echostate.h"
 #include "serial/commeventhandler.h"
@@ -70,6 +69,8 @@ public:
         MonitorView *monitorView = nullptr;
         // Where non-modal notices go; none: they are logged only.
         Notices *notices = nullptr;
+        // The commands that only the window shows (the keyboard reference, About); none: nothing.
+        std::function<void(Command command)> windowCommand;
         // Where View > Booths shows the booth board; none: the command only keeps the state.
         BoothBoardDisplay *boothBoardDisplay = nullptr;
         // Without the audit trail the results collection writes no ResultsAudit rows (only for
@@ -84,7 +85,9 @@ public:
     ~TerminalSession() override;
 
     // The start-up steps that are not widget layout: the restore of the stored port configuration,
-    // and opening the database (its problems are shown to the operator once).
+    // and opening the database (its problems are shown to the operator once). An Access
+    // election1.mdb is offered for conversion first, read in the background: startedUp() says
+    // when the database is open.
     void startUp();
 
     // A command of the menus (or of its tool bar button). File > Exit is the window's: the session
@@ -104,11 +107,17 @@ public:
     // Opens the election database (again) and starts the voter and candidate recordsets at their
     // first records; the grids start empty again when `clearGrids`. Problems are shown once.
     void openDatabase(bool clearGrids = false);
+    // File > Import...: the dialog (it does not wait), then the import on a thread of its own.
+    void startImport();
+    bool importRunning() const;   // the import's dialog is open
     // Shows or hides the monitor pane (View > Monitor Pane) and remembers it for the next start.
     void showMonitor(bool visible);
     // Database > Send Again from the First Record: the chosen list's recordset back to its first
     // record, so that the next unit can be loaded. Asks first when a record is half sent.
     void sendAgainFromFirst();
+    // File > Save a Copy of the Election Database: a consistent copy (while the collection goes
+    // on), verified before it takes the chosen name; the outcome in the status panel.
+    void saveDatabaseCopy();
     // View > Booths: shows or hides the booth board; it reads the database (in the background)
     // when it is first shown and follows the collections from then on.
     void showBooths(bool visible);
@@ -133,7 +142,6 @@ public:
     // The traffic view's entries and its file; the line's state for the status bar.
     TrafficRecorder &traffic();
     LineStatus &lineStatus();
-    ExchangeState &state() { return m_state; }
     EchoState &echoState() { return m_echo; }
     ExchangeMode exchangeMode() const { return m_exchangeMode; }
     bool &echoOn() { return m_echoOn; }
@@ -155,6 +163,8 @@ public:
     QAbstractItemModel *resultsGrid() { return grid(Grid::Results); }
 
 signals:
+    // The election database is open (at once, or after an Access file's conversion).
+    void startedUp();
     // File > Exit was chosen.
     void exitRequested();
     // A shutdown that waited for pending output has completed: the program is to end.
@@ -167,6 +177,8 @@ private:
     // Yes. True when no collection runs any more.
     bool abandonResults(const QString &reason, bool alwaysAsk, const QString &question);
     void commandStarting();
+    // A voter load has started: an empty No.of Seats or No.of Cand box is said and marked.
+    void sayEmptyBoxes();
     void commandEnded(const QString &statusBefore);
     void shutdownWait();   // one look at the pending output while the shutdown waits
     void finishShutDown();
@@ -176,7 +188,6 @@ private:
     Prompter &m_prompter;
     Clock &m_clock;
     SettingsStore &m_settings;
-    ExchangeState m_state;
     EchoState m_echo;
     ExchangeMode m_exchangeMode = ExchangeMode::None;
     bool m_echoOn = false;

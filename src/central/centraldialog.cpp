@@ -96,8 +96,17 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     lblTestResult = new QLabel(this);
     lblTestResult->setObjectName(QStringLiteral("lblTestResult"));
     lblTestResult->setWordWrap(true);
+    lblTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long error wraps in room kept for it, below the fields: it neither squeezes them nor
+    // narrows the dialog.
+    lblTestResult->setMinimumHeight(lblTestResult->fontMetrics().lineSpacing() * 4);
+    lblTestResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblTestResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::MinimumExpanding);
+    for (QWidget *field : std::initializer_list<QWidget *>{txtHost, txtDatabase, txtUser, txtPassword, txtHostName})
+        field->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
 
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("Server host:"), txtHost);
     form->addRow(QStringLiteral("Port:"), txtPort);
     form->addRow(QStringLiteral("Database:"), txtDatabase);
@@ -123,11 +132,13 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addWidget(cmdTest, 0, Qt::AlignLeft);
-    layout->addWidget(lblTestResult);
+    layout->addWidget(lblTestResult, 1);
     layout->addWidget(buttons);
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 44);
 
     connect(txtHost, &QLineEdit::textEdited, this, &CentralDialog::hostEdited);
     connect(cboSslMode, qOverload<int>(&QComboBox::activated), this, [this] { m_sslModeChosen = true; });

@@ -330,8 +330,7 @@ private:
     QString noAnswerText() const
     {
         return QStringLiteral("%1: no answer within %2 s")
-            .arg(m_connection.target())
-            .arg(m_options.answerTimeoutMs / 1000.0);
+            .arg(m_connection.target(), QString::number(m_options.answerTimeoutMs / 1000.0));
     }
 
     void trouble()

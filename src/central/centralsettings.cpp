@@ -15,7 +15,7 @@ QString CentralSettings::effectiveHostName() const
 
 QString CentralSettings::describe() const
 {
-    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host, QString::number(port), database);
 }
 
 CentralSettings CentralSettings::load(const SettingsStore &store)

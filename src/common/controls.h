@@ -16,6 +16,7 @@ enum class Command {
     OpenLog,
     CloseLog,
     Import,
+    SaveCopy,
     SendText,
     FileExit,
     PortOpen,
@@ -35,6 +36,7 @@ enum class Command {
     Results,
     SendAgain,
     AbandonResults,
+    StartNewCollection,
     PrepareResults,
     ResultsReport,
     CertifyResults,
@@ -46,8 +48,10 @@ enum class Command {
     TrafficSaveAs,
     TrafficFile,
     BoothBoard,
+    KeyboardHelp,
+    About,
 };
-inline constexpr int CommandCount = int(Command::BoothBoard) + 1;
+inline constexpr int CommandCount = int(Command::About) + 1;
 
 struct CommandInfo
 {

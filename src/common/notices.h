@@ -12,6 +12,8 @@ class Notices
 public:
     enum class Topic {
         ResultsStore,   // the results collection cannot store (or look up) yet and retries
+        ResultsHold,    // the results collection holds after an interruption (the window's hold bar)
+        DatabaseFile,   // the open election database file went away while the program runs
     };
 
     virtual ~Notices() = default;

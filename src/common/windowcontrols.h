@@ -34,6 +34,18 @@ public:
 
     virtual void setBoxText(HeaderBox box, const QString &text) = 0;
     virtual QString boxText(HeaderBox box) const = 0;
+    // Marks a header box with what is wrong with it (its tool tip says it); an empty text clears
+    // the mark. The operator's own typing in the box clears it too.
+    virtual void setBoxWarning(HeaderBox box, const QString &warning)
+    {
+        Q_UNUSED(box);
+        Q_UNUSED(warning);
+    }
+    virtual QString boxWarning(HeaderBox box) const
+    {
+        Q_UNUSED(box);
+        return QString();
+    }
 
     virtual void setGridVisible(Grid grid, bool visible) = 0;
     virtual bool gridVisible(Grid grid) const = 0;

@@ -3,6 +3,7 @@
 
 #include "config/settingsstore.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,10 +63,25 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const QString detail = index.data(DetailRole).toString();
-        if (!detail.isEmpty())
+        if (!detail.isEmpty() && detail != option->text)
             option->text += QStringLiteral("    ") + detail;
     }
 };
+
+// The drop-down list as wide as its widest entry with its detail, so that none is cut.
+void fitPopup(QComboBox *box)
+{
+    const QFontMetrics fm(box->view()->font());
+    int widest = box->width();
+    for (int i = 0; i < box->count(); ++i) {
+        QString text = box->itemText(i);
+        const QString detail = box->itemData(i, DetailRole).toString();
+        if (!detail.isEmpty() && detail != text)
+            text += QStringLiteral("    ") + detail;
+        widest = std::max(widest, fm.horizontalAdvance(text) + 48);
+    }
+    box->view()->setMinimumWidth(widest);
+}
 
 }   // namespace
 
@@ -227,9 +245,13 @@ void PropertiesDialog::setFoundDevices(const QList<DeviceCatalog::Device> &found
     m_cboDevice->clear();
     for (const DeviceCatalog::Device &d : found) {
         m_cboDevice->addItem(d.name);
-        m_cboDevice->setItemData(m_cboDevice->count() - 1, d.description, DetailRole);
+        // The detail beside the name says what the name does not: the device's own name once.
+        QStringList parts = d.description.split(QStringLiteral(", "));
+        parts.removeAll(d.name);
+        m_cboDevice->setItemData(m_cboDevice->count() - 1, parts.join(QStringLiteral(", ")), DetailRole);
         m_cboDevice->setItemData(m_cboDevice->count() - 1, d.description, Qt::ToolTipRole);
     }
+    fitPopup(m_cboDevice);
     m_cboDevice->setCurrentIndex(-1);
     m_cboDevice->setEditText(typed);
 }
@@ -263,6 +285,7 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
     fill(m_cboPort, ports);
     for (int k = 1; k <= 16; ++k)
         m_cboPort->setItemData(k - 1, m_store.portDevice(k), DetailRole);
+    fitPopup(m_cboPort);
     fill(m_cboSpeed,
          {QStringLiteral("110"), QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
           QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("14400"),

@@ -2,6 +2,7 @@
 #include "config/settingsstore.h"
 
 #include "config/logging.h"
+#include "serial/serialport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,21 +77,113 @@ QString SettingsStore::setAsideIfUnreadable()
         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
 }
 
-int SettingsStore::resultsQuietGapMs(QString *ignored) const
+int SettingsStore::resultsStallSeconds(QString *ignored) const
 {
-    const QString text = value(QStringLiteral("Results"), QStringLiteral("QuietSeconds")).trimmed();
+    const QString text = value(QStringLiteral("Results"), QStringLiteral("StallSeconds")).trimmed();
     if (text.isEmpty())
-        return DefaultResultsQuietSeconds * 1000;
+        return DefaultResultsStallSeconds;
     bool ok = false;
     const int seconds = text.toInt(&ok);
-    if (ok && seconds >= 1 && seconds <= 600)
-        return seconds * 1000;
+    if (ok && seconds >= 3 && seconds <= 600)
+        return seconds;
     if (ignored)
-        *ignored = QStringLiteral("The setting Results/QuietSeconds = \"%1\" in %2 was ignored: it must be a whole "
-                                  "number of seconds from 1 to 600; %3 s is used.")
-                       .arg(text, QDir::toNativeSeparators(filePath()))
-                       .arg(DefaultResultsQuietSeconds);
-    return DefaultResultsQuietSeconds * 1000;
+        *ignored = QStringLiteral("The setting Results/StallSeconds = \"%1\" in %2 was ignored: it must be a whole "
+                                  "number of seconds from 3 to 600; %3 s is used.")
+                       .arg(text, QDir::toNativeSeparators(filePath()), QString::number(DefaultResultsStallSeconds));
+    return DefaultResultsStallSeconds;
+}
+
+qint64 SettingsStore::trafficMemoryBytes(QString *ignored) const
+{
+    const qint64 fallback = qint64(DefaultTrafficMemoryMiB) << 20;
+    const QString text = value(QStringLiteral("Monitor"), QStringLiteral("TrafficMemoryMiB")).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int mib = text.toInt(&ok);
+    if (ok && mib >= 1 && mib <= 1024)
+        return qint64(mib) << 20;
+    if (ignored)
+        *ignored = QStringLiteral("The setting Monitor/TrafficMemoryMiB = \"%1\" in %2 was ignored: it must be a "
+                                  "whole number of MiB from 1 to 1024; %3 MiB is used.")
+                       .arg(text, QDir::toNativeSeparators(filePath()), QString::number(DefaultTrafficMemoryMiB));
+    return fallback;
+}
+
+QString SettingsStore::problemWith(QString &section, QString &key, const QString &value, bool *unknown)
+{
+    enum class Kind {
+        Any,
+        Bool,
+        Number,
+        PortSettings,
+    };
+    struct Known
+    {
+        const char *section, *key;
+        Kind kind;
+        int low = 0, high = 0;
+    };
+    static const Known known[] = {
+        {"Properties", "Settings", Kind::PortSettings},
+        {"Properties", "CommPort", Kind::Number, 1, 16},
+        {"Properties", "Handshaking", Kind::Number, 0, 3},
+        {"Properties", "Echo", Kind::Bool},
+        {"Ports", "Reconnect", Kind::Bool},
+        {"Monitor", "Visible", Kind::Bool},
+        {"Monitor", "Height", Kind::Number, 1, 100000},
+        {"Monitor", "TrafficMemoryMiB", Kind::Number, 1, 1024},
+        {"Results", "StallSeconds", Kind::Number, 3, 600},
+        {"Call", "DefaultNumber", Kind::Any},
+        {"Central", "Host", Kind::Any},
+        {"Central", "Port", Kind::Number, 1, 65535},
+        {"Central", "Database", Kind::Any},
+        {"Central", "User", Kind::Any},
+        {"Central", "SslMode", Kind::Any},
+        {"Central", "HostName", Kind::Any},
+        {"Central", "HostId", Kind::Any},
+    };
+    if (unknown)
+        *unknown = false;
+    const QString text = value.trimmed();
+    // Ports/Com1 ... Ports/Com16: the device behind a port number.
+    if (section.compare(QLatin1String("Ports"), Qt::CaseInsensitive) == 0
+        && key.startsWith(QLatin1String("Com"), Qt::CaseInsensitive)) {
+        section = QStringLiteral("Ports");
+        bool ok = false;
+        const int n = key.mid(3).toInt(&ok);
+        if (!ok || n < 1 || n > 16 || key.mid(3) != QString::number(n))
+            return QStringLiteral("there is no port %1: the ports are Com1 to Com16").arg(key);
+        key = QStringLiteral("Com") + QString::number(n);
+        return text.isEmpty() ? QStringLiteral("the device of a port cannot be empty") : QString();
+    }
+    for (const Known &k : known) {
+        if (section.compare(QLatin1String(k.section), Qt::CaseInsensitive) != 0
+            || key.compare(QLatin1String(k.key), Qt::CaseInsensitive) != 0)
+            continue;
+        section = QString::fromLatin1(k.section);
+        key = QString::fromLatin1(k.key);
+        switch (k.kind) {
+        case Kind::Any: return QString();
+        case Kind::Bool:
+            if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                || text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return QString();
+            return QStringLiteral("it is True or False");
+        case Kind::Number: {
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (ok && n >= k.low && n <= k.high)
+                return QString();
+            return QStringLiteral("it is a whole number from %1 to %2")
+                .arg(QString::number(k.low), QString::number(k.high));
+        }
+        case Kind::PortSettings: return SerialPort::settingsProblem(value);
+        }
+    }
+    if (unknown)
+        *unknown = true;
+    return QString();
 }
 
 QString SettingsStore::filePath() const

@@ -27,11 +27,17 @@ public:
     // was fine (or missing).
     QString setAsideIfUnreadable();
 
-    // Results/QuietSeconds: how long the line must be quiet after an abandoned results collection
-    // before the next one may start, in whole seconds from 1 to 600 (default 2). Returns
-    // milliseconds; a stored text that is no such number is ignored, and *ignored then says so.
-    int resultsQuietGapMs(QString *ignored = nullptr) const;
-    static constexpr int DefaultResultsQuietSeconds = 2;
+    // Results/StallSeconds: how long a results collection waits for the unit's next text before
+    // it holds, in whole seconds from 3 to 600 (default 10). A stored text that is no such number
+    // is ignored, and *ignored then says so.
+    int resultsStallSeconds(QString *ignored = nullptr) const;
+    static constexpr int DefaultResultsStallSeconds = 10;
+
+    // Monitor/TrafficMemoryMiB: the memory the traffic view's ring may take, whole MiB from 1 to
+    // 1024 (default 4). Returns bytes; a stored text that is no such number is ignored, and
+    // *ignored then says so.
+    qint64 trafficMemoryBytes(QString *ignored = nullptr) const;
+    static constexpr int DefaultTrafficMemoryMiB = 4;
 
     // Device behind a port number: section "Ports", keys "Com1".."Com16";
     // defaults /dev/ttyS0../dev/ttyS15 (COM1..COM16 on Windows).
@@ -44,6 +50,12 @@ public:
     // on unless it says "False".
     bool reconnect() const;
     bool setReconnect(bool on);
+
+    // A value for SECTION/KEY as the program reads it. `section` and `key` come back in the
+    // program's spelling when they name a known setting in another letter case. The result is
+    // why the program would refuse the value (empty when it takes it); *unknown is set for a key
+    // the program does not read.
+    static QString problemWith(QString &section, QString &key, const QString &value, bool *unknown = nullptr);
 
 private:
     void startAfresh();

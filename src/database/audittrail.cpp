@@ -6,6 +6,7 @@
 #include "signing/trailsigner.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <optional>
 
 namespace AuditTrail {
@@ -122,9 +123,8 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
                 {r.seq,
                  QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
                                 "trail last recorded %5 (row %6): changed outside the program in between")
-                     .arg(r.seq)
-                     .arg(r.booth, r.candNo.toString(), valueText(r.oldVotes), valueText(it->count->newVotes))
-                     .arg(it->count->seq)});
+                     .arg(QString::number(r.seq), r.booth, r.candNo.toString(), valueText(r.oldVotes),
+                          valueText(it->count->newVotes), QString::number(it->count->seq))});
         }
         lastOfRow.insert(row->rowid, Last{&r, row});
     }
@@ -138,16 +138,42 @@ std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const Re
                 {0,
                  QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
                                 "is %4 (row %5)")
-                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes))
-                     .arg(count.seq)});
+                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes),
+                          QString::number(count.seq))});
         }
     }
     for (const AuditRecord *count : lastWithoutRow) {
         findings.push_back({0,
                             QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
                                            "(row %3) is gone")
-                                .arg(count->booth, count->candNo.toString())
-                                .arg(count->seq)});
+                                .arg(count->booth, count->candNo.toString(), QString::number(count->seq))});
+    }
+    return findings;
+}
+
+std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const ResultsStore &store)
+{
+    // The rows that audited counts went to, found as the collection found them.
+    QSet<qint64> audited;
+    for (const AuditRecord &r : rows) {
+        if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
+            continue;
+        if (const auto row = store.findCandidate(r.booth, r.candNo.toString()))
+            audited.insert(row->rowid);
+    }
+    std::vector<Finding> findings;
+    for (const ResultsStore::Row &row : store.readAllRows()) {
+        if (row.votes.isNull() || audited.contains(row.rowid))
+            continue;
+        bool numeric = false;
+        const qlonglong value = row.votes.toLongLong(&numeric);
+        if (numeric && value == 0)
+            continue;   // as imported or prepared: nothing tells it from a count of 0
+        findings.push_back({0,
+                            QStringLiteral("ResultsList booth %1, candidate %2 (row id %3): Votes is %4, but no "
+                                           "audited count stands behind it (set outside the program)")
+                                .arg(valueText(row.boothNo), valueText(row.candNo), QString::number(row.rowid),
+                                     valueText(row.votes))});
     }
     return findings;
 }
@@ -169,12 +195,79 @@ void seal(AuditRecord &record, qint64 lastSeq, const QByteArray &lastHash, Trail
 
 namespace {
 
+// A column value as the collection's lookup compares it: a whole number (stored as one, or as a
+// text in plain decimal form) by its number, any other text by itself.
+QString lookupKey(const QVariant &v)
+{
+    bool numeric = false;
+    const QMetaType::Type type = QMetaType::Type(v.typeId());
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double) {
+        const double d = v.toDouble();
+        const qlonglong n = v.toLongLong(&numeric);
+        if (numeric && double(n) == d)
+            return QStringLiteral("n") + QString::number(n);
+    }
+    const QString text = v.toString();
+    const qlonglong n = text.toLongLong(&numeric);
+    if (numeric && QString::number(n) == text)
+        return QStringLiteral("n") + text;
+    return QStringLiteral("t") + text;
+}
+
 QString rowRange(qint64 first, qint64 last)
 {
     return first == last ? QStringLiteral("row %1").arg(first) : QStringLiteral("rows %1 to %2").arg(first).arg(last);
 }
 
 }   // namespace
+
+std::vector<Finding> verifyDuplicates(const ResultsStore &store)
+{
+    QMap<QPair<QString, QString>, QList<ResultsStore::Row>> byKey;
+    QList<QPair<QString, QString>> order;
+    for (const ResultsStore::Row &row : store.readAllRows()) {
+        if (row.boothNo.isNull() || row.candNo.isNull())
+            continue;
+        const QPair<QString, QString> key{lookupKey(row.boothNo), lookupKey(row.candNo)};
+        auto &list = byKey[key];
+        if (list.isEmpty())
+            order << key;
+        list << row;
+    }
+    std::vector<Finding> findings;
+    for (const auto &key : order) {
+        const QList<ResultsStore::Row> &list = byKey[key];
+        if (list.size() < 2)
+            continue;
+        QStringList ids;
+        for (const ResultsStore::Row &row : list)
+            ids << QString::number(row.rowid);
+        findings.push_back({0,
+                            QStringLiteral("ResultsList booth %1, candidate %2 has %3 rows (row ids %4): counts "
+                                           "are written into the first only")
+                                .arg(valueText(list.first().boothNo), valueText(list.first().candNo),
+                                     QString::number(list.size()), ids.join(QLatin1String(", ")))});
+    }
+    return findings;
+}
+
+QString Collection::collectedAgainText() const
+{
+    if (!earlier)
+        return QString();
+    int differ = 0;
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        if (earlier->votes.value(it.key()) != it.value())
+            ++differ;
+    auto localTime = [](const QString &utc) {
+        return QDateTime::fromString(utc, Qt::ISODateWithMs).toLocalTime().toString(QStringLiteral("HH:mm"));
+    };
+    const QString differing = differ == 0 ? QStringLiteral("no count differs")
+        : differ == 1                     ? QStringLiteral("1 count differs")
+                                          : QStringLiteral("%1 counts differ").arg(differ);
+    return QStringLiteral("collected again at %1; %2 from %3")
+        .arg(localTime(startedUtc), differing, localTime(earlier->startedUtc));
+}
 
 SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QList<VerifierKey> &trusted)
 {
@@ -229,8 +322,7 @@ SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QLis
                 {r.seq,
                  QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
                                 "with --key if it is this host's)")
-                     .arg(r.seq)
-                     .arg(r.keyId)});
+                     .arg(QString::number(r.seq), r.keyId)});
         } else if (!TrailSigner::rowSignatureValid(*key, r.hash, r.signature)) {
             check.findings.push_back(
                 {r.seq,
@@ -247,7 +339,8 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
                                       const QList<VerifierKey> &trusted, QString *summary)
 {
     std::vector<Finding> findings;
-    const QString name = QStringLiteral("the checkpoint of %1 rows (%2)").arg(checkpoint.size).arg(checkpoint.origin);
+    const QString name =
+        QStringLiteral("the checkpoint of %1 rows (%2)").arg(QString::number(checkpoint.size), checkpoint.origin);
     const auto signer = checkpoint.signedBy(trusted);
     if (!signer) {
         findings.push_back({0,
@@ -279,10 +372,9 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
 
 QString Collection::stoppedText() const
 {
-    QString text = QStringLiteral("the last collection (started %1) did not complete its 64 cycles: %2 %3 stored")
-                       .arg(startedUtc)
-                       .arg(counts)
-                       .arg(counts == 1 ? QStringLiteral("count") : QStringLiteral("counts"));
+    QString text =
+        QStringLiteral("the last collection (started %1) did not complete its 64 cycles: %2 %3 stored")
+            .arg(startedUtc, QString::number(counts), counts == 1 ? QStringLiteral("count") : QStringLiteral("counts"));
     if (!lastCandNo.isNull())
         text += QStringLiteral(" (the last for candidate %1)").arg(lastCandNo.toString());
     if (abandoned)
@@ -299,8 +391,14 @@ void LastCollections::apply(const AuditRecord &row)
         c.collectionId = row.collectionId;
         c.booth = row.booth;
         c.startedUtc = row.timeUtc;
+        // The booth collected before: the last completed collection is what this one is held against.
+        if (const auto before = m_byBooth.constFind(row.booth); before != m_byBooth.cend())
+            c.earlier = before->completed ? std::optional<Collection::Earlier>({before->startedUtc, before->votes})
+                                          : before->earlier;
         m_byBooth.insert(row.booth, c);
         m_boothOfCollection.insert(row.collectionId, row.booth);
+        m_latestBooth = row.booth;
+        m_latestId = row.collectionId;
         return;
     }
     const auto booth = m_boothOfCollection.constFind(row.collectionId);
@@ -316,12 +414,21 @@ void LastCollections::apply(const AuditRecord &row)
         c.pending.remove(row.candNo.toLongLong());
         ++c.counts;
         c.lastCandNo = row.candNo;
+        c.votes.insert(row.candNo.toLongLong(), row.newVotes);
     } else if (row.kind == QLatin1String(AuditRecord::KindComplete)) {
         c.completed = true;
     } else if (row.kind == QLatin1String(AuditRecord::KindAbandon)) {
         c.abandoned = true;
         c.reason = row.reason;
     }
+}
+
+const Collection *LastCollections::latest() const
+{
+    const auto it = m_byBooth.constFind(m_latestBooth);
+    if (it == m_byBooth.cend() || it->collectionId != m_latestId)
+        return nullptr;
+    return &*it;
 }
 
 QString pendingText(const AuditRecord &echo)

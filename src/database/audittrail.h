@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class ResultsStore;
@@ -34,6 +35,12 @@ std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows);
 // in between). Rows are found by the same lookup the collection used.
 std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const ResultsStore &store);
 
+// Every ResultsList row that holds a count (a value other than empty and 0) that no audited count
+// stands behind: set outside the program (a count of 0 cannot be told from one never collected).
+std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const ResultsStore &store);
+// Every booth and candidate that has more than one ResultsList row: the collection looks up and
+// writes the first of them only, so the others hold values nobody collected.
+std::vector<Finding> verifyDuplicates(const ResultsStore &store);
 // Fills in what the trail gives a row appended after the last one (seq, previous hash, time,
 // hash) and, with a signer, the signature of its hash. Throws OperationError when the signer has
 // no key to sign with: the row is then not written, so that no unsigned row follows signed ones.
@@ -76,9 +83,22 @@ struct Collection
     QString reason;
     // Counts echoed to the unit whose acknowledgement was never recorded, by Cand_No: the echo row.
     QMap<qlonglong, AuditRecord> pending;
+    // The counts it stored, by Cand_No.
+    QMap<qlonglong, QVariant> votes;
+    // The last completed collection of the same booth before this one, when there is one: the
+    // booth was collected again.
+    struct Earlier
+    {
+        QString startedUtc;
+        QMap<qlonglong, QVariant> votes;
+    };
+    std::optional<Earlier> earlier;
 
     // "did not complete its 64 cycles: 5 counts stored (the last for candidate 5); abandoned: ..."
     QString stoppedText() const;
+    // "collected again at 12:07; 3 counts differ from 11:52" (local times); empty when the booth
+    // was not collected before.
+    QString collectedAgainText() const;
 };
 
 // The last collection of each booth (by booth text), built one row at a time in Seq order.
@@ -87,10 +107,14 @@ class LastCollections
 public:
     void apply(const AuditRecord &row);
     const QHash<QString, Collection> &byBooth() const { return m_byBooth; }
+    // The collection the trail started last, of whichever booth; none when the trail has none.
+    const Collection *latest() const;
 
 private:
     QHash<QString, Collection> m_byBooth;
     QHash<QString, QString> m_boothOfCollection;
+    QString m_latestBooth;
+    QString m_latestId;
 };
 
 // "count 7 echoed, acknowledgement not recorded"

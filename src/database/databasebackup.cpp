@@ -12,6 +12,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 QAtomicInteger<quint64> verifyCounter;
@@ -22,7 +26,7 @@ QString freeName(const QString &path, const QDateTime &when)
         QStringLiteral("%1.before-import-%2").arg(path, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = QStringLiteral("%1-%2").arg(base).arg(n);
+        candidate = QStringLiteral("%1-%2").arg(base, QString::number(n));
     return candidate;
 }
 
@@ -44,6 +48,11 @@ QString backupBeside(const QString &path, const QDateTime &when)
                                  .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
     }
     return target;
+}
+
+QString proposedName(const QString &path, const QDateTime &when)
+{
+    return freeName(path, when);
 }
 
 void verify(const QString &path)
@@ -74,6 +83,43 @@ void verify(const QString &path)
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
         throw OperationError(QStringLiteral("%1: is not a sound database: %2").arg(label, failure));
+}
+
+void copyTo(const QString &path, const QString &target)
+{
+    const QString finalPath = QFileInfo(target).absoluteFilePath();
+    const QString part = finalPath + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        auto conn = SqliteConnection::open(path, QStringLiteral("copy"));
+        QSqlQuery q(conn->database());
+        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        q.addBindValue(part);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            QFile::remove(part);
+            throw OperationError(QStringLiteral("%1: the copy %2 cannot be made: %3")
+                                     .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
+        }
+    }
+    try {
+        verify(part);
+        // The copy must hold the results: its ResultsList and (where kept) its trail readable.
+        auto copy = SqliteConnection::open(part, QStringLiteral("copy-check"), SqliteConnection::Options{1000, true});
+        QSqlQuery q(copy->database());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ResultsList")) || !q.next())
+            throw OperationError(QStringLiteral("%1: the copy's results cannot be read: %2")
+                                     .arg(SqliteConnection::labelFor(target), q.lastError().text()));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        throw OperationError(
+            QStringLiteral("%1: the copy cannot take its name: %2").arg(SqliteConnection::labelFor(target), why));
+    }
 }
 
 }   // namespace DatabaseBackup

@@ -13,8 +13,17 @@ namespace DatabaseBackup {
 
 QString backupBeside(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
 
+// The name backupBeside() would give the copy now.
+QString proposedName(const QString &path, const QDateTime &when);
+
 // Opens the file read-only and runs SQLite's quick check; throws OperationError when the file
 // is not a sound SQLite database.
 void verify(const QString &path);
+
+// A consistent copy of the database under the name target, made the same way (VACUUM INTO, from
+// one snapshot, while other connections go on), written beside the target first and verified
+// (quick check, the results table readable) before it takes the name, replacing a file there.
+// Throws OperationError naming the file; a copy that failed leaves nothing behind.
+void copyTo(const QString &path, const QString &target);
 
 }   // namespace DatabaseBackup

@@ -11,25 +11,37 @@
 
 namespace {
 
-// A streaming cursor: one forward-only statement, stepped one row per moveNext(). Nothing is read
-// ahead, so opening it costs the same for one row as for a million.
-class SqlRecordset : public Recordset
+// A cursor that holds no statement open between its moves: each move reads one row, the first
+// or the one after the current rowid, and ends its statement at once. An open statement would
+// keep a read snapshot of the file for as long as the list is loaded (the whole run), and no
+// checkpoint could then copy the write-ahead log into the file.
+class SqlRecordset final : public Recordset
 {
 public:
     SqlRecordset(std::shared_ptr<SqliteConnection> conn, const ElectionDatabase::TableSpec &tableDef)
-        : m_conn(std::move(conn)), m_query(m_conn->database()), m_columns(int(tableDef.columns.size())),
-          m_table(tableDef.name)
+        : m_conn(std::move(conn)), m_first(m_conn->database()), m_next(m_conn->database()),
+          m_columns(int(tableDef.columns.size())), m_table(tableDef.name)
     {
-        m_query.setForwardOnly(true);
-        m_statement = SqliteConnection::selectStatement(tableDef.name, tableDef.columns);
-        start();
+        QStringList cols{QStringLiteral("rowid")};
+        for (const QString &c : tableDef.columns)
+            cols << SqliteConnection::quoted(c);
+        const QString select =
+            QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), SqliteConnection::quoted(m_table));
+        for (QSqlQuery *q : {&m_first, &m_next})
+            q->setForwardOnly(true);
+        m_first.prepare(select + QStringLiteral(" ORDER BY rowid LIMIT 1"));
+        m_next.prepare(select + QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT 1"));
+        moveFirst();
     }
 
     void moveFirst() override
     {
-        // The statement runs again from its first row.
-        m_query.finish();
-        start();
+        m_current = false;
+        if (!m_first.exec()) {
+            qCWarning(lcDatabase) << "cannot read" << m_table << m_first.lastError().text();
+            return;
+        }
+        take(m_first);
     }
 
     QVariant field(int ordinal) const override
@@ -38,52 +50,53 @@ public:
             throw NoCurrentRecordError();
         if (ordinal < 0 || ordinal >= m_columns)
             throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
-                                     .arg(m_conn->fileLabel())
-                                     .arg(ordinal)
-                                     .arg(m_table));
-        return m_query.value(ordinal);
+                                     .arg(m_conn->fileLabel(), QString::number(ordinal), m_table));
+        return m_values.at(ordinal);
     }
 
     void moveNext() override
     {
         // Past the end the cursor stays past the end.
-        if (m_current)
-            step();
+        if (!m_current)
+            return;
+        m_next.addBindValue(m_rowid);
+        if (!m_next.exec()) {
+            m_current = false;
+            throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
+                                     .arg(m_conn->fileLabel(), m_table, m_next.lastError().text()));
+        }
+        take(m_next);
     }
 
     bool eof() const override { return !m_current; }
 
 private:
-    void start()
+    void take(QSqlQuery &q)
     {
-        m_current = false;
-        if (!m_query.exec(m_statement)) {
-            qCWarning(lcDatabase) << "cannot read" << m_table << m_query.lastError().text();
-            return;
+        m_current = q.next();
+        const QSqlError err = q.lastError();
+        if (m_current) {
+            m_rowid = q.value(0).toLongLong();
+            m_values.resize(m_columns);
+            for (int i = 0; i < m_columns; ++i)
+                m_values[i] = q.value(i + 1);
         }
-        step();
-    }
-
-    void step()
-    {
-        m_current = m_query.next();
-        if (m_current)
-            return;
-        const QSqlError err = m_query.lastError();
-        // Ending the statement releases its read snapshot, so the WAL can be checkpointed.
-        m_query.finish();
-        if (err.isValid())
+        // The statement ends here: its read snapshot goes with it.
+        q.finish();
+        if (!m_current && err.isValid())
             throw OperationError(
                 QStringLiteral("%1: table %2 cannot be read: %3").arg(m_conn->fileLabel(), m_table, err.text()));
     }
 
-    // Declared first so that the statement is finalised before the connection can go.
+    // Declared first so that the statements are finalised before the connection can go.
     std::shared_ptr<SqliteConnection> m_conn;
-    QSqlQuery m_query;
+    QSqlQuery m_first;
+    QSqlQuery m_next;
     int m_columns;
     QString m_table;
-    QString m_statement;
     bool m_current = false;
+    qint64 m_rowid = 0;
+    QVariantList m_values;
 };
 
 const ElectionDatabase::TableSpec *specFor(const QString &table)
@@ -176,6 +189,11 @@ bool ElectionDatabase::open()
 QStringList ElectionDatabase::problems() const
 {
     return d->problems;
+}
+
+bool ElectionDatabase::writable() const
+{
+    return d->conn && d->conn->writable();
 }
 
 bool ElectionDatabase::tableUsable(const QString &table) const

@@ -35,6 +35,8 @@ public:
     bool open();
     QStringList problems() const;
     bool tableUsable(const QString &table) const;
+    // Open, and its file can be written (a file opened read-only cannot store counts).
+    bool writable() const;
     QString path() const;
     QString connectionName() const;   // the QSqlDatabase connection of this object
 

@@ -78,6 +78,27 @@ void requireTables(const SqliteConnection &connection)
     }
 }
 
+qint64 rowCount(const QString &path, const QString &table)
+{
+    bool known = false;
+    for (const ElectionDatabase::TableSpec *def : tables())
+        known = known || def->name == table;
+    if (!known || !QFileInfo::exists(path))
+        return -1;
+    try {
+        SqliteConnection::Options options;
+        options.readOnly = true;
+        const auto conn = SqliteConnection::open(path, QStringLiteral("count"), options);
+        QSqlQuery q(conn->database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteConnection::quoted(table))) || !q.next())
+            return -1;
+        return q.value(0).toLongLong();
+    } catch (const OperationError &) {
+        return -1;
+    }
+}
+
 void createDatabase(const QString &path, bool withOptionalTables)
 {
     const QString label = SqliteConnection::labelFor(path);

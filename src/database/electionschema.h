@@ -42,6 +42,10 @@ const ElectionDatabase::TableSpec &boothUnits();
 // with their columns.
 void requireTables(const SqliteConnection &connection);
 
+// The number of rows of one of the three tables, read on a read-only connection of its own; -1
+// when the file or the table cannot be read.
+qint64 rowCount(const QString &path, const QString &table);
+
 // Creates a new SQLite file at path with the three tables (and, when asked, the two optional
 // ones), in WAL mode. The file must not exist. Throws OperationError naming the file.
 void createDatabase(const QString &path, bool withOptionalTables = false);

@@ -4,6 +4,8 @@
 #include "database/auditrecord.h"
 #include "database/resultsstore.h"
 
+#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -13,6 +15,17 @@
 // Reads the stored counts of ResultsList and the audit trail for display, on a read-only
 // connection of its own with a short busy timeout: the window's thread never waits long on it,
 // and its reads never share a cursor with the writer. The file is never created.
+// Who the rows and columns of the results grid are: each booth's ward (from VotersList) and the
+// candidates' names by ward (from CandList). Read on a read-only connection of its own; a table
+// that cannot be read leaves its part empty. A booth found in two wards has no ward here.
+struct BoothDirectory
+{
+    QHash<QString, QString> wardOfBooth;                    // booth number as text -> its ward
+    QHash<QString, QMap<qlonglong, QString>> namesByWard;   // ward -> candidate number -> name
+
+    static BoothDirectory read(const QString &path);
+};
+
 class ResultsReader
 {
 public:

@@ -103,7 +103,8 @@ ResultsReadout ResultsReadout::read(const QString &path, const Options &options)
             record.reason = q.value(7).toString();
             trail.apply(record);
             if (options.auditRows)
-                rows.append(AuditRow{record.seq, record.collectionId, record.kind, record.booth, record.candNo});
+                rows.append(AuditRow{record.seq, record.collectionId, record.kind, record.booth, record.candNo,
+                                     record.timeUtc, record.newVotes});
         }
         if (options.auditRows)
             out.audit = rows;

@@ -38,6 +38,8 @@ struct ResultsReadout
         QString kind;
         QString booth;
         QVariant candNo;
+        QString timeUtc;
+        QVariant newVotes;
     };
 
     // A booth unit as the election office registered it (table BoothUnits, when present).

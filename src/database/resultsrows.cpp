@@ -44,6 +44,27 @@ Prepared prepare(const QString &path)
     }
     q.finish();
 
+    // Every booth with one ward, how many candidates its ward has, and how many rows it lacks.
+    if (!q.exec(QStringLiteral(
+            "SELECT b.BoothNo, b.WardNo, "
+            "(SELECT COUNT(DISTINCT c.SlNo) FROM CandList AS c WHERE c.WardNo = b.WardNo AND c.SlNo IS NOT NULL), "
+            "(SELECT COUNT(DISTINCT c.SlNo) FROM CandList AS c WHERE c.WardNo = b.WardNo AND c.SlNo IS NOT NULL "
+            " AND NOT EXISTS (SELECT 1 FROM ResultsList AS r WHERE r.Booth_No = b.BoothNo AND r.Cand_No = c.SlNo)) "
+            "FROM (SELECT BoothNo, MIN(WardNo) AS WardNo FROM VotersList "
+            " WHERE BoothNo IS NOT NULL AND WardNo IS NOT NULL "
+            " GROUP BY BoothNo HAVING COUNT(DISTINCT WardNo) = 1) AS b ORDER BY b.BoothNo")))
+        throw failed(q);
+    while (q.next())
+        out.booths.append(BoothRows{q.value(0), q.value(1), q.value(3).toLongLong(), q.value(2).toLongLong()});
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT Booth_No, COUNT(*) FROM ResultsList WHERE Booth_No IS NULL OR Booth_No NOT IN "
+                               "(SELECT BoothNo FROM VotersList WHERE BoothNo IS NOT NULL) "
+                               "GROUP BY Booth_No ORDER BY Booth_No")))
+        throw failed(q);
+    while (q.next())
+        out.orphans.append(OrphanRows{q.value(0), q.value(1).toLongLong()});
+    q.finish();
+
     // Booths with exactly one ward; the candidates of that ward; the pairs that have no row yet.
     if (!q.exec(QStringLiteral("INSERT INTO ResultsList (Booth_No, Cand_No, Votes) "
                                "SELECT DISTINCT b.BoothNo, c.SlNo, 0 FROM "

@@ -8,9 +8,16 @@
 #include "signing/trailsigner.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,6 +247,10 @@ void ResultsStore::open()
         if (!problem.isEmpty())
             throw OperationError(problem);
     }
+    // The files as they are now open: the database, and its write-ahead log (SQLite keeps it
+    // open, under its name, as long as a connection of the process is open).
+    m_file = fileId(m_path);
+    m_wal = conn->walActive() ? fileId(m_path + QStringLiteral("-wal")) : FileId();
     m_conn = std::move(conn);
 }
 
@@ -247,6 +258,90 @@ void ResultsStore::close()
 {
     m_statements.reset();
     m_conn.reset();
+    m_file = m_wal = FileId();
+}
+
+ResultsStore::FileId ResultsStore::fileId(const QString &path)
+{
+    // stat() only: opening and closing another descriptor on the file would drop this
+    // process's SQLite locks on it.
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileId();
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+// Where a file that is no longer at its name went: the descriptor this process still has open
+// on it tells whether it was deleted or renamed.
+QString ResultsStore::wentAway(const QString &path, const FileId &was)
+{
+    const QString label = SqliteConnection::labelFor(path);
+    const bool replaced = fileId(path).known;
+    QString renamedTo;
+    bool deleted = false;
+    if (DIR *fds = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(fds)) {
+            const QByteArray link = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+            struct stat st
+            {};
+            if (entry->d_name[0] == '.' || ::stat(link.constData(), &st) != 0 || quint64(st.st_dev) != was.device
+                || quint64(st.st_ino) != was.inode)
+                continue;
+            if (st.st_nlink == 0) {
+                deleted = true;
+                break;
+            }
+            char target[4096];
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+            if (n > 0)
+                renamedTo = QFile::decodeName(QByteArray(target, int(n)));
+            break;
+        }
+        ::closedir(fds);
+    }
+    if (!deleted && !renamedTo.isEmpty()
+        && QFileInfo(renamedTo).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        return replaced ? QStringLiteral("%1 was renamed to %2 and another file put in its place")
+                              .arg(label, QDir::toNativeSeparators(renamedTo))
+                        : QStringLiteral("%1 was renamed to %2").arg(label, QDir::toNativeSeparators(renamedTo));
+    return replaced ? QStringLiteral("%1 was replaced by another file").arg(label)
+                    : QStringLiteral("%1 was deleted").arg(label);
+}
+
+void ResultsStore::checkFiles() const
+{
+    if (!m_conn)
+        return;
+    for (const auto &[path, was] : {std::pair{m_path, m_file}, std::pair{m_path + QStringLiteral("-wal"), m_wal}}) {
+        if (!was.known)
+            continue;
+        const FileId now = fileId(path);
+        if (now.known && now.device == was.device && now.inode == was.inode)
+            continue;
+        const QString what = wentAway(path, was) + QStringLiteral(" while the program runs");
+        throw StoreError(QStringLiteral("%1; nothing is stored until it is back").arg(what), what,
+                         StoreError::Kind::FileGone);
+    }
+}
+
+ResultsStore::WalCheckpoint ResultsStore::walCheckpoint()
+{
+    requireOpen();
+    WalCheckpoint result;
+    if (!m_conn->writable() || !m_conn->walActive())
+        return result;
+    QSqlQuery q(m_conn->database());
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+        fail(QStringLiteral("the write-ahead log cannot be copied into the file"), q.lastError());
+    if (q.next()) {
+        // busy, frames in the log, frames copied into the file
+        result.logFrames = q.value(1).toInt();
+        result.copiedFrames = q.value(2).toInt();
+        result.complete = q.value(0).toInt() == 0 && result.copiedFrames == result.logFrames;
+    }
+    q.finish();
+    return result;
 }
 
 bool ResultsStore::isOpen() const
@@ -481,8 +576,7 @@ ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, A
         const std::optional<Row> before = readRow(rowid);
         if (!before)
             throw StoreError(QStringLiteral("%1: the count is not stored: no row %2 in ResultsList")
-                                 .arg(m_conn->fileLabel())
-                                 .arg(rowid),
+                                 .arg(m_conn->fileLabel(), QString::number(rowid)),
                              QStringLiteral("no row %1 in ResultsList").arg(rowid));
         QSqlQuery &q = statement(Sql::Update);
         q.addBindValue(int(votes));

@@ -19,16 +19,24 @@ class TrailSigner;
 class StoreError : public OperationError
 {
 public:
+    enum class Kind {
+        Other,
+        NotWritable,   // the file cannot be written at all (read-only file, folder or file system)
+        FileGone,      // the open file (or its write-ahead log) was deleted, renamed or replaced
+    };
     StoreError(const QString &message, const QString &reason, bool notWritable = false)
-        : OperationError(message), m_reason(reason), m_notWritable(notWritable)
+        : OperationError(message), m_reason(reason), m_kind(notWritable ? Kind::NotWritable : Kind::Other)
+    {}
+    StoreError(const QString &message, const QString &reason, Kind kind)
+        : OperationError(message), m_reason(reason), m_kind(kind)
     {}
     QString reason() const { return m_reason; }
-    // The file cannot be written at all (read-only file, folder or file system).
-    bool notWritable() const { return m_notWritable; }
+    bool notWritable() const { return m_kind == Kind::NotWritable; }
+    bool fileGone() const { return m_kind == Kind::FileGone; }
 
 private:
     QString m_reason;
-    bool m_notWritable;
+    Kind m_kind;
 };
 
 // The results collection's own connection to the election database: lookups in ResultsList, the
@@ -126,6 +134,21 @@ public:
     // The checkpoints kept with the trail, in size order.
     std::vector<AuditCheckpoint> readCheckpoints() const;
 
+    // Copies what the write-ahead log holds into the database file, without waiting for other
+    // connections (SQLite's passive checkpoint). complete: the file alone now holds every commit.
+    struct WalCheckpoint
+    {
+        bool complete = true;
+        int logFrames = 0;
+        int copiedFrames = 0;
+    };
+    WalCheckpoint walCheckpoint();
+
+    // Throws StoreError (fileGone) when the file this connection has open, or its write-ahead
+    // log, is no longer the one at its name: deleted, renamed or replaced. What is written then
+    // would go to a file nobody can open again.
+    void checkFiles() const;
+
 private:
     // The statements of a collection's cycle, prepared once per connection (parsing them at every
     // call cost more than running them).
@@ -153,7 +176,18 @@ private:
     AuditRecord insertAudit(AuditRecord record);
     void insertCheckpoint(const AuditRecord &last);
 
+    struct FileId
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool known = false;
+    };
+    static FileId fileId(const QString &path);
+    static QString wentAway(const QString &path, const FileId &was);
+
     QString m_path;
+    FileId m_file;
+    FileId m_wal;
     Access m_access;
     int m_busyTimeoutMs;
     bool m_auditTrail = true;

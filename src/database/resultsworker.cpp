@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <deque>
 
@@ -26,10 +27,13 @@ class ResultsWorker::Runner : public QObject
 {
     Q_OBJECT
 public:
-    explicit Runner(const QString &path) : m_path(path), m_retry(this)
+    explicit Runner(const QString &path) : m_path(path), m_retry(this), m_quiet(this), m_watch(this)
     {
         m_retry.setSingleShot(true);
         connect(&m_retry, &QTimer::timeout, this, &Runner::kick);
+        m_quiet.setSingleShot(true);
+        connect(&m_quiet, &QTimer::timeout, this, &Runner::quietWalCheckpoint);
+        connect(&m_watch, &QTimer::timeout, this, &Runner::watchFiles);
     }
 
     quint64 enqueue(const Request &request)
@@ -70,7 +74,8 @@ public:
 
     int retryMs = DefaultRetryMs;
     int busyTimeoutMs = DefaultBusyTimeoutMs;
-    bool auditTrail = true;
+    std::atomic<bool> auditTrail{true};       // may be set while requests run (taken at each request)
+    std::atomic<bool> walCheckpoints{true};   // likewise
     std::shared_ptr<TrailSigner> signer;
 
 public slots:
@@ -80,6 +85,7 @@ public slots:
         if (m_inKick)
             return;   // a slot connected to our signal submitted more: this loop takes it
         m_inKick = true;
+        m_quiet.stop();
         for (;;) {
             std::pair<quint64, Request> job;
             {
@@ -125,11 +131,47 @@ public slots:
                 emit auditCommitted(*reply.audit);
         }
         m_inKick = false;
+        // A second of no requests after a write: the line is quiet.
+        if (m_dirty && !m_retry.isActive())
+            m_quiet.start(QuietWalCheckpointMs);
+    }
+
+    void quietWalCheckpoint()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_queue.empty() || m_runningId != 0)
+                return;   // the queue's end starts the wait again
+        }
+        if (!m_dirty || !walCheckpoints || !m_store || !m_store->isOpen())
+            return;
+        try {
+            walCheckpoint();
+        } catch (const OperationError &e) {
+            qCWarning(lcDatabase) << "results store: copying the write-ahead log into the file:" << e.message();
+        }
+        if (m_dirty)
+            m_quiet.start(QuietWalCheckpointMs);   // held back by another connection: again later
+    }
+
+    void watchFiles()
+    {
+        if (!m_store || !m_store->isOpen())
+            return;
+        QString problem;
+        try {
+            m_store->checkFiles();
+        } catch (const StoreError &e) {
+            problem = e.reason();
+        }
+        noteFileProblem(problem);
     }
 
     void shutDown()
     {
         m_retry.stop();
+        m_quiet.stop();
+        m_watch.stop();
         m_store.reset();
     }
 
@@ -137,8 +179,31 @@ signals:
     void replied(const ResultsWorker::Reply &reply);
     void failed(const ResultsWorker::Failure &failure);
     void auditCommitted(const AuditRecord &row);
+    void walCheckpointDone(qint64 microseconds, bool complete);
+    void fileProblemChanged(const QString &text);
 
 private:
+    ResultsStore::WalCheckpoint walCheckpoint()
+    {
+        QElapsedTimer t;
+        t.start();
+        const ResultsStore::WalCheckpoint done = m_store->walCheckpoint();
+        if (done.complete)
+            m_dirty = false;
+        emit walCheckpointDone(t.nsecsElapsed() / 1000, done.complete);
+        return done;
+    }
+
+    void noteFileProblem(const QString &problem)
+    {
+        if (problem == m_fileProblem)
+            return;
+        m_fileProblem = problem;
+        if (!problem.isEmpty())
+            qCWarning(lcDatabase) << "results store:" << problem;
+        emit fileProblemChanged(problem);
+    }
+
     bool run(quint64 id, const Request &request, Reply *reply, Failure *failure)
     {
         m_attemptTimer.start();
@@ -154,11 +219,16 @@ private:
             if (!m_store) {
                 m_store = std::make_unique<ResultsStore>(m_path);
                 m_store->setBusyTimeout(busyTimeoutMs);
-                m_store->setAuditTrail(auditTrail);
                 m_store->setSigner(signer);
             }
+            m_store->setAuditTrail(auditTrail);
             if (!m_store->isOpen())
                 m_store->open();
+            if (!m_watch.isActive())
+                m_watch.start(1000);
+            // Nothing is done on a file that is no longer the one at its name.
+            m_store->checkFiles();
+            noteFileProblem(QString());
             switch (request.kind) {
             case Request::Kind::Open: break;
             case Request::Kind::FindBooth: reply->boothRow = m_store->findBooth(request.booth); break;
@@ -185,15 +255,25 @@ private:
                     m_store->storeCount(request.rowid, request.votes, request.audit);
                 reply->row = stored.row;
                 reply->audit = stored.audit;
+                m_dirty = true;
                 break;
             }
+            case Request::Kind::WalCheckpoint:
+                if (walCheckpoints)
+                    reply->walCheckpoint = walCheckpoint();
+                break;
             }
+            if (reply->audit)
+                m_dirty = true;
             reply->committedNs = steadyNs();
             reply->writable = m_store->writable();
             reply->notWritableReason = m_store->notWritableReason();
             return true;
         } catch (const StoreError &e) {
             fill(failure, id, request, e.reason(), e.message(), e.notWritable());
+            failure->fileGone = e.fileGone();
+            if (e.fileGone())
+                noteFileProblem(e.reason());
         } catch (const OperationError &e) {
             fill(failure, id, request, e.message(), e.message(), false);
         } catch (const std::exception &e) {
@@ -233,7 +313,12 @@ private:
     int m_attempts = 0;
     quint64 m_attemptsFor = 0;
     bool m_inKick = false;
-    QTimer m_retry;   // a child, so that it moves to the worker's thread with the runner
+    bool m_dirty = false;   // written since the write-ahead log was last copied into the file whole
+    QString m_fileProblem;
+    // Children, so that they move to the worker's thread with the runner.
+    QTimer m_retry;
+    QTimer m_quiet;   // the line quiet after a write: the log copied into the file
+    QTimer m_watch;   // the files still the ones open
     QElapsedTimer m_attemptTimer;
 };
 
@@ -249,6 +334,8 @@ ResultsWorker::ResultsWorker(const QString &path, Threading threading, QObject *
     connect(m_runner, &Runner::replied, this, &ResultsWorker::answered);
     connect(m_runner, &Runner::failed, this, &ResultsWorker::failing);
     connect(m_runner, &Runner::auditCommitted, this, &ResultsWorker::auditRowCommitted);
+    connect(m_runner, &Runner::walCheckpointDone, this, &ResultsWorker::walCheckpointed);
+    connect(m_runner, &Runner::fileProblemChanged, this, &ResultsWorker::fileProblem);
 }
 
 ResultsWorker::~ResultsWorker()
@@ -269,6 +356,11 @@ ResultsWorker::~ResultsWorker()
 void ResultsWorker::setRetryInterval(int ms)
 {
     m_runner->retryMs = ms;
+}
+
+void ResultsWorker::setWalCheckpoints(bool on)
+{
+    m_runner->walCheckpoints = on;
 }
 
 int ResultsWorker::retryInterval() const

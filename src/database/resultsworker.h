@@ -17,9 +17,15 @@ class QThread;
 // with CallerThread it runs on the submitting thread, at once when nothing is queued (tests).
 //
 // A request that fails (disk full, another program holding the write lock, an I/O error, a file
-// that cannot be written) is not given up: failing() reports it and it is tried again about every
-// retryInterval() until it succeeds or is cancelled; the requests behind it wait. Every request
-// is answered once by answered(), in order.
+// that cannot be written, the file deleted or replaced under the program) is not given up:
+// failing() reports it and it is tried again about every retryInterval() until it succeeds or is
+// cancelled; the requests behind it wait. Every request is answered once by answered(), in order.
+//
+// The database file is kept current: after a second without requests following a write, the
+// worker copies the write-ahead log into the file (SQLite's checkpoint, one that waits for
+// nobody; tried again while another connection holds it back), so that election1.mdb alone holds
+// every stored count. Once a second it checks that the file and its log are still the ones it
+// has open.
 class ResultsWorker : public QObject
 {
     Q_OBJECT
@@ -36,7 +42,8 @@ public:
             FindBooth,
             FindCandidate,
             Audit,
-            StoreCount
+            StoreCount,
+            WalCheckpoint
         };
         Kind kind = Kind::Open;
         quint64 tag = 0;           // chosen by the submitter, given back with the answer
@@ -59,8 +66,9 @@ public:
         std::optional<qint64> boothRow;         // FindBooth
         std::optional<ResultsStore::Row> row;   // FindCandidate: its row; StoreCount: the row as stored
         std::optional<AuditRecord> audit;       // the audit row written
-        qint64 committedNs = 0;                 // steady clock when the work returned
-        bool writable = true;                   // the store can be written (any reply)
+        std::optional<ResultsStore::WalCheckpoint> walCheckpoint;   // WalCheckpoint
+        qint64 committedNs = 0;                                     // steady clock when the work returned
+        bool writable = true;                                       // the store can be written (any reply)
         QString notWritableReason;
     };
     struct Failure
@@ -71,11 +79,13 @@ public:
         QString reason;    // SQLite's short text, or the whole message
         QString message;   // names the file and what was being done
         bool notWritable = false;
+        bool fileGone = false;   // the file or its log was deleted, renamed or replaced
         int attempts = 0;
     };
 
     static constexpr int DefaultRetryMs = 1000;
     static constexpr int DefaultBusyTimeoutMs = 1000;
+    static constexpr int QuietWalCheckpointMs = 1000;   // no request this long after a write: the log copied
 
     ResultsWorker(const QString &path, Threading threading, QObject *parent = nullptr);
     ~ResultsWorker() override;
@@ -84,7 +94,11 @@ public:
     void setRetryInterval(int ms);
     int retryInterval() const;
     void setBusyTimeout(int ms);
+    // Taken at the next request (off only for measuring what the trail costs).
     void setAuditTrail(bool on);
+    // The write-ahead log copied into the file when asked and on a quiet line; off only for
+    // measuring what it costs.
+    void setWalCheckpoints(bool on);
     bool auditTrail() const;
     // Signs the audit rows the store writes (see ResultsStore::setSigner).
     void setSigner(std::shared_ptr<TrailSigner> signer);
@@ -107,6 +121,11 @@ signals:
     // A row was appended to the audit trail and committed (for a count, with the count itself).
     // Whoever forwards the trail wakes on it.
     void auditRowCommitted(const AuditRecord &row);
+    // The write-ahead log was copied into the file (asked for, or on a quiet line): how long it
+    // took, and whether the file alone now holds every commit.
+    void walCheckpointed(qint64 microseconds, bool complete);
+    // The open file or its log went away (text: which, and how), or is back (empty text).
+    void fileProblem(const QString &text);
 
 private:
     class Runner;

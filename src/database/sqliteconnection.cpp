@@ -201,9 +201,7 @@ QString SqliteConnection::checkTable(const QString &table, const QStringList &co
         if (actual.at(i).compare(columns.at(i), Qt::CaseInsensitive) != 0) {
             return QStringLiteral("%1: column %2 is %3 where %4 is expected (expected the columns %5, "
                                   "in this order)")
-                .arg(where)
-                .arg(i)
-                .arg(actual.at(i), columns.at(i), expectedOrder);
+                .arg(where, QString::number(i), actual.at(i), columns.at(i), expectedOrder);
         }
     }
 

@@ -44,7 +44,7 @@ QString keptName(const QString &path)
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString candidate = base + suffix;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
+        candidate = QStringLiteral("%1-%2%3").arg(base, QString::number(n), suffix);
     return candidate;
 }
 
@@ -136,10 +136,8 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
                     lines << RefusalLog::lineText(log.first()[i]);
                 return prompter.message(QStringLiteral("Table %1 of %2: %3 rows cannot be converted, %4 can:\n%5\n\n"
                                                        "Convert the others?")
-                                            .arg(src.accessTable, name)
-                                            .arg(log.count())
-                                            .arg(importable)
-                                            .arg(lines.join(QLatin1Char('\n'))),
+                                            .arg(src.accessTable, name, QString::number(log.count()),
+                                                 QString::number(importable), lines.join(QLatin1Char('\n'))),
                                         Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
                     == Prompter::Answer::Ok;
             });
@@ -148,9 +146,9 @@ Result offer(const QString &path, Prompter &prompter, const QHash<QString, Table
                 removeDatabaseFiles(building);
                 return Result::Declined;
             }
-            if (outcome.status == Status::Failed)
+            if (outcome.status == Status::Failed || outcome.status == Status::Unmapped)
                 throw OperationError(outcome.message);
-            done << QStringLiteral("%1: %2 rows").arg(table).arg(outcome.imported);
+            done << QStringLiteral("%1: %2 rows").arg(table, QString::number(outcome.imported));
         }
     } catch (const OperationError &e) {
         removeDatabaseFiles(building);

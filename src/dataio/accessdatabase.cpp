@@ -3,75 +3,170 @@
 
 #include "common/errors.h"
 #include "dataio/logging.h"
+#include "dataio/accessprotocol.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
 
-// mdbtools.h opens an extern "C" block before it includes glib.h, whose C++ parts then fail to
-// compile; glib (and iconv) included first are not included again inside it.
-#include <glib.h>
-#include <iconv.h>
-#include <mdbtools.h>
+#include <csignal>
 
 namespace {
-
-constexpr size_t BindSize = 1 << 16;   // longest value read whole (memo fields)
 
 QString label(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-QString typeName(int type)
-{
-    switch (type) {
-    case MDB_BOOL: return QStringLiteral("Yes/No");
-    case MDB_BYTE: return QStringLiteral("Byte");
-    case MDB_INT: return QStringLiteral("Integer");
-    case MDB_LONGINT: return QStringLiteral("Long Integer");
-    case MDB_MONEY: return QStringLiteral("Currency");
-    case MDB_FLOAT: return QStringLiteral("Single");
-    case MDB_DOUBLE: return QStringLiteral("Double");
-    case MDB_DATETIME: return QStringLiteral("Date/Time");
-    case MDB_BINARY: return QStringLiteral("Binary");
-    case MDB_TEXT: return QStringLiteral("Text");
-    case MDB_OLE: return QStringLiteral("OLE Object");
-    case MDB_MEMO: return QStringLiteral("Memo");
-    case MDB_REPID: return QStringLiteral("Replication ID");
-    case MDB_NUMERIC: return QStringLiteral("Decimal");
-    default: return QStringLiteral("type %1").arg(type);
-    }
-}
+QMutex limitsLock;
+AccessDatabase::Limits currentLimits;
 
 }   // namespace
 
-struct AccessDatabase::Handle
+// One run of the reader: the process, its messages as they arrive, and what its end means.
+class AccessTable::Reader
 {
-    MdbHandle *mdb = nullptr;
-    ~Handle()
+public:
+    Reader(const QString &path, const QString &table, int cpuSeconds) : m_path(path)
     {
-        if (mdb)
-            mdb_close(mdb);
+        const AccessDatabase::Limits limits = AccessDatabase::limits();
+        m_silenceMs = limits.silenceMs;
+        m_memoryMb = limits.memoryMb;
+        m_what = table.isEmpty() ? QStringLiteral("its list of tables") : QStringLiteral("table ") + table;
+        QStringList args{QStringLiteral("--memory-mb"),
+                         QString::number(limits.memoryMb),
+                         QStringLiteral("--cpu-seconds"),
+                         QString::number(cpuSeconds),
+                         QStringLiteral("--"),
+                         path};
+        if (!table.isEmpty())
+            args << table;
+        // libmdb's diagnostics on damaged files are of no use to the operator; an unread pipe
+        // could also fill up and stall the reader.
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setProgram(AccessDatabase::readerProgram());
+        m_process.setArguments(args);
+        m_process.start(QIODevice::ReadOnly);
+        if (!m_process.waitForStarted(10000))
+            throw OperationError(QStringLiteral("%1: the Access reader %2 cannot be started: %3")
+                                     .arg(label(path), label(m_process.program()), m_process.errorString()));
+        m_in.setDevice(&m_process);
+        m_in.setVersion(AccessProtocol::StreamVersion);
     }
+
+    ~Reader()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The next message: its tag, with its fields read by `read`. Throws OperationError when the
+    // reader sends an error, stops, or says nothing for too long.
+    template <class ReadFields> quint8 next(ReadFields read)
+    {
+        QDeadlineTimer silence(m_silenceMs);
+        for (;;) {
+            m_in.startTransaction();
+            quint8 tag = 0;
+            m_in >> tag;
+            QString error;
+            if (tag == AccessProtocol::Error)
+                m_in >> error;
+            else
+                read(tag, m_in);
+            if (m_in.commitTransaction()) {
+                if (tag == AccessProtocol::Error)
+                    throw OperationError(QStringLiteral("%1: %2 (damaged or truncated?)").arg(label(m_path), error));
+                return tag;
+            }
+            if (m_in.status() == QDataStream::ReadCorruptData) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+                throw OperationError(QStringLiteral("%1: the Access reader sent an answer that cannot be read while "
+                                                    "reading %2")
+                                         .arg(label(m_path), m_what));
+            }
+            // Not a whole message yet.
+            if (m_process.state() == QProcess::NotRunning) {
+                if (m_process.bytesAvailable() > 0)
+                    continue;
+                throw OperationError(stoppedText());
+            }
+            if (silence.hasExpired()) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+                throw OperationError(
+                    QStringLiteral("%1: damaged Access file: reading %2 did not finish within %3 s and was stopped")
+                        .arg(label(m_path), m_what, QString::number(m_silenceMs / 1000)));
+            }
+            m_process.waitForReadyRead(int(qMin<qint64>(silence.remainingTime(), 250)));
+        }
+    }
+
+    void finish() { m_process.waitForFinished(5000); }
+
+private:
+    QString stoppedText() const
+    {
+        if (m_process.error() == QProcess::FailedToStart)
+            return QStringLiteral("%1: the Access reader cannot be started: %2")
+                .arg(label(m_path), m_process.errorString());
+        // Killed by its processor-time limit, or failed when its memory ran out (libmdb aborts
+        // when an allocation fails) or at data it cannot make sense of.
+        if (m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == SIGXCPU)
+            return QStringLiteral("%1: damaged Access file: reading %2 took too long and was stopped")
+                .arg(label(m_path), m_what);
+        if (m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == SIGKILL)
+            return QStringLiteral("%1: damaged Access file: reading %2 took too long and was stopped")
+                .arg(label(m_path), m_what);
+        return QStringLiteral("%1: damaged Access file: reading %2 needed more than %3 MB of memory or met data "
+                              "it cannot read, and was stopped")
+            .arg(label(m_path), m_what, QString::number(m_memoryMb));
+    }
+
+    QString m_path;
+    QString m_what;
+    int m_silenceMs = 0;
+    int m_memoryMb = 0;
+    QProcess m_process;
+    QDataStream m_in;
 };
 
-struct AccessTable::Impl
+AccessDatabase::Limits AccessDatabase::limits()
 {
-    MdbHandle *mdb = nullptr;   // a clone of the database's handle, for this table alone
-    MdbTableDef *table = nullptr;
-    std::vector<int> types;
-    std::vector<std::unique_ptr<char[]>> buffers;
-    std::vector<int> lengths;
-    ~Impl()
-    {
-        if (table)
-            mdb_free_tabledef(table);
-        if (mdb)
-            mdb_close(mdb);
+    QMutexLocker lock(&limitsLock);
+    return currentLimits;
+}
+
+void AccessDatabase::setLimits(const Limits &limits)
+{
+    QMutexLocker lock(&limitsLock);
+    currentLimits = limits;
+}
+
+QString AccessDatabase::readerProgram()
+{
+    static const QString name = QStringLiteral("kt-access-reader");
+    // Installed: <prefix>/libexec/kestrun-terminal/ beside <prefix>/bin of the running program.
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                      .absoluteFilePath(QStringLiteral("../libexec/kestrun-terminal/") + name);
+        if (QFileInfo(installed).isExecutable())
+            return QDir::cleanPath(installed);
     }
-};
+    const QString configured = QStringLiteral(KT_ACCESS_READER_INSTALLED);
+    if (QFileInfo(configured).isExecutable())
+        return configured;
+    // Run from the build tree (the tests, scripts/run.sh).
+    return QStringLiteral(KT_ACCESS_READER_BUILT);
+}
 
 bool AccessDatabase::looksLikeAccess(const QString &path)
 {
@@ -82,7 +177,7 @@ bool AccessDatabase::looksLikeAccess(const QString &path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-AccessDatabase::AccessDatabase(const QString &path) : m_path(path), m_handle(std::make_unique<Handle>())
+AccessDatabase::AccessDatabase(const QString &path) : m_path(path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -94,36 +189,18 @@ AccessDatabase::AccessDatabase(const QString &path) : m_path(path), m_handle(std
     if (!looksLikeAccess(path))
         throw OperationError(QStringLiteral("%1: is not an Access database").arg(label(path)));
 
-    const QByteArray native = QFile::encodeName(path);
-    m_handle->mdb = mdb_open(native.constData(), MDB_NOFLAGS);
-    if (!m_handle->mdb)
-        throw OperationError(
-            QStringLiteral("%1: cannot be read as an Access database (damaged or truncated?)").arg(label(path)));
-    mdb_set_date_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
-    mdb_set_shortdate_fmt(m_handle->mdb, "%Y-%m-%d %H:%M:%S");
-    mdb_set_boolean_fmt_numbers(m_handle->mdb);
-    mdb_set_bind_size(m_handle->mdb, BindSize);
-    if (!mdb_read_catalog(m_handle->mdb, MDB_TABLE))
-        throw OperationError(
-            QStringLiteral("%1: its list of tables cannot be read (damaged or truncated?)").arg(label(path)));
-    for (unsigned i = 0; i < m_handle->mdb->num_catalog; ++i) {
-        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m_handle->mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-            m_tables << QString::fromUtf8(entry->object_name);
-    }
+    AccessTable::Reader reader(path, QString(), limits().catalogueSeconds);
+    reader.next([this](quint8 tag, QDataStream &in) {
+        if (tag == AccessProtocol::Database)
+            in >> m_format >> m_tables;
+        else
+            in.setStatus(QDataStream::ReadCorruptData);
+    });
+    reader.finish();
     qCDebug(lcDataIo) << "Access database" << path << "holds the tables" << m_tables;
 }
 
 AccessDatabase::~AccessDatabase() = default;
-
-QString AccessDatabase::formatName() const
-{
-    switch (m_handle->mdb->f->jet_version) {
-    case MDB_VER_JET3: return QStringLiteral("Jet 3 (Access 97)");
-    case MDB_VER_JET4: return QStringLiteral("Jet 4 (Access 2000-2003)");
-    default: return QStringLiteral("ACE (Access 2007 or later)");
-    }
-}
 
 QStringList AccessDatabase::tableNames() const
 {
@@ -134,77 +211,44 @@ std::unique_ptr<AccessTable> AccessDatabase::openTable(const QString &name) cons
 {
     if (!m_tables.contains(name))
         throw OperationError(QStringLiteral("%1: has no table %2").arg(label(m_path), name));
-    auto impl = std::make_unique<AccessTable::Impl>();
-    impl->mdb = mdb_clone_handle(m_handle->mdb);
-    if (!impl->mdb)
-        throw OperationError(QStringLiteral("%1: table %2 cannot be read").arg(label(m_path), name));
-    QByteArray utf8 = name.toUtf8();
-    impl->table = mdb_read_table_by_name(impl->mdb, utf8.data(), MDB_TABLE);
-    if (!impl->table || !mdb_read_columns(impl->table) || mdb_rewind_table(impl->table) != 0)
-        throw OperationError(
-            QStringLiteral("%1: table %2 cannot be read (damaged or truncated?)").arg(label(m_path), name));
-    return std::unique_ptr<AccessTable>(new AccessTable(m_path, name, std::move(impl)));
+    auto reader = std::make_unique<AccessTable::Reader>(m_path, name, limits().tableCpuSeconds);
+    return std::unique_ptr<AccessTable>(new AccessTable(m_path, name, std::move(reader)));
 }
 
-AccessTable::AccessTable(QString path, QString name, std::unique_ptr<Impl> impl)
-    : m_path(std::move(path)), m_name(std::move(name)), d(std::move(impl))
+AccessTable::AccessTable(QString path, QString name, std::unique_ptr<Reader> reader)
+    : m_path(std::move(path)), m_name(std::move(name)), m_reader(std::move(reader))
 {
-    const unsigned n = d->table->num_cols;
-    d->types.resize(n);
-    d->lengths.resize(n);
-    for (unsigned c = 0; c < n; ++c) {
-        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(d->table->columns, c));
-        m_columns.append(Column{QString::fromUtf8(col->name), typeName(col->col_type)});
-        d->types[c] = col->col_type;
-        d->buffers.push_back(std::make_unique<char[]>(BindSize));
-        mdb_bind_column(d->table, int(c + 1), d->buffers.back().get(), &d->lengths[c]);
-    }
+    QStringList names, types;
+    m_reader->next([&](quint8 tag, QDataStream &in) {
+        if (tag == AccessProtocol::Table)
+            in >> names >> types >> m_rowCount;
+        else
+            in.setStatus(QDataStream::ReadCorruptData);
+    });
+    for (qsizetype c = 0; c < names.size(); ++c)
+        m_columns.append(Column{names[c], c < types.size() ? types[c] : QString()});
 }
 
 AccessTable::~AccessTable() = default;
 
-qint64 AccessTable::rowCount() const
-{
-    return d->table->num_rows;
-}
-
 bool AccessTable::next(QVariantList &row)
 {
-    if (!mdb_fetch_row(d->table)) {
-        if (m_read < rowCount()) {
-            throw OperationError(QStringLiteral("%1: table %2 ends after %3 of its %4 rows (damaged or truncated?)")
-                                     .arg(label(m_path), m_name)
-                                     .arg(m_read)
-                                     .arg(rowCount()));
-        }
+    if (m_ended)
+        return false;
+    const quint8 tag = m_reader->next([&](quint8 t, QDataStream &in) {
+        if (t == AccessProtocol::Row)
+            in >> row;
+        else if (t == AccessProtocol::End) {
+            qint64 read = 0;
+            in >> read;
+        } else
+            in.setStatus(QDataStream::ReadCorruptData);
+    });
+    if (tag == AccessProtocol::End) {
+        m_ended = true;
+        m_reader->finish();
         return false;
     }
     ++m_read;
-    row.resize(d->types.size());
-    for (size_t c = 0; c < d->types.size(); ++c) {
-        const int len = d->lengths[c];
-        const QByteArray text = QByteArray(d->buffers[c].get(), qMax(0, len));
-        QVariant &v = row[qsizetype(c)];
-        switch (d->types[c]) {
-        case MDB_TEXT:
-        case MDB_MEMO: v = QString::fromUtf8(text); break;
-        case MDB_BOOL: v = text == "1"; break;
-        case MDB_BYTE:
-        case MDB_INT:
-        case MDB_LONGINT: v = len > 0 ? QVariant(text.toLongLong()) : QVariant(); break;
-        case MDB_MONEY:
-        case MDB_FLOAT:
-        case MDB_DOUBLE:
-        case MDB_NUMERIC: v = len > 0 ? QVariant(text.toDouble()) : QVariant(); break;
-        case MDB_DATETIME: {
-            // A calendar value without a zone: read as UTC so that no local clock change moves it.
-            const QDate day = QDate::fromString(QString::fromLatin1(text.left(10)), QStringLiteral("yyyy-MM-dd"));
-            const QTime time = QTime::fromString(QString::fromLatin1(text.mid(11, 8)), QStringLiteral("HH:mm:ss"));
-            v = day.isValid() && time.isValid() ? QVariant(QDateTime(day, time, Qt::UTC)) : QVariant();
-            break;
-        }
-        default: v = len > 0 ? QVariant(QString::fromUtf8(text)) : QVariant(); break;
-        }
-    }
     return true;
 }

@@ -259,8 +259,7 @@ BoothStatus BoothBoard::status(const QString &key) const
         s.stateText = QStringLiteral("pending mark (candidate %1)").arg(first.key());
         s.notes << QStringLiteral("count %1 for candidate %2 echoed, acknowledgement not recorded; collect this "
                                   "booth again")
-                       .arg(first.value())
-                       .arg(first.key());
+                       .arg(QString::number(first.value()), QString::number(first.key()));
     } else if (trail && !trail->last.completed) {
         const BoothTrail::Collection &last = trail->last;
         const int at = qMin(last.counts + 1, kCycles);

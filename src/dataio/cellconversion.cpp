@@ -167,9 +167,9 @@ QString describe(CellIssue issue, const TargetColumn &column, const SourceValue 
     case CellIssue::NotUtf8: return QStringLiteral("%1: not UTF-8 text (is the file Windows-1252?)").arg(column.name);
     case CellIssue::TooLong:
         return QStringLiteral("%1: %2 characters, longer than the unit's field of %3 (the reply goes out whole)")
-            .arg(column.name)
-            .arg(value.kind == SourceValue::Text ? characterCount(value.text) : int(shown.size()))
-            .arg(column.width);
+            .arg(column.name,
+                 QString::number(value.kind == SourceValue::Text ? characterCount(value.text) : int(shown.size())),
+                 QString::number(column.width));
     case CellIssue::NotInCodePage:
         return QStringLiteral("%1: characters that the line cannot carry go out as \"?\"").arg(column.name);
     }

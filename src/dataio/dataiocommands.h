@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "database/resultsrows.h"
 #include "dataio/importjob.h"
 #include "dataio/resultsreport.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class Prompter;
 
@@ -15,44 +18,85 @@ QString dataCommandBusyReason(bool portOpen, bool exchangeRunning);
 
 // What the import dialog does for File > Import: it lets the operator choose the source, the
 // target table, the mapping and replace or append, and shows the import's progress and its
-// refused rows. The Qt dialog implements it; tests script it.
+// refused rows. Nothing in it waits: the dialog calls its handlers when the operator acts, and
+// the command calls it back as the import goes on. The Qt dialog implements it; tests script it.
 class ImportDialogInterface
 {
 public:
+    struct Handlers
+    {
+        // Import pressed with these choices (the dialog stays open, its choices locked, until
+        // finished() or importRefused()).
+        std::function<void(const ImportRequest &request)> import;
+        // Cancel, or the dialog closed: before the import the dialog is gone; during it the
+        // import rolls back.
+        std::function<void()> cancel;
+        // The operator's answer to askRefusals(): true imports the others.
+        std::function<void(bool importOthers)> refusalsAnswered;
+    };
     virtual ~ImportDialogInterface() = default;
-    // Shows the choices; false when the operator cancels. request.databasePath is set.
-    virtual bool choose(ImportRequest &request) = 0;
+    // Shows the choices and returns at once.
+    virtual void openChoices(const QString &databasePath, Handlers handlers) = 0;
+    // The import did not start (the operator declined a question, or the port opened): the
+    // choices can be changed and Import pressed again.
+    virtual void importRefused(const QString &why) = 0;
     // The copy of the database made before writing.
     virtual void showBackup(const QString &path) = 0;
-    // False when the operator pressed Cancel.
-    virtual bool progress(qint64 rowsRead, double fraction) = 0;
-    // The refused rows (the list can be saved from the dialog); true: import the others.
-    virtual bool acceptRefusals(const RefusalLog &refusals, qint64 importable) = 0;
+    virtual void showProgress(qint64 rowsRead, double fraction) = 0;
+    // The refused rows (the list can be saved from the dialog): answered by refusalsAnswered.
+    virtual void askRefusals(const RefusalLog &refusals, qint64 importable) = 0;
+    // The import has ended; the dialog closes.
     virtual void finished(const ImportJob::Outcome &outcome) = 0;
 };
 
-// File > Import...: the dialog, then the import. The outcome is reported through the prompter.
-// Returns true when rows were written: the caller then starts its grids and recordsets again at
-// the first record.
-class ImportCommand
+// File > Import...: the dialog, then the import on a thread of its own, so that the window keeps
+// running while a large list is read. Before anything is written it asks what the operator must
+// know: a missing election database is created (or not), and replacing a table's rows names how
+// many rows go and where the copy of the database is kept. The outcome is reported through the
+// prompter, then finished() says whether rows were written: the caller then starts its grids and
+// recordsets again at the first record.
+class ImportCommand : public QObject
 {
+    Q_OBJECT
 public:
     using BusyCheck = std::function<QString()>;   // dataCommandBusyReason(...) of the moment
 
-    ImportCommand(Prompter &prompter, ImportDialogInterface &dialog, QString databasePath, BusyCheck busy = {});
-    bool run();
+    ImportCommand(Prompter &prompter, ImportDialogInterface &dialog, QString databasePath, BusyCheck busy = {},
+                  QObject *parent = nullptr);
+    // A running import is cancelled and waited for (it rolls back).
+    ~ImportCommand() override;
+
+    // The busy check, then the dialog. False when the import cannot run now (the reason was shown).
+    bool start();
+    bool importRunning() const;
+    // Cancels a running import and waits until it has rolled back (the program is closing).
+    void cancelAndWait();
+
+signals:
+    // The dialog has closed; written: rows were imported.
+    void finished(bool written);
 
 private:
+    void importChosen(ImportRequest request);
+    void cancel();
+    void refusalsAnswered(bool importOthers);
+    void jobEnded();
+
+    struct Run;
     Prompter &m_prompter;
     ImportDialogInterface &m_dialog;
     QString m_databasePath;
     BusyCheck m_busy;
+    std::unique_ptr<Run> m_run;
 };
 
-// Database > Prepare Results Rows: adds the missing ResultsList rows and says how many, naming
-// the booths it left alone because they are in two wards. Returns true when rows were added.
+// Database > Prepare Results Rows: adds the missing ResultsList rows and says which booths got
+// rows, which could not (a booth in two wards, a ward without candidates) and which ResultsList
+// rows belong to no booth of VotersList any more. Returns true when rows were added.
 bool prepareResultsRowsCommand(Prompter &prompter, const QString &databasePath,
                                const std::function<QString()> &busy = {});
+// Its report: one line per kind of booth.
+QString preparedRowsText(const ResultsRows::Prepared &prepared);
 
 // What shows the report to the operator (the Qt print preview with its print and export buttons).
 class ReportViewerInterface

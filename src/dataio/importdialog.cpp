@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dataio/importdialog.h"
 
+#include "common/background.h"
+#include "common/errors.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "dataio/accessdatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,23 +25,34 @@
 
 namespace {
 
-template <class W> W *named(W *w, const char *name)
+template <class W> W *named(W *w, const char *name, const QString &accessible = QString())
 {
     w->setObjectName(QLatin1String(name));
+    if (!accessible.isEmpty())
+        w->setAccessibleName(accessible);
     return w;
 }
 
 }   // namespace
 
+// What reading a chosen file found: its kind with the options detected, its Access tables.
+struct ImportDialog::Inspection
+{
+    SourceSpec spec;
+    QStringList accessTables;
+    QString error;
+};
+
 ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import"));
-    resize(900, 640);
+    resize(960, 680);
 
-    txtSource = named(new QLineEdit, "txtSource");
-    txtSource->setReadOnly(true);
-    auto *cmdBrowse = named(new QPushButton(QStringLiteral("Browse...")), "cmdBrowse");
+    txtSource = named(new QLineEdit, "txtSource", QStringLiteral("Source file"));
+    txtSource->setPlaceholderText(
+        QStringLiteral("Type the path of a CSV/TSV file or an Access database, or Browse..."));
+    auto *cmdBrowse = named(new QPushButton(QStringLiteral("&Browse...")), "cmdBrowse");
     cboDelimiter = named(new QComboBox, "cboDelimiter");
     cboDelimiter->addItem(QStringLiteral("Comma"), int(','));
     cboDelimiter->addItem(QStringLiteral("Semicolon"), int(';'));
@@ -51,47 +63,62 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     cboAccessTable = named(new QComboBox, "cboAccessTable");
     cboTarget = named(new QComboBox, "cboTarget");
     cboTarget->addItems(ImportTargets::tableNames());
-    optReplace = named(new QRadioButton(QStringLiteral("Replace the table's rows")), "optReplace");
-    optAppend = named(new QRadioButton(QStringLiteral("Append to the table")), "optAppend");
+    optReplace = named(new QRadioButton(QStringLiteral("&Replace the table's rows")), "optReplace");
+    optAppend = named(new QRadioButton(QStringLiteral("A&ppend to the table")), "optAppend");
     optReplace->setChecked(true);
 
+    m_choices = new QWidget;
     auto *source = new QHBoxLayout;
     source->addWidget(txtSource, 1);
     source->addWidget(cmdBrowse);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Source:"), source);
-    form->addRow(QStringLiteral("Delimiter:"), cboDelimiter);
-    form->addRow(QStringLiteral("Encoding:"), cboEncoding);
-    form->addRow(QStringLiteral("Access table:"), cboAccessTable);
-    form->addRow(QStringLiteral("Import into:"), cboTarget);
+    auto *form = new QFormLayout(m_choices);
+    form->setContentsMargins(0, 0, 0, 0);
+    auto addRow = [form](const QString &text, QWidget *buddy, QLayout *layout = nullptr) {
+        auto *label = new QLabel(text);
+        label->setBuddy(buddy);
+        if (layout)
+            form->addRow(label, layout);
+        else
+            form->addRow(label, buddy);
+    };
+    addRow(QStringLiteral("&Source:"), txtSource, source);
+    addRow(QStringLiteral("&Delimiter:"), cboDelimiter);
+    addRow(QStringLiteral("&Encoding:"), cboEncoding);
+    addRow(QStringLiteral("Access &table:"), cboAccessTable);
+    addRow(QStringLiteral("Import &into:"), cboTarget);
     auto *mode = new QHBoxLayout;
     mode->addWidget(optReplace);
     mode->addWidget(optAppend);
     mode->addStretch();
     form->addRow(QString(), mode);
 
-    grdMapping = named(new QTableWidget(0, 2), "grdMapping");
+    grdMapping = named(new QTableWidget(0, 2), "grdMapping", QStringLiteral("Column mapping"));
     grdMapping->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("From")});
     grdMapping->horizontalHeader()->setStretchLastSection(true);
     grdMapping->verticalHeader()->hide();
-    grdPreview = named(new QTableWidget, "grdPreview");
+    grdPreview = named(new QTableWidget, "grdPreview", QStringLiteral("Preview of the rows as they will be stored"));
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *tables = new QHBoxLayout;
     tables->addWidget(grdMapping, 1);
     tables->addWidget(grdPreview, 3);
 
+    lblUnmapped = named(new QLabel, "lblUnmapped");
+    lblUnmapped->setWordWrap(true);
+    lblUnmapped->hide();
+    chkAllowEmpty = named(new QCheckBox, "chkAllowEmpty");
+    chkAllowEmpty->hide();
     lblStatus = named(new QLabel, "lblStatus");
     lblStatus->setWordWrap(true);
     lblBackup = named(new QLabel, "lblBackup");
     lblBackup->setWordWrap(true);
-    prgImport = named(new QProgressBar, "prgImport");
+    prgImport = named(new QProgressBar, "prgImport", QStringLiteral("Import progress"));
     prgImport->setRange(0, 1000);
     prgImport->setValue(0);
-    lstRefused = named(new QListWidget, "lstRefused");
+    lstRefused = named(new QListWidget, "lstRefused", QStringLiteral("Refused rows"));
     lstRefused->setMaximumHeight(120);
-    cmdSaveRefused = named(new QPushButton(QStringLiteral("Save List...")), "cmdSaveRefused");
-    cmdImportOthers = named(new QPushButton(QStringLiteral("Import the Others")), "cmdImportOthers");
-    cmdImport = named(new QPushButton(QStringLiteral("Import")), "cmdImport");
+    cmdSaveRefused = named(new QPushButton(QStringLiteral("&Save List...")), "cmdSaveRefused");
+    cmdImportOthers = named(new QPushButton(QStringLiteral("Import the &Others")), "cmdImportOthers");
+    cmdImport = named(new QPushButton(QStringLiteral("&Import")), "cmdImport");
     cmdCancel = named(new QPushButton(QStringLiteral("Cancel")), "cmdCancel");
     cmdImport->setDefault(true);
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
@@ -105,8 +132,10 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     buttons->addWidget(cmdImport);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(m_choices);
     layout->addLayout(tables, 1);
+    layout->addWidget(lblUnmapped);
+    layout->addWidget(chkAllowEmpty);
     layout->addWidget(lblStatus);
     layout->addWidget(lblBackup);
     layout->addWidget(prgImport);
@@ -114,18 +143,25 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     layout->addLayout(buttons);
 
     connect(cmdBrowse, &QPushButton::clicked, this, &ImportDialog::browse);
+    // A typed path is read when the operator leaves the field or presses Return.
+    connect(txtSource, &QLineEdit::editingFinished, this, [this] {
+        const QString typed = QDir::fromNativeSeparators(txtSource->text().trimmed());
+        if (!typed.isEmpty() && typed != m_spec.path)
+            setSourceFile(typed);
+    });
     connect(cboDelimiter, &QComboBox::activated, this, &ImportDialog::sourceOptionsChanged);
     connect(cboEncoding, &QComboBox::activated, this, &ImportDialog::sourceOptionsChanged);
     connect(cboAccessTable, &QComboBox::activated, this, &ImportDialog::sourceOptionsChanged);
     connect(cboTarget, &QComboBox::currentIndexChanged, this, &ImportDialog::targetChanged);
+    connect(chkAllowEmpty, &QCheckBox::toggled, this, &ImportDialog::refreshPreview);
     connect(cmdSaveRefused, &QPushButton::clicked, this, &ImportDialog::saveRefused);
-    connect(cmdImport, &QPushButton::clicked, this, [this] {
-        if (m_wait && !m_running && !txtSource->text().isEmpty())
-            m_wait->exit(1);
-    });
+    connect(cmdImport, &QPushButton::clicked, this, &ImportDialog::startImport);
     connect(cmdImportOthers, &QPushButton::clicked, this, [this] {
-        if (m_wait)
-            m_wait->exit(1);
+        if (!m_refusals)
+            return;
+        cmdImportOthers->setEnabled(false);
+        if (m_handlers.refusalsAnswered)
+            m_handlers.refusalsAnswered(true);
     });
     connect(cmdCancel, &QPushButton::clicked, this, &ImportDialog::reject);
     targetChanged();
@@ -134,14 +170,16 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
 void ImportDialog::reject()
 {
     if (m_running) {
-        m_cancelRequested = true;   // the import rolls back at its next progress report
-        if (m_wait)
-            m_wait->exit(0);
+        // The import rolls back; the dialog closes when it has ended.
+        lblStatus->setText(QStringLiteral("Cancelling: the import is rolled back..."));
+        cmdCancel->setEnabled(false);
+        if (m_handlers.cancel)
+            m_handlers.cancel();
         return;
     }
-    if (m_wait)
-        m_wait->exit(0);
     QDialog::reject();
+    if (m_handlers.cancel)
+        m_handlers.cancel();
 }
 
 void ImportDialog::browse()
@@ -157,25 +195,58 @@ void ImportDialog::browse()
 
 void ImportDialog::setSourceFile(const QString &path)
 {
-    StepTrap trap;
-    trap.attempt([&] { m_spec = SourceSpec::detect(path); });
-    if (trap.failed()) {
-        lblStatus->setText(trap.lastMessage());
+    txtSource->setText(QDir::toNativeSeparators(path));
+    lblStatus->setText(QStringLiteral("Reading %1...").arg(QDir::toNativeSeparators(path)));
+    ++m_reading;
+    const quint64 generation = ++m_sourceGeneration;
+    runInBackground<Inspection>(
+        this,
+        [path] {
+            Inspection found;
+            try {
+                if (!QFileInfo(path).isFile())
+                    throw OperationError(
+                        QStringLiteral("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
+                found.spec = SourceSpec::detect(path);
+                if (found.spec.kind == SourceSpec::Kind::Access)
+                    found.accessTables = AccessDatabase(path).tableNames();
+            } catch (const OperationError &e) {
+                found.error = e.message();
+            }
+            return found;
+        },
+        [this, path, generation](const Inspection &found) {
+            --m_reading;
+            if (generation == m_sourceGeneration)
+                sourceRead(path, found);
+        });
+}
+
+void ImportDialog::sourceRead(const QString &path, const Inspection &found)
+{
+    if (!found.error.isEmpty()) {
+        m_spec = SourceSpec();
+        m_sourceColumns.clear();
+        targetChanged();
+        lblStatus->setText(found.error);
+        emit previewShown();
         return;
     }
-    txtSource->setText(QDir::toNativeSeparators(path));
+    m_spec = found.spec;
+    m_spec.path = path;
     const bool access = m_spec.kind == SourceSpec::Kind::Access;
     cboDelimiter->setEnabled(!access);
     cboEncoding->setEnabled(!access);
     cboAccessTable->setEnabled(access);
     cboAccessTable->clear();
     if (access) {
-        trap.attempt([&] { cboAccessTable->addItems(AccessDatabase(path).tableNames()); });
+        cboAccessTable->addItems(found.accessTables);
         cboAccessTable->setCurrentText(m_spec.accessTable);
     } else {
         cboDelimiter->setCurrentIndex(cboDelimiter->findData(int(m_spec.csv.delimiter)));
         cboEncoding->setCurrentIndex(cboEncoding->findData(int(m_spec.csv.encoding)));
     }
+    m_sourceColumns.clear();
     targetChanged();
 }
 
@@ -186,35 +257,18 @@ void ImportDialog::sourceOptionsChanged()
     m_spec.csv.delimiter = char(cboDelimiter->currentData().toInt());
     m_spec.csv.encoding = TextEncoding(cboEncoding->currentData().toInt());
     m_spec.accessTable = cboAccessTable->currentText();
+    m_sourceColumns.clear();
     targetChanged();
 }
 
 void ImportDialog::targetChanged()
 {
-    const QString table = cboTarget->currentText();
-    const QList<TargetColumn> targets = ImportTargets::columns(table);
-    const ImportPreview preview =
-        m_spec.path.isEmpty() ? ImportPreview() : ImportPreview::read(m_spec, table, nullptr, 0);
-    m_sourceColumns = preview.sourceColumns;
-    const ColumnMapping automatic = ColumnMapping::automatic(m_sourceColumns, targets);
-    // The table deletes replaced cell widgets later: the old choices lose their names now.
+    // The mapping choices are made anew once the source's columns are known (refreshPreview).
     for (int t = 0; t < grdMapping->rowCount(); ++t) {
         if (QWidget *old = grdMapping->cellWidget(t, 1))
             old->setObjectName(QString());
     }
-    grdMapping->setRowCount(int(targets.size()));
-    for (int t = 0; t < targets.size(); ++t) {
-        grdMapping->setItem(t, 0, new QTableWidgetItem(targets[t].name));
-        grdMapping->item(t, 0)->setFlags(Qt::ItemIsEnabled);
-        auto *combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("cboMap%1").arg(targets[t].name));
-        combo->addItem(QStringLiteral("(none)"), -1);
-        for (int s = 0; s < m_sourceColumns.size(); ++s)
-            combo->addItem(m_sourceColumns[s], s);
-        combo->setCurrentIndex(combo->findData(automatic.sourceFor(t)));
-        connect(combo, &QComboBox::activated, this, &ImportDialog::refreshPreview);
-        grdMapping->setCellWidget(t, 1, combo);
-    }
+    grdMapping->setRowCount(0);
     refreshPreview();
 }
 
@@ -231,6 +285,12 @@ ImportRequest ImportDialog::currentRequest() const
             m.setSource(t, combo->currentData().toInt());
     }
     r.mapping = m;
+    if (!chkAllowEmpty->isHidden() && chkAllowEmpty->isChecked()) {
+        for (const TargetColumn &c : targets) {
+            if (c.needsSource)
+                r.allowEmpty << c.name;
+        }
+    }
     return r;
 }
 
@@ -238,24 +298,73 @@ void ImportDialog::refreshPreview()
 {
     const QString table = cboTarget->currentText();
     const QList<TargetColumn> targets = ImportTargets::columns(table);
-    grdPreview->clear();
-    grdPreview->setColumnCount(int(targets.size()));
     QStringList headers;
     for (const TargetColumn &c : targets)
         headers << c.name;
+    grdPreview->setColumnCount(int(targets.size()));
     grdPreview->setHorizontalHeaderLabels(headers);
     if (m_spec.path.isEmpty()) {
         grdPreview->setRowCount(0);
-        lblStatus->setText(QStringLiteral("Choose the file to import from."));
+        lblUnmapped->hide();
+        chkAllowEmpty->hide();
+        cmdImport->setEnabled(false);
+        if (m_reading == 0)
+            lblStatus->setText(QStringLiteral("Type or choose the file to import from."));
         return;
     }
+    // Before the source's columns are known, the mapping is the automatic one.
+    const bool known = grdMapping->rowCount() == targets.size();
     const ImportRequest r = currentRequest();
-    const ImportPreview preview = ImportPreview::read(m_spec, table, &*r.mapping);
+    const std::optional<ColumnMapping> mapping = known ? r.mapping : std::nullopt;
+    const SourceSpec spec = m_spec;
+    cmdImport->setEnabled(false);
+    ++m_reading;
+    const quint64 generation = ++m_previewGeneration;
+    runInBackground<ImportPreview>(
+        this, [spec, table, mapping] { return ImportPreview::read(spec, table, mapping ? &*mapping : nullptr); },
+        [this, generation](const ImportPreview &preview) {
+            --m_reading;
+            if (generation == m_previewGeneration)
+                previewRead(preview);
+        });
+}
+
+void ImportDialog::previewRead(const ImportPreview &preview)
+{
+    const QString table = cboTarget->currentText();
+    const QList<TargetColumn> targets = ImportTargets::columns(table);
     if (!preview.error.isEmpty()) {
         grdPreview->setRowCount(0);
+        lblUnmapped->hide();
+        chkAllowEmpty->hide();
         lblStatus->setText(preview.error);
+        emit previewShown();
         return;
     }
+    // The source's columns are known now: one choice per target column.
+    if (grdMapping->rowCount() != targets.size() || m_sourceColumns != preview.sourceColumns) {
+        m_sourceColumns = preview.sourceColumns;
+        const ColumnMapping automatic = ColumnMapping::automatic(m_sourceColumns, targets);
+        for (int t = 0; t < grdMapping->rowCount(); ++t) {
+            if (QWidget *old = grdMapping->cellWidget(t, 1))
+                old->setObjectName(QString());
+        }
+        grdMapping->setRowCount(int(targets.size()));
+        for (int t = 0; t < targets.size(); ++t) {
+            grdMapping->setItem(t, 0, new QTableWidgetItem(targets[t].name));
+            grdMapping->item(t, 0)->setFlags(Qt::ItemIsEnabled);
+            auto *combo = new QComboBox;
+            combo->setObjectName(QStringLiteral("cboMap") + targets[t].name);
+            combo->setAccessibleName(QStringLiteral("Source of ") + targets[t].name);
+            combo->addItem(QStringLiteral("(none)"), -1);
+            for (int s = 0; s < m_sourceColumns.size(); ++s)
+                combo->addItem(m_sourceColumns[s], s);
+            combo->setCurrentIndex(combo->findData(automatic.sourceFor(t)));
+            connect(combo, &QComboBox::activated, this, &ImportDialog::refreshPreview);
+            grdMapping->setCellWidget(t, 1, combo);
+        }
+    }
+
     grdPreview->setRowCount(int(preview.rows.size()));
     QStringList places;
     int refused = 0;
@@ -280,37 +389,76 @@ void ImportDialog::refreshPreview()
         refused += rowRefused ? 1 : 0;
     }
     grdPreview->setVerticalHeaderLabels(places);
-    lblStatus->setText(
-        QStringLiteral("%1, %2: the first %3 rows as they will be stored; %4 of them would be refused "
-                       "(red; hold the mouse over a cell for the reason). Yellow: stored, with a warning.")
-            .arg(m_spec.kind == SourceSpec::Kind::Access ? QStringLiteral("Access table ") + m_spec.accessTable
-                                                         : TextEncodings::name(m_spec.csv.encoding),
-                 m_spec.kind == SourceSpec::Kind::Access ? QString() : CsvReader::delimiterName(m_spec.csv.delimiter))
-            .arg(preview.rows.size())
-            .arg(refused));
+
+    // The columns that stay empty, and a name column that cannot.
+    const ImportRequest r = currentRequest();
+    const QStringList unmapped = r.mapping->unmapped(targets);
+    QStringList nameColumns;
+    for (const TargetColumn &c : targets) {
+        if (c.needsSource && unmapped.contains(c.name))
+            nameColumns << c.name;
+    }
+    m_missing = r.mapping->missingSources(targets, chkAllowEmpty->isChecked() ? nameColumns : QStringList());
+    lblUnmapped->setVisible(!unmapped.isEmpty());
+    QString unmappedText = ColumnMapping::unmappedWarning(unmapped) + QLatin1Char('.');
+    if (!m_missing.isEmpty())
+        unmappedText += QStringLiteral(" Every row would be stored without %1: choose its source column above, or "
+                                       "tick the box below to import it empty.")
+                            .arg(m_missing.join(QLatin1String(", ")));
+    lblUnmapped->setText(unmappedText);
+    lblUnmapped->setStyleSheet(nameColumns.isEmpty() ? QString() : QStringLiteral("color: #9c2a00"));
+    chkAllowEmpty->setVisible(!nameColumns.isEmpty());
+    chkAllowEmpty->setText(QStringLiteral("&Allow %1 to stay empty").arg(nameColumns.join(QLatin1String(", "))));
+    cmdImport->setEnabled(!m_running && m_missing.isEmpty());
+
+    const QString kind = m_spec.kind == SourceSpec::Kind::Access ? QStringLiteral("Access table ") + m_spec.accessTable
+                                                                 : TextEncodings::name(m_spec.csv.encoding)
+            + QStringLiteral(", ") + CsvReader::delimiterName(m_spec.csv.delimiter);
+    lblStatus->setText(QStringLiteral("%1: the first %2 rows as they will be stored; %3 of them would be refused "
+                                      "(red; hold the mouse over a cell for the reason). Yellow: stored, with a "
+                                      "warning.")
+                           .arg(kind, QString::number(preview.rows.size()), QString::number(refused)));
+    emit previewShown();
 }
 
-bool ImportDialog::choose(ImportRequest &request)
+void ImportDialog::openChoices(const QString &databasePath, Handlers handlers)
 {
-    const QString database = request.databasePath;
+    m_handlers = std::move(handlers);
     lblBackup->setText(QStringLiteral("Before it writes, %1 is copied beside itself (%1.before-import-<date-time>).")
-                           .arg(QFileInfo(database).fileName()));
-    setModal(true);
+                           .arg(QFileInfo(databasePath).fileName()));
+    // Window-modal, and returns at once: the window's event loop goes on.
+    setWindowModality(Qt::WindowModal);
     show();
-    QEventLoop wait;
-    m_wait = &wait;
-    const int chosen = wait.exec();
-    m_wait = nullptr;
-    if (chosen != 1) {
-        hide();
-        return false;
-    }
-    request = currentRequest();
-    request.databasePath = database;
+    raise();
+    activateWindow();
+}
+
+void ImportDialog::setChoicesEnabled(bool enabled)
+{
+    m_choices->setEnabled(enabled);
+    grdMapping->setEnabled(enabled);
+    chkAllowEmpty->setEnabled(enabled);
+}
+
+void ImportDialog::startImport()
+{
+    if (m_running || m_spec.path.isEmpty() || m_reading > 0 || !m_missing.isEmpty())
+        return;
     m_running = true;
-    m_cancelRequested = false;
     cmdImport->setEnabled(false);
-    return true;
+    setChoicesEnabled(false);
+    prgImport->setValue(0);
+    lblStatus->setText(QStringLiteral("Importing..."));
+    if (m_handlers.import)
+        m_handlers.import(currentRequest());
+}
+
+void ImportDialog::importRefused(const QString &why)
+{
+    m_running = false;
+    setChoicesEnabled(true);
+    cmdImport->setEnabled(m_missing.isEmpty());
+    lblStatus->setText(why);
 }
 
 void ImportDialog::showBackup(const QString &path)
@@ -319,15 +467,14 @@ void ImportDialog::showBackup(const QString &path)
         QStringLiteral("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
 }
 
-bool ImportDialog::progress(qint64 rowsRead, double fraction)
+void ImportDialog::showProgress(qint64 rowsRead, double fraction)
 {
     prgImport->setValue(int(fraction * 1000));
-    lblStatus->setText(QStringLiteral("%1 rows read...").arg(rowsRead));
-    QCoreApplication::processEvents();
-    return !m_cancelRequested;
+    if (cmdCancel->isEnabled())
+        lblStatus->setText(QStringLiteral("%1 rows read...").arg(rowsRead));
 }
 
-bool ImportDialog::acceptRefusals(const RefusalLog &refusals, qint64 importable)
+void ImportDialog::askRefusals(const RefusalLog &refusals, qint64 importable)
 {
     m_refusals = &refusals;
     lstRefused->clear();
@@ -344,12 +491,8 @@ bool ImportDialog::acceptRefusals(const RefusalLog &refusals, qint64 importable)
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
                        static_cast<QWidget *>(cmdImportOthers)})
         w->setVisible(true);
-    QEventLoop wait;
-    m_wait = &wait;
-    const bool others = wait.exec() == 1;
-    m_wait = nullptr;
-    cmdImportOthers->setEnabled(false);
-    return others && !m_cancelRequested;
+    cmdImportOthers->setEnabled(true);
+    cmdImportOthers->setFocus(Qt::OtherFocusReason);
 }
 
 void ImportDialog::saveRefused()
@@ -360,13 +503,23 @@ void ImportDialog::saveRefused()
     request.title = QStringLiteral("Save the Refused Rows");
     request.filter = QStringLiteral("CSV files (*.csv)|*.csv");
     request.defaultExt = QStringLiteral("CSV");
+    request.save = true;
     const Prompter::FileAnswer answer = m_prompter.openFile(request);
-    if (answer.cancelled || answer.fileName.isEmpty())
+    if (answer.cancelled || answer.fileName.isEmpty() || !m_refusals)
+        return;
+    if (QFileInfo::exists(answer.fileName)
+        && m_prompter.message(
+               QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
+               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+            != Prompter::Answer::Ok)
         return;
     StepTrap trap;
     trap.attempt([&] { m_refusals->save(answer.fileName); });
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
+    else
+        lblStatus->setText(
+            QStringLiteral("The refused rows are saved in %1.").arg(QDir::toNativeSeparators(answer.fileName)));
 }
 
 void ImportDialog::finished(const ImportJob::Outcome &outcome)

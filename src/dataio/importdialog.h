@@ -5,9 +5,9 @@
 #include "dataio/importpreview.h"
 
 #include <QDialog>
-#include <QEventLoop>
 
 class Prompter;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,44 +17,65 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-// File > Import...: the source file (CSV/TSV or Access, with its delimiter, encoding or table),
-// the target table, the column mapping (one choice per target column), replace or append, a
-// preview of the first rows as they will be stored with each refused value marked and explained,
-// then the progress with Cancel, the backup's name, and the refused rows with the choice to import
-// the others (the list can be saved as CSV). Questions go through the prompter.
+// File > Import...: the source file (CSV/TSV or Access, with its delimiter, encoding or table;
+// typed or chosen with Browse...), the target table, the column mapping (one choice per target
+// column, the columns without a source named), replace or append, a preview of the first rows as
+// they will be stored with each refused value marked and explained, then the progress with
+// Cancel, the backup's name, and the refused rows with the choice to import the others (the list
+// can be saved as CSV). Questions go through the prompter.
+//
+// Nothing here waits: the source is read for the preview on a thread of its own (an Access file
+// by the Access reader, which may take until its limits on a damaged file), the import runs on
+// the command's thread, and the dialog is shown window-modal and returns at once.
 class ImportDialog : public QDialog, public ImportDialogInterface
 {
     Q_OBJECT
 public:
     explicit ImportDialog(Prompter &prompter, QWidget *parent = nullptr);
 
-    // Sets the source as if it had been chosen with Browse... (tests, and a file given by the caller).
+    // Sets the source as if it had been chosen with Browse... (tests, and a typed path). The
+    // file is read in the background; sourceRead() follows.
     void setSourceFile(const QString &path);
     ImportRequest currentRequest() const;
+    // True while the source or its preview is being read.
+    bool reading() const { return m_reading > 0; }
 
-    bool choose(ImportRequest &request) override;
+    void openChoices(const QString &databasePath, Handlers handlers) override;
+    void importRefused(const QString &why) override;
     void showBackup(const QString &path) override;
-    bool progress(qint64 rowsRead, double fraction) override;
-    bool acceptRefusals(const RefusalLog &refusals, qint64 importable) override;
+    void showProgress(qint64 rowsRead, double fraction) override;
+    void askRefusals(const RefusalLog &refusals, qint64 importable) override;
     void finished(const ImportJob::Outcome &outcome) override;
+
+signals:
+    // The source was read (its kind, delimiter or tables are shown) and its preview is up to date.
+    void previewShown();
 
 protected:
     void reject() override;
 
 private:
+    struct Inspection;
     void browse();
+    void sourceRead(const QString &path, const Inspection &inspection);
     void sourceOptionsChanged();
     void targetChanged();
     void refreshPreview();
+    void previewRead(const ImportPreview &preview);
+    void startImport();
     void saveRefused();
+    void setChoicesEnabled(bool enabled);
 
     Prompter &m_prompter;
+    Handlers m_handlers;
     SourceSpec m_spec;
     QStringList m_sourceColumns;
     const RefusalLog *m_refusals = nullptr;
-    QEventLoop *m_wait = nullptr;
-    bool m_cancelRequested = false;
     bool m_running = false;
+    int m_reading = 0;
+    quint64 m_previewGeneration = 0;
+    quint64 m_sourceGeneration = 0;
+    QStringList m_missing;   // name columns without a source, not allowed to stay empty
 
     QLineEdit *txtSource;
     QComboBox *cboDelimiter;
@@ -65,6 +86,8 @@ private:
     QRadioButton *optAppend;
     QTableWidget *grdMapping;
     QTableWidget *grdPreview;
+    QLabel *lblUnmapped;
+    QCheckBox *chkAllowEmpty;
     QLabel *lblStatus;
     QLabel *lblBackup;
     QProgressBar *prgImport;
@@ -73,4 +96,5 @@ private:
     QPushButton *cmdImportOthers;
     QPushButton *cmdImport;
     QPushButton *cmdCancel;
+    QWidget *m_choices = nullptr;
 };

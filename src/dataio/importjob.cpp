@@ -58,9 +58,23 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
         const QStringList sourceColumns = source->columnNames();
         const ColumnMapping mapping =
             m_request.mapping ? *m_request.mapping : ColumnMapping::automatic(sourceColumns, targets);
+        out.unmapped = mapping.unmapped(targets);
+        // Every row stored without a name would load units with nameless voters: refuse, unless
+        // the operator said the column may stay empty.
+        const QStringList missing = mapping.missingSources(targets, m_request.allowEmpty);
+        if (!missing.isEmpty()) {
+            out.status = Status::Unmapped;
+            out.message = QStringLiteral("%1 of %2 has no source column, so every row would be stored without it; "
+                                         "nothing was imported. Choose its source column, or allow it to stay "
+                                         "empty.")
+                              .arg(missing.join(QLatin1String(", ")), m_request.table);
+            return out;
+        }
 
         if (m_request.backup) {
-            backupPath = DatabaseBackup::backupBeside(m_request.databasePath);
+            backupPath = DatabaseBackup::backupBeside(m_request.databasePath,
+                                                      m_request.backupTime.isValid() ? m_request.backupTime
+                                                                                     : QDateTime::currentDateTime());
             DatabaseBackup::verify(backupPath);
             if (m_backupNotice)
                 m_backupNotice(backupPath);

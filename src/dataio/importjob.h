@@ -6,6 +6,7 @@
 #include "dataio/refusallog.h"
 #include "dataio/rowsource.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,8 +19,12 @@ struct ImportRequest
     QString table;   // VotersList, CandList or ResultsList
     BulkWriter::Mode mode = BulkWriter::Mode::Replace;
     std::optional<ColumnMapping> mapping;   // none: ColumnMapping::automatic
-    bool backup = true;                     // copy the database beside itself first
-    bool durable = true;                    // false only for a file being built under a temporary name
+    // Name columns (FName) that may stay empty when no source column fills them; without this
+    // such an import is refused.
+    QStringList allowEmpty;
+    bool backup = true;     // copy the database beside itself first
+    QDateTime backupTime;   // the time in the copy's name; none: when it is made
+    bool durable = true;    // false only for a file being built under a temporary name
 };
 
 // One import: the source is read row by row; each row is converted for the target table and
@@ -36,12 +41,14 @@ public:
             NothingImported,   // no row could be imported (or the source has none); nothing written
             Cancelled,         // the operator cancelled; nothing written
             Failed,            // the source, the database or the disk failed; nothing written
+            Unmapped,          // a name column has no source column; nothing written
         };
         Status status = Status::Failed;
         qint64 imported = 0;
-        qint64 warnings = 0;   // values stored with a warning (longer than the unit's field ...)
-        QString backupPath;    // the copy made before writing (kept only when rows were written)
-        QString message;       // for the operator: what happened, or why not
+        qint64 warnings = 0;    // values stored with a warning (longer than the unit's field ...)
+        QString backupPath;     // the copy made before writing (kept only when rows were written)
+        QString message;        // for the operator: what happened, or why not
+        QStringList unmapped;   // target columns no source column fills (they are stored empty)
     };
 
     // Called every few thousand rows; return false to cancel.

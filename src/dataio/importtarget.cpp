@@ -56,6 +56,7 @@ QList<TargetColumn> columns(const QString &table)
             c.whenUnmapped = 0;
         }
         c.required = required.contains(c.name);
+        c.needsSource = c.name == QLatin1String("FName");
         c.width = widths.value(i, 0);
         out << c;
     }
@@ -68,10 +69,33 @@ QString ColumnMapping::normalized(const QString &name)
 {
     QString out;
     for (QChar c : name) {
-        if (!c.isSpace())
+        if (c.isLetterOrNumber())
             out += c.toCaseFolded();
     }
     return out;
+}
+
+QStringList ColumnMapping::synonymsOf(const QString &target)
+{
+    // Header names seen in election offices' lists, normalized. A name fills at most one column.
+    static const QHash<QString, QStringList> synonyms{
+        {QStringLiteral("WardNo"), {"ward", "wardnumber", "wardnum"}},
+        {QStringLiteral("BoothNo"), {"booth", "boothnumber", "boothnum", "pollingstation", "psno"}},
+        {QStringLiteral("Booth_No"), {"booth", "boothnumber", "boothnum", "pollingstation", "psno"}},
+        {QStringLiteral("City"), {"town", "village", "place"}},
+        {QStringLiteral("SlNo"), {"serialno", "serialnumber", "serial", "sno", "srno", "sl", "slnumber", "no"}},
+        {QStringLiteral("FName"), {"firstname", "first", "givenname", "forename", "name"}},
+        {QStringLiteral("MName"), {"middlename", "middle", "middlenames"}},
+        {QStringLiteral("LName"), {"lastname", "last", "surname", "familyname"}},
+        {QStringLiteral("Sex"), {"gender"}},
+        {QStringLiteral("DOB"), {"dateofbirth", "birthdate", "born"}},
+        {QStringLiteral("Address1"), {"address", "addressline1", "address1line", "addr1", "street"}},
+        {QStringLiteral("Address2"), {"addressline2", "addr2"}},
+        {QStringLiteral("Code"), {"candidatecode", "candcode", "symbol", "symbolcode"}},
+        {QStringLiteral("Cand_No"), {"candidate", "candidateno", "candidatenumber", "candno", "cand"}},
+        {QStringLiteral("Votes"), {"count", "votecount", "votescast", "total"}},
+    };
+    return synonyms.value(target);
 }
 
 ColumnMapping ColumnMapping::automatic(const QStringList &sourceColumns, const QList<TargetColumn> &targets)
@@ -81,11 +105,27 @@ ColumnMapping ColumnMapping::automatic(const QStringList &sourceColumns, const Q
     QStringList names;
     for (const QString &s : sourceColumns)
         names << normalized(s);
+    QList<bool> used(names.size(), false);
+    // The columns' own names first, then their other names, each source column used once.
     for (int t = 0; t < targets.size(); ++t) {
         const int s = int(names.indexOf(normalized(targets[t].name)));
-        if (s >= 0) {
+        if (s >= 0 && !used[s]) {
             m.m_sources[t] = s;
+            used[s] = true;
             m.m_byName = true;
+        }
+    }
+    for (int t = 0; t < targets.size(); ++t) {
+        if (m.m_sources[t] >= 0)
+            continue;
+        for (const QString &synonym : synonymsOf(targets[t].name)) {
+            const int s = int(names.indexOf(synonym));
+            if (s >= 0 && !used[s]) {
+                m.m_sources[t] = s;
+                used[s] = true;
+                m.m_byName = true;
+                break;
+            }
         }
     }
     if (!m.m_byName) {
@@ -158,4 +198,33 @@ QStringList ColumnMapping::describe(const QStringList &sourceColumns, const QLis
                           s >= 0 && s < sourceColumns.size() ? sourceColumns[s] : QStringLiteral("(none)"));
     }
     return lines;
+}
+
+QStringList ColumnMapping::unmapped(const QList<TargetColumn> &targets) const
+{
+    QStringList names;
+    for (int t = 0; t < targets.size(); ++t) {
+        if (sourceFor(t) < 0)
+            names << targets[t].name;
+    }
+    return names;
+}
+
+QStringList ColumnMapping::missingSources(const QList<TargetColumn> &targets, const QStringList &allowedEmpty) const
+{
+    QStringList names;
+    for (int t = 0; t < targets.size(); ++t) {
+        if (targets[t].needsSource && sourceFor(t) < 0 && !allowedEmpty.contains(targets[t].name, Qt::CaseInsensitive))
+            names << targets[t].name;
+    }
+    return names;
+}
+
+QString ColumnMapping::unmappedWarning(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("%1 has no source column: it will be empty").arg(names.constFirst());
+    return QStringLiteral("%1 have no source column: they will be empty").arg(names.join(QLatin1String(", ")));
 }

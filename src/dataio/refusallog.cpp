@@ -32,7 +32,7 @@ void RefusalLog::add(const QString &placeName, qint64 place, const QString &reas
 
 QString RefusalLog::lineText(const Entry &entry)
 {
-    return QStringLiteral("%1 %2: %3").arg(entry.placeName).arg(entry.place).arg(entry.reason);
+    return QStringLiteral("%1 %2: %3").arg(entry.placeName, QString::number(entry.place), entry.reason);
 }
 
 void RefusalLog::save(const QString &path) const

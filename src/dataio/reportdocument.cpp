@@ -49,7 +49,9 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
 {
     const int rowHeight = 72;
     const int margin = 16;
-    const int height = margin * 2 + rowHeight * int(qMax<qsizetype>(1, ward.candidates.size()));
+    // The heading is part of the picture, so that a page break never parts it from its chart.
+    const int titleHeight = 64;
+    const int height = margin * 2 + titleHeight + rowHeight * int(qMax<qsizetype>(1, ward.candidates.size()));
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -59,13 +61,20 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     font.setStyleStrategy(QFont::PreferNoShaping);
     p.setFont(font);
     const QFontMetrics fm(font);
+    QFont title(font);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, width, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Totals per candidate"));
+    p.setFont(font);
     const int labelWidth = width * 32 / 100;
     const int valueWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + margin;
     const int barSpace = width - labelWidth - valueWidth - 2 * margin;
     qint64 max = 1;
     for (const auto &c : ward.candidates)
         max = qMax(max, c.total);
-    int y = margin;
+    int y = margin + titleHeight;
     for (const auto &c : ward.candidates) {
         const QString label = QStringLiteral("%1  %2").arg(ResultsReport::textOf(c.number), candidateLabel(c));
         p.setPen(Qt::black);
@@ -169,8 +178,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                             "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
-                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code))
-                     .arg(c.total);
+                     .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code), QString::number(c.total));
         }
         h += QStringLiteral("</table>");
 
@@ -194,10 +202,13 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                         .arg(cellText(b.number),
                              b.lastCollectionIncomplete ? QStringLiteral(" <span class=\"mark\">!</span>") : QString());
                 for (int c = first; c < last; ++c) {
-                    h += QStringLiteral("<td class=\"n\">%1%2</td>")
+                    bool numeric = false;
+                    const bool negative = b.counts.value(c).toLongLong(&numeric) < 0 && numeric;
+                    h += QStringLiteral("<td class=\"n\">%1%2%3</td>")
                              .arg(cellText(b.counts.value(c)),
                                   b.unacknowledged.value(c) ? QStringLiteral("<span class=\"mark\">*</span>")
-                                                            : QString());
+                                                            : QString(),
+                                  negative ? QStringLiteral("<span class=\"mark\">#</span>") : QString());
                 }
                 if (lastPart)
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
@@ -224,16 +235,24 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
             h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span "
                                 "class=\"mark\">*</span>): %1</p>")
                      .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
+            const QStringList again = ward.collectedAgain();
+            if (!again.isEmpty())
+                h += QStringLiteral("<p>Booths collected again (the trail keeps both collections): %1</p>")
+                         .arg(esc(again.join(QLatin1String("; "))));
         }
+        const QStringList negative = ward.negative();
+        if (!negative.isEmpty())
+            h += QStringLiteral("<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                                "class=\"mark\">#</span>): %1</p>")
+                     .arg(esc(negative.join(QLatin1String("; "))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
         if (!ward.candidates.isEmpty()) {
             const QString name = QStringLiteral("chart%1.png").arg(w);
             const QImage chart = barChart(ward);
             m_document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
-            h += QStringLiteral("<p><b>Totals per candidate</b></p><p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
-                     .arg(name)
-                     .arg(chart.height() * 600 / chart.width());
+            h += QStringLiteral("<p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
+                     .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
         h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
                             "<tr><td>Returning officer:</td><td>______________________________</td>"

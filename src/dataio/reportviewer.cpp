@@ -4,39 +4,85 @@
 #include "dataio/reportdocument.h"
 
 #include <QAction>
+#include <QDir>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
-ReportViewer::ReportViewer(Prompter &prompter, QString databasePath, QWidget *parent)
-    : m_prompter(prompter), m_databasePath(std::move(databasePath)), m_parent(parent)
+#include <memory>
+
+namespace {
+
+// What the open preview shows, kept as long as it is open.
+struct Shown
+{
+    explicit Shown(const ResultsReport &r) : report(r), document(report), printer(QPrinter::HighResolution) {}
+    ResultsReport report;
+    ReportDocument document;
+    QPrinter printer;
+};
+
+}   // namespace
+
+ReportViewer::ReportViewer(Prompter &prompter, QString databasePath, QWidget *parent,
+                           std::function<void(const QString &)> said)
+    : m_prompter(prompter), m_databasePath(std::move(databasePath)), m_parent(parent), m_said(std::move(said))
 {}
 
 void ReportViewer::show(const ResultsReport &report)
 {
-    ReportDocument document(report);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    QPrintPreviewDialog preview(&printer, m_parent);
-    preview.setObjectName(QStringLiteral("frmResultsReport"));
-    preview.setWindowTitle(QStringLiteral("Results Report"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&document](QPrinter *p) { document.print(*p); });
-    if (auto *bar = preview.findChild<QToolBar *>()) {
+    auto shown = std::make_shared<Shown>(report);
+    shown->printer.setPageSize(QPageSize(QPageSize::A4));
+    shown->printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    auto *preview = new QPrintPreviewDialog(&shown->printer, m_parent);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setObjectName(QStringLiteral("frmResultsReport"));
+    preview->setWindowTitle(QStringLiteral("Results Report"));
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                     [shown](QPrinter *p) { shown->document.print(*p); });
+    // The preview keeps what it shows (its connections hold it) until it closes.
+    Prompter &prompter = m_prompter;
+    const QString databasePath = m_databasePath;
+    const auto said = m_said;
+    if (auto *bar = preview->findChild<QToolBar *>()) {
         bar->addSeparator();
-        QAction *pdf = bar->addAction(QStringLiteral("Export PDF..."));
+        QAction *pdf = bar->addAction(QStringLiteral("Export &PDF..."));
         pdf->setObjectName(QStringLiteral("cmdExportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview,
-                         [&] { exportReportPdf(m_prompter, report, m_databasePath); });
-        QAction *csv = bar->addAction(QStringLiteral("Export CSV..."));
+        QObject::connect(pdf, &QAction::triggered, preview, [&prompter, shown, databasePath, said] {
+            const QString path = exportReportPdf(prompter, shown->report, databasePath);
+            if (!path.isEmpty() && said)
+                said(QStringLiteral("Status: The results report is written to %1").arg(QDir::toNativeSeparators(path)));
+        });
+        QAction *csv = bar->addAction(QStringLiteral("Export &CSV..."));
         csv->setObjectName(QStringLiteral("cmdExportCsv"));
-        QObject::connect(csv, &QAction::triggered, &preview,
-                         [&] { exportReportCsv(m_prompter, report, m_databasePath); });
-        QAction *nist = bar->addAction(QStringLiteral("Export NIST JSON..."));
+        QObject::connect(csv, &QAction::triggered, preview, [&prompter, shown, databasePath, said] {
+            const QString path = exportReportCsv(prompter, shown->report, databasePath);
+            if (!path.isEmpty() && said)
+                said(QStringLiteral("Status: The results are written to %1 (%2 rows)")
+                         .arg(QDir::toNativeSeparators(path), QString::number(shown->report.csvRows().size() - 1)));
+        });
+        QAction *nist = bar->addAction(QStringLiteral("Export &NIST JSON..."));
         nist->setObjectName(QStringLiteral("cmdExportNist"));
-        QObject::connect(nist, &QAction::triggered, &preview,
-                         [&] { exportResultsNistJson(m_prompter, m_databasePath); });
+        QObject::connect(nist, &QAction::triggered, preview, [&prompter, databasePath, said] {
+            const QString path = exportResultsNistJson(prompter, databasePath);
+            if (!path.isEmpty() && said)
+                said(QStringLiteral("Status: The results in the NIST format are written to %1")
+                         .arg(QDir::toNativeSeparators(path)));
+        });
     }
-    preview.exec();
+    // Large, and the page as wide as the preview: readable at once.
+    if (const QScreen *screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        preview->resize(area.width() * 8 / 10, area.height() * 9 / 10);
+    }
+    if (auto *pages = preview->findChild<QPrintPreviewWidget *>()) {
+        pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
+        QTimer::singleShot(0, pages, [pages] { pages->fitToWidth(); });
+    }
+    preview->setWindowModality(Qt::WindowModal);
+    preview->show();
 }

@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "database/auditrecord.h"
+#include "database/audittrail.h"
 #include "dataio/csvreader.h"
 
 #include <QDir>
@@ -76,6 +77,29 @@ QList<QVariant> ResultsReport::Ward::notCollected() const
     return out;
 }
 
+QStringList ResultsReport::Ward::negative() const
+{
+    QStringList out;
+    for (const Booth &b : booths)
+        for (int c = 0; c < b.counts.size() && c < candidates.size(); ++c) {
+            bool numeric = false;
+            const qlonglong v = b.counts[c].toLongLong(&numeric);
+            if (numeric && v < 0)
+                out << QStringLiteral("booth %1, candidate %2: %3")
+                           .arg(textOf(b.number), textOf(candidates[c].number), QString::number(v));
+        }
+    return out;
+}
+
+QStringList ResultsReport::Ward::collectedAgain() const
+{
+    QStringList out;
+    for (const Booth &b : booths)
+        if (!b.collectedAgain.isEmpty())
+            out << QStringLiteral("booth %1: %2").arg(textOf(b.number), b.collectedAgain);
+    return out;
+}
+
 QList<QVariant> ResultsReport::Ward::incomplete() const
 {
     QList<QVariant> out;
@@ -133,6 +157,26 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     // The audit trail: each booth's newest collection, echoes without a later count, stored counts.
     QSet<QString> auditCounted, incompleteBooths;
     QSet<QPair<QString, QString>> unacked;
+    QHash<QString, QString> collectedAgain;   // booth -> "collected again at ..."
+    if (readout.audit) {
+        AuditTrail::LastCollections last;
+        for (const auto &row : *readout.audit) {
+            AuditRecord record;
+            record.seq = row.seq;
+            record.collectionId = row.collectionId;
+            record.kind = row.kind;
+            record.booth = row.booth;
+            record.candNo = row.candNo;
+            record.timeUtc = row.timeUtc;
+            record.newVotes = row.newVotes;
+            last.apply(record);
+        }
+        for (const AuditTrail::Collection &c : last.byBooth()) {
+            const QString again = c.collectedAgainText();
+            if (!again.isEmpty())
+                collectedAgain.insert(keyOf(c.booth), again);
+        }
+    }
     if (readout.audit) {
         struct Collection
         {
@@ -270,6 +314,7 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
             }
             booth.collected = report.auditTrail ? auditCounted.contains(b) || stored : stored;
             booth.lastCollectionIncomplete = incompleteBooths.contains(b);
+            booth.collectedAgain = collectedAgain.value(b);
             ward.total += booth.total;
             ward.booths << booth;
         }

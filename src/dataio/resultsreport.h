@@ -35,6 +35,9 @@ struct ResultsReport
         qint64 total = 0;
         bool collected = false;
         bool lastCollectionIncomplete = false;
+        // Collected again after a completed collection: "collected again at 12:07; 3 counts
+        // differ from 11:52"; empty otherwise.
+        QString collectedAgain;
     };
     struct Ward
     {
@@ -48,6 +51,8 @@ struct ResultsReport
         QList<QVariant> notCollected() const;
         QList<QVariant> incomplete() const;
         QStringList unacknowledged() const;   // "booth 4, candidate 2"
+        QStringList negative() const;         // "booth 4, candidate 2: -5"
+        QStringList collectedAgain() const;   // "booth 4: collected again at ..."
     };
 
     QString databaseName;

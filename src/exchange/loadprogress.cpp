@@ -49,6 +49,8 @@ void LoadProgress::requestAnswered()
         m_running = true;
         m_startPosition = m_position;
         m_startMs = m_clock.elapsedMs();
+        if (m_started)
+            m_started();
     }
     changed();
 }

@@ -53,6 +53,9 @@ public:
     // The text last composed is not to be shown any more (another command started).
     void dropText() { m_textDue = false; }
 
+    // Told when a load starts (the first request answered while none ran).
+    void setStartNotifier(std::function<void()> started) { m_started = std::move(started); }
+
     // The screen's update tick.
     void setPendingNotifier(std::function<void()> notifier) { m_notify = std::move(notifier); }
     bool hasPending() const { return m_pending; }
@@ -78,4 +81,5 @@ private:
     bool m_barShown = false;
     bool m_pending = false;
     std::function<void()> m_notify;
+    std::function<void()> m_started;
 };

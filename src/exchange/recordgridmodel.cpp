@@ -144,6 +144,10 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+        const QString tip = m_headerTips.value(section);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)

@@ -28,6 +28,8 @@ class RecordGridModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit RecordGridModel(const QStringList &headers, QObject *parent = nullptr);
+    // Tool tips of the header texts, by column (the two columns titled "Address" say which is which).
+    void setHeaderToolTips(const QStringList &tips) { m_headerTips = tips; }
     ~RecordGridModel() override;
 
     // Adds a record row: the row count grows by one, the current row becomes the new last row,
@@ -93,4 +95,5 @@ private:
 
     // The last row, still open for writes.
     std::vector<QString> m_open;
+    QStringList m_headerTips;
 };

@@ -5,16 +5,15 @@
 #include "common/clock.h"
 #include "common/controls.h"
 #include "common/errors.h"
-#include "common/exchangestate.h"
 #include "common/notices.h"
 #include "common/prompter.h"
 #include "common/windowcontrols.h"
+#include "database/audittrail.h"
 #include "exchange/lineport.h"
-#include "exchange/logging.h"
+#include "serial/lineassembler.h"
 #include "terminal/terminaloutput.h"
 
 #include <QScopedValueRollback>
-#include <QUuid>
 
 namespace {
 
@@ -38,36 +37,52 @@ QByteArray lineEndOf(const QString &text)
 
 QString plural(int n, const char *one, const char *many)
 {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    return QStringLiteral("%1 %2").arg(QString::number(n), QLatin1String(n == 1 ? one : many));
 }
 
 }   // namespace
 
 ResultsCollection::ResultsCollection(const Services &services, QObject *parent)
-    : QObject(parent), m_state(services.state), m_port(services.port), m_store(services.store),
+    : QObject(parent), m_lines(services.lines), m_linesAgain(services.linesAgain), m_port(services.port),
       m_window(services.window), m_prompter(services.prompter), m_notices(services.notices),
-      m_terminal(services.terminal), m_clock(services.clock), m_device(services.device)
+      m_terminal(services.terminal), m_clock(services.clock), m_store(services.store, services.notices, services.device)
 {
-    connect(&m_store, &ResultsWorker::answered, this, &ResultsCollection::onAnswered);
-    connect(&m_store, &ResultsWorker::failing, this, &ResultsCollection::onFailing);
+    connect(&m_store, &CollectionStore::answered, this, &ResultsCollection::onAnswered);
+    connect(&m_store, &CollectionStore::failingChanged, this, [this] {
+        if (running())
+            showProgress();
+    });
+    m_lines.setTextsNotifier([this] { textsArrived(); });
 }
 
-ResultsCollection::~ResultsCollection() = default;
+ResultsCollection::~ResultsCollection()
+{
+    m_lines.setTextsNotifier(nullptr);
+}
 
 std::optional<qint16> ResultsCollection::parseCount(const QString &text)
 {
     const QString digits = withoutLineEnd(text);
-    if (digits.isEmpty())
+    qsizetype i = 0;
+    bool negative = false;
+    if (!digits.isEmpty() && (digits[0] == QLatin1Char('-') || digits[0] == QLatin1Char('+'))) {
+        negative = digits[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= digits.size())
         return std::nullopt;
     int value = 0;
-    for (const QChar c : digits) {
+    for (; i < digits.size(); ++i) {
+        const QChar c = digits[i];
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
-        if (value > 32767)
+        if (value > 32768)
             return std::nullopt;   // leading zeros are fine; the value decides
     }
-    return static_cast<qint16>(value);
+    if (!negative && value > 32767)
+        return std::nullopt;
+    return static_cast<qint16>(negative ? -value : value);
 }
 
 QString ResultsCollection::shown(const QString &received)
@@ -78,17 +93,28 @@ QString ResultsCollection::shown(const QString &received)
     return text.left(ShownTextLength) + QChar(0x2026);
 }
 
-bool ResultsCollection::takesRawInput() const
+QString ResultsCollection::booth() const
 {
-    if (m_stage == Stage::Resync)
-        return m_selected;
-    return m_stage != Stage::Idle;
+    return withoutLineEnd(m_state.boothText);
+}
+
+QString ResultsCollection::candidate() const
+{
+    return withoutLineEnd(m_state.candidateText);
+}
+
+std::optional<CollectionStore::Count> ResultsCollection::countOf(const QString &text) const
+{
+    const std::optional<qint16> value = parseCount(text);
+    if (!value)
+        return std::nullopt;
+    return CollectionStore::Count{text, *value};
 }
 
 LineOutcome ResultsCollection::handleLine(const QString &)
 {
-    // The line only starts a collection; its text is not used. While a collection runs the
-    // receive path hands over raw text, not lines, so a line here means none is running.
+    // The line only starts a collection; its text is not used. While a collection runs, or the
+    // collection holds, the receive path hands over texts, not lines.
     if (m_stage == Stage::Idle) {
         if (!m_closedReason.isEmpty()) {
             m_window.setPanelText(kStatusPanel,
@@ -96,6 +122,9 @@ LineOutcome ResultsCollection::handleLine(const QString &)
             return LineOutcome::Normal;
         }
         start();
+    } else if (m_stage == Stage::Held) {
+        ++m_ignored;
+        showHold();
     }
     return LineOutcome::Normal;
 }
@@ -103,23 +132,20 @@ LineOutcome ResultsCollection::handleLine(const QString &)
 void ResultsCollection::start()
 {
     ++m_generation;
-    m_buffer.clear();
-    m_pos = m_scanFrom = m_tailStart = 0;
-    m_discarding = m_lfMayFollow = false;
+    m_lines.takeTexts();
     m_lastEcho = Echoed::Nothing;
-    m_wait = Wait::None;
-    m_waitTag = m_waitJob = 0;
+    m_deferredEcho.clear();
+    m_state = ResultsState();
     m_state.okText = QStringLiteral("$OK\r");
     m_state.candidateIndex = 1;
-    m_collectionId.clear();
-    m_ward = QVariant();
     m_boothRow.reset();
     m_candidateRow.reset();
     m_countUnderstood = false;
     m_refused.clear();
-    clearPreEcho();
+    m_negative.clear();
     m_storedCount = 0;
-    m_lastInputMs = m_clock.elapsedMs();
+    m_quietSinceMs = m_clock.elapsedMs();
+    m_window.setCommandEnabled(Command::AbandonResults, true);
     setStage(Stage::BoothText);
     emit started();
 }
@@ -134,249 +160,48 @@ void ResultsCollection::setStage(Stage stage)
 
 bool ResultsCollection::countWaiting() const
 {
-    return running() && m_wait == Wait::CountStore;
+    return running() && m_store.waiting() == CollectionStore::Wait::CountStore;
 }
 
 QString ResultsCollection::waitingCountText() const
 {
     return QStringLiteral("The count %1 for booth %2, candidate %3")
-        .arg(m_state.voteCount)
-        .arg(shown(m_state.boothText), shown(m_state.candidateText));
+        .arg(QString::number(m_state.voteCount), shown(m_state.boothText), shown(m_state.candidateText));
 }
 
 QString ResultsCollection::progressText() const
 {
     return QStringLiteral("booth %1, candidate %2 of %3, %4")
-        .arg(shown(m_state.boothText))
-        .arg(m_state.candidateIndex)
-        .arg(CandidateCycles)
-        .arg(plural(m_storedCount, "count stored", "counts stored"));
+        .arg(shown(m_state.boothText), QString::number(m_state.candidateIndex), QString::number(CandidateCycles),
+             plural(m_storedCount, "count stored", "counts stored"));
 }
 
-QString ResultsCollection::quietGapText() const
+void ResultsCollection::textsArrived()
 {
-    const QString seconds = m_quietGapMs % 1000 == 0 ? QString::number(m_quietGapMs / 1000)
-                                                     : QString::number(m_quietGapMs / 1000.0, 'g', 3);
-    return QStringLiteral("Status: Results: waiting for the unit to start again (line quiet for %1 s)").arg(seconds);
-}
-
-void ResultsCollection::abandon(const QString &reason, WaitingCount waiting)
-{
-    if (!running())
-        return;
-    QString why = reason;
-    if (m_wait == Wait::CountStore) {
-        if (waiting == WaitingCount::Drop && m_store.cancel(m_waitJob)) {
-            m_jobWhat.remove(m_waitTag);
-            QString lost = waitingCountText();
-            lost[0] = lost[0].toLower();
-            why += QStringLiteral("; %1, acknowledged and not stored yet, was given up").arg(lost);
-        }
-        // Kept, it is stored when the database allows; its answer then finds no collection.
-    } else if (m_wait == Wait::EchoAudit) {
-        // Not echoed yet: the unit has not seen it, nothing is lost.
-        if (m_store.cancel(m_waitJob))
-            m_jobWhat.remove(m_waitTag);
-    }
-    if (m_preEchoTag != 0 && !m_preEchoDone && m_store.cancel(m_preEchoJob))
-        m_jobWhat.remove(m_preEchoTag);
-    const QString what = progressText();
-    if (!m_collectionId.isEmpty()) {
-        ResultsWorker::Request r;
-        r.kind = ResultsWorker::Request::Kind::Audit;
-        r.audit = auditFields(AuditRecord::KindAbandon);
-        r.audit.reason = why;
-        // Lost only with the machine, and then the booth shows as not completed: collected again.
-        r.durability = ResultsStore::Durability::Process;
-        request(r, Wait::None,
-                QStringLiteral("the abandonment of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
-    }
-    ++m_generation;
-    m_wait = Wait::None;
-    m_waitTag = m_waitJob = 0;
-    clearPreEcho();
-    m_buffer.clear();
-    m_pos = m_scanFrom = m_tailStart = 0;
-    m_discarding = m_lfMayFollow = false;
-    withdrawOffer();
     m_quietSinceMs = m_clock.elapsedMs();
-    m_terminal.ShowTerminalText(QStringLiteral("Results collection abandoned at %1: %2\r").arg(what, shown(why)));
-    m_stage = Stage::Resync;
-    m_waitingSinceMs = m_quietSinceMs;
-    m_window.setPanelText(kStatusPanel, quietGapText());
-    emit abandoned();
-    emit stageChanged(m_stage);
-}
-
-void ResultsCollection::setSelected(bool selected)
-{
-    m_selected = selected;
-    if (selected && m_stage == Stage::Resync) {
-        m_quietSinceMs = m_clock.elapsedMs();
-        m_window.setPanelText(kStatusPanel, quietGapText());
-    }
-}
-
-void ResultsCollection::lineOpened()
-{
-    m_lineOpen = true;
-    if (m_stage == Stage::Resync)
-        m_quietSinceMs = m_clock.elapsedMs();
-}
-
-void ResultsCollection::lineClosed()
-{
-    m_lineOpen = false;
-}
-
-void ResultsCollection::leaveQuietGap()
-{
-    m_stage = Stage::Idle;
-    m_window.setPanelText(
-        kStatusPanel, QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
-    emit stageChanged(m_stage);
-}
-
-void ResultsCollection::tick()
-{
-    const qint64 now = m_clock.elapsedMs();
-    if (m_stage == Stage::Resync) {
-        if (m_selected && m_lineOpen && now - m_quietSinceMs >= m_quietGapMs)
-            leaveQuietGap();
+    if (m_stage == Stage::Held) {
+        // Nothing is taken: each text only counts.
+        const int before = m_ignored;
+        while (const std::optional<LineAssembler::Text> text = m_lines.nextText())
+            if (!text->lineEndRest)
+                ++m_ignored;
+        if (m_ignored != before)
+            showHold();
         return;
     }
     if (!running())
         return;
-    if (!m_offered && now - m_lastInputMs >= SilenceOfferMs) {
-        m_offered = true;
-        m_window.setCommandEnabled(Command::AbandonResults, true);
-    }
-    showProgress();
-}
-
-void ResultsCollection::withdrawOffer()
-{
-    if (!m_offered)
-        return;
-    m_offered = false;
-    m_window.setCommandEnabled(Command::AbandonResults, false);
-}
-
-QString ResultsCollection::takeRawInput(const QString &received)
-{
-    if (m_stage == Stage::Idle)
-        return received;
-    const qint64 now = m_clock.elapsedMs();
-    if (m_stage == Stage::Resync) {
-        // The first text after the quiet gap is the unit starting again: the line assembly takes
-        // it, and its completed line starts the next collection.
-        if (now - m_quietSinceMs >= m_quietGapMs) {
-            leaveQuietGap();
-            return received;
-        }
-        m_quietSinceMs = now;
-        return QString();
-    }
-    if (received.isEmpty())
-        return QString();
-    m_lastInputMs = now;
-    withdrawOffer();
-
-    QString text = received;
-    if (m_lfMayFollow) {
-        m_lfMayFollow = false;
-        if (text.startsWith(kLf)) {
-            text.remove(0, 1);
-            lateLineFeed();
-        }
-    }
-    if (m_discarding) {
-        // The rest of a text that was too long, up to and with its line end.
-        qsizetype cr = text.indexOf(kCr);
-        if (cr < 0)
-            return QString();
-        m_discarding = false;
-        if (cr + 1 < text.size() && text[cr + 1] == kLf)
-            ++cr;
-        text.remove(0, cr + 1);
-    }
-    const qsizetype lastCr = text.lastIndexOf(kCr);
-    if (lastCr >= 0)
-        m_tailStart = m_buffer.size() + lastCr + 1;
-    m_buffer += text;
-    // A text that has not ended within the cap is dropped up to its CR. Texts that pile up while
-    // the host waits are dropped beyond two of the longest (a unit waits for its echo; one that
-    // floods is out of step).
-    if (m_buffer.size() - std::max(m_tailStart, m_pos) > MaxTextLength) {
-        discardText(CommEventHandler::lineTooLongText());
-        m_discarding = true;
-    } else if (m_buffer.size() - m_pos > 2 * (MaxTextLength + 2)) {
-        discardText(QStringLiteral("more than 131,072 characters received while waiting discarded"));
-    }
     // The count arrived while its candidate is being looked up: its "echo" row goes to the worker
     // now, right behind the lookup.
-    if (m_wait == Wait::CandidateLookup && m_preEchoTag == 0) {
-        if (const std::optional<QString> next = peekPiece())
-            submitEchoWithLookup(*next, false);
+    if (m_store.waiting() == CollectionStore::Wait::CandidateLookup) {
+        if (const std::optional<QString> next = m_lines.peekText())
+            if (const std::optional<CollectionStore::Count> count = countOf(*next))
+                m_store.echoBehindLookup(
+                    booth(), candidate(), *count,
+                    QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
+                        .arg(QString::number(count->value), shown(m_state.boothText), shown(m_state.candidateText)));
     }
     process();
-    if (m_stage != Stage::Idle)
-        return QString();
-    // The collection is over: what the unit sent behind its last answer is ordinary input.
-    const QString rest = m_buffer.mid(m_pos);
-    m_buffer.clear();
-    m_pos = m_scanFrom = m_tailStart = 0;
-    return rest;
-}
-
-void ResultsCollection::discardText(const QString &why)
-{
-    m_buffer.clear();
-    m_buffer.squeeze();
-    m_pos = m_scanFrom = m_tailStart = 0;
-    m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + why);
-    qCWarning(lcExchange) << "results collection:" << why;
-}
-
-std::optional<QString> ResultsCollection::nextPiece()
-{
-    const qsizetype cr = m_buffer.indexOf(kCr, std::max(m_pos, m_scanFrom));
-    if (cr < 0) {
-        m_scanFrom = m_buffer.size();
-        return std::nullopt;
-    }
-    qsizetype end = cr + 1;
-    m_lfMayFollow = false;
-    if (end < m_buffer.size()) {
-        if (m_buffer[end] == kLf)
-            ++end;   // the LF belongs to this text's line end
-    } else {
-        m_lfMayFollow = true;   // it may come with the next chunk
-    }
-    QString piece = m_buffer.mid(m_pos, end - m_pos);
-    m_pos = m_scanFrom = end;
-    if (m_pos == m_buffer.size()) {
-        m_buffer.clear();
-        m_pos = m_scanFrom = m_tailStart = 0;
-    } else if (m_pos > 4096) {
-        m_buffer.remove(0, m_pos);
-        m_scanFrom -= m_pos;
-        m_tailStart = std::max<qsizetype>(0, m_tailStart - m_pos);
-        m_pos = 0;
-    }
-    return piece;
-}
-
-// The next complete text in the buffer, without taking it.
-std::optional<QString> ResultsCollection::peekPiece() const
-{
-    const qsizetype cr = m_buffer.indexOf(kCr, m_pos);
-    if (cr < 0)
-        return std::nullopt;
-    qsizetype end = cr + 1;
-    if (end < m_buffer.size() && m_buffer[end] == kLf)
-        ++end;
-    return m_buffer.mid(m_pos, end - m_pos);
 }
 
 void ResultsCollection::process()
@@ -386,11 +211,14 @@ void ResultsCollection::process()
     if (m_processing)
         return;
     QScopedValueRollback<bool> guard(m_processing, true);
-    while (running() && m_wait == Wait::None) {
-        const std::optional<QString> piece = nextPiece();
-        if (!piece)
+    while (running() && m_store.waiting() == CollectionStore::Wait::None) {
+        const std::optional<LineAssembler::Text> text = m_lines.nextText();
+        if (!text)
             break;
-        step(*piece);
+        if (text->lineEndRest)
+            lateLineFeed();
+        else
+            step(text->text);
     }
 }
 
@@ -399,55 +227,46 @@ bool ResultsCollection::isAcknowledgement(const QString &answer) const
     return answer == m_state.okText || answer == m_state.okText + kLf;
 }
 
-void ResultsCollection::step(const QString &piece)
+void ResultsCollection::step(const QString &text)
 {
-    const QString answer = piece.endsWith(QLatin1String("\r\n")) ? piece.chopped(1) : piece;
+    const QString answer = text.endsWith(QLatin1String("\r\n")) ? text.chopped(1) : text;
     switch (m_stage) {
     case Stage::Idle:
-    case Stage::Resync: return;
+    case Stage::Held: return;
 
     case Stage::BoothText:
-        m_state.boothText = piece;
+        m_state.boothText = text;
         setStage(Stage::BoothAnswer);
-        echo(AnsiCodec::toBytes(piece));
+        echo(AnsiCodec::toBytes(text));
         return;
 
     case Stage::BoothAnswer:
-        m_state.resultsAnswer = piece;
+        m_state.resultsAnswer = text;
         m_state.boothAnswerMatch = QString::compare(m_state.okText, answer, Qt::CaseSensitive);
         m_lastEcho = Echoed::Nothing;
-        if (!isAcknowledgement(piece)) {
+        if (!isAcknowledgement(text)) {
             setStage(Stage::BoothText);
             return;
         }
-        {
-            // The collection of this booth begins: it is recorded with the booth's ward.
-            m_collectionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            ResultsWorker::Request r;
-            r.kind = ResultsWorker::Request::Kind::Audit;
-            r.audit = auditFields(AuditRecord::KindStart);
-            r.booth = withoutLineEnd(m_state.boothText);
-            r.lookUpWard = true;
-            r.durability = ResultsStore::Durability::Process;   // the first count's commit flushes it
-            request(r, Wait::None,
-                    QStringLiteral("the start of the collection of booth %1 is not recorded yet")
-                        .arg(shown(m_state.boothText)));
-        }
+        // The collection of this booth begins: it is recorded with the booth's ward.
+        m_store.begin(booth(),
+                      QStringLiteral("the start of the collection of booth %1 is not recorded yet")
+                          .arg(shown(m_state.boothText)));
         setStage(Stage::CandidateText);
         lookUpBooth();
         return;
 
     case Stage::CandidateText:
-        m_state.candidateText = piece;
+        m_state.candidateText = text;
         setStage(Stage::CandidateAnswer);
-        echo(AnsiCodec::toBytes(piece));
+        echo(AnsiCodec::toBytes(text));
         return;
 
     case Stage::CandidateAnswer:
-        m_state.resultsAnswer = piece;
+        m_state.resultsAnswer = text;
         m_state.candidateAnswerMatch = QString::compare(m_state.okText, answer, Qt::CaseSensitive);
         m_lastEcho = Echoed::Nothing;
-        if (!isAcknowledgement(piece)) {
+        if (!isAcknowledgement(text)) {
             setStage(Stage::CandidateText);
             lookUpBooth();
             return;
@@ -457,62 +276,45 @@ void ResultsCollection::step(const QString &piece)
         return;
 
     case Stage::CountText: {
-        const std::optional<qint16> count = parseCount(piece);
+        const std::optional<qint16> count = parseCount(text);
         m_countUnderstood = count.has_value();
         m_state.voteCount = count.value_or(0);
-        const QByteArray lineEnd = lineEndOf(piece);
+        const QByteArray lineEnd = lineEndOf(text);
         setStage(Stage::CountAnswer);
         if (!count) {
-            refuse(piece);
+            refuse(text);
             echo(rejectedCountReply() + lineEnd.mid(1));
             return;
         }
         m_refused.clear();
         const QByteArray reply = QByteArray::number(*count) + lineEnd;
-        const bool early = !m_preEchoFor.isEmpty() && m_preEchoFor == piece;
-        if (!m_candidateRow || !m_store.auditTrail() || (early && m_preEchoDone && m_preEchoWritten)) {
-            // Nothing to record first (nothing can be stored for it, or no trail is kept), or its
-            // "echo" row is written already.
-            clearPreEcho();
-            echo(reply);
-            return;
-        }
-        if (early && !m_preEchoDone) {
-            // Its "echo" row is being written by the job behind the lookup: the echo waits for it.
+        switch (m_store.echoRowFor(text, m_candidateRow.has_value())) {
+        case CollectionStore::EchoRow::NotNeeded: echo(reply); return;
+        case CollectionStore::EchoRow::Coming:
             m_deferredEcho = reply;
             m_lastEcho = Echoed::Deferred;
-            m_wait = Wait::EchoAudit;
-            m_waitTag = m_preEchoTag;
-            m_waitJob = m_preEchoJob;
-            clearPreEcho();
+            showProgress();
+            return;
+        case CollectionStore::EchoRow::Needed:
+            // The answer may come at once (a worker on this thread): the echo is ready before.
+            m_deferredEcho = reply;
+            m_lastEcho = Echoed::Deferred;
+            m_store.recordEcho(
+                *m_candidateRow, *count,
+                QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
+                    .arg(QString::number(*count), shown(m_state.boothText), shown(m_state.candidateText)));
             showProgress();
             return;
         }
-        clearPreEcho();
-        // The count is recorded as echoed (its acknowledgement awaited) before the unit sees it,
-        // so that a count acknowledged but never stored (the program ended in between) shows.
-        ResultsWorker::Request r;
-        r.kind = ResultsWorker::Request::Kind::Audit;
-        r.audit = auditFields(AuditRecord::KindEcho);
-        r.audit.candNo = m_candidateRow->candNo;
-        r.audit.oldVotes = m_candidateRow->votes;
-        r.audit.newVotes = qlonglong(*count);
-        r.durability = ResultsStore::Durability::Process;
-        m_deferredEcho = reply;
-        m_lastEcho = Echoed::Deferred;
-        request(r, Wait::EchoAudit,
-                QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
-                    .arg(*count)
-                    .arg(shown(m_state.boothText), shown(m_state.candidateText)));
         return;
     }
 
     case Stage::CountAnswer:
-        m_state.resultsAnswer = piece;
+        m_state.resultsAnswer = text;
         m_state.countAnswerMatch = QString::compare(m_state.okText, answer, Qt::CaseSensitive);
         m_lastEcho = Echoed::Nothing;
         // A count that was not understood is taken again even if the unit acknowledges "?".
-        if (!isAcknowledgement(piece) || !m_countUnderstood) {
+        if (!isAcknowledgement(text) || !m_countUnderstood) {
             setStage(Stage::CountText);
             lookUpCandidate();
             return;
@@ -521,14 +323,9 @@ void ResultsCollection::step(const QString &piece)
             nextCycle();   // booth or candidate not in ResultsList: nothing is written
             return;
         }
-        {
-            ResultsWorker::Request r;
-            r.kind = ResultsWorker::Request::Kind::StoreCount;
-            r.rowid = m_candidateRow->rowid;
-            r.votes = m_state.voteCount;
-            r.audit = auditFields(AuditRecord::KindCount);
-            request(r, Wait::CountStore, waitingCountText() + QStringLiteral(" is not stored yet"));
-        }
+        m_store.storeCount(*m_candidateRow, m_state.voteCount,
+                           m_state.voteCount < 0 ? negativeCountReason() : QString(),
+                           waitingCountText() + QStringLiteral(" is not stored yet"));
         showProgress();
         return;
     }
@@ -536,8 +333,9 @@ void ResultsCollection::step(const QString &piece)
 
 void ResultsCollection::refuse(const QString &countText)
 {
-    m_refused = QStringLiteral("count \"%1\" for booth %2, candidate %3 refused (must be 0 to 32767)")
-                    .arg(shown(countText), shown(m_state.boothText), shown(m_state.candidateText));
+    m_refused =
+        QStringLiteral("count \"%1\" for booth %2, candidate %3 refused (must be a whole number from -32768 to 32767)")
+            .arg(shown(countText), shown(m_state.boothText), shown(m_state.candidateText));
     m_terminal.ShowTerminalText(m_refused + kCr);
     showProgress();
 }
@@ -546,13 +344,14 @@ void ResultsCollection::echo(const QByteArray &bytes)
 {
     const quint64 generation = m_generation;
     m_lastEcho = Echoed::Sent;
+    m_quietSinceMs = m_clock.elapsedMs();
     try {
         m_port.output(bytes);
     } catch (const OperationError &e) {
         // The unit cannot get its echo: this collection cannot go on.
         if (generation != m_generation || !running())
             return;
-        abandon(QStringLiteral("the echo could not be written: ") + e.message(), WaitingCount::Keep);
+        interrupt(QStringLiteral("the echo could not be written: ") + e.message(), WaitingCount::Keep);
         m_prompter.warn(e.message());
     }
 }
@@ -573,158 +372,47 @@ void ResultsCollection::lateLineFeed()
         m_state.resultsAnswer += kLf;
 }
 
-quint64 ResultsCollection::request(ResultsWorker::Request request, Wait wait, const QString &what)
-{
-    // The answer may come at once (a worker on this thread): the wait is set up before.
-    if (request.tag == 0)
-        request.tag = ++m_lastTag;
-    const quint64 tag = request.tag;
-    m_jobWhat.insert(tag, what);
-    if (wait != Wait::None) {
-        m_wait = wait;
-        m_waitTag = tag;
-        m_waitJob = 0;
-    }
-    const quint64 id = m_store.submit(request);
-    if (wait != Wait::None && m_waitTag == tag && m_wait == wait)
-        m_waitJob = id;
-    if (m_preEchoTag == tag)
-        m_preEchoJob = id;
-    return id;
-}
-
-void ResultsCollection::clearPreEcho()
-{
-    m_preEchoFor.clear();
-    m_preEchoTag = m_preEchoJob = 0;
-    m_preEchoDone = m_preEchoWritten = false;
-}
-
-// The count's "echo" row written by a lookup of the candidate: as the awaited lookup itself, or
-// as a job right behind it when the count arrives while the lookup is under way. Either way the
-// worker writes it without waiting for this thread in between.
-void ResultsCollection::submitEchoWithLookup(const QString &countText, bool asTheLookup)
-{
-    const std::optional<qint16> count = parseCount(countText);
-    if (!count || !m_store.auditTrail())
-        return;
-    ResultsWorker::Request r;
-    r.kind = ResultsWorker::Request::Kind::FindCandidate;
-    r.tag = ++m_lastTag;
-    r.booth = withoutLineEnd(m_state.boothText);
-    r.candidate = withoutLineEnd(m_state.candidateText);
-    r.echoCount = *count;
-    r.audit = auditFields(AuditRecord::KindEcho);
-    m_preEchoFor = countText;
-    m_preEchoTag = r.tag;
-    m_preEchoDone = m_preEchoWritten = false;
-    if (asTheLookup) {
-        request(r, Wait::CandidateLookup,
-                QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
-                    .arg(shown(m_state.candidateText), shown(m_state.boothText)));
-    } else {
-        request(r, Wait::None,
-                QStringLiteral("the count %1 for booth %2, candidate %3 is not echoed yet")
-                    .arg(*count)
-                    .arg(shown(m_state.boothText), shown(m_state.candidateText)));
-    }
-}
-
-AuditRecord ResultsCollection::auditFields(const char *kind) const
-{
-    AuditRecord r;
-    r.collectionId = m_collectionId;
-    r.kind = QString::fromLatin1(kind);
-    r.booth = withoutLineEnd(m_state.boothText);
-    r.ward = m_ward;
-    r.device = m_device ? m_device() : QString();
-    return r;
-}
-
 void ResultsCollection::lookUpBooth()
 {
     m_boothRow.reset();
-    ResultsWorker::Request r;
-    r.kind = ResultsWorker::Request::Kind::FindBooth;
-    r.booth = withoutLineEnd(m_state.boothText);
-    request(r, Wait::BoothLookup, QStringLiteral("booth %1 cannot be looked up yet").arg(shown(m_state.boothText)));
+    m_store.lookUpBooth(booth(), QStringLiteral("booth %1 cannot be looked up yet").arg(shown(m_state.boothText)));
 }
 
 void ResultsCollection::lookUpCandidate()
 {
     m_candidateRow.reset();
     m_state.candidateNumber = 0;
-    clearPreEcho();
     // The lookup is limited to the booth's rows. With no booth row this cycle the operator has
     // just been told that the booth is unknown; the candidate is then not looked up or reported.
     if (!m_boothRow)
         return;
     // The unit sends its count right behind the candidate's "$OK": when it is here already, its
     // "echo" row is written with the lookup (before the count is echoed, as always).
-    if (const std::optional<QString> next = peekPiece(); next && parseCount(*next) && m_store.auditTrail()) {
-        submitEchoWithLookup(*next, true);
-        return;
-    }
-    ResultsWorker::Request r;
-    r.kind = ResultsWorker::Request::Kind::FindCandidate;
-    r.booth = withoutLineEnd(m_state.boothText);
-    r.candidate = withoutLineEnd(m_state.candidateText);
-    request(r, Wait::CandidateLookup,
-            QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
-                .arg(shown(m_state.candidateText), shown(m_state.boothText)));
+    std::optional<CollectionStore::Count> countHere;
+    if (const std::optional<QString> next = m_lines.peekText())
+        countHere = countOf(*next);
+    m_store.lookUpCandidate(booth(), candidate(), countHere,
+                            QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                                .arg(shown(m_state.candidateText), shown(m_state.boothText)));
 }
 
-void ResultsCollection::onFailing(const ResultsWorker::Failure &failure)
+void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWorker::Reply &reply)
 {
-    const QString what = m_jobWhat.value(failure.tag, QStringLiteral("the results database cannot be used yet"));
-    m_failingTag = failure.tag;
-    m_failingReason = failure.reason;
-    const QString advice = failure.notWritable
-        ? QStringLiteral("Make the database file and its folder writable.")
-        : QStringLiteral("Free space or close the program holding the database.");
-    QString text = what;
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    m_notices.showNotice(Notices::Topic::ResultsStore,
-                         QStringLiteral("%1: %2 \u2014 retrying. %3").arg(text, failure.reason, advice));
-    if (running())
-        showProgress();
-}
-
-void ResultsCollection::onAnswered(const ResultsWorker::Reply &reply)
-{
-    m_jobWhat.remove(reply.tag);
-    if (reply.tag == m_failingTag) {
-        m_failingTag = 0;
-        m_failingReason.clear();
-        m_notices.clearNotice(Notices::Topic::ResultsStore);
-    }
-    if (reply.kind == ResultsWorker::Request::Kind::Audit && reply.audit
-        && reply.audit->kind == QLatin1String(AuditRecord::KindStart) && reply.audit->collectionId == m_collectionId)
-        m_ward = reply.audit->ward;
-    if (reply.tag == m_preEchoTag && reply.tag != 0) {
-        m_preEchoDone = true;
-        m_preEchoWritten = reply.audit.has_value();
-    }
-    if (m_wait == Wait::None || reply.tag != m_waitTag)
-        return;   // not awaited (an audit row), or for a collection that has ended
-
-    const Wait wait = m_wait;
-    m_wait = Wait::None;
-    m_waitTag = m_waitJob = 0;
     const quint64 generation = m_generation;
     const bool nested = m_processing;
+    // The host has answered: the unit's silence counts from here.
+    m_quietSinceMs = m_clock.elapsedMs();
     {
         QScopedValueRollback<bool> guard(m_processing, true);
         switch (wait) {
-        case Wait::None: break;
-        case Wait::BoothLookup:
+        case CollectionStore::Wait::None: break;
+        case CollectionStore::Wait::BoothLookup:
             m_boothRow = reply.boothRow;
             showProgress();
             if (!m_boothRow)
                 m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
             break;
-        case Wait::CandidateLookup:
+        case CollectionStore::Wait::CandidateLookup:
             m_candidateRow = reply.row;
             if (!m_candidateRow) {
                 m_prompter.message(candidateNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None,
@@ -733,25 +421,32 @@ void ResultsCollection::onAnswered(const ResultsWorker::Reply &reply)
             }
             m_state.candidateNumber = static_cast<qint16>(m_candidateRow->candNo.toInt());
             break;
-        case Wait::EchoAudit: {
+        case CollectionStore::Wait::EchoAudit: {
             const QByteArray bytes = m_deferredEcho;
             m_deferredEcho.clear();
             echo(bytes);
             showProgress();
             break;
         }
-        case Wait::CountStore:
+        case CollectionStore::Wait::CountStore:
             ++m_storedCount;
             m_refused.clear();
-            if (reply.row)
-                emit stored(reply.row->rowid, withoutLineEnd(m_state.boothText), reply.row->candNo.toInt(),
-                            m_state.voteCount);
+            m_negative.clear();
+            if (m_state.voteCount < 0) {
+                // Kept as sent; whoever checks the results must know.
+                m_negative = QStringLiteral("booth %1, candidate %2: the unit sent %3; stored, check the unit")
+                                 .arg(shown(m_state.boothText), shown(m_state.candidateText),
+                                      QString::number(m_state.voteCount));
+                m_terminal.ShowTerminalText(m_negative + kCr);
+            }
             if (generation == m_generation && running())
                 nextCycle();
             break;
         }
     }
-    if (!nested && generation == m_generation)
+    // Texts received meanwhile are taken now, by this collection or by the next one that the
+    // text behind its last answer started.
+    if (!nested)
         process();
 }
 
@@ -759,13 +454,7 @@ void ResultsCollection::nextCycle()
 {
     ++m_state.candidateIndex;
     if (m_state.candidateIndex > CandidateCycles) {
-        ResultsWorker::Request r;
-        r.kind = ResultsWorker::Request::Kind::Audit;
-        r.audit = auditFields(AuditRecord::KindComplete);
-        r.durability =
-            ResultsStore::Durability::Process;   // lost only with the machine: the booth then shows incomplete
-        request(
-            r, Wait::None,
+        m_store.complete(
             QStringLiteral("the end of the collection of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
         finish();
         return;
@@ -776,62 +465,205 @@ void ResultsCollection::nextCycle()
 
 void ResultsCollection::finish()
 {
-    // What is left in the buffer goes back to the receive path (takeRawInput).
-    withdrawOffer();
     m_stage = Stage::Idle;
-    m_window.setPanelText(kStatusPanel,
-                          QStringLiteral("Status: Results: booth %1 done, %2")
-                              .arg(shown(m_state.boothText), plural(m_storedCount, "count stored", "counts stored")));
+    m_window.setCommandEnabled(Command::AbandonResults, false);
+    QString text = QStringLiteral("Status: Results: booth %1 done, %2")
+                       .arg(shown(m_state.boothText), plural(m_storedCount, "count stored", "counts stored"));
+    if (!m_negative.isEmpty())
+        text += QStringLiteral("; ") + m_negative;
+    m_window.setPanelText(kStatusPanel, text);
     emit finished();
     emit stageChanged(m_stage);
+    // What the unit sent behind its last answer is ordinary input again: a line it completes
+    // starts the next collection.
+    if (m_linesAgain)
+        m_linesAgain();
+}
+
+bool ResultsCollection::awaitingTheUnit() const
+{
+    // The host awaits the unit's next text: nothing of its own is under way (a lookup, a count's
+    // audit row or commit, an echo held back), and no box of ours is open.
+    return running() && !m_processing && m_store.waiting() == CollectionStore::Wait::None
+        && m_lastEcho != Echoed::Deferred;
+}
+
+void ResultsCollection::tick()
+{
+    if (!running())
+        return;
+    if (awaitingTheUnit() && m_clock.elapsedMs() - m_quietSinceMs >= m_stallMs) {
+        interrupt(QStringLiteral("the unit sent nothing for %1 s").arg(m_stallMs / 1000));
+        return;
+    }
+    showProgress();
+}
+
+void ResultsCollection::interrupt(const QString &what, WaitingCount waiting)
+{
+    if (held() || (!running() && !m_selected))
+        return;
+    const QString at = m_clock.now().toString(QStringLiteral("HH:mm:ss"));
+    QString stopped;
+    if (running()) {
+        QString why = what;
+        if (waiting == WaitingCount::Drop && m_store.cancelWaitingCount()) {
+            QString lost = waitingCountText();
+            lost[0] = lost[0].toLower();
+            why += QStringLiteral("; %1, acknowledged and not stored yet, was given up").arg(lost);
+        }
+        const QString progress = progressText();
+        m_store.abandon(
+            why, QStringLiteral("the abandonment of booth %1 is not recorded yet").arg(shown(m_state.boothText)));
+        m_terminal.ShowTerminalText(
+            QStringLiteral("Results collection abandoned at %1: %2\r").arg(progress, shown(why)));
+        if (m_stage == Stage::BoothText || m_stage == Stage::BoothAnswer)
+            stopped = QStringLiteral("the collection stopped before its booth number was acknowledged (%1 at %2).")
+                          .arg(shown(what), at);
+        else
+            stopped = QStringLiteral("the collection of booth %1 stopped at candidate %2 of %3 (%4 at %5).")
+                          .arg(shown(m_state.boothText), QString::number(m_state.candidateIndex),
+                               QString::number(CandidateCycles), shown(what), at);
+        enterHold(stopped);
+        emit abandoned();
+        return;
+    }
+    stopped = QStringLiteral("no collection was in progress, but the unit may be in the middle of its transmission "
+                             "(%1 at %2).")
+                  .arg(shown(what), at);
+    enterHold(stopped);
+}
+
+void ResultsCollection::holdAfterRestart(const AuditTrail::Collection &last)
+{
+    if (running() || held())
+        return;
+    const QDateTime started = QDateTime::fromString(last.startedUtc, Qt::ISODateWithMs).toLocalTime();
+    QString stored = plural(last.counts, "count stored", "counts stored");
+    if (!last.lastCandNo.isNull())
+        stored += QStringLiteral(", the last for candidate %1").arg(last.lastCandNo.toString());
+    const QString end =
+        last.abandoned ? QStringLiteral("abandoned: ") + last.reason : QStringLiteral("the program ended during it");
+    enterHold(QStringLiteral("the last collection, of booth %1 (started %2), did not complete: %3 (%4).")
+                  .arg(shown(last.booth), started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), stored, end));
+}
+
+void ResultsCollection::enterHold(const QString &what)
+{
+    ++m_generation;
+    m_stage = Stage::Held;
+    m_holdWhat = what;
+    m_ignored = 0;
+    m_lastEcho = Echoed::Nothing;
+    m_deferredEcho.clear();
+    // What the unit had sent and was not taken is given up with the rest of the collection. (With
+    // another exchange chosen, the line assembly is that exchange's.)
+    if (m_selected) {
+        m_lines.clear();
+        m_lines.takeTexts();
+    }
+    m_window.setCommandEnabled(Command::AbandonResults, false);
+    m_window.setCommandEnabled(Command::StartNewCollection, true);
+    m_window.setPanelText(kStatusPanel,
+                          QStringLiteral("Status: Results: on hold; nothing is echoed until Start a New Collection"));
+    showHold();
+    emit holdChanged(true);
+    emit stageChanged(m_stage);
+}
+
+QString ResultsCollection::holdText() const
+{
+    if (!held())
+        return QString();
+    QString text = QStringLiteral("Results: %1 Nothing is echoed now. When the unit starts its transmission "
+                                  "again, choose Start a New Collection.")
+                       .arg(m_holdWhat);
+    if (m_ignored > 0)
+        text += QStringLiteral(" %1.").arg(plural(m_ignored, "text ignored", "texts ignored"));
+    return text;
+}
+
+void ResultsCollection::showHold()
+{
+    m_notices.showNotice(Notices::Topic::ResultsHold, holdText());
+}
+
+void ResultsCollection::startNew()
+{
+    if (!held())
+        return;
+    ++m_generation;
+    // A text the unit had half sent during the hold is not the front of the next line.
+    if (m_selected)
+        m_lines.clear();
+    m_stage = Stage::Idle;
+    m_holdWhat.clear();
+    m_ignored = 0;
+    m_notices.clearNotice(Notices::Topic::ResultsHold);
+    m_window.setCommandEnabled(Command::StartNewCollection, false);
+    m_window.setPanelText(kStatusPanel,
+                          QStringLiteral("Status: Results: the unit's next line starts a new collection"));
+    emit holdChanged(false);
+    emit stageChanged(m_stage);
+}
+
+void ResultsCollection::setSelected(bool selected)
+{
+    m_selected = selected;
+    if (!held())
+        return;
+    // Held while another exchange is chosen, its lines go to it; chosen again, texts are ignored.
+    if (selected)
+        m_lines.takeTexts();
+    else
+        m_lines.clear();
 }
 
 void ResultsCollection::showProgress()
 {
     if (!running())
         return;
-    const QString booth = shown(m_state.boothText);
+    const QString boothShown = shown(m_state.boothText);
     const QString cycle =
-        QStringLiteral("booth %1, candidate %2 of %3").arg(booth).arg(m_state.candidateIndex).arg(CandidateCycles);
-    const QString candidate = QStringLiteral("booth %1, candidate %2 (%3 of %4)")
-                                  .arg(booth, shown(m_state.candidateText))
-                                  .arg(m_state.candidateIndex)
-                                  .arg(CandidateCycles);
+        QStringLiteral("booth %1, candidate %2 of %3")
+            .arg(boothShown, QString::number(m_state.candidateIndex), QString::number(CandidateCycles));
+    const QString candidateAt = QStringLiteral("booth %1, candidate %2 (%3 of %4)")
+                                    .arg(boothShown, shown(m_state.candidateText),
+                                         QString::number(m_state.candidateIndex), QString::number(CandidateCycles));
+    const QString count = QString::number(m_state.voteCount);
+    const CollectionStore::Wait wait = m_store.waiting();
     QString text;
     switch (m_stage) {
     case Stage::Idle:
-    case Stage::Resync: return;
+    case Stage::Held: return;
     case Stage::BoothText: text = QStringLiteral("waiting for the booth number"); break;
     case Stage::BoothAnswer:
-        text = QStringLiteral("booth %1 echoed, waiting for the unit's acknowledgement").arg(booth);
+        text = QStringLiteral("booth %1 echoed, waiting for the unit's acknowledgement").arg(boothShown);
         break;
     case Stage::CandidateText: text = cycle + QStringLiteral(": waiting for the candidate number"); break;
     case Stage::CandidateAnswer:
-        text = candidate + QStringLiteral(": echoed, waiting for the unit's acknowledgement");
+        text = candidateAt + QStringLiteral(": echoed, waiting for the unit's acknowledgement");
         break;
-    case Stage::CountText: text = candidate + QStringLiteral(": waiting for the count"); break;
+    case Stage::CountText: text = candidateAt + QStringLiteral(": waiting for the count"); break;
     case Stage::CountAnswer:
-        if (m_wait == Wait::CountStore)
-            text = candidate + QStringLiteral(": storing the count %1").arg(m_state.voteCount);
-        else if (m_wait == Wait::EchoAudit)
-            text = candidate + QStringLiteral(": recording the count %1").arg(m_state.voteCount);
+        if (wait == CollectionStore::Wait::CountStore)
+            text = candidateAt + QStringLiteral(": storing the count ") + count;
+        else if (wait == CollectionStore::Wait::EchoAudit)
+            text = candidateAt + QStringLiteral(": recording the count ") + count;
         else if (m_countUnderstood)
-            text = candidate
-                + QStringLiteral(": count %1 echoed, waiting for the unit's acknowledgement").arg(m_state.voteCount);
+            text = candidateAt + QStringLiteral(": count %1 echoed, waiting for the unit's acknowledgement").arg(count);
         else
-            text = candidate + QStringLiteral(": \"?\" sent, waiting for the unit's answer");
+            text = candidateAt + QStringLiteral(": \"?\" sent, waiting for the unit's answer");
         break;
     }
-    if (m_wait != Wait::None && m_failingTag != 0)
-        text += QStringLiteral(": not done yet: %1 \u2014 retrying, the unit waits").arg(m_failingReason);
+    if (wait != CollectionStore::Wait::None && m_store.failing())
+        text += QStringLiteral(": not done yet: %1 \u2014 retrying, the unit waits").arg(m_store.failingReason());
     if (!m_refused.isEmpty() && (m_stage == Stage::CountText || m_stage == Stage::CountAnswer))
         text = m_refused + QStringLiteral("; ") + text;
-    const qint64 now = m_clock.elapsedMs();
-    const qint64 waited = (now - m_waitingSinceMs) / 1000;
+    if (!m_negative.isEmpty())
+        text = m_negative + QStringLiteral("; ") + text;
+    const qint64 waited = (m_clock.elapsedMs() - m_waitingSinceMs) / 1000;
     if (waited >= 2)
         text += QStringLiteral(" (%1 s)").arg(waited);
-    if (m_offered)
-        text += QStringLiteral("; nothing received for %1 s: Database > Abandon Results Collection ends it")
-                    .arg((now - m_lastInputMs) / 1000);
     m_window.setPanelText(kStatusPanel, QStringLiteral("Status: Results: ") + text);
 }

@@ -2,6 +2,7 @@
 #include "exchange/resultsgridmodel.h"
 
 #include "database/resultsreader.h"
+#include "database/resultsworker.h"
 
 #include <algorithm>
 
@@ -182,10 +183,13 @@ void ResultsGridModel::showRow(const ResultsStore::Row &row)
     place(row, true);
 }
 
-void ResultsGridModel::refreshRow(qint64 rowid)
+void ResultsGridModel::followStore(const ResultsWorker &worker)
 {
-    if (const auto stored = m_reader->readRow(rowid))
-        place(*stored, true);
+    connect(&worker, &ResultsWorker::answered, this, [this](const ResultsWorker::Reply &reply) {
+        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
+            showRow(*reply.row);
+    });
+    connect(&worker, &ResultsWorker::auditRowCommitted, this, &ResultsGridModel::applyAudit);
 }
 
 int ResultsGridModel::rowForTrailBooth(const QString &booth) const
@@ -225,8 +229,23 @@ void ResultsGridModel::applyAudit(const AuditRecord &record)
         m_rows[row].trailBooth = record.booth;
     if (m_rows[row].trailBooth != record.booth)
         return;
+    // Only what the row changes repaints: an echo or a count marks or unmarks its own cell; the
+    // start of a collection changes the booth's header and every cell's mark.
+    const bool cellOnly =
+        record.kind == QLatin1String(AuditRecord::KindEcho) || record.kind == QLatin1String(AuditRecord::KindCount);
+    if (cellOnly) {
+        bool numeric = false;
+        const int column = columnOfCandidate(record.candNo.toLongLong(&numeric));
+        if (numeric && column >= 0) {
+            const QModelIndex at = index(row, column);
+            emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+        }
+        if (record.kind == QLatin1String(AuditRecord::KindEcho))
+            return;
+    }
     emit headerDataChanged(Qt::Vertical, row, row);
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    if (!cellOnly)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 int ResultsGridModel::rowCount(const QModelIndex &parent) const
@@ -251,37 +270,107 @@ QVariant ResultsGridModel::data(const QModelIndex &index, int role) const
         if (it != collection->pending.cend())
             pending = &*it;
     }
+    const QVariant v = c && !c->votes.isNull() ? c->votes : QVariant();
+    bool numeric = false;
+    const bool negative = v.isValid() && v.toLongLong(&numeric) < 0 && numeric;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const QVariant v = c && !c->votes.isNull() ? c->votes : QVariant();
-        if (pending && role == Qt::DisplayRole)
+        if ((pending || negative) && role == Qt::DisplayRole)
             return v.isValid() ? QStringLiteral("%1 %2").arg(v.toString(), mark()) : mark();
         return v;
     }
-    if (role == Qt::ToolTipRole && pending)
-        return QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
-            .arg(AuditTrail::pendingText(*pending));
+    if (role == Qt::ToolTipRole && index.isValid() && index.row() < m_rows.size()) {
+        QStringList tips;
+        if (negative)
+            tips << QStringLiteral("The unit sent a negative count (%1); it is stored as sent: check the unit")
+                        .arg(v.toString());
+        if (pending)
+            tips << QStringLiteral("Echoed, acknowledgement not recorded (%1); collect this booth again")
+                        .arg(AuditTrail::pendingText(*pending));
+        // Whose count the cell is.
+        const QString booth = m_rows[index.row()].boothNo.toString();
+        const QString ward = m_directory.wardOfBooth.value(booth);
+        const qlonglong candidate = candidateOfColumn(index.column());
+        const QString name = ward.isEmpty() ? QString() : m_directory.namesByWard.value(ward).value(candidate);
+        QString text = ward.isEmpty()
+            ? QStringLiteral("Booth %1, candidate %2").arg(booth, QString::number(candidate))
+            : QStringLiteral("Booth %1 (ward %2), candidate %3").arg(booth, ward, QString::number(candidate));
+        if (!name.isEmpty())
+            text += QStringLiteral(": ") + name;
+        tips << text;
+        return tips.join(QLatin1Char('\n'));
+    }
     return {};
+}
+
+void ResultsGridModel::setDirectory(const BoothDirectory &directory)
+{
+    m_directory = directory;
+    if (!m_rows.isEmpty())
+        emit headerDataChanged(Qt::Vertical, 0, int(m_rows.size()) - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QVariant ResultsGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        if (section < 0 || section >= columnCount())
             return QAbstractTableModel::headerData(section, orientation, role);
-        return QStringLiteral("Candidate %1").arg(candidateOfColumn(section));
+        const qlonglong candidate = candidateOfColumn(section);
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Candidate %1").arg(candidate);
+        if (role == Qt::ToolTipRole) {
+            // The candidate of this number in each ward.
+            constexpr int Listed = 12;
+            QStringList names;
+            int wards = 0;
+            QStringList keys = m_directory.namesByWard.keys();
+            std::sort(keys.begin(), keys.end(),
+                      [](const QString &a, const QString &b) { return boothLess(QVariant(a), QVariant(b)); });
+            for (const QString &ward : keys) {
+                const QString name = m_directory.namesByWard.value(ward).value(candidate);
+                if (name.isEmpty())
+                    continue;
+                if (++wards <= Listed)
+                    names << QStringLiteral("%1 (ward %2)").arg(name, ward);
+            }
+            if (wards > Listed)
+                names << QStringLiteral("%1 more wards").arg(wards - Listed);
+            QString text = QStringLiteral("Candidate %1").arg(candidate);
+            if (!names.isEmpty())
+                text += QStringLiteral(": ") + names.join(QLatin1String(", "));
+            return text;
+        }
+        return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (section < 0 || section >= m_rows.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const AuditTrail::Collection *collection = collectionOf(section);
     const bool incomplete = collection && !collection->completed;
+    const QString again = collection ? collection->collectedAgainText() : QString();
     if (role == Qt::DisplayRole) {
-        const QString booth = m_rows[section].boothNo.toString();
-        return incomplete ? QStringLiteral("%1 %2").arg(booth, mark()) : booth;
+        QString booth = m_rows[section].boothNo.toString();
+        const QString ward = m_directory.wardOfBooth.value(booth);
+        if (!ward.isEmpty())
+            booth = QStringLiteral("%1 (ward %2)").arg(booth, ward);
+        if (incomplete)
+            booth += QLatin1Char(' ') + mark();
+        if (!again.isEmpty())
+            booth += QLatin1Char(' ') + collectedAgainMark();
+        return booth;
     }
-    if (role == Qt::ToolTipRole && incomplete) {
-        QString text = collection->stoppedText();
-        text[0] = text[0].toUpper();
-        return text + QStringLiteral(". Collect this booth again.");
+    if (role == Qt::ToolTipRole && (incomplete || !again.isEmpty())) {
+        QStringList tips;
+        if (incomplete) {
+            QString text = collection->stoppedText();
+            text[0] = text[0].toUpper();
+            tips << text + QStringLiteral(". Collect this booth again.");
+        }
+        if (!again.isEmpty()) {
+            QString text = again;
+            text[0] = text[0].toUpper();
+            tips << text + QStringLiteral("; the trail keeps both collections.");
+        }
+        return tips.join(QLatin1Char('\n'));
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/audittrail.h"
+#include "database/resultsreader.h"
 #include "database/resultsstore.h"
 
 #include <QAbstractTableModel>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class ResultsReader;
+class ResultsWorker;
 
 // The contents of the results grid flxRes: the counts stored in ResultsList, one row per booth
 // (its Booth_No as the row header). The columns "Candidate 1" to "Candidate 64" hold the Votes of
@@ -21,13 +23,21 @@ class ResultsReader;
 // 64, in number order. Where a booth has several rows for one candidate, the first row (by rowid)
 // is shown: it is the one the collection writes.
 //
+// With the booths' directory (setDirectory) a row header also names the booth's ward, "12 (ward
+// 3)", a column header's tool tip names the candidate in each ward, and a cell's tool tip names
+// its booth and candidate.
+//
 // From the audit trail the grid marks what must be collected again: a booth whose last collection
 // did not complete its 64 cycles gets a mark in its row header and a tool tip naming where it
 // stopped; a count echoed to the unit whose acknowledgement was never recorded gets a mark in its
-// cell ("echoed, acknowledgement not recorded").
+// cell ("echoed, acknowledgement not recorded"). It marks what must be checked as well: a
+// negative count (kept as the unit sent it), and a booth collected again after a completed
+// collection ("collected again at 12:07; 3 counts differ from 11:52").
 //
 // The model is fed by a ResultsReader on the database file: reload() reads the table and the
-// trail (at start); showRow() and applyAudit() take what the results worker has just committed.
+// trail (at start); followStore() has it take what the results worker commits, each stored count
+// as the worker read it back in the commit's transaction (also one stored after its collection
+// ended) and each audit row.
 class ResultsGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,12 +55,20 @@ public:
 
     // Reads the whole table and the audit trail again.
     bool reload();
+    // Who the booths and candidates are (read in the background: it scans VotersList).
+    void setDirectory(const BoothDirectory &directory);
+
+    // From now on the grid shows what the worker stores: the one path of a count to the grid.
+    void followStore(const ResultsWorker &worker);
+    // The trail as read and followed: each booth's last collection.
+    const AuditTrail::LastCollections &trail() const { return m_trail; }
+
+    // The sign put beside a booth collected again.
+    static QString collectedAgainMark() { return QStringLiteral("↻"); }
 
 public slots:
     // A row as ResultsList now holds it (the results worker read it in the commit's transaction).
     void showRow(const ResultsStore::Row &row);
-    // A count was stored in the row with this rowid: re-read it and update its cell.
-    void refreshRow(qint64 rowid);
     // A row was appended to the audit trail: the marks of its booth follow it.
     void applyAudit(const AuditRecord &row);
 
@@ -95,4 +113,5 @@ private:
     QHash<QString, int> m_rowOfBooth;
     QVector<qlonglong> m_beyond;   // the candidate numbers above 64 that have a column, in order
     AuditTrail::LastCollections m_trail;
+    BoothDirectory m_directory;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 // Twips at 96 dots per inch.
@@ -25,41 +26,46 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
     setWindowTitle(QStringLiteral("Transmitting Text File - Kestrun Terminal"));
     setModal(false);
 
+    // Laid out, the design's width: the file's name, the progress, why nothing is getting sent
+    // (two lines when it must) and the button; the window is as tall as they need.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(px(120), px(120), px(4932), px(492));
     m_label1->setWordWrap(true);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label1->setFixedWidth(px(4932));
+    layout->addWidget(m_label1);
 
-    // The progress sits between the label and the button; the window is taller than its
-    // design size by that row.
-    const int progressTop = px(120) + px(492) + 4;
+    auto *progressRow = new QHBoxLayout;
     m_progressText = new QLabel(this);
     m_progressText->setObjectName(QStringLiteral("lblProgress"));
-    m_progressText->setGeometry(px(120), progressTop, px(2400), 20);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgSent"));
-    m_progress->setGeometry(px(120) + px(2520), progressTop, px(4932) - px(2520), 20);
+    m_progress->setAccessibleName(QStringLiteral("Bytes sent"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->setTextVisible(false);
+    progressRow->addWidget(m_progressText, 1);
+    progressRow->addWidget(m_progress, 1);
+    layout->addLayout(progressRow);
 
-    // Below the progress, why nothing is getting sent, when that is so.
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("lblNotice"));
-    m_notice->setGeometry(px(120), progressTop + 24, px(4932), 20);
     m_notice->setWordWrap(true);
+    m_notice->setFixedWidth(px(4932));
+    m_notice->hide();
+    layout->addWidget(m_notice);
 
-    const int shift = 48;
     m_command1 = new QPushButton(QStringLiteral("Cancel"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(px(2160), px(840) + shift, px(972), px(372));
+    m_command1->setFixedSize(px(972), px(372));
     m_command1->setAutoDefault(false);
+    layout->addWidget(m_command1, 0, Qt::AlignHCenter);
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (m_transmit)
             m_transmit->cancelTransmit = true;
     });
-
-    setFixedSize(px(5220), px(1290) + shift);
 }
 
 void FrmCancelSend::setLabelText(const QString &text)
@@ -69,14 +75,18 @@ void FrmCancelSend::setLabelText(const QString &text)
 
 void FrmCancelSend::setProgress(qint64 sent, qint64 total)
 {
+    // Before the first block has gone out there is nothing sent to count yet.
     m_progressText->setText(
-        QStringLiteral("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
+        sent == 0 && total > 0
+            ? QStringLiteral("Starting: %1 bytes to send").arg(DisplayText::number(total))
+            : QStringLiteral("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
     m_progress->setValue(total > 0 ? int(sent * ProgressSteps / total) : ProgressSteps);
 }
 
 void FrmCancelSend::setNotice(const QString &text)
 {
     m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void FrmCancelSend::showWindow()
@@ -88,6 +98,11 @@ void FrmCancelSend::showWindow()
 void FrmCancelSend::hideWindow()
 {
     hide();
+    // The keyboard goes back to the main window (this window had it while the file was sent).
+    if (QWidget *main = parentWidget()) {
+        main->window()->raise();
+        main->window()->activateWindow();
+    }
 }
 
 void FrmCancelSend::mainWindowActivated()

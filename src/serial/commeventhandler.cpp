@@ -5,7 +5,7 @@
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
-#include "serial/filterline.h"
+#include "serial/logging.h"
 #include "serial/serialport.h"
 
 namespace {
@@ -17,6 +17,10 @@ CommEventHandler::CommEventHandler(SerialPort &port, const ExchangeMode &exchang
                                    Prompter &prompter, QObject *parent)
     : QObject(parent), m_port(port), m_exchangeMode(exchangeMode), m_window(window), m_prompter(prompter)
 {
+    m_lines.setDiscardNotifier([this](const QString &why) {
+        m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + why);
+        qCWarning(lcSerial) << "received text:" << why;
+    });
     // The wait for the output goes on in a pass of its own, not inside the port's write
     // notification.
     connect(
@@ -117,40 +121,42 @@ void CommEventHandler::receivePath()
         endPass();
         return;
     }
-    QString chunk = AnsiCodec::toText(input);
+    const QString chunk = AnsiCodec::toText(input);
     m_outputBefore = m_port.bytesOutput();
 
-    // While a results collection runs it takes the input itself; no line is assembled. Text
-    // behind the end of a collection that finishes in this chunk is assembled as usual.
-    if (m_results && m_results->takesRawInput()) {
-        chunk = m_results->takeRawInput(chunk);
-        if (chunk.isEmpty()) {
-            DrainOutput();
-            return;
-        }
+    // While the results collection takes texts, they go to it; no line is assembled. What it
+    // wrote for them drains as after a line.
+    if (m_lines.cut() == LineAssembler::Cut::Texts) {
+        m_lines.receive(chunk);
+        DrainOutput();
+        return;
     }
-
-    QString received = FilterLine(chunk, &m_lineIncomplete);
-    if (m_discardingLine || m_pendingText.size() + received.size() > MaxPendingText) {
-        // Too long: dropped, and the memory given back; the CR that ends it starts afresh.
-        if (!m_discardingLine)
-            m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + lineTooLongText());
-        m_discardingLine = m_lineIncomplete;
-        m_pendingText = QString();
+    const std::optional<QString> line = m_lines.receive(chunk);
+    if (!line) {
         ReportCommStatus(m_texts);
         endPass();
         return;
     }
-    if (m_lineIncomplete) {
-        m_pendingText += received;
-        ReportCommStatus(m_texts);
-        endPass();
+    handOver(*line);
+}
+
+void CommEventHandler::linesAgain()
+{
+    if (m_busy) {
+        m_linesAgainDue = true;   // once the notification in hand has ended
         return;
     }
+    const std::optional<QString> line = m_lines.takeLines();
+    if (!line)
+        return;
+    m_busy = true;
+    m_texts = Classification();
+    m_outputBefore = m_port.bytesOutput();
+    handOver(*line);
+}
 
-    const QString line = m_pendingText + received;
-    m_pendingText.clear();
-
+void CommEventHandler::handOver(const QString &line)
+{
     LineReceiver *receiver = m_results;
     if (m_exchangeMode == ExchangeMode::Voters)
         receiver = m_voters;
@@ -225,6 +231,12 @@ void CommEventHandler::endPass()
     if (m_holding) {
         m_holding = false;
         m_port.releaseNotifications();
+    }
+    if (m_linesAgainDue) {
+        m_linesAgainDue = false;
+        linesAgain();
+        if (m_busy)
+            return;   // its own pass ends there, and takes the events waiting
     }
     if (!m_waiting.empty()) {
         const int next = m_waiting.front();

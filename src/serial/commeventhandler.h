@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "serial/lineassembler.h"
+
 #include <QObject>
 #include <QString>
 #include <deque>
@@ -37,12 +39,6 @@ public:
     // receiver then calls finishLine() once with the outcome, and the notification goes on from
     // there. Until then no further notification is handled.
     virtual LineOutcome handleLine(const QString &line) = 0;
-    // A receiver that reads the port's input itself while it runs (the results collection):
-    // then the received text goes to takeRawInput() and no line assembly sees it. What the
-    // receiver leaves (text behind the point where it finished) is returned and goes on to the
-    // line assembly.
-    virtual bool takesRawInput() const { return false; }
-    virtual QString takeRawInput(const QString &text) { return text; }
 
     // Set by the receive path that hands this receiver its lines.
     void setLineFinished(std::function<void(LineOutcome)> finished) { m_lineFinished = std::move(finished); }
@@ -62,6 +58,9 @@ private:
 // lines, hands each completed line to the exchange that the mode selects, waits for the output
 // to drain and reports the event or error.
 //
+// While the results collection takes texts (lines() cut as texts), received text goes to it
+// through the assembler instead, and no line is made.
+//
 // Each notification is handled in passes that return to the event loop: the wait for the
 // exchange's answer (a short yield before it goes out) and the wait for the output to leave are
 // states, continued by the exchange and by the port's allSent(). While a notification waits, the
@@ -76,19 +75,16 @@ public:
     // Voters, Candidates, and the results collection for the rest.
     void setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results);
 
-    // Received text not yet ended by a CR.
-    const QString &pendingText() const { return m_pendingText; }
+    // The line assembly of the received text (the results collection takes its texts from it).
+    LineAssembler &lines() { return m_lines; }
+    // The results collection is done with its texts: what it did not take is assembled as a
+    // chunk, and a line it completes is handed over, in a pass of its own (after the one in hand).
+    void linesAgain();
     // True while an exchange handles a completed line: between reading a request and writing its
     // reply, or an echo and its acknowledgement. The screen waits then.
     bool lineInHand() const { return m_lineInHand; }
     // A notification has not ended yet: it waits for an exchange's answer or for its output.
     bool busy() const { return m_busy; }
-
-    // The most text kept for a line that has not ended yet. Beyond it the line is dropped (and
-    // what follows up to its CR), so a unit or a line fault that sends no CR cannot grow the
-    // program without bound.
-    static constexpr int MaxPendingText = 65536;
-    static QString lineTooLongText() { return QStringLiteral("line longer than 65,536 characters discarded"); }
 
     // The classification of an event code: the text recorded, and whether it is an error.
     struct Classification
@@ -113,6 +109,7 @@ public slots:
 
 private:
     void receivePath();
+    void handOver(const QString &line);
     void hold();   // the port holds further notifications until the pass ends
     void lineAnswered(LineOutcome outcome);
     // Waits for the transmit buffer to empty: at once when it is empty (or cannot be read, the
@@ -129,9 +126,8 @@ private:
     LineReceiver *m_voters = nullptr;
     LineReceiver *m_candidates = nullptr;
     LineReceiver *m_results = nullptr;
-    QString m_pendingText;
-    bool m_lineIncomplete = false;
-    bool m_discardingLine = false;   // a line beyond the cap is being dropped up to its CR
+    LineAssembler m_lines;
+    bool m_linesAgainDue = false;   // linesAgain() came while a notification was in hand
 
     // The notification in hand.
     bool m_busy = false;

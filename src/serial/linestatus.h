@@ -46,6 +46,9 @@ public:
     // The flow-control code as a name: "no flow control", "Xon/Xoff", "RTS/CTS", "RTS/CTS + Xon/Xoff".
     static QString flowText(int handshaking);
 
+    // Says changed() now (the settings or the flow control were set while the port is open).
+    void refresh() { emit changed(); }
+
 signals:
     void changed();
 

@@ -99,8 +99,7 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
     const QString lockFile = PortLock::lockFilePath(device);
     if (const qint64 holder = PortLock::liveHolder(lockFile))
         return fail(QStringLiteral("the port is in use by another program (process %1, lock file %2)")
-                        .arg(holder)
-                        .arg(lockFile));
+                        .arg(QString::number(holder), lockFile));
 
     m_port.setPortName(device);
     m_port.setReadBufferSize(kReadBufferBytes);
@@ -109,8 +108,7 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
         if (m_port.error() == QSerialPort::PermissionError || m_port.error() == QSerialPort::DeviceNotFoundError) {
             if (const qint64 holder = PortLock::liveHolder(lockFile))
                 why = QStringLiteral("the port is in use by another program (process %1, lock file %2)")
-                          .arg(holder)
-                          .arg(lockFile);
+                          .arg(QString::number(holder), lockFile);
         }
         return fail(why);
     }
@@ -121,8 +119,7 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
         const qint64 holder = PortLock::flockHolder(device);
         return fail(holder
                         ? QStringLiteral("the port is in use by another program (process %1 holds a lock on %2)")
-                              .arg(holder)
-                              .arg(device)
+                              .arg(QString::number(holder), device)
                         : QStringLiteral("the port is in use by another program (it holds a lock on %1)").arg(device));
     }
     if (!applyConfig(config, error)) {
@@ -222,15 +219,15 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
     }
 
     if (!m_port.setBaudRate(config.baudRate))
-        return fail(QStringLiteral("the speed %1 is not supported (%2)").arg(config.baudRate).arg(qtError()));
+        return fail(
+            QStringLiteral("the speed %1 is not supported (%2)").arg(QString::number(config.baudRate), qtError()));
     struct termios2 tio;
     if (::ioctl(m_port.handle(), TCGETS2, &tio) == 0 && tio.c_ospeed != speed_t(config.baudRate))
-        return fail(
-            QStringLiteral("the speed %1 is not supported (the driver set %2)").arg(config.baudRate).arg(tio.c_ospeed));
+        return fail(QStringLiteral("the speed %1 is not supported (the driver set %2)")
+                        .arg(QString::number(config.baudRate), QString::number(tio.c_ospeed)));
     if (!m_port.setDataBits(config.dataBits))
         return fail(QStringLiteral("%1 data bits are not supported (%2)")
-                        .arg(int(config.dataBits))
-                        .arg(ptyNote.isEmpty() ? qtError() : ptyNote));
+                        .arg(QString::number(int(config.dataBits)), ptyNote.isEmpty() ? qtError() : ptyNote));
     if (!m_port.setParity(config.parity))
         return fail(QStringLiteral("the parity is not supported (%1)").arg(ptyNote.isEmpty() ? qtError() : ptyNote));
     if (!m_port.setStopBits(stopBits))
@@ -243,8 +240,8 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
         const tcflag_t size = sizes[qBound(5, int(config.dataBits), 8) - 5];
         if ((tio.c_cflag & CSIZE) != size)
             return fail(QStringLiteral("%1 data bits are not supported (%2)")
-                            .arg(int(config.dataBits))
-                            .arg(ptyNote.isEmpty() ? QStringLiteral("the driver set other values") : ptyNote));
+                            .arg(QString::number(int(config.dataBits)),
+                                 ptyNote.isEmpty() ? QStringLiteral("the driver set other values") : ptyNote));
         tcflag_t want = 0;
         tcflag_t mask = PARENB;
         switch (config.parity) {

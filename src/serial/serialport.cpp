@@ -455,6 +455,16 @@ QString SerialPort::settings() const
     return QStringLiteral("%1,%2,%3,%4").arg(c.baudRate).arg(parityLetter(c.parity)).arg(int(c.dataBits)).arg(stop);
 }
 
+QString SerialPort::settingsProblem(const QString &settings)
+{
+    try {
+        parseSettings(settings, SerialDevice::Config());
+    } catch (const OperationError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
 void SerialPort::setSettings(const QString &settings)
 {
     const SerialDevice::Config next = parseSettings(settings, d->config);

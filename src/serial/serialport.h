@@ -66,6 +66,8 @@ public:
     // "9600,n,8,1": speed, parity letter (e, m, n, o, s), data bits (5 to 8), stop bits (1, 1.5, 2).
     QString settings() const;
     void setSettings(const QString &settings);
+    // Why setSettings() would refuse the text; empty when it takes it.
+    static QString settingsProblem(const QString &settings);
 
     int handshaking() const;   // 0 none, 1 Xon/Xoff, 2 RTS, 3 Xon/RTS
     void setHandshaking(int code);

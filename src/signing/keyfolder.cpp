@@ -91,11 +91,11 @@ std::unique_ptr<SigningKey> KeyFolder::load() const
     }
     if ((st.st_mode & 077) != 0) {
         ::close(fd);
-        throw OperationError(QStringLiteral("the signing key %1 can be read by other users (mode %2): whoever copied "
-                                            "it could sign results as this host. Make it readable by its owner alone "
-                                            "(chmod 600), or remove it to make a new key and enrol that one")
-                                 .arg(label(path))
-                                 .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')));
+        throw OperationError(
+            QStringLiteral("the signing key %1 can be read by other users (mode %2): whoever copied "
+                           "it could sign results as this host. Make it readable by its owner alone "
+                           "(chmod 600), or remove it to make a new key and enrol that one")
+                .arg(label(path), QStringLiteral("%1").arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'))));
     }
     QByteArray text(512, '\0');
     qsizetype got = 0;

@@ -19,8 +19,9 @@ FileChoice chooseFileToWrite(Prompter &prompter, Prompter::FileRequest request, 
         if (!choice.exists)
             return choice;
         const Prompter::Answer reply =
-            prompter.message(QStringLiteral("Replace existing file - ") + answer.fileName + QLatin1Char('?'),
-                             Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, applicationTitle());
+            prompter.question(QStringLiteral("Replace existing file - ") + answer.fileName + QLatin1Char('?'),
+                              Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, applicationTitle(),
+                              Prompter::Answer::No);   // the file is kept unless replacing is chosen
         if (reply == again)
             continue;
         if (!appendOffered && reply != Prompter::Answer::Yes)

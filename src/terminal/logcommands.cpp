@@ -6,6 +6,7 @@
 #include "terminal/commlog.h"
 #include "terminal/filechoice.h"
 
+#include <QDir>
 #include <QFile>
 
 LogCommands::LogCommands(CommLog &log, WindowControls &window, Prompter &prompter)
@@ -19,6 +20,7 @@ void LogCommands::openLogFile()
     request.filter = QStringLiteral("Log Files (*.LOG)|*.log|All Files (*.*)|*.*");
     request.flags = DialogFlags;
     request.defaultExt = QStringLiteral("LOG");
+    request.save = true;   // a file to write: the dialog says Save, and this command asks about an existing one
 
     // Cancel in the replace question shows the dialog again, with an empty file name.
     const FileChoice chosen = chooseFileToWrite(m_prompter, request, true);
@@ -42,6 +44,9 @@ void LogCommands::openLogFile()
     }
 
     m_window.setCaption(applicationTitle() + QStringLiteral(" - ") + chosen.fileTitle);
+    m_window.setPanelText(
+        Panel::Status,
+        QStringLiteral("Status: The terminal text is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandEnabled(Command::OpenLog, false);
     m_window.setCommandEnabled(Command::CloseLog, true);
 }

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +92,8 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
     m_tabs->setObjectName(QStringLiteral("tabMonitor"));
     m_tabs->addTab(QStringLiteral("Terminal"));
     m_tabs->addTab(QStringLiteral("Traffic"));
+    m_tabs->addTab(QStringLiteral("Status"));
+    m_tabs->setAccessibleName(QStringLiteral("Monitor views"));
     m_tabs->setDrawBase(false);
     top->addWidget(m_tabs);
     top->addStretch(1);
@@ -110,9 +114,12 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
     m_terminal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_terminal->viewport()->installEventFilter(this);
     m_terminal->setToolTip(QStringLiteral("Terminal: what the line shows; keys typed here are sent"));
+    m_terminal->setAccessibleName(QStringLiteral("Terminal view"));
+    m_terminal->setAccessibleDescription(QStringLiteral("What the line shows; keys typed here are sent to the unit"));
 
     m_traffic = new QTableView(m_stack);
     m_traffic->setObjectName(QStringLiteral("tblTraffic"));
+    m_traffic->setAccessibleName(QStringLiteral("Traffic view"));
     m_traffic->setItemDelegate(new DirectionDelegate(m_traffic));
     m_traffic->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_traffic->setWordWrap(false);
@@ -125,12 +132,21 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(m_traffic->fontMetrics().height() + 2);
+    // Fixed columns as wide as the longest entry: a long line is scrolled to, never cut.
     QHeaderView *columns = m_traffic->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
-    columns->setStretchLastSection(true);
+    columns->setStretchLastSection(false);
+    m_traffic->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    m_statusView = new QListWidget(m_stack);
+    m_statusView->setObjectName(QStringLiteral("lstStatusLog"));
+    m_statusView->setAccessibleName(QStringLiteral("Status texts"));
+    m_statusView->setToolTip(QStringLiteral("The last %1 status texts, with their times").arg(StatusKept));
+    m_statusView->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     m_stack->addWidget(m_terminal);
     m_stack->addWidget(m_traffic);
+    m_stack->addWidget(m_statusView);
     layout->addWidget(m_stack, 1);
     setWidget(body);
 
@@ -138,6 +154,8 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
         m_stack->setCurrentIndex(index);
         if (index == 0)
             refreshTerminal();
+        else if (index == 2)
+            refreshStatusLog();
         else if (m_followTraffic)
             m_traffic->scrollToBottom();
     });
@@ -153,6 +171,9 @@ void MonitorPane::setTrafficModel(TrafficModel *traffic)
     const QFontMetrics fm(m_traffic->font());
     m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
     m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(QStringLiteral("Dir")) + 14);
+    trafficFormChanged(traffic->hex());
+    connect(traffic, &QAbstractItemModel::headerDataChanged, this,
+            [this, traffic] { trafficFormChanged(traffic->hex()); });
     // Follow the newest entry while the view is at its end; stay put while the operator reads back.
     connect(traffic, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         const QScrollBar *bar = m_traffic->verticalScrollBar();
@@ -256,14 +277,84 @@ void MonitorPane::addCommandButton(QAction *action, const QString &text, const Q
     m_buttons->addWidget(button);
 }
 
+void MonitorPane::addLinePanel(QWidget *panel, int stretch)
+{
+    panel->setParent(widget());
+    auto *row = static_cast<QHBoxLayout *>(m_buttons->parent());
+    row->insertWidget(row->indexOf(m_buttons), panel, stretch);
+}
+
+void MonitorPane::trafficFormChanged(bool hex)
+{
+    // Each column is as wide as the longest entry can be (MaxEntryBytes bytes, a shown byte at
+    // most four characters "<E9>", a hex byte three "E9 "), so a row is scrolled to, never cut.
+    const QFontMetrics fm(m_traffic->font());
+    const int chars = TrafficModel::MaxEntryBytes;
+    m_traffic->setColumnWidth(TrafficModel::BytesColumn,
+                              fm.horizontalAdvance(QLatin1Char('M')) * chars * (hex ? 3 : 4) + 12);
+    m_traffic->setColumnWidth(TrafficModel::TextColumn, fm.horizontalAdvance(QLatin1Char('M')) * chars * 4 + 12);
+    m_traffic->setColumnHidden(TrafficModel::TextColumn, !hex);
+}
+
+void MonitorPane::noteStatus(const QString &text)
+{
+    const QString shown = text.trimmed();
+    if (shown.isEmpty() || shown == QLatin1String("Status:"))
+        return;
+    // The same text with other numbers (seconds waited, the record in hand) is one entry.
+    const auto shape = [](const QString &t) {
+        QString out;
+        for (QChar c : t)
+            out += c.isDigit() ? QChar(QLatin1Char('0')) : c;
+        return out;
+    };
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    if (!m_statusLog.empty() && shape(m_statusLog.back().text) == shape(shown)) {
+        m_statusLog.back().text = shown;
+    } else {
+        m_statusLog.push_back({time, shown});
+        if (int(m_statusLog.size()) > StatusKept)
+            m_statusLog.pop_front();
+    }
+    if (!m_statusStale) {
+        m_statusStale = true;
+        QTimer::singleShot(TerminalRefreshMs, this, [this] { refreshStatusLog(); });
+    }
+}
+
+QStringList MonitorPane::statusLog() const
+{
+    QStringList lines;
+    for (const StatusEntry &e : m_statusLog)
+        lines << e.time + QStringLiteral("  ") + e.text;
+    return lines;
+}
+
+void MonitorPane::refreshStatusLog()
+{
+    if (isHidden() || m_stack->currentWidget() != m_statusView)
+        return;   // brought up to date when it is shown
+    m_statusStale = false;
+    const QStringList lines = statusLog();
+    m_statusView->clear();
+    m_statusView->addItems(lines);
+    for (int i = 0; i < m_statusView->count(); ++i)
+        m_statusView->item(i)->setToolTip(lines[i]);
+    m_statusView->scrollToBottom();
+}
+
 void MonitorPane::showView(View view)
 {
-    m_tabs->setCurrentIndex(view == View::Terminal ? 0 : 1);
+    m_tabs->setCurrentIndex(view == View::Terminal ? 0 : view == View::Traffic ? 1 : 2);
 }
 
 MonitorPane::View MonitorPane::currentView() const
 {
-    return m_tabs->currentIndex() == 0 ? View::Terminal : View::Traffic;
+    switch (m_tabs->currentIndex()) {
+    case 0: return View::Terminal;
+    case 1: return View::Traffic;
+    default: return View::Status;
+    }
 }
 
 void MonitorPane::setPaneVisible(bool visible)
@@ -296,4 +387,5 @@ void MonitorPane::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
     refreshTerminal();
+    refreshStatusLog();
 }

@@ -5,11 +5,13 @@
 
 #include <QDockWidget>
 #include <QString>
+#include <deque>
 #include <functional>
 
 class QAction;
 class QHBoxLayout;
 class QPlainTextEdit;
+class QListWidget;
 class QStackedWidget;
 class QTabBar;
 class QTableView;
@@ -54,10 +56,23 @@ public:
 
     // A button of the pane's tool row that runs a command of the View menu.
     void addCommandButton(QAction *action, const QString &text, const QString &objectName);
+    // A panel of the line's state (the device, the modem lines, the byte counts) in the tool row,
+    // between the tabs and the buttons.
+    void addLinePanel(QWidget *panel, int stretch);
+
+    // The Status view: the last StatusKept status texts of the window, each with its time. A text
+    // that differs from the last one only in its numbers (a clock, a record count) replaces it.
+    static constexpr int StatusKept = 50;
+    void noteStatus(const QString &text);
+    QStringList statusLog() const;   // "12:03:11  text", oldest first
+
+    // In hex, the traffic view shows the text form beside the hex.
+    void trafficFormChanged(bool hex);
 
     enum class View {
         Terminal,
-        Traffic
+        Traffic,
+        Status
     };
     void showView(View view);
     View currentView() const;
@@ -77,6 +92,7 @@ protected:
 
 private:
     void refreshTerminal();
+    void refreshStatusLog();
 
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_stack = nullptr;
@@ -92,4 +108,12 @@ private:
     int m_column = 0;                     // characters on the view's last line
     int m_height = DefaultHeight;
     bool m_followTraffic = true;
+    QListWidget *m_statusView = nullptr;
+    struct StatusEntry
+    {
+        QString time;
+        QString text;
+    };
+    std::deque<StatusEntry> m_statusLog;
+    bool m_statusStale = false;
 };

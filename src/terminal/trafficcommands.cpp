@@ -6,6 +6,7 @@
 #include "terminal/filechoice.h"
 #include "terminal/trafficrecorder.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace {
@@ -16,6 +17,7 @@ Prompter::FileRequest textFileRequest(const QString &title)
     request.title = title;
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     request.defaultExt = QStringLiteral("txt");
+    request.save = true;
     return request;
 }
 
@@ -51,8 +53,14 @@ void TrafficCommands::saveAs()
         m_prompter.warn(file.errorString());
         return;
     }
-    if (!m_recorder.model().write(file, &error) || !file.commit())
+    if (!m_recorder.model().write(file, &error) || !file.commit()) {
         m_prompter.warn(error.isEmpty() ? file.errorString() : error);
+        return;
+    }
+    m_window.setPanelText(
+        Panel::Status,
+        QStringLiteral("Status: The traffic view is saved in %1 (%2 lines)")
+            .arg(QDir::toNativeSeparators(chosen.fileName), QString::number(m_recorder.model().entryCount())));
 }
 
 void TrafficCommands::toggleFile()
@@ -67,6 +75,10 @@ void TrafficCommands::toggleFile()
     QString error;
     if (chosen.chosen && !m_recorder.startFile(chosen.fileName, !chosen.replace, &error))
         m_prompter.warn(error);
+    else if (chosen.chosen)
+        m_window.setPanelText(
+            Panel::Status,
+            QStringLiteral("Status: The traffic is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandChecked(Command::TrafficFile, m_recorder.fileOpen());
 }
 

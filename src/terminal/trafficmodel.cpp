@@ -5,8 +5,20 @@
 
 #include <cstring>
 
-TrafficModel::TrafficModel(int capacity, QObject *parent) : QAbstractTableModel(parent), m_capacity(qMax(1, capacity))
+namespace {
+
+// Blocks of a sixteenth of the bound, between the longest entry and 64 KiB (offsets are 16-bit).
+int blockSizeFor(qint64 limit)
 {
+    return int(qBound(qint64(TrafficModel::MaxNoteBytes), limit / 16, qint64(65536)));
+}
+
+}   // namespace
+
+TrafficModel::TrafficModel(qint64 memoryLimit, QObject *parent)
+    : QAbstractTableModel(parent), m_limit(qMax(MinimumMemoryLimit, memoryLimit)), m_blockSize(blockSizeFor(m_limit))
+{
+    m_used = m_blockSize;
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(CommitIntervalMs);
     connect(&m_commitTimer, &QTimer::timeout, this, &TrafficModel::commit);
@@ -21,10 +33,12 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
         pack(time, direction, bytes.constData(), 0);
     for (qsizetype at = 0; at < bytes.size(); at += step)
         pack(time, direction, bytes.constData() + at, int(qMin(step, bytes.size() - at)));
-    // More waiting than the ring holds: the oldest would only be dropped at the commit.
-    const qsizetype waiting = qsizetype(m_entries.size()) - m_shown;
-    if (waiting > m_capacity)
-        m_entries.erase(m_entries.begin() + m_shown, m_entries.begin() + m_shown + (waiting - m_capacity));
+    // Commits that do not come would let the waiting entries grow without end: once they take
+    // the whole bound beside the rows, they are committed now.
+    if (memoryUsed() > 2 * m_limit) {
+        commit();
+        return;
+    }
     if (m_scheduler)
         m_scheduler();
     else if (!m_commitTimer.isActive())
@@ -33,8 +47,8 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
 
 void TrafficModel::pack(qint64 time, TrafficFormat::Direction direction, const char *bytes, int length)
 {
-    if (m_blocks.empty() || m_used + length > BlockSize) {
-        m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+    if (m_blocks.empty() || m_used + length > m_blockSize) {
+        m_blocks.push_back(std::make_unique<char[]>(size_t(m_blockSize)));
         m_used = 0;
     }
     Packed p;
@@ -68,19 +82,48 @@ void TrafficModel::dropBlocksBefore(quint32 block)
     }
 }
 
+qint64 TrafficModel::memoryUsed() const
+{
+    return qint64(m_blocks.size()) * m_blockSize + qint64(m_entries.size()) * qint64(sizeof(Packed));
+}
+
+int TrafficModel::excessEntries() const
+{
+    // Dropping entries from the front frees their records at once and a block when its last
+    // entry goes.
+    const qint64 entrySize = qint64(sizeof(Packed));
+    qint64 entries = qint64(m_entries.size());
+    qint64 blocks = qint64(m_blocks.size());
+    int drop = 0;
+    while (entries > 1 && blocks * m_blockSize + entries * entrySize > m_limit) {
+        const quint32 block = m_entries[size_t(drop)].block;
+        ++drop;
+        --entries;
+        const quint32 next = m_entries[size_t(drop)].block;
+        blocks -= qint64(next - block);
+    }
+    return drop;
+}
+
 void TrafficModel::commit()
 {
     m_commitTimer.stop();
-    const int adding = int(m_entries.size()) - m_shown;
+    int adding = int(m_entries.size()) - m_shown;
     if (adding <= 0)
         return;
-    const int overflow = int(m_entries.size()) - m_capacity;
-    if (overflow > 0) {
-        const int dropping = qMin(overflow, m_shown);
-        beginRemoveRows({}, 0, dropping - 1);
-        m_entries.erase(m_entries.begin(), m_entries.begin() + dropping);
-        m_shown -= dropping;
-        endRemoveRows();
+    const int excess = excessEntries();
+    if (excess > 0) {
+        const int dropping = qMin(excess, m_shown);
+        if (dropping > 0) {
+            beginRemoveRows({}, 0, dropping - 1);
+            m_entries.erase(m_entries.begin(), m_entries.begin() + dropping);
+            m_shown -= dropping;
+            endRemoveRows();
+        }
+        // The oldest of the waiting ones too, before any view has seen them.
+        const int waitingDropped = excess - dropping;
+        m_entries.erase(m_entries.begin(), m_entries.begin() + waitingDropped);
+        adding -= waitingDropped;
     }
     dropBlocksBefore(m_entries.front().block);
     beginInsertRows({}, m_shown, m_shown + adding - 1);
@@ -96,8 +139,16 @@ void TrafficModel::clear()
     m_shown = 0;
     m_blocks.clear();
     m_firstBlock = 0;
-    m_used = BlockSize;
+    m_used = m_blockSize;
     endResetModel();
+}
+
+void TrafficModel::setMemoryLimit(qint64 bytes)
+{
+    clear();
+    m_limit = qMax(MinimumMemoryLimit, bytes);
+    m_blockSize = blockSizeFor(m_limit);
+    m_used = m_blockSize;
 }
 
 void TrafficModel::setHex(bool on)
@@ -105,6 +156,7 @@ void TrafficModel::setHex(bool on)
     if (on == m_hex)
         return;
     m_hex = on;
+    emit headerDataChanged(Qt::Horizontal, BytesColumn, BytesColumn);
     if (m_shown > 0)
         emit dataChanged(index(0, BytesColumn), index(m_shown - 1, BytesColumn), {Qt::DisplayRole});
 }
@@ -153,6 +205,7 @@ QVariant TrafficModel::data(const QModelIndex &index, int role) const
     case TimeColumn: return TrafficFormat::time(e.time);
     case DirectionColumn: return TrafficFormat::direction(e.direction);
     case BytesColumn: return TrafficFormat::body(e.direction, e.bytes, m_hex);
+    case TextColumn: return TrafficFormat::body(e.direction, e.bytes, false);
     default: return {};
     }
 }
@@ -164,7 +217,8 @@ QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int 
     switch (section) {
     case TimeColumn: return QStringLiteral("Time");
     case DirectionColumn: return QStringLiteral("Dir");
-    case BytesColumn: return QStringLiteral("Bytes");
+    case BytesColumn: return m_hex ? QStringLiteral("Hex") : QStringLiteral("Bytes");
+    case TextColumn: return QStringLiteral("Text");
     default: return {};
     }
 }

@@ -12,28 +12,35 @@
 
 class QIODevice;
 
-// The traffic view's entries: every chunk received and sent, and the program's notes, in a ring of
-// the last `capacity` entries. Appending costs a copy of the bytes and nothing else: entries wait
-// until the next commit (at most about 30 a second), which inserts them as rows in one step and
-// drops the oldest rows past the capacity in another, so a view repaints per commit, not per entry.
-// A chunk longer than MaxEntryBytes becomes several entries (the view shows one line per entry).
+// The traffic view's entries: every chunk received and sent, and the program's notes, in a ring
+// bounded by the memory it takes (DefaultMemoryLimit, the setting Monitor/TrafficMemoryMiB), so
+// the program's memory stays flat whatever the line carries: a flood of long chunks keeps fewer
+// entries than a voter load's short lines. Appending costs a copy of the bytes and nothing else:
+// entries wait until the next commit (at most about 30 a second), which inserts them as rows in one
+// step and drops the oldest rows past the bound in another, so a view repaints per commit, not per
+// entry. Should commits not come, the entries waiting are committed once they alone reach the
+// bound. A chunk longer than MaxEntryBytes becomes several entries (the view shows one line each).
 //
-// The bytes of the entries are packed one behind the other in blocks of 64 KiB, and an entry keeps
-// only its time, direction and place (24 bytes): a full ring of a voter load's short lines costs a
-// few megabytes, not an allocation per entry. A block goes when the oldest entry in it does.
+// The bytes of the entries are packed one behind the other in blocks (64 KiB for the default
+// bound), and an entry keeps only its time, direction and place (24 bytes). A block goes when the
+// oldest entry in it does; memoryUsed() counts the blocks and the entries.
 class TrafficModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int DefaultCapacity = 100000;
+    static constexpr qint64 DefaultMemoryLimit = qint64(4) << 20;
+    static constexpr qint64 MinimumMemoryLimit = qint64(64) << 10;
     static constexpr int MaxEntryBytes = 256;
     static constexpr int MaxNoteBytes = 4096;   // a longer note goes on as further lines
     static constexpr int CommitIntervalMs = 33;
 
+    // BytesColumn shows the bytes in the current form (text or hex); TextColumn always as text
+    // (shown beside the hex).
     enum Column {
         TimeColumn,
         DirectionColumn,
         BytesColumn,
+        TextColumn,
         ColumnCount
     };
     // data() with this role gives the entry's direction (TrafficFormat::Direction as int).
@@ -46,7 +53,7 @@ public:
         QByteArray bytes;   // a note: its text in UTF-8
     };
 
-    explicit TrafficModel(int capacity = DefaultCapacity, QObject *parent = nullptr);
+    explicit TrafficModel(qint64 memoryLimit = DefaultMemoryLimit, QObject *parent = nullptr);
 
     void append(qint64 time, TrafficFormat::Direction direction, const QByteArray &bytes);
     // Makes the waiting entries rows now (the commit timer does it by itself).
@@ -62,7 +69,13 @@ public:
     bool hex() const { return m_hex; }
     void setHex(bool on);
 
-    int capacity() const { return m_capacity; }
+    qint64 memoryLimit() const { return m_limit; }
+    // Every entry, the ones waiting for the commit included.
+    int entryCount() const { return int(m_entries.size()); }
+    // A new bound (at least MinimumMemoryLimit) empties the ring.
+    void setMemoryLimit(qint64 bytes);
+    // What the entries take: their blocks of bytes and their records.
+    qint64 memoryUsed() const;
     Entry entry(int row) const { return unpack(m_entries[size_t(row)]); }
     // An entry as one line of text, in the current form.
     QString lineOf(const Entry &entry) const;
@@ -75,8 +88,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    static constexpr int BlockSize = 65536;
-
     struct Packed
     {
         qint64 time = 0;
@@ -89,15 +100,18 @@ private:
     void pack(qint64 time, TrafficFormat::Direction direction, const char *bytes, int length);
     Entry unpack(const Packed &p) const;
     void dropBlocksBefore(quint32 block);
+    // How many of the oldest entries must go for the rest to fit the bound.
+    int excessEntries() const;
 
-    int m_capacity;
+    qint64 m_limit;
+    int m_blockSize;
     bool m_hex = false;
     // The rows a view sees (the first m_shown) and behind them the entries waiting for the commit.
     std::deque<Packed> m_entries;
     int m_shown = 0;
     std::deque<std::unique_ptr<char[]>> m_blocks;
     quint32 m_firstBlock = 0;   // the number of m_blocks.front()
-    int m_used = BlockSize;     // bytes used in the last block (full: none yet)
+    int m_used = 0;             // bytes used in the last block
     QTimer m_commitTimer;
     std::function<void()> m_scheduler;
 };

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-TrafficRecorder::TrafficRecorder(int capacity, QObject *parent) : QObject(parent), m_model(capacity)
+TrafficRecorder::TrafficRecorder(qint64 memoryLimit, QObject *parent) : QObject(parent), m_model(memoryLimit)
 {
     m_flush.setSingleShot(true);
     m_flush.setInterval(FileFlushMs);

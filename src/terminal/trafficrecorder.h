@@ -21,7 +21,7 @@ class TrafficRecorder : public QObject
 public:
     static constexpr int FileFlushMs = 100;
 
-    explicit TrafficRecorder(int capacity = TrafficModel::DefaultCapacity, QObject *parent = nullptr);
+    explicit TrafficRecorder(qint64 memoryLimit = TrafficModel::DefaultMemoryLimit, QObject *parent = nullptr);
     ~TrafficRecorder() override;
 
     TrafficModel &model() { return m_model; }

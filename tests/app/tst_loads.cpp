@@ -4,10 +4,12 @@
 #include "app/terminalsession.h"
 #include "config/portproperties.h"
 #include "exchange/viewupdates.h"
+#include "serial/linestatus.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
 #include "support/headlesssession.h"
 #include "support/scriptedprompter.h"
+#include "support/tmpfsmount.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +97,8 @@ private slots:
     void sendAgainFromTheFirstRecord();
     void statusTextsClearWhenNoLongerTrue();
     void failedPortChangeShowsThePortClosed();
+    void newSettingsShowAtOnce();
+    void readOnlyDatabaseSaysWhatWorks();
 };
 
 void TestLoads::progressAndOutcome_data()
@@ -272,6 +276,66 @@ void TestLoads::failedPortChangeShowsThePortClosed()
     QCOMPARE(h.window.panelText("Settings"), QStringLiteral("Settings: "));
     QCOMPARE(h.window.panelText("ConnectTime"), QString());
     QVERIFY(!h.window.timerEnabled("Timer1"));
+    QString why;
+    QVERIFY2(h.prompter.verify(&why), qPrintable(why));
+}
+
+namespace {
+
+// The operator changes the speed and presses OK.
+class SpeedEditor : public PortPropertiesCommand::Editor
+{
+public:
+    void edit(const PortProperties &shown, const std::function<bool(const PortProperties &)> &ok) override
+    {
+        PortProperties choice = shown;
+        choice.settings = QStringLiteral("19200,e,7,1");
+        ok(choice);
+    }
+};
+
+}   // namespace
+
+// Settings applied to the open port show in the status bar at once, not at the next opening.
+void TestLoads::newSettingsShowAtOnce()
+{
+    QTemporaryDir dir;
+    SpeedEditor editor;
+    HeadlessSession h(dir.filePath("settings.ini"));
+    QVERIFY(writeElectionDb(dir.filePath("election1.mdb"), {}));
+    h.options.databasePath = dir.filePath("election1.mdb");
+    h.options.propertiesEditor = &editor;
+    TerminalSession &session = h.start();
+    session.trigger(Command::PortOpen);
+    QCOMPARE(h.window.panelText("Settings"), QStringLiteral("Settings: 9600,n,8,1"));
+    session.trigger(Command::Properties);
+    QVERIFY(session.port().portOpen());
+    QCOMPARE(h.window.panelText("Settings"), QStringLiteral("Settings: 19200,e,7,1"));
+    QVERIFY(session.lineStatus().deviceText().contains(QStringLiteral("19200 7E1")));
+    QString why;
+    QVERIFY2(h.prompter.verify(&why), qPrintable(why));
+}
+
+// A database on a read-only file system: the message says that the lists load and where the
+// results stop, not that nothing works.
+void TestLoads::readOnlyDatabaseSaysWhatWorks()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ro");
+    QVERIFY(QDir().mkpath(folder));
+    TmpfsMount mount;
+    if (!mount.mount(folder, 4 << 20))
+        QSKIP(qPrintable(mount.errorString()));
+    QVERIFY(writeElectionDb(folder + "/election1.mdb", {{voter(1)}, {}, {}}));
+    QVERIFY2(mount.remountReadOnly(), qPrintable(mount.errorString()));
+    HeadlessSession h(dir.filePath("settings.ini"));
+    h.options.databasePath = folder + "/election1.mdb";
+    h.prompter.expectMessage(Prompter::Answer::Ok);
+    h.start();
+    const QString text = h.prompter.messages().value(0).text;
+    QVERIFY2(text.contains(QStringLiteral("can be read but not written")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("The voter and candidate lists load as usual")));
+    QVERIFY(!text.contains(QStringLiteral("cannot be used")));
     QString why;
     QVERIFY2(h.prompter.verify(&why), qPrintable(why));
 }

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -767,6 +768,25 @@ void TestMainWindow::noticeAndAbandonButtonHoldNothing()
     QVERIFY(button->isVisible());
     w.setCommandEnabled(Command::AbandonResults, false);
     QVERIFY(!button->isVisible());
+
+    // The hold bar under the header boxes: its text, and its button runs Start a New Collection;
+    // the grid moves down to make room for it and back.
+    auto *bar = w.findChild<QFrame *>(QStringLiteral("fraHold"));
+    auto *startNew = w.findChild<QToolButton *>(QStringLiteral("cmdStartNewCollection"));
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("flxCand"));
+    QVERIFY(bar && startNew && grid && !bar->isVisible());
+    w.resize(1280, 900);
+    QTest::qWait(0);
+    const int gridTop = grid->geometry().top();
+    w.showNotice(Notices::Topic::ResultsHold, QStringLiteral("Results: the port was closed. Nothing is echoed now."));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHold"))->text(),
+             QStringLiteral("Results: the port was closed. Nothing is echoed now."));
+    QVERIFY(grid->geometry().top() >= bar->geometry().bottom());
+    QCOMPARE(startNew->defaultAction(), rig.action("mnuStartNewCollection"));
+    w.clearNotice(Notices::Topic::ResultsHold);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(grid->geometry().top(), gridTop);
 }
 
 QTEST_MAIN(TestMainWindow)

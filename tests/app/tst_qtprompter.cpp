@@ -38,25 +38,34 @@ void pressReturnInDialog(bool *focusInDialog)
 void TestQtPrompter::returnAnswersTheBox_data()
 {
     QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("safe");   // the question's safe answer; -1: a plain message box
     QTest::addColumn<int>("answer");
     using B = Prompter::Buttons;
     using A = Prompter::Answer;
-    QTest::newRow("OK") << int(B::Ok) << int(A::Ok);
-    QTest::newRow("OK, Cancel") << int(B::OkCancel) << int(A::Ok);
-    QTest::newRow("Yes, No, Cancel") << int(B::YesNoCancel) << int(A::Yes);
-    QTest::newRow("Retry, Cancel") << int(B::RetryCancel) << int(A::Retry);
-    QTest::newRow("Abort, Retry, Ignore") << int(B::AbortRetryIgnore) << int(A::Abort);
+    QTest::newRow("OK") << int(B::Ok) << -1 << int(A::Ok);
+    QTest::newRow("OK, Cancel") << int(B::OkCancel) << -1 << int(A::Ok);
+    QTest::newRow("Yes, No") << int(B::YesNo) << -1 << int(A::Yes);
+    QTest::newRow("Yes, No, Cancel") << int(B::YesNoCancel) << -1 << int(A::Yes);
+    QTest::newRow("Retry, Cancel") << int(B::RetryCancel) << -1 << int(A::Retry);
+    QTest::newRow("Abort, Retry, Ignore") << int(B::AbortRetryIgnore) << -1 << int(A::Abort);
+    // A question that ends or loses something: Return gives the safe answer.
+    QTest::newRow("Yes, No: No the safe one") << int(B::YesNo) << int(A::No) << int(A::No);
+    QTest::newRow("Yes, No, Cancel: No the safe one") << int(B::YesNoCancel) << int(A::No) << int(A::No);
+    QTest::newRow("OK, Cancel: Cancel the safe one") << int(B::OkCancel) << int(A::Cancel) << int(A::Cancel);
 }
 
 void TestQtPrompter::returnAnswersTheBox()
 {
     QFETCH(int, buttons);
+    QFETCH(int, safe);
     QFETCH(int, answer);
     QtPrompter prompter(nullptr);   // as at start-up, before the main window is shown
     bool focusInDialog = false;
     pressReturnInDialog(&focusInDialog);
-    const auto got = prompter.message(QStringLiteral("Something to answer"), Prompter::Buttons(buttons),
-                                      Prompter::Icon::Warning, QString());
+    const QString text = QStringLiteral("Something to answer");
+    const auto got = safe < 0 ? prompter.message(text, Prompter::Buttons(buttons), Prompter::Icon::Warning, QString())
+                              : prompter.question(text, Prompter::Buttons(buttons), Prompter::Icon::Question, QString(),
+                                                  Prompter::Answer(safe));
     QVERIFY(focusInDialog);
     QCOMPARE(int(got), answer);
 }

@@ -4,7 +4,9 @@
 // the settings file. The session runs its store worker on a thread of its own, as in the program.
 #include "app/terminalsession.h"
 #include "common/controls.h"
+#include "common/notices.h"
 #include "config/settingsstore.h"
+#include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "exchange/resultscollection.h"
 #include "serial/serialport.h"
@@ -134,8 +136,11 @@ private slots:
     void anotherExchangeAsksFirst();
     void closingThePortWhileACountWaitsAsks_data();
     void closingThePortWhileACountWaitsAsks();
-    void closingTheProgramWhileACountWaitsAsks();
-    void silenceOffersAbandon();
+    void closingTheProgramDuringACollectionAsks();
+    void abandonHoldsUntilANewCollection();
+    void restartAfterAnUnfinishedCollectionHolds();
+    void theFileAloneHoldsTheCountsOnAQuietLine();
+    void databaseFileDeletedMidCollection();
     void garbledSettingsReportedOnceAndKept();
 };
 
@@ -176,6 +181,7 @@ void TestResultsSession::anotherExchangeAsksFirst()
     const auto asked = rig.prompter.messages().constFirst();
     QCOMPARE(asked.text, question);
     QCOMPARE(asked.buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(asked.defaultAnswer, Prompter::Answer::No);
     if (!yes) {
         // No keeps the collection and the mode; it goes on.
         QVERIFY(rig.session->results().running());
@@ -187,7 +193,7 @@ void TestResultsSession::anotherExchangeAsksFirst()
     QVERIFY(!rig.session->results().running());
     QCOMPARE(rig.session->exchangeMode(),
              command == int(Command::Voters) ? ExchangeMode::Voters : ExchangeMode::Candidates);
-    QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::Resync);
+    QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::Held);
 }
 
 void TestResultsSession::closingThePortWhileACountWaitsAsks_data()
@@ -212,6 +218,7 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
         QStringLiteral(
             "A results collection is in progress: booth 12, candidate 2 of 64, 1 count stored. The count 7 for "
             "booth 12, candidate 2 is acknowledged by the unit but not stored yet; it would be lost. Close the port?"));
+    QCOMPARE(rig.prompter.messages().constFirst().defaultAnswer, Prompter::Answer::No);
     QCOMPARE(rig.session->port().portOpen(), !yes);
     if (!yes) {
         rig.lock.release();
@@ -227,7 +234,9 @@ void TestResultsSession::closingThePortWhileACountWaitsAsks()
     QCOMPARE(rig.votes(2), QVariant());
 }
 
-void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
+// File > Exit (and closing the window) during a collection asks, naming where it stands, with No
+// the default; a count waiting for its commit is named too.
+void TestResultsSession::closingTheProgramDuringACollectionAsks()
 {
     Rig rig;
     rig.create();
@@ -235,29 +244,155 @@ void TestResultsSession::closingTheProgramWhileACountWaitsAsks()
     rig.prompter.expectMessage(Prompter::Answer::No);
     QVERIFY(!rig.session->shutDown());   // the program keeps running
     QVERIFY(rig.prompter.messages().constFirst().text.endsWith(QStringLiteral("it would be lost. Close the program?")));
+    QCOMPARE(rig.prompter.messages().constFirst().defaultAnswer, Prompter::Answer::No);
     QVERIFY(rig.session->port().portOpen());
     rig.lock.release();
     QTRY_COMPARE(rig.votes(2), QVariant(7));
     // The commit is in the file before the worker's reply reaches the collection.
     QTRY_VERIFY(!rig.session->results().countWaiting());
-    QVERIFY(rig.session->shutDown());   // nothing waits any more: nothing is asked
+    rig.prompter.expectMessage(Prompter::Answer::Yes);
+    QVERIFY(rig.session->shutDown());
+    QCOMPARE(rig.prompter.messages().constLast().text,
+             QStringLiteral("A results collection is in progress: booth 12, candidate 3 of 64, 2 counts stored. "
+                            "Close the program?"));
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 }
 
-void TestResultsSession::silenceOffersAbandon()
+// Abandon holds: nothing the unit sends is echoed, the bar stays whatever commands run, and
+// Start a New Collection lets the next line start one.
+void TestResultsSession::abandonHoldsUntilANewCollection()
+{
+    Rig rig;
+    rig.window.setCommandEnabled("mnuAbandon", false);   // as the window starts
+    rig.create();
+    rig.collectUpToCount2();
+    QVERIFY(rig.window.commandEnabled("mnuAbandon"));
+    rig.session->trigger(Command::AbandonResults);   // nothing would be lost: nothing is asked
+    QVERIFY(rig.prompter.asked().isEmpty());
+    QVERIFY(rig.session->results().held());
+    QVERIFY(!rig.window.commandEnabled("mnuAbandon"));
+    QVERIFY(rig.window.commandEnabled("mnuStartNewCollection"));
+    QVERIFY(rig.notices.text(Notices::Topic::ResultsHold)
+                .startsWith(
+                    QStringLiteral("Results: the collection of booth 12 stopped at candidate 2 of 64 (abandoned by the "
+                                   "operator at ")));
+    QCOMPARE(rig.send("7\r", 0), QByteArray());
+    QCOMPARE(rig.send("$OK\r", 0), QByteArray());
+    rig.session->trigger(Command::Results);
+    rig.session->trigger(Command::MonitorPane);
+    QTRY_VERIFY(rig.notices.text(Notices::Topic::ResultsHold).endsWith(QStringLiteral(" 2 texts ignored.")));
+    QVERIFY(rig.session->results().held());
+
+    rig.session->trigger(Command::StartNewCollection);
+    QVERIFY(rig.notices.text(Notices::Topic::ResultsHold).isEmpty());
+    rig.device->receive("start\r");
+    QTRY_VERIFY(rig.session->results().running());
+    QCOMPARE(rig.send("12\r"), QByteArray("12\r"));
+}
+
+// A program that ended during a collection (killed, or closed) holds when it starts again.
+void TestResultsSession::restartAfterAnUnfinishedCollectionHolds()
 {
     Rig rig;
     rig.create();
-    rig.window.setCommandEnabled("mnuAbandon", false);
     rig.collectUpToCount2();
-    rig.clock.advance(ResultsCollection::SilenceOfferMs);
-    rig.session->timerTick(WindowTimer::ConnectClock);
-    QVERIFY(rig.window.commandEnabled("mnuAbandon"));
-    rig.session->trigger(Command::AbandonResults);   // nothing would be lost: nothing is asked
-    QVERIFY(!rig.session->results().running());
-    QVERIFY(!rig.window.commandEnabled("mnuAbandon"));
-    QVERIFY(rig.prompter.asked().isEmpty());
+    rig.session.reset();   // killed: no end recorded
+    rig.create();
+    QVERIFY(rig.session->results().held());
+    QVERIFY2(rig.notices.text(Notices::Topic::ResultsHold)
+                 .contains(QStringLiteral("did not complete: 1 count stored, the last for candidate 1 (the "
+                                          "program ended during it)")),
+             qPrintable(rig.notices.text(Notices::Topic::ResultsHold)));
+    rig.session->chooseExchange(ExchangeMode::Results);
+    QCOMPARE(rig.send("start\r", 0), QByteArray());
+    QCOMPARE(rig.send("12\r", 0), QByteArray());
+    QVERIFY(rig.session->results().held());
+}
+
+// Two seconds after the last count, on a quiet line, the database file alone (no -wal beside it)
+// holds every count and audit row: a copy of it carries the results.
+void TestResultsSession::theFileAloneHoldsTheCountsOnAQuietLine()
+{
+    Rig rig;
+    rig.create();
+    rig.collectUpToCount2();
+    QCOMPARE(rig.send("7\r"), QByteArray("7\r"));
+    rig.send("$OK\r", 0);
+    QTRY_COMPARE(rig.votes(2), QVariant(7));
+    QTest::qWait(2000);
+    const QString copy = rig.dir.filePath(QStringLiteral("carried.mdb"));
+    QVERIFY(QFile::copy(rig.dbPath(), copy));
+    QVERIFY(!QFile::exists(copy + QStringLiteral("-wal")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT Cand_No, Votes FROM ResultsList WHERE Votes IS NOT NULL ORDER BY Cand_No")));
+        QList<QPair<int, int>> counts;
+        while (q.next())
+            counts << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+        QCOMPARE(counts, (QList<QPair<int, int>>{{1, 7}, {2, 7}}));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM ResultsAudit WHERE Kind = 'count'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+
+    // File > Save a Copy of the Election Database: a copy that holds the same, checked first.
+    const QString saved = rig.dir.filePath(QStringLiteral("saved.mdb"));
+    rig.prompter.expectFile(saved);
+    rig.session->trigger(Command::SaveCopy);
+    QTRY_COMPARE(rig.window.panelText("Status"),
+                 QStringLiteral("Status: a copy of the election database was saved as %1 and verified").arg(saved));
+    ResultsStore copyStore(saved, ResultsStore::Access::ReadOnly),
+        original(rig.dbPath(), ResultsStore::Access::ReadOnly);
+    copyStore.open();
+    original.open();
+    QCOMPARE(copyStore.readAudit().size(), original.readAudit().size());
+    QCOMPARE(copyStore.readRow(2)->votes, QVariant(7));
+    QString why;
+    QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
+}
+
+// The open database file deleted while a collection runs: the line holds (the count is never
+// echoed, so the unit cannot acknowledge it) and the operator is told which file went away; put
+// back, the collection goes on.
+void TestResultsSession::databaseFileDeletedMidCollection()
+{
+    Rig rig;
+    rig.create();
+    rig.collectUpToCount2();
+    QTRY_VERIFY(rig.session->resultsWorker().idle());   // candidate 2 looked up
+    const QString aside = rig.dir.filePath(QStringLiteral("aside.mdb"));
+    QVERIFY(QFile::rename(rig.dbPath(), aside));
+    QCOMPARE(rig.send("7\r", 0), QByteArray());
+    QTRY_VERIFY(rig.notices.text(Notices::Topic::DatabaseFile).contains(QStringLiteral("was renamed to")));
+    QTRY_VERIFY2(
+        rig.notices.text().startsWith(QStringLiteral("The count 7 for booth 12, candidate 2 is not echoed yet")),
+        qPrintable(rig.notices.text()));
+    QTest::qWait(300);
+    QCOMPARE(rig.device->written(), QByteArray());
+    QVERIFY(rig.session->results().running());
+
+    QVERIFY(QFile::rename(aside, rig.dbPath()));
+    QTRY_COMPARE(rig.device->written(), QByteArray("7\r"));
+    QTRY_VERIFY(rig.notices.text(Notices::Topic::DatabaseFile).isEmpty());
+    rig.send("$OK\r", 0);
+    QTRY_COMPARE(rig.votes(2), QVariant(7));
+
+    // Deleted for good: said so, and nothing more is echoed.
+    QCOMPARE(rig.send("3\r"), QByteArray("3\r"));
+    rig.send("$OK\r", 0);
+    QVERIFY(QFile::remove(rig.dbPath() + QStringLiteral("-wal")));
+    QCOMPARE(rig.send("9\r", 0), QByteArray());
+    QTRY_VERIFY(
+        rig.notices.text(Notices::Topic::DatabaseFile).contains(QStringLiteral("election1.mdb-wal was deleted")));
+    QVERIFY(QFile::remove(rig.dbPath()));
+    QTRY_VERIFY(rig.notices.text(Notices::Topic::DatabaseFile).contains(QStringLiteral("election1.mdb was deleted")));
+    QTest::qWait(300);
+    QCOMPARE(rig.device->written(), QByteArray());
 }
 
 void TestResultsSession::garbledSettingsReportedOnceAndKept()

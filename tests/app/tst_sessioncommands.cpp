@@ -20,19 +20,25 @@ class ChosenImport : public ImportDialogInterface
 {
 public:
     explicit ChosenImport(QString path) : m_path(std::move(path)) {}
-    bool choose(ImportRequest &request) override
+    void openChoices(const QString &, Handlers handlers) override
     {
-        request.source = SourceSpec::detect(m_path);
-        request.table = QStringLiteral("VotersList");
-        return true;
+        m_handlers = std::move(handlers);
+        QTimer::singleShot(0, [this] {
+            ImportRequest request;
+            request.source = SourceSpec::detect(m_path);
+            request.table = QStringLiteral("VotersList");
+            m_handlers.import(request);
+        });
     }
+    void importRefused(const QString &) override { m_handlers.cancel(); }
     void showBackup(const QString &) override {}
-    bool progress(qint64, double) override { return true; }
-    bool acceptRefusals(const RefusalLog &, qint64) override { return true; }
+    void showProgress(qint64, double) override {}
+    void askRefusals(const RefusalLog &, qint64) override { m_handlers.refusalsAnswered(true); }
     void finished(const ImportJob::Outcome &) override {}
 
 private:
     QString m_path;
+    Handlers m_handlers;
 };
 
 }   // namespace
@@ -110,10 +116,13 @@ void TestSessionCommands::importStartsTheListsAgain()
     QTRY_COMPARE(session.votersGrid()->rowCount(), 1);   // shown at the next screen update
     session.trigger(Command::PortOpen);
     QVERIFY(!session.port().portOpen());
-    h.prompter.expectMessage(Prompter::Answer::Ok);   // the outcome
+    h.prompter.expectMessage(Prompter::Answer::Yes);   // replace the voters?
+    h.prompter.expectMessage(Prompter::Answer::Ok);    // the outcome
     session.trigger(Command::Import);
+    QVERIFY(session.importRunning());
 
     // The grid is empty again and the unit is loaded from the first record of the new list.
+    QTRY_VERIFY(!session.importRunning());
     QCOMPARE(session.votersGrid()->rowCount(), 0);
     session.trigger(Command::PortOpen);
     h.device->clearWritten();

@@ -60,8 +60,11 @@ QList<QVariantList> rows(const QString &path, const QString &table)
 
 QString accessFixtures()
 {
-    const QString dir = QStringLiteral(KT_ACCESS_FIXTURES);
-    return QDir(dir).exists() ? dir : QString();
+    for (const QString &dir : QStringLiteral(KT_ACCESS_FIXTURES).split(QLatin1Char('|'))) {
+        if (QDir(dir).exists())
+            return QDir::cleanPath(dir);
+    }
+    return QString();
 }
 
 }   // namespace ImportFixtures

@@ -11,13 +11,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace ImportFixtures;
 
 namespace {
 
+// The import dialog, scripted: Import is pressed with the request that onChoose fills in (or the
+// dialog is cancelled when it returns false), and the refused rows are answered as told.
 class ScriptedDialog : public ImportDialogInterface
 {
 public:
@@ -27,21 +31,46 @@ public:
     int progressCalls = 0;
     qint64 refused = -1;
     bool finishedCalled = false;
+    QStringList refusedWhy;   // importRefused() texts
+    Handlers handlers;
 
-    bool choose(ImportRequest &r) override { return onChoose && onChoose(r); }
-    void showBackup(const QString &path) override { backup = path; }
-    bool progress(qint64, double) override
+    void openChoices(const QString &databasePath, Handlers h) override
     {
-        ++progressCalls;
-        return true;
+        handlers = std::move(h);
+        QTimer::singleShot(0, [this, databasePath] {
+            ImportRequest r;
+            r.databasePath = databasePath;
+            if (onChoose && onChoose(r))
+                handlers.import(r);
+            else
+                handlers.cancel();
+        });
     }
-    bool acceptRefusals(const RefusalLog &log, qint64) override
+    void importRefused(const QString &why) override
+    {
+        refusedWhy << why;
+        handlers.cancel();   // the operator gives up
+    }
+    void showBackup(const QString &path) override { backup = path; }
+    void showProgress(qint64, double) override { ++progressCalls; }
+    void askRefusals(const RefusalLog &log, qint64) override
     {
         refused = log.count();
-        return acceptOthers;
+        handlers.refusalsAnswered(acceptOthers);
     }
     void finished(const ImportJob::Outcome &) override { finishedCalled = true; }
 };
+
+// Runs the command to its end: the value of its finished() signal, or false when it could not start.
+bool runImport(ImportCommand &command)
+{
+    QSignalSpy done(&command, &ImportCommand::finished);
+    if (!command.start())
+        return false;
+    if (!done.wait(60000))
+        return false;
+    return done.first().first().toBool();
+}
 
 }   // namespace
 
@@ -53,6 +82,8 @@ private slots:
     void importWaitsForPortAndExchange_data();
     void importWaitsForPortAndExchange();
     void importThroughTheDialog();
+    void replaceAsksFirst_data();
+    void replaceAsksFirst();
     void importMakesAMissingDatabase_data();
     void importMakesAMissingDatabase();
     void accessElectionDatabaseConverted();
@@ -92,7 +123,7 @@ void TstDataioCommands::importWaitsForPortAndExchange()
     bool asked = false;
     dialog.onChoose = [&](ImportRequest &) { return asked = true; };
     ImportCommand command(prompter, dialog, db(), [&] { return dataCommandBusyReason(portOpen, exchangeRunning); });
-    QVERIFY(!command.run());
+    QVERIFY(!runImport(command));
     QVERIFY(!asked);
     QVERIFY(prompter.messages().first().text.contains(says));
     QVERIFY(prompter.verify());
@@ -111,7 +142,7 @@ void TstDataioCommands::importThroughTheDialog()
         return true;
     };
     ImportCommand command(prompter, dialog, db(), [] { return dataCommandBusyReason(false, false); });
-    QVERIFY(command.run());
+    QVERIFY(runImport(command));
     QCOMPARE(dialog.refused, qint64(1));
     QVERIFY(!dialog.backup.isEmpty());
     QVERIFY(dialog.finishedCalled);
@@ -120,6 +151,48 @@ void TstDataioCommands::importThroughTheDialog()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.last().mid(0, 3), (QVariantList{7, 2, "Frida"}));
     QVERIFY(prompter.verify());
+}
+
+void TstDataioCommands::replaceAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes: replaced") << int(Prompter::Answer::Yes);
+    QTest::newRow("no: nothing written") << int(Prompter::Answer::No);
+}
+
+// Replacing names how many rows go and the copy that keeps them; No leaves the table alone.
+void TstDataioCommands::replaceAsksFirst()
+{
+    QFETCH(int, answer);
+    const bool yes = answer == int(Prompter::Answer::Yes);
+    makeDatabase(db(), {},
+                 {{7, 1, "Old", "", "", "M", 40, "", "", "", ""}, {7, 2, "Older", "", "", "F", 41, "", "", "", ""}});
+    writeFile(m_dir->filePath("cands.csv"), "Ward No;Sl No;F Name\n7;1;Dora\n");
+    ScriptedPrompter prompter;
+    prompter.expectMessage(Prompter::Answer(answer));   // replace?
+    if (yes)
+        prompter.expectMessage(Prompter::Answer::Ok);   // the closing report
+    ScriptedDialog dialog;
+    dialog.onChoose = [&](ImportRequest &r) {
+        r.source = SourceSpec::detect(m_dir->filePath("cands.csv"));
+        r.table = "CandList";
+        return true;
+    };
+    ImportCommand command(prompter, dialog, db());
+    QCOMPARE(runImport(command), yes);
+    const QString question = prompter.messages().first().text;
+    QVERIFY2(question.startsWith("Replace the rows of CandList? Its 2 rows are deleted"), qPrintable(question));
+    QVERIFY2(question.contains("kept as " + QDir::toNativeSeparators(db()) + ".before-import-"), qPrintable(question));
+    QCOMPARE(rows(db(), "CandList").size(), yes ? 1 : 2);
+    if (yes) {
+        // The copy has the name the question gave.
+        const QString copy = question.mid(question.indexOf("kept as ") + 8).chopped(1);
+        QVERIFY2(QFileInfo::exists(QDir::fromNativeSeparators(copy)), qPrintable(copy));
+    } else {
+        QCOMPARE(dialog.refusedWhy.size(), 1);
+    }
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
 
 void TstDataioCommands::importMakesAMissingDatabase_data()
@@ -149,7 +222,7 @@ void TstDataioCommands::importMakesAMissingDatabase()
         return true;
     };
     ImportCommand command(prompter, dialog, db());
-    QCOMPARE(command.run(), create && rowsValid);
+    QCOMPARE(runImport(command), create && rowsValid);
     QVERIFY(prompter.messages().first().text.contains("does not exist"));
     QCOMPARE(QFileInfo::exists(db()), create && rowsValid);
     if (create && rowsValid) {
@@ -235,23 +308,32 @@ void TstDataioCommands::accessWithoutElectionTablesNotConverted()
 
 void TstDataioCommands::prepareResultsRows()
 {
-    // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8; booth 1 has a row already.
-    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3},
-                                     {8, 3, "B", 4}, {7, 4, "C", 5}, {8, 4, "C", 6}};
+    // Booths 1 and 2 in ward 7, booth 3 in ward 8, booth 4 in wards 7 and 8, booths 21 and 22 in
+    // ward 9, which has no candidates; booth 1 has a row already, booth 30 is no longer a booth.
+    const QList<QVariantList> voters{{7, 1, "A", 1}, {7, 1, "A", 2}, {7, 2, "A", 3},  {8, 3, "B", 4},
+                                     {7, 4, "C", 5}, {8, 4, "C", 6}, {9, 21, "D", 7}, {9, 22, "D", 8}};
     const QList<QVariantList> candidates{{7, 1, "Dora"}, {7, 2, "Emil"}, {8, 1, "Frida"}};
-    makeDatabase(db(), voters, candidates, {{1, 2, 5}});
+    makeDatabase(db(), voters, candidates, {{1, 2, 5}, {30, 1, 9}, {30, 2, 4}});
     ScriptedPrompter prompter;
     prompter.expectMessage(Prompter::Answer::Ok);
     QVERIFY(prepareResultsRowsCommand(prompter, db()));
     QVERIFY(prompter.verify());
-    const QString text = prompter.messages().first().text;
-    QVERIFY2(text.startsWith("4 rows added to ResultsList (Votes 0).") && text.contains("Booth 4 is in wards 7 and 8"),
-             qPrintable(text));
-    QCOMPARE(rows(db(), "ResultsList"), (QList<QVariantList>{{1, 2, 5}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
-    // Run again: nothing is missing any more.
+    QCOMPARE(prompter.messages().first().text,
+             QString("4 rows added to ResultsList (Votes 0), for booths 1 (1 row), 2 (2 rows) and 3 (1 row).\n"
+                     "Booths 21 and 22 got no rows: ward 9 has no candidates in CandList.\n"
+                     "Booth 4 got no rows: it is in wards 7 and 8 of VotersList; correct VotersList first.\n"
+                     "ResultsList has rows of booths that are not in VotersList any more: booth 30 (2 rows). They "
+                     "are left as they are."));
+    QCOMPARE(rows(db(), "ResultsList"),
+             (QList<QVariantList>{{1, 2, 5}, {30, 1, 9}, {30, 2, 4}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 1, 0}}));
+    // Run again: nothing is missing any more, and the booths that cannot get rows are named again.
     prompter.expectMessage(Prompter::Answer::Ok);
     QVERIFY(!prepareResultsRowsCommand(prompter, db()));
-    QVERIFY(prompter.messages().last().text.startsWith("No rows were missing in ResultsList."));
+    const QString again = prompter.messages().last().text;
+    QVERIFY2(again.startsWith("No rows were added to ResultsList.\n"
+                              "Already complete (a row for every candidate of the ward): booths 1, 2 and 3.\n"
+                              "Booths 21 and 22 got no rows: ward 9 has no candidates in CandList."),
+             qPrintable(again));
 }
 
 QTEST_GUILESS_MAIN(TstDataioCommands)

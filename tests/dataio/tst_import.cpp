@@ -63,6 +63,8 @@ private slots:
     void fullDiskRollsBack();
     void lockedDatabase();
     void electionDatabaseIsNoSource();
+    void unmappedNameColumn_data();
+    void unmappedNameColumn();
     void accessTypes_data();
     void accessTypes();
     void accessTableWithSpaceInName();
@@ -100,8 +102,16 @@ void TstImport::mapping_data()
         << QStringList{"votes", "CAND_NO", "Booth_No"} << "ResultsList" << QList<int>{2, 1, 0} << true;
     QTest::newRow("spaces inside names") << QStringList{"Ward No", "Sl No", "F Name"} << "CandList"
                                          << QList<int>{0, 1, 2, -1, -1, -1, -1, -1, -1, -1, -1} << true;
+    QTest::newRow("common names of the columns")
+        << QStringList{"Serial No", "First Name", "Middle Name", "Last Name", "Gender", "Ward"} << "CandList"
+        << QList<int>{5, 0, 1, 2, 3, 4, -1, -1, -1, -1, -1} << true;
+    QTest::newRow("punctuation ignored, own name before another's")
+        << QStringList{"Sl. No.", "Name", "FName", "Address", "Address 2"} << "CandList"
+        << QList<int>{-1, 0, 2, -1, -1, -1, -1, -1, 3, 4, -1} << true;
+    QTest::newRow("results by their common names")
+        << QStringList{"booth", "candidate", "count"} << "ResultsList" << QList<int>{0, 1, 2} << true;
     QTest::newRow("no name matches: by position")
-        << QStringList{"booth", "candidate", "count"} << "ResultsList" << QList<int>{0, 1, 2} << false;
+        << QStringList{"a1", "b1", "c1"} << "ResultsList" << QList<int>{0, 1, 2} << false;
     QTest::newRow("by position, fewer source columns")
         << QStringList{"a", "b"} << "ResultsList" << QList<int>{0, 1, -1} << false;
 }
@@ -127,9 +137,9 @@ void TstImport::mappingPairs_data()
     QTest::addColumn<QList<int>>("expected");
     QTest::addColumn<QString>("error");
     // Over a mapping by position (no header name matches) only the named pairs remain.
-    QTest::newRow("name and number") << "count=Votes,1=Cand_No" << QList<int>{-1, 0, 2} << QString();
-    QTest::newRow("target case ignored") << "count = votes" << QList<int>{-1, -1, 2} << QString();
-    QTest::newRow("unknown target") << "count=Total" << QList<int>{} << "\"Total\" is not a column of the table";
+    QTest::newRow("name and number") << "n=Votes,1=Cand_No" << QList<int>{-1, 0, 2} << QString();
+    QTest::newRow("target case ignored") << "n = votes" << QList<int>{-1, -1, 2} << QString();
+    QTest::newRow("unknown target") << "n=Sum" << QList<int>{} << "\"Sum\" is not a column of the table";
     QTest::newRow("unknown source") << "Stimmen=Votes" << QList<int>{} << "\"Stimmen\" is not a column of the source";
     QTest::newRow("number out of range") << "4=Votes" << QList<int>{} << "\"4\" is not a column of the source";
     QTest::newRow("no equals sign") << "Votes" << QList<int>{} << "\"Votes\" is not SOURCE=TARGET";
@@ -140,7 +150,7 @@ void TstImport::mappingPairs()
     QFETCH(QString, pairs);
     QFETCH(QList<int>, expected);
     QFETCH(QString, error);
-    const QStringList source{"booth", "cand", "count"};
+    const QStringList source{"x", "y", "n"};
     const auto targets = ImportTargets::columns("ResultsList");
     ColumnMapping m = ColumnMapping::automatic(source, targets);
     const QString problem = m.apply(pairs, source, targets);
@@ -366,6 +376,49 @@ void TstImport::electionDatabaseIsNoSource()
     QVERIFY(outcome.message.contains("is the election database itself"));
 }
 
+void TstImport::unmappedNameColumn_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("allowEmpty");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("unmapped");
+    const QByteArray voters = "WardNo,BoothNo,SlNo,Given\n7,3,1,Anil\n";
+    QTest::newRow("voters without a name column: refused")
+        << voters << "VotersList" << QStringList{} << int(Status::Unmapped)
+        << QStringList{"City", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address1", "Address2"};
+    QTest::newRow("allowed to stay empty")
+        << voters << "VotersList" << QStringList{"fname"} << int(Status::Imported)
+        << QStringList{"City", "FName", "MName", "LName", "Sex", "Age", "DOB", "Address1", "Address2"};
+    QTest::newRow("candidates without a name column: refused")
+        << QByteArray("Ward,Sl No\n7,1\n") << "CandList" << QStringList{} << int(Status::Unmapped)
+        << QStringList{"FName", "MName", "LName", "Sex", "Age", "DOB", "Address1", "Address2", "Code"};
+    QTest::newRow("results need no name") << QByteArray("Booth,Cand_No\n1,1\n") << "ResultsList" << QStringList{}
+                                          << int(Status::Imported) << QStringList{"Votes"};
+}
+
+void TstImport::unmappedNameColumn()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, table);
+    QFETCH(QStringList, allowEmpty);
+    QFETCH(int, status);
+    QFETCH(QStringList, unmapped);
+    writeFile(file("in.csv"), csv);
+    ImportRequest r = request(file("in.csv"), table);
+    r.allowEmpty = allowEmpty;
+    const auto before = rows(db(), table);
+    const auto outcome = ImportJob(r).run();
+    QCOMPARE(int(outcome.status), status);
+    QCOMPARE(outcome.unmapped, unmapped);
+    if (outcome.status == Status::Unmapped) {
+        QVERIFY2(outcome.message.startsWith("FName of " + table + " has no source column"),
+                 qPrintable(outcome.message));
+        QCOMPARE(rows(db(), table), before);
+        QCOMPARE(filesIn(m_dir->path()), (QStringList{"election1.mdb", "in.csv"}));   // no backup left
+    }
+}
+
 void TstImport::accessTypes_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -441,22 +494,34 @@ void TstImport::accessTableWithSpaceInName()
 
 void TstImport::damagedAccessFiles_data()
 {
-    QTest::addColumn<int>("keep");   // bytes of the Jet 4 fixture kept; 0: an empty file
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("keep");   // per mille of the fixture kept; 0: an empty file
     QTest::addColumn<QString>("message");
-    QTest::newRow("0 bytes") << 0 << "the file is empty (0 bytes)";
-    QTest::newRow("header only") << 600 << "damaged or truncated";
-    QTest::newRow("truncated in the data") << 8192 << "damaged or truncated";
+    QTest::newRow("0 bytes") << "jet4-types.mdb" << 0 << "the file is empty (0 bytes)";
+    QTest::newRow("header only") << "jet4-types.mdb" << 1 << "damaged or truncated";
+    QTest::newRow("truncated in the data") << "jet4-types.mdb" << 3 << "damaged or truncated";
+    // Truncated so that libmdb's catalogue reading loops, allocating without end (Jet 3) or
+    // spinning (ACE): the reader is stopped at its limits.
+    QTest::newRow("catalogue loop, Jet 3") << "jet3-types.mdb" << 800 << "damaged Access file";
+    QTest::newRow("catalogue loop, ACE") << "ace-assets.accdb" << 800 << "damaged Access file";
 }
 
 void TstImport::damagedAccessFiles()
 {
+    QFETCH(QString, fixture);
     QFETCH(int, keep);
     QFETCH(QString, message);
     if (accessFixtures().isEmpty())
         QSKIP("The Access fixtures (../shared/fixtures/access) are not there");
-    QFile whole(accessFixtures() + "/jet4-types.mdb");
+    QFile whole(accessFixtures() + "/" + fixture);
     QVERIFY(whole.open(QIODevice::ReadOnly));
-    writeFile(file("cut.mdb"), whole.read(keep));
+    writeFile(file("cut.mdb"), whole.read(whole.size() * keep / 1000));
+    // Limits small enough for a quick test; a loop that allocates meets the memory limit first.
+    const AccessDatabase::Limits before = AccessDatabase::limits();
+    AccessDatabase::Limits limits = before;
+    limits.catalogueSeconds = 2;
+    limits.memoryMb = 128;
+    AccessDatabase::setLimits(limits);
     QString text;
     try {
         ImportRequest r = request(file("cut.mdb"), "CandList");
@@ -466,6 +531,7 @@ void TstImport::damagedAccessFiles()
     } catch (const OperationError &e) {
         text = e.message();
     }
+    AccessDatabase::setLimits(before);
     QVERIFY2(text.contains(message), qPrintable(text));
     QCOMPARE(rows(db(), "CandList"), QList<QVariantList>{});
     QCOMPARE(rows(db(), "VotersList"), twoVoters);

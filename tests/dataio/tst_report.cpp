@@ -91,6 +91,7 @@ private slots:
     void pdfHoldsEveryBoothCandidateAndTotal();
     void checkpointAndItsQrCodeUnderTheSignatures();
     void csvExport();
+    void placeholdersInNamesStayText();
 
 private:
     QString db() const { return m_dir->filePath("election1.mdb"); }
@@ -244,6 +245,16 @@ void TstReport::csvExport()
     prompter.expectMessage(Prompter::Answer::Cancel);
     QCOMPARE(exportReportCsv(prompter, report, db()), QString());
     QVERIFY(prompter.verify());
+}
+
+// An imported name that looks like a placeholder is shown as it is, and the numbers beside it are
+// the right ones.
+void TstReport::placeholdersInNamesStayText()
+{
+    const QString path = m_dir->filePath("percent.mdb");
+    makeDatabase(path, {{7, 1, "Kestrun", 1}}, {{7, 1, "%1", "", "%2", "F", 45, "", "", "", "%3"}}, {{1, 1, 120}});
+    const QString html = ReportDocument(ResultsReport::build(ResultsReadout::read(path))).html();
+    QVERIFY2(html.contains("<td>%1 %2</td><td>%3</td><td class=\"n\">120</td>"), qPrintable(html));
 }
 
 QTEST_MAIN(TstReport)

@@ -5,7 +5,7 @@
 // collection.
 //
 //   kt_results_host --device PATH --db PATH [--collections N] [--settings INI] [--no-audit]
-//                   [--quiet-seconds S] [--keep-port-open] [--command-at N --command NAME]
+//                   [--stall-seconds S] [--keep-port-open] [--command-at N --command NAME]
 //                   [--key-folder DIR]
 //
 // --settings: the settings store to use (its [Central] keys turn forwarding on); by default an
@@ -17,14 +17,18 @@
 //   stored ROWID BOOTH CAND VOTES NS   a count was committed; NS: steady clock nanoseconds
 //   finished                           a collection ended after its last cycle
 //   abandoned                          a collection was abandoned
-//   quiet / resynced                   the quiet gap after an abandonment began / has passed
+//   held / released                    the collection holds after an interruption / the
+//                                      operator started a new collection
+//   hold TEXT                          the hold bar's text (again with each text ignored)
 //   message TEXT                       a message box (answered OK)
 //   central TEXT                       the forwarder's status text changed
 //   question TEXT                      a Yes/No question (answered Yes)
 //   notice TEXT                        a non-modal notice
 //   lost TEXT                          the port was lost
+//   exited                             File > Exit ended the program
 // Standard input takes commands, one per line: "trigger NAME" (a menu item's name, e.g.
-// mnuResults), "quit". The window's one-second timer ticks as in the program.
+// mnuResults, mnuStartNewCollection), "exit" (File > Exit: the shutdown, its question answered
+// Yes), "quit" (ends at once). The window's one-second timer ticks as in the program.
 // With --command-at N the host runs the menu command NAME (mnuVoters, mnuOpen, mnuAbandon, ...)
 // once candidate N of a collection has been echoed, as an operator would. It ends after N
 // finished collections (never, without --collections), on "quit", or when the port is lost
@@ -85,7 +89,10 @@ public:
 class PrintedNotices : public Notices
 {
 public:
-    void showNotice(Topic, const QString &text) override { say(QStringLiteral("notice ") + text); }
+    void showNotice(Topic topic, const QString &text) override
+    {
+        say((topic == Topic::ResultsHold ? QStringLiteral("hold ") : QStringLiteral("notice ")) + text);
+    }
     void clearNotice(Topic) override {}
 };
 
@@ -103,8 +110,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("collections"), QStringLiteral("End after N collections"), QStringLiteral("n")});
     parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings store"), QStringLiteral("ini")});
     parser.addOption({QStringLiteral("no-audit"), QStringLiteral("Write no audit trail (for measurements)")});
-    parser.addOption(
-        {QStringLiteral("quiet-seconds"), QStringLiteral("Quiet gap after an abandonment"), QStringLiteral("s")});
+    parser.addOption({QStringLiteral("stall-seconds"), QStringLiteral("Results/StallSeconds"), QStringLiteral("s")});
     parser.addOption({QStringLiteral("keep-port-open"), QStringLiteral("Open the port again whenever it closes")});
     parser.addOption({QStringLiteral("command-at"), QStringLiteral("Run the command when candidate N is echoed"),
                       QStringLiteral("n")});
@@ -121,9 +127,9 @@ int main(int argc, char **argv)
         : settingsDir.filePath(QStringLiteral("settings.ini"));
     SettingsStore settings(settingsPath);
     settings.setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), parser.value(QStringLiteral("device")));
-    if (parser.isSet(QStringLiteral("quiet-seconds")))
-        settings.setValue(QStringLiteral("Results"), QStringLiteral("QuietSeconds"),
-                          parser.value(QStringLiteral("quiet-seconds")));
+    if (parser.isSet(QStringLiteral("stall-seconds")))
+        settings.setValue(QStringLiteral("Results"), QStringLiteral("StallSeconds"),
+                          parser.value(QStringLiteral("stall-seconds")));
     FakeWindowControls window;
     StringTextBox box;
     AnsweringPrompter prompter;
@@ -137,7 +143,13 @@ int main(int argc, char **argv)
     TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
     QObject::connect(&session, &TerminalSession::centralStatusChanged,
                      [](const QString &text) { say(QStringLiteral("central ") + text); });
-    session.startUp();
+    // File > Exit: the shutdown (its question answered Yes), then the end.
+    QObject::connect(&session, &TerminalSession::exitRequested, [&session] {
+        if (session.shutDown()) {
+            say(QStringLiteral("exited"));
+            QCoreApplication::exit(0);
+        }
+    });
     ResultsCollection &collection = session.results();
 
     QObject::connect(&session.resultsWorker(), &ResultsWorker::answered, [](const ResultsWorker::Reply &reply) {
@@ -149,24 +161,20 @@ int main(int argc, char **argv)
     });
     QObject::connect(&collection, &ResultsCollection::started, [] { say(QStringLiteral("started")); });
     QObject::connect(&collection, &ResultsCollection::abandoned, [] { say(QStringLiteral("abandoned")); });
+    QObject::connect(&collection, &ResultsCollection::holdChanged,
+                     [](bool held) { say(held ? QStringLiteral("held") : QStringLiteral("released")); });
     int done = 0;
     QObject::connect(&collection, &ResultsCollection::finished, [&] {
         say(QStringLiteral("finished"));
         if (collections > 0 && ++done >= collections)
             QCoreApplication::exit(0);
     });
-    ResultsCollection::Stage lastStage = collection.stage();
     const int commandAt = parser.value(QStringLiteral("command-at")).toInt();
     const std::optional<Command> command = commandForName(parser.value(QStringLiteral("command")));
     bool commandDone = false;
     QObject::connect(&collection, &ResultsCollection::stageChanged, [&](ResultsCollection::Stage stage) {
-        if (stage == ResultsCollection::Stage::Resync && lastStage != stage)
-            say(QStringLiteral("quiet"));
-        if (stage == ResultsCollection::Stage::Idle && lastStage == ResultsCollection::Stage::Resync)
-            say(QStringLiteral("resynced"));
-        lastStage = stage;
         if (command && commandAt > 0 && !commandDone && stage == ResultsCollection::Stage::CandidateAnswer
-            && session.state().candidateIndex == commandAt) {
+            && collection.state().candidateIndex == commandAt) {
             commandDone = true;
             // After the text in hand, as an operator's command comes.
             QTimer::singleShot(0, &session, [&] { session.trigger(*command); });
@@ -181,6 +189,8 @@ int main(int argc, char **argv)
         if (open)
             say(QStringLiteral("ready"));
     });
+    // A start after an unfinished collection holds at once: reported like any other hold.
+    session.startUp();
 
     // The window's one-second timer; and with --keep-port-open, a port that closed opens again.
     QTimer tick;
@@ -207,9 +217,11 @@ int main(int argc, char **argv)
         for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0;) {
             const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
             pending.remove(0, nl + 1);
-            if (line == QLatin1String("quit"))
+            if (line == QLatin1String("quit")) {
                 QCoreApplication::exit(0);
-            else if (line.startsWith(QLatin1String("trigger ")))
+            } else if (line == QLatin1String("exit")) {
+                session.trigger(Command::FileExit);
+            } else if (line.startsWith(QLatin1String("trigger ")))
                 if (const auto c = commandForName(line.mid(8)))
                     session.trigger(*c);
         }

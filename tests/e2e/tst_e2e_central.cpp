@@ -331,6 +331,10 @@ void TestE2eCentral::twentyHostsThroughAnOutageAndACrash()
         first.kill();
         first.lines.clear();
         QVERIFY(first.start());
+        // It cannot know what the unit does now: it holds until the operator starts afresh.
+        QVERIFY(first.waitFor("held", 1000));
+        first.process->write("trigger mnuStartNewCollection\n");
+        QVERIFY(first.waitFor("released", 5000));
         first.startUnit(boothOf(0, 2));
     }));
 

@@ -7,7 +7,7 @@
 #include "exchange/exchangeengine.h"
 #include "exchange/lineport.h"
 #include "exchange/recordgridmodel.h"
-#include "serial/filterline.h"
+#include "serial/lineassembler.h"
 #include "support/fakewindowcontrols.h"
 #include "terminal/terminaloutput.h"
 
@@ -101,16 +101,10 @@ struct Harness
     // waits for its yield is handled after the reply went out, as the port holds it.
     void receive(const QByteArray &bytes)
     {
-        QString chunk = AnsiCodec::toText(bytes);
-        bool incomplete = true;
-        const QString received = FilterLine(chunk, &incomplete);
-        if (incomplete) {
-            pendingText += received;
+        const std::optional<QString> line = lines.receive(AnsiCodec::toText(bytes));
+        if (!line)
             return;
-        }
-        const QString line = pendingText + received;
-        pendingText.clear();
-        if ((mode == 'b' ? voters : candidates).handleLine(line) == LineOutcome::Later && resume) {
+        if ((mode == 'b' ? voters : candidates).handleLine(*line) == LineOutcome::Later && resume) {
             const auto later = std::move(resume);
             resume = nullptr;
             later();   // the next pass
@@ -164,11 +158,11 @@ struct Harness
     bool nestNext = false;
     qsizetype checked = 0;
     bool ok = true;
-    QString pendingText;
     QByteArray arrived;             // received while a yield lasts
     std::function<void()> resume;   // of the yield in hand
 
     EchoState state;
+    LineAssembler lines;
     CheckingPort port;
     NullTerminal terminal;
     FakeWindowControls window;

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The results collection as a state machine, driven by text as the receive path hands it over,
-// against a real SQLite database in a temporary folder (its worker on the test's thread, so each
-// answer comes at once).
-#include "common/exchangestate.h"
+// The results collection as a state machine, driven by chunks as the receive path hands them over
+// (through the one line assembly), against a real SQLite database in a temporary folder (its
+// worker on the test's thread, so each answer comes at once, unless a test says otherwise).
+#include "common/ansicodec.h"
+#include "common/controls.h"
+#include "common/errors.h"
 #include "database/audittrail.h"
 #include "database/resultsstore.h"
 #include "database/resultsworker.h"
 #include "exchange/lineport.h"
 #include "exchange/resultscollection.h"
 #include "exchange/resultsgridmodel.h"
+#include "serial/lineassembler.h"
 #include "support/electiondbfixture.h"
 #include "support/fakeclock.h"
 #include "support/fakenotices.h"
@@ -30,7 +33,13 @@ namespace {
 class RecordingPort : public LinePort
 {
 public:
-    void output(const QByteArray &data) override { written += data; }
+    void output(const QByteArray &data) override
+    {
+        if (!failWith.isEmpty())
+            throw OperationError(failWith);
+        written += data;
+    }
+    QString failWith;   // the port fails every write with this text
     QByteArray take()
     {
         QByteArray w = written;
@@ -94,28 +103,40 @@ private slots:
     void candidateNotFound();
     void countText_data();
     void countText();
+    void negativeCountIsStoredAndMarked();
     void fullCollectionThenSecondReplaces();
-    void textBehindTheLastAnswerGoesBack();
+    void textBehindTheLastAnswerStartsTheNext_data();
+    void textBehindTheLastAnswerStartsTheNext();
     void splitAtEveryByteOrOneChunk_data();
     void splitAtEveryByteOrOneChunk();
-    void abandonKeepsStoredCounts();
     void textDuringMessageBoxIsProcessedInOrder();
-    void abandonDuringMessageBox();
+    void interruptionDuringMessageBox();
 
     void crLfLineEnds_data();
     void crLfLineEnds();
-    void quietGapAfterAbandonment();
-    void quietGapFollowsTheLineAndTheChoice();
+    void interruptionHolds_data();
+    void interruptionHolds();
+    void holdWithoutACollection();
+    void holdAfterARestart();
+    void stallOnlyWhileTheHostAwaitsTheUnit();
     void statusSaysWhatIsAwaited();
-    void silenceOffersAbandon();
     void auditTrailOfACollection();
     void countWaitsWhileTheStoreFails();
-    void abandonWhileACountWaits_data();
-    void abandonWhileACountWaits();
-    void overlongTextIsDiscarded();
+    void interruptionWhileACountWaits_data();
+    void interruptionWhileACountWaits();
 
 private:
-    void feed(const QString &text) { collection->takeRawInput(text); }
+    // One chunk as the receive path hands it on: to the collection's texts while it takes them,
+    // else to the line assembly, whose completed line starts a collection.
+    void feed(const QString &chunk)
+    {
+        if (lines.cut() == LineAssembler::Cut::Texts)
+            lines.receive(chunk);
+        else if (const std::optional<QString> line = lines.receive(chunk))
+            collection->handleLine(*line);
+    }
+    void makeCollection(ResultsWorker::Threading threading = ResultsWorker::Threading::CallerThread);
+    const ResultsState &state() const { return collection->state(); }
     void startCollection(const QString &booth = QStringLiteral("12"));
     void cycle(int cand, const QString &count);
     QVariant votes(int booth, int cand) const;
@@ -123,7 +144,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString dbPath;
-    ExchangeState state;
+    LineAssembler lines;
+    int linesStarted = 0;   // collections started by text handed back to the line assembly
     RecordingPort port;
     FakeWindowControls window;
     std::unique_ptr<ModalPrompter> prompter;
@@ -141,18 +163,31 @@ void TestResultsCollection::init()
     dbPath = dir->filePath(QStringLiteral("election1.mdb"));
     QString error;
     QVERIFY2(writeElectionDb(dbPath, sampleRows(), &error), qPrintable(error));
-    state = ExchangeState();
+    lines.clear();
+    linesStarted = 0;
     port.written.clear();
     window = FakeWindowControls();
     prompter = std::make_unique<ModalPrompter>();
     notices = FakeNotices();
     terminal.texts.clear();
     clock = FakeClock();
-    worker = std::make_unique<ResultsWorker>(dbPath, ResultsWorker::Threading::CallerThread);
+    makeCollection();
+}
+
+void TestResultsCollection::makeCollection(ResultsWorker::Threading threading)
+{
+    collection.reset();
+    worker = std::make_unique<ResultsWorker>(dbPath, threading);
     worker->setBusyTimeout(20);
     worker->setRetryInterval(30);
+    auto linesAgain = [this] {
+        if (const std::optional<QString> line = lines.takeLines()) {
+            ++linesStarted;
+            collection->handleLine(*line);
+        }
+    };
     collection = std::make_unique<ResultsCollection>(
-        ResultsCollection::Services{state, port, *worker, window, *prompter, notices, terminal, clock,
+        ResultsCollection::Services{lines, linesAgain, port, *worker, window, *prompter, notices, terminal, clock,
                                     [] { return QStringLiteral("/dev/ttyUSB0"); }});
 }
 
@@ -188,8 +223,10 @@ QVariant TestResultsCollection::votes(int booth, int cand) const
 
 void TestResultsCollection::startCollection(const QString &booth)
 {
-    QCOMPARE(collection->handleLine(QStringLiteral("whatever the unit sent")), LineOutcome::Normal);
-    QVERIFY(collection->takesRawInput());
+    QVERIFY(!collection->running());
+    feed(QStringLiteral("whatever the unit sent\r"));
+    QVERIFY(collection->running());
+    QCOMPARE(lines.cut(), LineAssembler::Cut::Texts);
     feed(booth + '\r');
     feed(ok);
 }
@@ -235,7 +272,7 @@ void TestResultsCollection::stateTable()
     QFETCH(bool, acknowledged);
     using S = ResultsCollection::Stage;
 
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r"));
     feed(QStringLiteral("12\r"));
     QCOMPARE(port.take(), QByteArray("12\r"));
     if (stage != "Booth") {
@@ -254,10 +291,10 @@ void TestResultsCollection::stateTable()
         if (!chunk.contains('\r'))
             QCOMPARE(port.written, QByteArray());
     }
-    QCOMPARE(this->state.resultsAnswer, answer.join(QString()));
-    const int match = stage == "Booth" ? this->state.boothAnswerMatch
-        : stage == "Candidate"         ? this->state.candidateAnswerMatch
-                                       : this->state.countAnswerMatch;
+    QCOMPARE(state().resultsAnswer, answer.join(QString()));
+    const int match = stage == "Booth" ? state().boothAnswerMatch
+        : stage == "Candidate"         ? state().candidateAnswerMatch
+                                       : state().countAnswerMatch;
     QCOMPARE(match == 0, acknowledged);
 
     // Where each state goes: the next text is taken as what that state takes.
@@ -269,17 +306,17 @@ void TestResultsCollection::stateTable()
     else
         expected = acknowledged ? S::CandidateText : S::CountText;
     QCOMPARE(collection->stage(), expected);
-    QCOMPARE(this->state.candidateIndex, stage == "Count" && acknowledged ? 2 : 1);
+    QCOMPARE(state().candidateIndex, stage == "Count" && acknowledged ? 2 : 1);
     QCOMPARE(votes(12, 3), stage == "Count" && acknowledged ? QVariant(120) : QVariant());
 
     feed(QStringLiteral("45\r"));
     QCOMPARE(port.take(), QByteArray("45\r"));
     if (expected == S::BoothText)
-        QCOMPARE(this->state.boothText, QStringLiteral("45\r"));
+        QCOMPARE(state().boothText, QStringLiteral("45\r"));
     else if (expected == S::CandidateText)
-        QCOMPARE(this->state.candidateText, QStringLiteral("45\r"));
+        QCOMPARE(state().candidateText, QStringLiteral("45\r"));
     else
-        QCOMPARE(this->state.voteCount, qint16(45));
+        QCOMPARE(state().voteCount, qint16(45));
     QVERIFY(prompter->messages().isEmpty());
 }
 
@@ -288,8 +325,6 @@ void TestResultsCollection::boothNotFoundAtEveryCycle()
     // One message per cycle, plus one for the booth lookup that a refused candidate echo repeats.
     for (int i = 0; i < 65; ++i)
         prompter->expectMessage(Prompter::Answer::Ok);
-    QSignalSpy stored(collection.get(), &ResultsCollection::stored);
-
     startCollection(QStringLiteral("99"));
     QCOMPARE(prompter->messages().size(), 1);
     feed(QStringLiteral("1\r$NOK\r"));
@@ -299,7 +334,7 @@ void TestResultsCollection::boothNotFoundAtEveryCycle()
         cycle(c, QStringLiteral("7"));
 
     QVERIFY(!collection->running());
-    QCOMPARE(stored.size(), 0);
+    QCOMPARE(collection->storedCount(), 0);
     const auto asked = prompter->messages();
     QCOMPARE(asked.size(), 65);
     for (const auto &m : asked) {
@@ -326,7 +361,7 @@ void TestResultsCollection::candidateNotFound()
     feed(QStringLiteral("50\r$NOK\r"));
     QCOMPARE(prompter->messages().size(), 2);
     feed(QStringLiteral("50\r$OK\r"));
-    QCOMPARE(state.candidateIndex, 2);
+    QCOMPARE(state().candidateIndex, 2);
     QCOMPARE(votes(12, 4), QVariant());
 
     // A candidate that the booth has is stored in the booth's own row.
@@ -346,9 +381,15 @@ void TestResultsCollection::countText_data()
     QTest::newRow("largest") << "32767" << QByteArray("32767\r") << QVariant(32767);
     QTest::newRow("leading zeros") << "007" << QByteArray("7\r") << QVariant(7);
     QTest::newRow("zero-padded to six digits") << "000042" << QByteArray("42\r") << QVariant(42);
+    QTest::newRow("negative") << "-5" << QByteArray("-5\r") << QVariant(-5);
+    QTest::newRow("smallest") << "-32768" << QByteArray("-32768\r") << QVariant(-32768);
+    QTest::newRow("a plus sign") << "+12" << QByteArray("12\r") << QVariant(12);
+    QTest::newRow("minus zero") << "-0" << QByteArray("0\r") << QVariant(0);
     QTest::newRow("one above the range") << "32768" << QByteArray("?\r") << QVariant();
+    QTest::newRow("one below the range") << "-32769" << QByteArray("?\r") << QVariant();
     QTest::newRow("far above the range") << "4294967303" << QByteArray("?\r") << QVariant();
-    QTest::newRow("negative") << "-1" << QByteArray("?\r") << QVariant();
+    QTest::newRow("a sign alone") << "-" << QByteArray("?\r") << QVariant();
+    QTest::newRow("two signs") << "--5" << QByteArray("?\r") << QVariant();
     QTest::newRow("letters") << "abc" << QByteArray("?\r") << QVariant();
     QTest::newRow("empty") << "" << QByteArray("?\r") << QVariant();
     QTest::newRow("fraction") << "1.5" << QByteArray("?\r") << QVariant();
@@ -371,8 +412,9 @@ void TestResultsCollection::countText()
     QCOMPARE(port.take(), reply);
     if (!stored.isValid()) {
         // The operator sees every refused count, in the status panel and in the terminal text.
-        const QString refused =
-            QStringLiteral("count \"%1\" for booth 12, candidate 5 refused (must be 0 to 32767)").arg(count);
+        const QString refused = QStringLiteral("count \"%1\" for booth 12, candidate 5 refused (must be a whole "
+                                               "number from -32768 to 32767)")
+                                    .arg(count);
         QCOMPARE(terminal.texts.constLast(), refused + QLatin1Char('\r'));
         QVERIFY2(window.panelText("Status").startsWith(QStringLiteral("Status: Results: ") + refused),
                  qPrintable(window.panelText("Status")));
@@ -380,7 +422,7 @@ void TestResultsCollection::countText()
     // Even an acknowledgement of "?" does not let a count that was not understood through.
     feed(ok);
     QCOMPARE(votes(12, 5), stored);
-    QCOMPARE(state.candidateIndex, stored.isValid() ? 2 : 1);
+    QCOMPARE(state().candidateIndex, stored.isValid() ? 2 : 1);
     QCOMPARE(collection->stage(),
              stored.isValid() ? ResultsCollection::Stage::CandidateText : ResultsCollection::Stage::CountText);
     if (!stored.isValid()) {
@@ -389,15 +431,38 @@ void TestResultsCollection::countText()
     }
 }
 
+// A negative count is kept as the unit sent it, and everyone who reads the results is told: the
+// status panel and the terminal, the audit row's reason, the grid's cell.
+void TestResultsCollection::negativeCountIsStoredAndMarked()
+{
+    ResultsGridModel grid;
+    QVERIFY(grid.setDatabaseFile(dbPath));
+    grid.followStore(*worker);
+    startCollection();
+    cycle(3, QStringLiteral("-5"));
+    const QString told = QStringLiteral("booth 12, candidate 3: the unit sent -5; stored, check the unit");
+    QCOMPARE(terminal.texts.constLast(), told + QLatin1Char('\r'));
+    QVERIFY2(window.panelText("Status").startsWith(QStringLiteral("Status: Results: ") + told),
+             qPrintable(window.panelText("Status")));
+    QCOMPARE(votes(12, 3), QVariant(-5));
+    const auto rows = trail();
+    QCOMPARE(rows.back().kind, QStringLiteral("count"));
+    QCOMPARE(rows.back().reason, ResultsCollection::negativeCountReason());
+    const QModelIndex cell = grid.index(grid.rowOfBooth(QStringLiteral("12")), 2);
+    QCOMPARE(cell.data().toString(), QStringLiteral("-5 ") + ResultsGridModel::mark());
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("negative count (-5)")));
+
+    // The next count is not marked: the note goes once it is stored.
+    cycle(4, QStringLiteral("6"));
+    QVERIFY(!window.panelText("Status").contains(told));
+    QVERIFY(rows.size() < trail().size() && trail().back().reason.isEmpty());
+}
+
 void TestResultsCollection::fullCollectionThenSecondReplaces()
 {
     ResultsGridModel grid;
     QVERIFY(grid.setDatabaseFile(dbPath));
-    // The grid's one path, as the session wires it: the row the worker read back in the commit.
-    connect(worker.get(), &ResultsWorker::answered, &grid, [&grid](const ResultsWorker::Reply &reply) {
-        if (reply.kind == ResultsWorker::Request::Kind::StoreCount && reply.row)
-            grid.showRow(*reply.row);
-    });
+    grid.followStore(*worker);
     QSignalSpy finished(collection.get(), &ResultsCollection::finished);
 
     startCollection();
@@ -409,7 +474,7 @@ void TestResultsCollection::fullCollectionThenSecondReplaces()
                          .arg(c + 1));
     }
     QCOMPARE(finished.size(), 1);
-    QVERIFY(!collection->takesRawInput());
+    QCOMPARE(lines.cut(), LineAssembler::Cut::Lines);
     QCOMPARE(collection->storedCount(), 64);
     QCOMPARE(window.panelText("Status"), QStringLiteral("Status: Results: booth 12 done, 64 counts stored"));
     const int row = grid.rowOfBooth(QStringLiteral("12"));
@@ -418,40 +483,80 @@ void TestResultsCollection::fullCollectionThenSecondReplaces()
         QCOMPARE(votes(12, c), QVariant(100 + c));
         QCOMPARE(grid.index(row, c - 1).data().toInt(), 100 + c);
     }
+    QVERIFY(grid.headerData(row, Qt::Vertical).toString() == QStringLiteral("12"));
 
-    // The unit sending more after the 64th count starts nothing by itself; the next completed
-    // line starts a new collection in Booth, and its counts replace the stored ones.
+    // The unit sending more after the 64th count starts a new collection only with a completed
+    // line; it starts in Booth, and its counts replace the stored ones. The booth is then marked
+    // as collected again, with how many counts differ.
     port.take();
-    feed(QStringLiteral("65\r"));
+    feed(QStringLiteral("65"));
     QCOMPARE(port.take(), QByteArray());
-    startCollection();
-    QCOMPARE(state.candidateIndex, 1);
+    QVERIFY(!collection->running());
+    feed(QStringLiteral("\r12\r"));   // one chunk: everything behind the CR belongs to the line
+    QVERIFY(collection->running());
+    QCOMPARE(port.take(), QByteArray());
+    feed(QStringLiteral("12\r"));
+    feed(ok);
+    QCOMPARE(state().candidateIndex, 1);
     for (int c = 1; c <= 64; ++c)
-        cycle(c, QString::number(c));
+        cycle(c, QString::number(c <= 3 ? c : 100 + c));
     QCOMPARE(finished.size(), 2);
     for (int c = 1; c <= 64; ++c) {
-        QCOMPARE(votes(12, c), QVariant(c));
-        QCOMPARE(grid.index(row, c - 1).data().toInt(), c);
+        QCOMPARE(votes(12, c), QVariant(c <= 3 ? c : 100 + c));
+        QCOMPARE(grid.index(row, c - 1).data().toInt(), c <= 3 ? c : 100 + c);
     }
     QCOMPARE(votes(7, 1), QVariant(5));
+    QCOMPARE(grid.headerData(row, Qt::Vertical).toString(),
+             QStringLiteral("12 ") + ResultsGridModel::collectedAgainMark());
+    QVERIFY2(grid.headerData(row, Qt::Vertical, Qt::ToolTipRole)
+                 .toString()
+                 .contains(QRegularExpression(QStringLiteral("^Collected again at \\d\\d:\\d\\d; 3 counts differ "
+                                                             "from \\d\\d:\\d\\d"))),
+             qPrintable(grid.headerData(row, Qt::Vertical, Qt::ToolTipRole).toString()));
 }
 
-void TestResultsCollection::textBehindTheLastAnswerGoesBack()
+// The unit goes on to its next booth right behind the 64th "$OK": its start line, in the same
+// chunk or while the last count's commit is under way on the worker's own thread, is not lost;
+// it starts the next collection, and the booth sent a moment later is echoed.
+void TestResultsCollection::textBehindTheLastAnswerStartsTheNext_data()
 {
-    // The 64th acknowledgement and the unit's next line in one chunk: the collection ends at the
-    // acknowledgement and hands the rest back for the line assembly, as if it had come apart.
-    startCollection();
-    for (int c = 1; c < 64; ++c)
-        cycle(c, QStringLiteral("1"));
-    feed(QStringLiteral("64\r"));
-    feed(ok);
-    feed(QStringLiteral("9\r"));
-    QCOMPARE(collection->takeRawInput(ok + QStringLiteral("next\r")), QStringLiteral("next\r"));
-    QVERIFY(!collection->takesRawInput());
-    QCOMPARE(votes(12, 64), QVariant(9));
-    // While a collection runs, nothing comes back.
-    startCollection();
-    QCOMPARE(collection->takeRawInput(QStringLiteral("1\r")), QString());
+    QTest::addColumn<bool>("sameChunk");
+    QTest::newRow("in the chunk of the last $OK") << true;
+    QTest::newRow("while the last commit is pending") << false;
+}
+
+void TestResultsCollection::textBehindTheLastAnswerStartsTheNext()
+{
+    QFETCH(bool, sameChunk);
+    makeCollection(ResultsWorker::Threading::OwnThread);
+    QSignalSpy started(collection.get(), &ResultsCollection::started);
+    QSignalSpy finished(collection.get(), &ResultsCollection::finished);
+    auto exchange = [&](const QString &text, bool answered = true) {
+        feed(text + '\r');
+        QTRY_COMPARE(port.written, AnsiCodec::toBytes(text + '\r'));
+        port.take();
+        if (answered)
+            feed(ok);
+    };
+    feed(QStringLiteral("$R\r"));
+    exchange(QStringLiteral("12"));
+    for (int c = 1; c <= 64; ++c) {
+        exchange(QString::number(c));
+        exchange(QString::number(c), c < 64);
+    }
+    if (sameChunk) {
+        feed(ok + QStringLiteral("$R\r"));
+    } else {
+        feed(ok);
+        QVERIFY(collection->countWaiting());   // the commit is on the worker's thread
+        feed(QStringLiteral("$R\r"));
+    }
+    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE(started.size(), 2);
+    QCOMPARE(linesStarted, 1);
+    QCOMPARE(votes(12, 64), QVariant(64));
+    exchange(QStringLiteral("7"), false);   // the next booth, echoed
+    QCOMPARE(state().boothText, QStringLiteral("7\r"));
 }
 
 // The same exchange, refused answers included, gives the same replies and the same stored counts
@@ -471,7 +576,7 @@ void TestResultsCollection::splitAtEveryByteOrOneChunk()
                                           "2\r$ok\r2\r$OK\rx\r$OK\r20\r$OK\r"
                                           "3\r$OK\r30\r$OK");
 
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r"));
     if (byteByByte) {
         for (const QChar c : stream)
             feed(QString(c));
@@ -488,44 +593,12 @@ void TestResultsCollection::splitAtEveryByteOrOneChunk()
     QCOMPARE(votes(12, 3), QVariant(30));
 }
 
-void TestResultsCollection::abandonKeepsStoredCounts()
-{
-    QSignalSpy abandoned(collection.get(), &ResultsCollection::abandoned);
-    startCollection();
-    cycle(1, QStringLiteral("11"));
-    cycle(2, QStringLiteral("22"));
-    feed(QStringLiteral("3\r$OK\r33\r"));   // the third count is not acknowledged yet
-    collection->abandon(QStringLiteral("the port was closed"));
-
-    QCOMPARE(abandoned.size(), 1);
-    QVERIFY(!collection->running());
-    QCOMPARE(window.panelText("Status"),
-             QStringLiteral("Status: Results: waiting for the unit to start again (line quiet for 2 s)"));
-    QCOMPARE(
-        terminal.texts.constLast(),
-        QStringLiteral(
-            "Results collection abandoned at booth 12, candidate 3 of 64, 2 counts stored: the port was closed\r"));
-    port.take();
-    feed(ok);
-    QCOMPARE(port.written, QByteArray());
-    QCOMPARE(votes(12, 1), QVariant(11));
-    QCOMPARE(votes(12, 2), QVariant(22));
-    QCOMPARE(votes(12, 3), QVariant());
-
-    clock.advance(collection->quietGap());
-    collection->tick();
-    startCollection();
-    QCOMPARE(state.candidateIndex, 1);
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::CandidateText);
-    QCOMPARE(collection->storedCount(), 0);
-}
-
 // A message box lets further notifications run; what they hand over is processed after the box,
 // in order, by the collection's own state.
 void TestResultsCollection::textDuringMessageBoxIsProcessedInOrder()
 {
     prompter->expectMessage(Prompter::Answer::Ok);
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r"));
     feed(QStringLiteral("7\r$OK\r"));
     port.take();
     feed(QStringLiteral("9\r"));   // booth 7 has no candidate 9
@@ -538,32 +611,32 @@ void TestResultsCollection::textDuringMessageBoxIsProcessedInOrder()
     feed(ok);
     QCOMPARE(writtenWhileOpen, QByteArray("9\r"));   // nothing was answered while the box was open
     QCOMPARE(port.take(), QByteArray("9\r44\r1\r"));
-    QCOMPARE(state.candidateIndex, 2);
+    QCOMPARE(state().candidateIndex, 2);
     QCOMPARE(collection->stage(), ResultsCollection::Stage::CountText);
-    QCOMPARE(state.candidateNumber, qint16(1));
+    QCOMPARE(state().candidateNumber, qint16(1));
     feed(QStringLiteral("66\r$OK\r"));
     QCOMPARE(votes(7, 1), QVariant(66));
 }
 
-void TestResultsCollection::abandonDuringMessageBox()
+void TestResultsCollection::interruptionDuringMessageBox()
 {
     prompter->expectMessage(Prompter::Answer::Ok);
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r"));
     feed(QStringLiteral("99\r"));
     prompter->whileOpen = [&] {
         feed(QStringLiteral("1\r"));
-        collection->abandon(QStringLiteral("the port was lost"));   // while the box was open
+        collection->interrupt(QStringLiteral("the port was lost"));   // while the box was open
     };
     feed(ok);
-    QVERIFY(!collection->running());
+    QVERIFY(collection->held());
     QCOMPARE(port.take(), QByteArray("99\r"));
 
     // A new collection started by the next line does not inherit anything.
-    clock.advance(collection->quietGap());
-    collection->tick();
-    collection->handleLine(QString());
+    collection->startNew();
+    feed(QStringLiteral("start\r"));
     QCOMPARE(collection->stage(), ResultsCollection::Stage::BoothText);
-    QCOMPARE(state.candidateIndex, 1);
+    QCOMPARE(state().candidateIndex, 1);
+    QVERIFY(state().boothText.isEmpty());
 }
 
 std::vector<AuditRecord> TestResultsCollection::trail() const
@@ -599,7 +672,7 @@ void TestResultsCollection::crLfLineEnds()
         }
     };
     QSignalSpy finished(collection.get(), &ResultsCollection::finished);
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r\n"));
     send(QStringLiteral("12"));
     QCOMPARE(port.take(), QByteArray("12\r\n"));
     send(QStringLiteral("$OK"));
@@ -616,29 +689,82 @@ void TestResultsCollection::crLfLineEnds()
         QCOMPARE(votes(12, c), QVariant(c * 2));
 }
 
-// After an abandonment the unit may go on where it was. Nothing it sends is echoed or taken for a
-// booth until the line has been quiet for the gap; then the unit starting afresh is collected
-// under the booth it names.
-void TestResultsCollection::quietGapAfterAbandonment()
+// Every interruption holds: the collection ends (its stored counts stay), and whatever the unit
+// goes on sending, in any order, is neither echoed nor taken for a booth (every number it sends
+// is a booth in the table) until the operator starts a new collection; the texts are counted in
+// the bar. Then the unit starting afresh is collected under the booth it names.
+void TestResultsCollection::interruptionHolds_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the port closed") << "closed";
+    QTest::newRow("another exchange chosen") << "mode";
+    QTest::newRow("the operator's Abandon") << "abandon";
+    QTest::newRow("the unit silent for the stall time") << "stall";
+    QTest::newRow("the echo cannot be written") << "echo";
+}
+
+void TestResultsCollection::interruptionHolds()
+{
+    QFETCH(QString, how);
+    window.setCommandEnabled(Command::StartNewCollection, false);
     startCollection();
+    QVERIFY(window.commandEnabled(Command::AbandonResults));
     cycle(1, QStringLiteral("11"));
     feed(QStringLiteral("2\r"));
     feed(ok);   // candidate 2 echoed and acknowledged: the count comes next
-    collection->abandon(QStringLiteral("the operator chose Database > Voters"));
     port.take();
-
-    for (const char *text : {"5\r", "$OK\r", "3\r", "$OK\r", "7\r", "$OK\r", "4", "\r"}) {
-        clock.advance(collection->quietGap() / 2);
+    QString why;
+    if (how == "closed") {
+        why = QStringLiteral("the port was closed");
+        collection->interrupt(why);
+    } else if (how == "mode") {
+        why = QStringLiteral("the operator chose Database > Voters");
+        collection->interrupt(why);
+        collection->setSelected(false);
+        QCOMPARE(lines.cut(), LineAssembler::Cut::Lines);   // the lines go to the voter exchange
+        collection->setSelected(true);
+    } else if (how == "abandon") {
+        why = QStringLiteral("abandoned by the operator");
+        collection->interrupt(why);
+    } else if (how == "stall") {
+        why = QStringLiteral("the unit sent nothing for 10 s");
+        clock.advance(9000);
         collection->tick();
-        QCOMPARE(collection->takeRawInput(QString::fromLatin1(text)), QString());
+        QVERIFY(collection->running());
+        clock.advance(1000);
+        collection->tick();
+    } else {
+        why = QStringLiteral("the echo could not be written: closed");
+        prompter->expectMessage(Prompter::Answer::Ok);
+        port.failWith = QStringLiteral("closed");
+        feed(QStringLiteral("7\r"));
+        port.failWith.clear();
+    }
+    QVERIFY(collection->held());
+    QVERIFY(!window.commandEnabled(Command::AbandonResults));
+    QVERIFY(window.commandEnabled(Command::StartNewCollection));
+    QCOMPARE(terminal.texts.constLast(),
+             QStringLiteral("Results collection abandoned at booth 12, candidate 2 of 64, 1 count stored: ") + why
+                 + QLatin1Char('\r'));
+    QCOMPARE(votes(12, 1), QVariant(11));
+    const QString bar = QStringLiteral("Results: the collection of booth 12 stopped at candidate 2 of 64 (%1 at "
+                                       "12:00:%2). Nothing is echoed now. When the unit starts its transmission "
+                                       "again, choose Start a New Collection.")
+                            .arg(why, how == "stall" ? QStringLiteral("10") : QStringLiteral("00"));
+    QCOMPARE(notices.text(Notices::Topic::ResultsHold), bar);
+
+    for (const char *text : {"5\r", "$OK\r", "3\r", "$OK\r", "7\r", "$OK\r", "4", "\r", "12\r", "$OK\r"}) {
+        clock.advance(3000);
+        collection->tick();
+        feed(QString::fromLatin1(text));
     }
     QCOMPARE(port.written, QByteArray());
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::Resync);
+    QVERIFY(collection->held());
+    QCOMPARE(notices.text(Notices::Topic::ResultsHold), bar + QStringLiteral(" 9 texts ignored."));
 
-    clock.advance(collection->quietGap());
-    QCOMPARE(collection->takeRawInput(QStringLiteral("$R\r")), QStringLiteral("$R\r"));   // for the line assembly
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::Idle);
+    collection->startNew();
+    QVERIFY(notices.text(Notices::Topic::ResultsHold).isEmpty());
+    QVERIFY(!window.commandEnabled(Command::StartNewCollection));
     startCollection(QStringLiteral("12"));
     cycle(1, QStringLiteral("21"));
     cycle(2, QStringLiteral("22"));
@@ -651,46 +777,102 @@ void TestResultsCollection::quietGapAfterAbandonment()
     QStringList kinds;
     for (const AuditRecord &r : rows)
         kinds << r.kind;
-    QCOMPARE(kinds, QStringList({"start", "echo", "count", "abandon", "start", "echo", "count", "echo", "count"}));
-    QCOMPARE(rows[3].reason, QStringLiteral("the operator chose Database > Voters"));
+    // The count whose echo failed was recorded as echoed first (its row goes before the echo).
+    QStringList expected{"start", "echo", "count", "abandon", "start", "echo", "count", "echo", "count"};
+    if (how == "echo")
+        expected.insert(3, QStringLiteral("echo"));
+    QCOMPARE(kinds, expected);
+    QCOMPARE(rows[expected.indexOf(QStringLiteral("abandon"))].reason, why);
     for (const AuditRecord &r : rows)
         QCOMPARE(r.booth, QStringLiteral("12"));
 }
 
-void TestResultsCollection::quietGapFollowsTheLineAndTheChoice()
+// With no collection in progress the port may close while the unit is in the middle of its
+// transmission: the hold applies while the results exchange is chosen, not while another is.
+void TestResultsCollection::holdWithoutACollection()
+{
+    collection->setSelected(false);
+    collection->interrupt(QStringLiteral("the port was closed"));
+    QVERIFY(!collection->held());
+    collection->setSelected(true);
+    collection->interrupt(QStringLiteral("the port was closed"));
+    QVERIFY(collection->held());
+    QCOMPARE(notices.text(Notices::Topic::ResultsHold),
+             QStringLiteral("Results: no collection was in progress, but the unit may be in the middle of its "
+                            "transmission (the port was closed at 12:00:00). Nothing is echoed now. When the unit "
+                            "starts its transmission again, choose Start a New Collection."));
+    feed(QStringLiteral("5\r"));
+    feed(QStringLiteral("$OK\r"));
+    QVERIFY(collection->held());
+    QCOMPARE(port.written, QByteArray());
+    // A text half sent during the hold is not the front of the next line.
+    feed(QStringLiteral("$O"));
+    collection->startNew();
+    feed(QStringLiteral("$R\r"));
+    QVERIFY(collection->running());
+    QCOMPARE(trail().size(), size_t(0));   // nothing to abandon
+}
+
+void TestResultsCollection::holdAfterARestart()
 {
     startCollection();
-    collection->abandon(QStringLiteral("the port was lost"));
-    // Another exchange chosen: its lines go to it, not into the gap.
-    collection->setSelected(false);
-    QVERIFY(!collection->takesRawInput());
-    clock.advance(10 * collection->quietGap());
-    collection->tick();
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::Resync);   // nothing was listened to
+    cycle(1, QStringLiteral("11"));
+    cycle(2, QStringLiteral("12"));
+    collection->interrupt(QStringLiteral("the port was closed"));
 
-    // Results chosen again: the gap starts there; it does not pass while the port is closed,
-    // and the port opened again starts it afresh.
-    collection->setSelected(true);
-    QVERIFY(collection->takesRawInput());
-    collection->lineClosed();
-    clock.advance(10 * collection->quietGap());
+    // The program starts again: the trail's last collection did not complete.
+    AuditTrail::LastCollections last;
+    for (const AuditRecord &r : trail())
+        last.apply(r);
+    QVERIFY(last.latest() && !last.latest()->completed);
+    makeCollection();
+    collection->holdAfterRestart(*last.latest());
+    QVERIFY(collection->held());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Results: the last collection, of booth 12 \\(started "
+                                               "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\), did not complete: 2 "
+                                               "counts stored, the last for candidate 2 \\(abandoned: the port was "
+                                               "closed\\)\\. Nothing is echoed now\\."))
+                 .match(notices.text(Notices::Topic::ResultsHold))
+                 .hasMatch(),
+             qPrintable(notices.text(Notices::Topic::ResultsHold)));
+    port.take();
+    feed(QStringLiteral("3\r"));
+    feed(QStringLiteral("$OK\r"));
+    QCOMPARE(port.written, QByteArray());
+    QCOMPARE(collection->textsIgnored(), 2);
+}
+
+// The unit's silence counts only while the host awaits its next text: never while the host keeps
+// the unit waiting (a count whose commit is held by another program), and from the host's answer.
+void TestResultsCollection::stallOnlyWhileTheHostAwaitsTheUnit()
+{
+    startCollection();
+    feed(QStringLiteral("2\r$OK\r7\r"));
+    QVERIFY(lock.hold(dbPath));
+    feed(ok);
+    QVERIFY(collection->countWaiting());
+    clock.advance(60000);
     collection->tick();
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::Resync);
-    collection->lineOpened();
-    clock.advance(collection->quietGap() - 1);
-    QCOMPARE(collection->takeRawInput(QStringLiteral("9\r")), QString());
-    clock.advance(collection->quietGap());
+    QVERIFY(collection->running());
+    lock.release();
+    QTRY_VERIFY(!collection->countWaiting());
+    QCOMPARE(collection->stage(), ResultsCollection::Stage::CandidateText);
+    clock.advance(ResultsCollection::DefaultStallSeconds * 1000 - 1000);
     collection->tick();
-    QCOMPARE(collection->stage(), ResultsCollection::Stage::Idle);
-    QCOMPARE(window.panelText("Status"),
-             QStringLiteral("Status: Results: the line is quiet; the unit's next text starts a collection"));
-    QCOMPARE(collection->takeRawInput(QStringLiteral("$R\r")), QStringLiteral("$R\r"));
+    QVERIFY(collection->running());
+    feed(QStringLiteral("3"));   // a byte of the unit's next text: the unit is not silent
+    clock.advance(ResultsCollection::DefaultStallSeconds * 1000 - 1000);
+    collection->tick();
+    QVERIFY(collection->running());
+    clock.advance(1000);
+    collection->tick();
+    QVERIFY(collection->held());
 }
 
 void TestResultsCollection::statusSaysWhatIsAwaited()
 {
     const QString prefix = QStringLiteral("Status: Results: ");
-    collection->handleLine(QString());
+    feed(QStringLiteral("start\r"));
     QCOMPARE(window.panelText("Status"), prefix + "waiting for the booth number");
     feed(QStringLiteral("12\r"));
     QCOMPARE(window.panelText("Status"), prefix + "booth 12 echoed, waiting for the unit's acknowledgement");
@@ -706,38 +888,19 @@ void TestResultsCollection::statusSaysWhatIsAwaited()
         prefix + "booth 12, candidate 7 (1 of 64): count 120 echoed, waiting for the unit's acknowledgement";
     QCOMPARE(window.panelText("Status"), awaited);
     // While it waits, for how long.
-    clock.advance(12000);
+    clock.advance(8000);
     collection->tick();
-    QCOMPARE(window.panelText("Status"), awaited + QStringLiteral(" (12 s)"));
+    QCOMPARE(window.panelText("Status"), awaited + QStringLiteral(" (8 s)"));
 
     // A received text is shown with its first 40 characters only.
-    collection->abandon(QStringLiteral("the port was closed"));
-    clock.advance(collection->quietGap());
-    collection->tick();
+    collection->interrupt(QStringLiteral("the port was closed"));
+    collection->startNew();
     const QString longBooth(100, QLatin1Char('8'));
     prompter->expectMessage(Prompter::Answer::Ok);   // no such booth
     startCollection(longBooth);
     QCOMPARE(window.panelText("Status"),
              prefix + QStringLiteral("booth ") + QString(40, QLatin1Char('8')) + QChar(0x2026)
                  + QStringLiteral(", candidate 1 of 64: waiting for the candidate number"));
-}
-
-void TestResultsCollection::silenceOffersAbandon()
-{
-    window.setCommandEnabled("mnuAbandon", false);   // as the window starts
-    startCollection();
-    QVERIFY(!window.commandEnabled("mnuAbandon"));
-    clock.advance(ResultsCollection::SilenceOfferMs - 1000);
-    collection->tick();
-    QVERIFY(!window.commandEnabled("mnuAbandon"));
-    clock.advance(1000);
-    collection->tick();
-    QVERIFY(window.commandEnabled("mnuAbandon"));
-    QVERIFY2(window.panelText("Status").contains(QStringLiteral("nothing received for 30 s")),
-             qPrintable(window.panelText("Status")));
-    // A byte from the unit withdraws the offer.
-    feed(QStringLiteral("1"));
-    QVERIFY(!window.commandEnabled("mnuAbandon"));
 }
 
 // Every collection leaves its start, each echoed count (pending until its "$OK"), each stored count
@@ -757,6 +920,10 @@ void TestResultsCollection::auditTrailOfACollection()
     ResultsStore store(dbPath, ResultsStore::Access::ReadOnly);
     store.open();
     QVERIFY(AuditTrail::verifyCounts(rows, store).empty());
+    // Only booth 7's counts, there from the start, have no audited count behind them.
+    const auto unaudited = AuditTrail::verifyUnaudited(rows, store);
+    QCOMPARE(unaudited.size(), size_t(3));
+    QVERIFY(unaudited[0].text.startsWith(QStringLiteral("ResultsList booth 7, candidate 1 (row id 1): Votes is 5")));
     for (size_t i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].seq, qint64(i + 1));
     const AuditRecord &start = rows[0];
@@ -785,9 +952,13 @@ void TestResultsCollection::auditTrailOfACollection()
     AuditTrail::LastCollections last;
     for (const AuditRecord &r : rows)
         last.apply(r);
-    QCOMPARE(last.byBooth().value(QStringLiteral("12")).counts, 1);
-    QVERIFY(!last.byBooth().value(QStringLiteral("12")).completed);
-    QVERIFY(last.byBooth().value(QStringLiteral("12")).pending.isEmpty());
+    const AuditTrail::Collection booth12 = last.byBooth().value(QStringLiteral("12"));
+    QCOMPARE(booth12.counts, 1);
+    QVERIFY(!booth12.completed);
+    QVERIFY(booth12.pending.isEmpty());
+    QVERIFY(booth12.earlier.has_value());   // collected again: the first, complete one is kept
+    QCOMPARE(booth12.earlier->votes.value(1).toInt(), 41);
+    QCOMPARE(last.latest()->collectionId, booth12.collectionId);
 }
 
 // A store that fails keeps the line waiting: the unit's next text is not echoed until the count
@@ -820,14 +991,14 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     QVERIFY2(prompter->verify(&why), qPrintable(why));
 }
 
-void TestResultsCollection::abandonWhileACountWaits_data()
+void TestResultsCollection::interruptionWhileACountWaits_data()
 {
     QTest::addColumn<bool>("keep");
     QTest::newRow("the operator gives it up") << false;
     QTest::newRow("the port was lost: it is still stored") << true;
 }
 
-void TestResultsCollection::abandonWhileACountWaits()
+void TestResultsCollection::interruptionWhileACountWaits()
 {
     QFETCH(bool, keep);
     startCollection();
@@ -836,8 +1007,8 @@ void TestResultsCollection::abandonWhileACountWaits()
     feed(ok);
     QVERIFY(collection->countWaiting());
     QCOMPARE(collection->waitingCountText(), QStringLiteral("The count 7 for booth 12, candidate 2"));
-    collection->abandon(QStringLiteral("abandoned by the operator"),
-                        keep ? ResultsCollection::WaitingCount::Keep : ResultsCollection::WaitingCount::Drop);
+    collection->interrupt(QStringLiteral("abandoned by the operator"),
+                          keep ? ResultsCollection::WaitingCount::Keep : ResultsCollection::WaitingCount::Drop);
     lock.release();
     QTRY_VERIFY(worker->idle());
     QCOMPARE(votes(12, 2), keep ? QVariant(7) : QVariant());
@@ -848,25 +1019,6 @@ void TestResultsCollection::abandonWhileACountWaits()
                   : QStringLiteral("abandoned by the operator; the count 7 for booth 12, candidate 2, "
                                    "acknowledged and not stored yet, was given up"));
     QCOMPARE(rows[rows.size() - 2].kind, keep ? QStringLiteral("count") : QStringLiteral("echo"));
-}
-
-void TestResultsCollection::overlongTextIsDiscarded()
-{
-    collection->handleLine(QString());
-    const QString chunk(1000, QLatin1Char('9'));
-    for (int i = 0; i < 70; ++i)
-        feed(chunk);
-    QCOMPARE(window.panelText("Status"), QStringLiteral("Status: line longer than 65,536 characters discarded"));
-    feed(QStringLiteral("999\r"));   // the end of the discarded text
-    QCOMPARE(port.written, QByteArray());
-    feed(QStringLiteral("12\r"));
-    QCOMPARE(port.take(), QByteArray("12\r"));
-
-    // A text of the cap's length is still a text.
-    feed(ok);
-    const QString longest(ResultsCollection::MaxTextLength, QLatin1Char('4'));
-    feed(longest + '\r');
-    QCOMPARE(port.take(), longest.toLatin1() + '\r');
 }
 
 QTEST_GUILESS_MAIN(TestResultsCollection)

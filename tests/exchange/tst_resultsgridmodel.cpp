@@ -24,9 +24,11 @@ private slots:
     void candidatesBeyond64GetColumns();
     void marksFromTheAuditTrail();
     void missingFileGivesEmptyGrid();
+    void directoryNamesBoothsAndCandidates();
 
 private:
     qint64 execute(const QString &sql, const QVariantList &values = {});
+    ResultsStore::Row storedRow(qint64 rowid) const;   // as the worker reads it back after a commit
 
     QTemporaryDir dir;
     QString dbPath;
@@ -68,6 +70,13 @@ qint64 TestResultsGridModel::execute(const QString &sql, const QVariantList &val
     return rowid;
 }
 
+ResultsStore::Row TestResultsGridModel::storedRow(qint64 rowid) const
+{
+    ResultsStore store(dbPath, ResultsStore::Access::ReadOnly);
+    store.open();
+    return store.readRow(rowid).value_or(ResultsStore::Row());
+}
+
 void TestResultsGridModel::reloadShowsStoredRows()
 {
     ResultsGridModel model;
@@ -97,7 +106,7 @@ void TestResultsGridModel::refreshTouchesOneCell()
 
     // Row 2 is booth 12, candidate 2: the collection stores into it.
     execute(QStringLiteral("UPDATE ResultsList SET Votes = 321 WHERE rowid = 2"));
-    model.refreshRow(2);
+    model.showRow(storedRow(2));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), model.index(1, 1));
@@ -106,7 +115,7 @@ void TestResultsGridModel::refreshTouchesOneCell()
 
     // The later duplicate changing does not change what is shown.
     execute(QStringLiteral("UPDATE ResultsList SET Votes = 1 WHERE rowid = 5"));
-    model.refreshRow(5);
+    model.showRow(storedRow(5));
     QCOMPARE(model.index(1, 1).data().toInt(), 321);
 }
 
@@ -117,7 +126,7 @@ void TestResultsGridModel::refreshOfNewBoothInsertsItInOrder()
     QSignalSpy inserted(&model, &ResultsGridModel::rowsInserted);
     const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (?, ?, ?)"), {5, 10, 77});
     QVERIFY(rowid > 0);
-    model.refreshRow(rowid);
+    model.showRow(storedRow(rowid));
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("5"));
@@ -143,7 +152,7 @@ void TestResultsGridModel::candidatesBeyond64GetColumns()
     QSignalSpy inserted(&model, &ResultsGridModel::columnsInserted);
     for (const int cand : {100, 70, 70}) {
         const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (12, ?, ?)"), {cand, cand * 2});
-        model.refreshRow(rowid);
+        model.showRow(storedRow(rowid));
     }
     QCOMPARE(inserted.size(), 2);   // one column per candidate number, in number order
     QCOMPARE(model.columnCount(), 67);
@@ -195,7 +204,7 @@ void TestResultsGridModel::marksFromTheAuditTrail()
                 .data(Qt::ToolTipRole)
                 .toString()
                 .startsWith(QStringLiteral("Echoed, acknowledgement not recorded (count 9 echoed")));
-    QVERIFY(!model.index(r12, 2).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(model.index(r12, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Booth 12, candidate 3"));
 
     // The trail goes on as the worker commits rows: abandoned, then collected again completely.
     QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
@@ -213,6 +222,39 @@ void TestResultsGridModel::marksFromTheAuditTrail()
     model.applyAudit(store.appendAudit(row("complete", "12", "c12b")));
     QCOMPARE(model.headerData(r12, Qt::Vertical).toString(), QStringLiteral("12"));
     QVERIFY(!model.index(r12, 1).data().isValid());
+}
+
+// With the booths' wards and the candidates' names, the headers say whose counts a row and a
+// column hold; a booth in two wards keeps its number alone.
+void TestResultsGridModel::directoryNamesBoothsAndCandidates()
+{
+    const QString path = dir.filePath(QStringLiteral("directory.mdb"));
+    ElectionRows rows;
+    auto voter = [](int ward, int booth) {
+        return QVariantList{ward, booth, "Town", 1, "A", "", "B", "F", 30, "", "", ""};
+    };
+    rows.voters = {voter(7, 12), voter(7, 12), voter(8, 3), voter(7, 5), voter(8, 5)};
+    rows.candidates = {{7, 1, "Dora", "", "Holm", "F", 45, "", "", "", "A1"},
+                       {8, 1, "Frida", "", "Ek", "F", 39, "", "", "", "C3"},
+                       {7, 2, "Emil", "J", "Nyberg", "M", 52, "", "", "", "B2"}};
+    rows.results = {{12, 1, 40}, {3, 1, 9}, {5, 1, 2}};
+    QString error;
+    QVERIFY2(writeElectionDb(path, rows, &error), qPrintable(error));
+    ResultsGridModel model;
+    QVERIFY(model.setDatabaseFile(path));
+    QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
+    model.setDirectory(BoothDirectory::read(path));
+    QCOMPARE(headers.size(), 2);   // the rows' and the columns'
+    QCOMPARE(model.headerData(model.rowOfBooth("12"), Qt::Vertical).toString(), QStringLiteral("12 (ward 7)"));
+    QCOMPARE(model.headerData(model.rowOfBooth("3"), Qt::Vertical).toString(), QStringLiteral("3 (ward 8)"));
+    QCOMPARE(model.headerData(model.rowOfBooth("5"), Qt::Vertical).toString(), QStringLiteral("5"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Candidate 1: Dora Holm (ward 7), Frida Ek (ward 8)"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Candidate 2: Emil J Nyberg (ward 7)"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Candidate 1"));   // the layout's text
+    QCOMPARE(model.index(model.rowOfBooth("3"), 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Booth 3 (ward 8), candidate 1: Frida Ek"));
 }
 
 QTEST_GUILESS_MAIN(TestResultsGridModel)

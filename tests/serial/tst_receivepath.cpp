@@ -151,7 +151,7 @@ void TestReceivePath::lineAssembly()
     for (const QByteArray &chunk : chunks)
         rig.receive(chunk);
     QCOMPARE(rig.results.lines, lines);
-    QCOMPARE(rig.handler.pendingText(), pending);
+    QCOMPARE(rig.handler.lines().pendingText(), pending);
     QVERIFY(rig.prompter.asked().isEmpty());
 }
 
@@ -318,7 +318,7 @@ void TestReceivePath::endedNotificationSkipsDrainAndReport()
     // Returned without waiting for the blocked output to drain.
     QVERIFY(t.elapsed() < 2000);
     QCOMPARE(rig.results.lines, QStringList{"$05"});
-    QCOMPARE(rig.handler.pendingText(), QString());
+    QCOMPARE(rig.handler.lines().pendingText(), QString());
 }
 
 void TestReceivePath::drainHoldsTheNextNotification()
@@ -406,14 +406,14 @@ void TestReceivePath::lineWithoutCrIsCapped()
     const QByteArray kilo(1024, 'x');
     for (int i = 0; i < 64; ++i)
         rig.receive(kilo);
-    QCOMPARE(rig.handler.pendingText().size(), 65536);   // exactly the cap is still kept
+    QCOMPARE(rig.handler.lines().pendingText().size(), 65536);   // exactly the cap is still kept
     QVERIFY(rig.window.panelText("Status").isEmpty());
     rig.receive("y");
     QCOMPARE(rig.window.panelText("Status"), QStringLiteral("Status: line longer than 65,536 characters discarded"));
-    QVERIFY(rig.handler.pendingText().isEmpty());
+    QVERIFY(rig.handler.lines().pendingText().isEmpty());
     for (int i = 0; i < 10; ++i)
         rig.receive(kilo);
-    QVERIFY(rig.handler.pendingText().isEmpty());
+    QVERIFY(rig.handler.lines().pendingText().isEmpty());
     rig.receive("end of it\r");
     QVERIFY(rig.voters.lines.isEmpty());
     rig.receive("$04\r");

@@ -32,6 +32,8 @@ public:
     QString caption() const override { return caption_; }
     void setBoxText(HeaderBox box, const QString &text) override { boxes[boxName(box)] = text; }
     QString boxText(HeaderBox box) const override { return boxes.value(boxName(box)); }
+    void setBoxWarning(HeaderBox box, const QString &warning) override { boxWarnings[boxName(box)] = warning; }
+    QString boxWarning(HeaderBox box) const override { return boxWarnings.value(boxName(box)); }
     void setGridVisible(Grid grid, bool visible) override { gridsShown[gridName(grid)] = visible; }
     bool gridVisible(Grid grid) const override { return gridsShown.value(gridName(grid)); }
     void setDataControlText(DataControl c, const QString &text) override { dataControls[dataControlName(c)] = text; }
@@ -67,6 +69,7 @@ public:
     QSet<QString> checked;
     QHash<QString, QString> panels;
     QHash<QString, QString> boxes;
+    QHash<QString, QString> boxWarnings;
     QHash<QString, int> intervals;
     QHash<QString, bool> gridsShown;
     QHash<QString, QString> dataControls;

@@ -37,7 +37,13 @@ bool ScriptedPrompter::take(Asked::Kind kind, Expected *out, const QString &what
 
 Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
 {
-    m_asked.append({Asked::Message, text, title, {}, buttons, icon, 0});
+    return question(text, buttons, icon, title, firstAnswer(buttons));
+}
+
+Prompter::Answer ScriptedPrompter::question(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                                            Answer defaultAnswer)
+{
+    m_asked.append({Asked::Message, text, title, {}, buttons, icon, 0, false, defaultAnswer});
     Expected e;
     if (!take(Asked::Message, &e, QStringLiteral("message \"%1\"").arg(text)))
         return Answer::Cancel;
@@ -46,7 +52,7 @@ Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons,
 
 QString ScriptedPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    m_asked.append({Asked::Input, prompt, title, defaultText, Buttons::OkCancel, Icon::None, 0});
+    m_asked.append({Asked::Input, prompt, title, defaultText, Buttons::OkCancel, Icon::None, 0, false, Answer::Ok});
     Expected e;
     if (!take(Asked::Input, &e, QStringLiteral("input \"%1\"").arg(prompt)))
         return {};
@@ -55,8 +61,8 @@ QString ScriptedPrompter::input(const QString &prompt, const QString &title, con
 
 Prompter::FileAnswer ScriptedPrompter::openFile(const FileRequest &request)
 {
-    m_asked.append(
-        {Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel, Icon::None, request.flags});
+    m_asked.append({Asked::File, request.title, request.filter, request.fileName, Buttons::OkCancel, Icon::None,
+                    request.flags, request.save, Answer::Ok});
     Expected e;
     if (!take(Asked::File, &e, QStringLiteral("file dialog \"%1\"").arg(request.title)))
         return {};

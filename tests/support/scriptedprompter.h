@@ -26,7 +26,9 @@ public:
         QString defaultText;   // input default text; file dialog proposed file name
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
-        int flags = 0;   // file dialog flags
+        int flags = 0;                       // file dialog flags
+        bool save = false;                   // a file dialog in Save mode
+        Answer defaultAnswer = Answer::Ok;   // message: what Return answers
     };
 
     void expectMessage(Answer answer) { m_queue.push_back({Asked::Message, answer, {}, {}}); }
@@ -35,6 +37,8 @@ public:
     void expectFileCancel();
 
     Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) override;
+    Answer question(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                    Answer defaultAnswer) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     FileAnswer openFile(const FileRequest &request) override;
     void beep() override;

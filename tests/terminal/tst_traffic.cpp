@@ -40,6 +40,7 @@ private slots:
     void rendering();
     void lines();
     void ringKeepsTheLastEntries();
+    void memoryStaysFlatUnderAFlood();
     void bytesSurviveTheRingsTurn();
     void commitsAreBatched();
     void longChunksAreSplit();
@@ -99,33 +100,60 @@ void TestTraffic::lines()
 
 void TestTraffic::ringKeepsTheLastEntries()
 {
+    // Short lines: the newest entries stay, the oldest go, and the ring stays within its bound.
     TrafficModel model;
-    QCOMPARE(model.capacity(), 100000);
-    const int extra = 25;
-    for (int i = 0; i < model.capacity() + extra; ++i) {
+    QCOMPARE(model.memoryLimit(), qint64(4) << 20);
+    const int total = 300000;
+    for (int i = 0; i < total; ++i) {
         model.append(i, Direction::Received, QByteArray::number(i));
         if (i % 5000 == 0)
             model.commit();
     }
     model.commit();
-    QCOMPARE(model.rowCount(), model.capacity());
-    QCOMPARE(model.entry(0).bytes, QByteArray::number(extra));
-    QCOMPARE(model.entry(model.rowCount() - 1).bytes, QByteArray::number(model.capacity() + extra - 1));
+    QVERIFY(model.memoryUsed() <= model.memoryLimit());
+    const int rows = model.rowCount();
+    QVERIFY2(rows > 100000 && rows < total, qPrintable(QString::number(rows)));
+    QCOMPARE(model.entry(0).bytes, QByteArray::number(total - rows));
+    QCOMPARE(model.entry(rows - 1).bytes, QByteArray::number(total - 1));
 
     // More waiting than the ring holds at one commit: only the newest stay.
-    TrafficModel small(3);
-    for (int i = 0; i < 10; ++i)
-        small.append(i, Direction::Sent, QByteArray::number(i));
+    TrafficModel small(TrafficModel::MinimumMemoryLimit);
+    for (int i = 0; i < 100; ++i)
+        small.append(i, Direction::Sent, QByteArray(1000, 'a') + QByteArray::number(i));
     small.commit();
-    QCOMPARE(small.rowCount(), 3);
-    QCOMPARE(small.entry(0).bytes, QByteArray("7"));
+    QVERIFY(small.memoryUsed() <= small.memoryLimit());
+    QVERIFY(small.rowCount() < 400);   // each chunk is four entries of at most 256 bytes
+    QCOMPARE(small.entry(small.rowCount() - 1).bytes, (QByteArray(1000, 'a') + "99").mid(768));
+}
+
+void TestTraffic::memoryStaysFlatUnderAFlood()
+{
+    // 30 MiB of a line without CR, in reads of 4 KiB: the ring never takes more than its bound
+    // (twice it between two commits), with commits as the screen makes them or none at all.
+    for (const bool commits : {true, false}) {
+        TrafficModel model;
+        model.setCommitScheduler([] {});   // no timer: only the commits made here
+        const QByteArray read(4096, 'z');
+        qint64 most = 0;
+        for (int i = 0; i < (30 << 20) / read.size(); ++i) {
+            model.append(i, Direction::Received, read);
+            if (commits && i % 8 == 0)
+                model.commit();
+            most = qMax(most, model.memoryUsed());
+        }
+        model.commit();
+        QVERIFY2(most <= 2 * model.memoryLimit() + 65536 + 4096,
+                 qPrintable(QStringLiteral("%1 bytes at most").arg(most)));
+        QVERIFY(model.memoryUsed() <= model.memoryLimit());
+        QVERIFY(model.rowCount() > 0);
+    }
 }
 
 void TestTraffic::bytesSurviveTheRingsTurn()
 {
     // Entries of every length, an empty note among them, over many rounds of the ring: each row
     // still holds its own bytes while the oldest blocks of the packed store go.
-    TrafficModel model(300);
+    TrafficModel model(TrafficModel::MinimumMemoryLimit);
     auto bytesOf = [](int i) {
         return i % 97 == 0 ? QByteArray() : QByteArray(i % 300, char('a' + i % 26)) + QByteArray::number(i);
     };
@@ -135,7 +163,7 @@ void TestTraffic::bytesSurviveTheRingsTurn()
             model.append(appended, appended % 97 == 0 ? Direction::Note : Direction::Received, bytesOf(appended));
         model.commit();
     }
-    QCOMPARE(model.rowCount(), 300);
+    QVERIFY(model.rowCount() > 0 && model.rowCount() < appended);
     // A chunk over 256 bytes is two entries: count back from the newest.
     int row = model.rowCount() - 1;
     for (int i = appended - 1; row >= 0; --i) {
@@ -156,27 +184,30 @@ void TestTraffic::bytesSurviveTheRingsTurn()
 
 void TestTraffic::commitsAreBatched()
 {
-    TrafficModel model(4);
+    // 64 KiB hold about 2,500 one-byte entries (24 bytes each, and their block).
+    TrafficModel model(TrafficModel::MinimumMemoryLimit);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 1500; ++i)
         model.append(i, Direction::Received, "x");
-    QCOMPARE(model.rowCount(), 0);       // nothing for the view until the commit
-    QTRY_COMPARE(model.rowCount(), 3);   // the commit timer
+    QCOMPARE(model.rowCount(), 0);          // nothing for the view until the commit
+    QTRY_COMPARE(model.rowCount(), 1500);   // the commit timer
     QCOMPARE(inserted.count(), 1);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 1500; ++i)
         model.append(i, Direction::Sent, "y");
     model.commit();
     QCOMPARE(inserted.count(), 2);
-    QCOMPARE(removed.count(), 1);   // the two oldest go in one step
-    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(removed.count(), 1);   // the oldest go in one step
+    QVERIFY(model.rowCount() < 3000);
+    QVERIFY(model.memoryUsed() <= model.memoryLimit());
     QCOMPARE(model.data(model.index(0, TrafficModel::DirectionColumn)).toString(), QStringLiteral("RX"));
-    QCOMPARE(model.data(model.index(1, TrafficModel::DirectionColumn)).toString(), QStringLiteral("TX"));
+    QCOMPARE(model.data(model.index(model.rowCount() - 1, TrafficModel::DirectionColumn)).toString(),
+             QStringLiteral("TX"));
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.setHex(true);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(model.data(model.index(3, TrafficModel::BytesColumn)).toString(), QStringLiteral("79"));
+    QCOMPARE(model.data(model.index(model.rowCount() - 1, TrafficModel::BytesColumn)).toString(), QStringLiteral("79"));
     model.clear();
     QCOMPARE(model.rowCount(), 0);
 }

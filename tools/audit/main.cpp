@@ -84,15 +84,19 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
         }
         return;
     }
-    out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
-                 .arg(QStringLiteral("Seq"), 6)
-                 .arg(QStringLiteral("Time (UTC)"), -24)
-                 .arg(QStringLiteral("Kind"), -8)
-                 .arg(QStringLiteral("Booth"), -8)
-                 .arg(QStringLiteral("Ward"), -5)
-                 .arg(QStringLiteral("Cand"), 5)
-                 .arg(QStringLiteral("Votes"), -13)
-                 .arg(QStringLiteral("Collection, device, reason"));
+    // Columns padded one by one: texts from the line never pass through a chain of arg() calls.
+    const auto line = [](const QStringList &fields) {
+        static const int widths[] = {6, -24, -8, -8, -5, 5, -13, 0};
+        QStringList padded;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const int w = widths[i];
+            padded << (w > 0 ? fields[i].rightJustified(w) : w < 0 ? fields[i].leftJustified(-w) : fields[i]);
+        }
+        return padded.join(QLatin1String("  ")) + QLatin1Char('\n');
+    };
+    out() << line({QStringLiteral("Seq"), QStringLiteral("Time (UTC)"), QStringLiteral("Kind"), QStringLiteral("Booth"),
+                   QStringLiteral("Ward"), QStringLiteral("Cand"), QStringLiteral("Votes"),
+                   QStringLiteral("Collection, device, reason")});
     for (const AuditRecord &r : rows) {
         QString votes;
         if (!r.newVotes.isNull())
@@ -101,15 +105,8 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
         QString rest = r.collectionId.left(8) + QLatin1String("  ") + r.device;
         if (!r.reason.isEmpty())
             rest += QLatin1String("  ") + r.reason;
-        out() << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8\n")
-                     .arg(r.seq, 6)
-                     .arg(r.timeUtc, -24)
-                     .arg(r.kind, -8)
-                     .arg(r.booth, -8)
-                     .arg(numberOrEmpty(r.ward), -5)
-                     .arg(numberOrEmpty(r.candNo), 5)
-                     .arg(votes, -13)
-                     .arg(rest);
+        out() << line({QString::number(r.seq), r.timeUtc, r.kind, r.booth, numberOrEmpty(r.ward),
+                       numberOrEmpty(r.candNo), votes, rest});
     }
 }
 
@@ -124,13 +121,23 @@ QStringList pendingNotes(const std::vector<AuditRecord> &rows)
     for (const AuditTrail::Collection &c : last.byBooth()) {
         for (const AuditRecord &echo : c.pending)
             notes << QStringLiteral("pending: booth %1, candidate %2: %3 (row %4); collect this booth again")
-                         .arg(echo.booth, echo.candNo.toString(), AuditTrail::pendingText(echo))
-                         .arg(echo.seq);
+                         .arg(echo.booth, echo.candNo.toString(), AuditTrail::pendingText(echo),
+                              QString::number(echo.seq));
         if (!c.completed)
             notes << QStringLiteral("incomplete: booth %1: %2").arg(c.booth, c.stoppedText());
     }
     notes.sort();
     return notes;
+}
+
+// What ResultsList holds that the trail does not back: values set outside the program and rows
+// the collection cannot reach (a second row of a booth and candidate).
+std::vector<AuditTrail::Finding> resultsListFindings(const std::vector<AuditRecord> &rows, const ResultsStore &store)
+{
+    std::vector<AuditTrail::Finding> findings = AuditTrail::verifyUnaudited(rows, store);
+    const std::vector<AuditTrail::Finding> duplicates = AuditTrail::verifyDuplicates(store);
+    findings.insert(findings.end(), duplicates.begin(), duplicates.end());
+    return findings;
 }
 
 // The keys the signatures are checked with: those given, or else those of this host's key folder.
@@ -209,6 +216,8 @@ int verify(const QString &label, const std::vector<AuditRecord> &rows, const Res
     std::vector<AuditTrail::Finding> findings = AuditTrail::verifyChain(rows);
     const std::vector<AuditTrail::Finding> counts = AuditTrail::verifyCounts(rows, store);
     findings.insert(findings.end(), counts.begin(), counts.end());
+    const std::vector<AuditTrail::Finding> list = resultsListFindings(rows, store);
+    findings.insert(findings.end(), list.begin(), list.end());
     out() << label << ": " << rows.size() << " audit rows\n";
     bool notAllSigned = false;
     const auto signatures = signatureChecks(rows, trusted, &notAllSigned);
@@ -307,9 +316,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
                        "  verify      recompute the hash chain, check every row's signature, check that every\n"
-                       "              ResultsList value equals the last audited count for it, and that the trail\n"
-                       "              extends every checkpoint (--checkpoint, and those kept in the file); every\n"
-                       "              row that differs is named\n"
+                       "              ResultsList value equals the last audited count for it, that no count\n"
+                       "              stands there without one, that no booth and candidate has two rows, and\n"
+                       "              that the trail extends every checkpoint (--checkpoint, and those kept in\n"
+                       "              the file); every row that differs is named\n"
                        "  show        print the trail (--csv: as CSV)\n"
                        "  checkpoint  print the latest checkpoint the host signed\n"
                        "  key         print this host's public key, for its enrolment\n"
@@ -319,7 +329,8 @@ int main(int argc, char *argv[])
                        "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
                        "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
                        "carry no signature (written before this host signed its trail) or no key to check them."));
-    const QCommandLineOption dbOpt(QStringLiteral("db"),
+    // --database as in every tool; --db, its first spelling, still works.
+    const QCommandLineOption dbOpt(QStringList{QStringLiteral("database"), QStringLiteral("db")},
                                    QStringLiteral("The election database (default election1.mdb)."),
                                    QStringLiteral("file"), ElectionDatabase::defaultFileName());
     const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
@@ -348,8 +359,12 @@ int main(int argc, char *argv[])
     const QString command = args.value(0);
     const QStringList commands{QStringLiteral("verify"), QStringLiteral("show"), QStringLiteral("checkpoint"),
                                QStringLiteral("key"), QStringLiteral("export")};
-    if (args.size() != 1 || !commands.contains(command)) {
-        err() << "kt-audit: give one command: verify, show, checkpoint, key or export\n" << parser.helpText();
+    if (args.size() != 1) {
+        err() << "kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the options)\n";
+        return Usage;
+    }
+    if (!commands.contains(command)) {
+        err() << "kt-audit: unknown command \"" << command << "\": verify, show, checkpoint, key or export\n";
         return Usage;
     }
     const bool exporting = command == QLatin1String("export");

@@ -458,19 +458,44 @@ long runListExchange(SerialLine &line, const UnitOptions &options, const std::st
     }
 }
 
+namespace {
+
+// The transmission is to start afresh: an echo did not come in time.
+struct StartAfresh
+{};
+
+}   // namespace
+
 long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPath)
 {
     std::unique_ptr<RecordWriter> out;
     if (!outPath.empty())
-        out = std::make_unique<RecordWriter>(outPath,
-                                             std::vector<std::string>{"item", "index", "sent", "echo", "answer"});
+        out = std::make_unique<RecordWriter>(
+            outPath, std::vector<std::string>{"booth", "item", "index", "sent", "echo", "answer"});
     const auto t0 = std::chrono::steady_clock::now();
     LineWriter writer(line, o);
     int wrongAnswers = 0;
     long acknowledged = 0;
+    long unanswered = 0, resent = 0, restarts = 0;
+    // A unit that copes with a missing echo does not insist on a quiet line either.
+    const bool lenient = o.continueAfterSilenceMs >= 0 || o.resendEveryMs >= 0 || o.restartAfterSilenceMs >= 0;
 
     const std::string lineEnd = o.crlf ? "\r\n" : "\r";
-    long unanswered = 0;
+    std::string booth;
+    // Reads the echo of a text, up to waitMs; empty when none came. Something else (another
+    // exchange answering, an echo of an earlier text) counts as no echo for a lenient unit.
+    auto readEcho = [&](const std::string &where, int waitMs) -> std::string {
+        try {
+            std::string echo = line.readLine(waitMs, "echo of " + where);
+            if (o.crlf)
+                echo += line.readByte(o.timeoutMs, "the LF of the echo of " + where);
+            return echo;
+        } catch (const SimFailure &f) {
+            if (f.kind != SimFailure::Timeout || !lenient)
+                throw;
+            return std::string();
+        }
+    };
     // Sends one text, checks its echo byte for byte and acknowledges it (after one wrong answer
     // first with --wrong-ack, which makes the host take the same item again). Returns false when
     // the echo did not come and the unit goes on regardless (--continue-after-silence).
@@ -478,38 +503,44 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
         const std::string where = kind + (index > 0 ? " " + std::to_string(index) : "") + " " + quoted(text + lineEnd);
         const std::string expectedEcho = echoed + lineEnd;
         for (int attempt = 0;; ++attempt) {
-            if (o.continueAfterSilenceMs < 0)
+            if (!lenient)
                 expectQuiet(line, 0, "before " + where);
             writer.send(text);
             std::string echo;
-            try {
-                const int wait = o.continueAfterSilenceMs >= 0 ? o.continueAfterSilenceMs : o.timeoutMs;
-                echo = line.readLine(wait, "echo of " + where);
-                if (o.crlf)
-                    echo += line.readByte(o.timeoutMs, "the LF of the echo of " + where);
-            } catch (const SimFailure &f) {
-                if (f.kind != SimFailure::Timeout || o.continueAfterSilenceMs < 0)
-                    throw;
-                ++unanswered;
-                std::fprintf(o.progress, "no echo of %s: going on\n", where.c_str());
-                std::fflush(o.progress);
-                if (out)
-                    out->addRow({kind, std::to_string(index), text, "", ""});
-                return false;
-            }
-            if (echo != expectedEcho && o.continueAfterSilenceMs >= 0) {
-                // Not its echo (another exchange answering, say): the unit has lost the host and
-                // goes on as after silence.
-                ++unanswered;
-                std::fprintf(o.progress, "%s instead of the echo of %s: going on\n",
-                             quoted(echo + line.drain(100)).c_str(), where.c_str());
-                std::fflush(o.progress);
-                return false;
+            if (o.resendEveryMs >= 0) {
+                // The same text again and again until its echo comes.
+                while ((echo = readEcho(where, o.resendEveryMs)) != expectedEcho) {
+                    ++resent;
+                    writer.send(text);
+                }
+            } else if (o.restartAfterSilenceMs >= 0) {
+                echo = readEcho(where, o.restartAfterSilenceMs);
+                if (echo != expectedEcho) {
+                    std::fprintf(o.progress, "no echo of %s: starting afresh\n", where.c_str());
+                    std::fflush(o.progress);
+                    throw StartAfresh();
+                }
+            } else {
+                echo = readEcho(where, o.continueAfterSilenceMs >= 0 ? o.continueAfterSilenceMs : o.timeoutMs);
+                if (echo != expectedEcho && o.continueAfterSilenceMs >= 0) {
+                    ++unanswered;
+                    std::fprintf(o.progress, "%s instead of the echo of %s: going on\n",
+                                 quoted(echo + line.drain(100)).c_str(), where.c_str());
+                    std::fflush(o.progress);
+                    if (out)
+                        out->addRow({booth, kind, std::to_string(index), text, echo, ""});
+                    return false;
+                }
             }
             if (echo != expectedEcho)
                 throw SimFailure(SimFailure::Mismatch,
                                  "echo of " + where + ": expected " + quoted(expectedEcho) + ", received "
                                      + quoted(echo + line.drain(100)));
+            if (kind == "count" && index == o.pauseAt && attempt == 0) {
+                std::fprintf(o.progress, "pausing %d ms after the echo of %s\n", o.pauseMs, where.c_str());
+                std::fflush(o.progress);
+                std::this_thread::sleep_for(std::chrono::milliseconds(o.pauseMs));
+            }
             if (kind == "candidate" && index == o.dropLineAt) {
                 std::fprintf(o.progress, "the line vanishes after the echo of %s\n", where.c_str());
                 std::fflush(o.progress);
@@ -521,30 +552,24 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
             answer += lineEnd;
             line.write(answer);
             if (out)
-                out->addRow({kind, std::to_string(index), text, echo, answer});
+                out->addRow({booth, kind, std::to_string(index), text, echo, answer});
             if (answer == kOk || answer == "$OK\r\n")
                 return true;
         }
     };
 
-    try {
-        if (o.startOnStdin) {
-            std::string go;
-            std::getline(std::cin, go);
-        }
-        if (o.continueAfterSilenceMs < 0)
+    // One booth's transmission, from its start line to its last count.
+    auto transmit = [&] {
+        if (!lenient)
             expectQuiet(line, 0, "before the start line");
         writer.send(o.startLine);
         // The start line has no answer. The booth text must come in a later chunk than the start
         // line: the host takes everything in the chunk that completes a line as part of that line.
         std::this_thread::sleep_for(std::chrono::milliseconds(o.startPauseMs));
-        item("booth", 0, o.booth, o.booth);
-        long index = 0;
-        for (const auto &[candidate, count] : o.counts) {
-            if (o.stopAfter >= 0 && index >= o.stopAfter)
-                break;
-            ++index;
-            item("candidate", index, candidate, candidate);
+        item("booth", 0, booth, booth);
+        const long cycles = o.stopAfter >= 0 ? std::min<long>(o.stopAfter, 64) : 64;
+        for (long index = 1; index <= cycles; ++index) {
+            item("candidate", index, std::to_string(index), std::to_string(index));
             if (index == 1 && o.hasCountText) {
                 // A count the host cannot take: note what it sends back and refuse it, so that
                 // nothing is stored; the host then takes the count again.
@@ -562,12 +587,35 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
                 std::fflush(o.progress);
                 line.write("$NOK" + lineEnd);
                 if (out)
-                    out->addRow({"count-text", std::to_string(index), o.countText, back, "$NOK" + lineEnd});
+                    out->addRow({booth, "count-text", std::to_string(index), o.countText, back, "$NOK" + lineEnd});
             }
+            const std::string &count = o.counts[std::size_t(index - 1)];
             if (item("count", index, count, std::to_string(std::stol(count))))
                 ++acknowledged;
         }
-        if (o.continueAfterSilenceMs < 0)
+    };
+
+    try {
+        if (o.startOnStdin) {
+            std::string go;
+            std::getline(std::cin, go);
+        }
+        for (std::size_t b = 0; b < o.booths.size(); ++b) {
+            booth = o.booths[b];
+            if (b > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(o.boothGapMs));
+            const long before = acknowledged;
+            for (;;) {
+                try {
+                    transmit();
+                    break;
+                } catch (const StartAfresh &) {
+                    ++restarts;
+                    acknowledged = before;   // the host collects this booth again from its start
+                }
+            }
+        }
+        if (!lenient)
             expectQuiet(line, o.lingerMs, "after the last acknowledgement");
     } catch (...) {
         if (out)
@@ -580,6 +628,10 @@ long runResults(SerialLine &line, const UnitOptions &o, const std::string &outPa
     std::fprintf(stderr, "kt-boothsim: %ld counts acknowledged in %.3f s", acknowledged, s);
     if (unanswered > 0)
         std::fprintf(stderr, ", %ld texts not echoed (went on without them)", unanswered);
+    if (resent > 0)
+        std::fprintf(stderr, ", %ld texts sent again", resent);
+    if (restarts > 0)
+        std::fprintf(stderr, ", started afresh %ld times", restarts);
     std::fprintf(stderr, "\n");
     return acknowledged;
 }

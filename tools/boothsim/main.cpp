@@ -11,6 +11,7 @@
 // did not come in time, 4 when the device failed, 2 on a usage error.
 #include "boothunit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -44,18 +45,25 @@ const char *kUsage =
     "  --end-on-other       the closing request, then \"$04\" whose echo ends the record\n"
     "  --stall-after N      after N records, ask three codes of the next and wait until killed\n"
     "  --demo               wait for the host, retry a record on silence, print progress, wait for Enter\n"
-    "results:\n"
-    "  --booth TEXT         booth text (required)\n"
-    "  --counts LIST        candidate=count pairs, e.g. 1=120,2=99,3=0 (at most 64)\n"
+    "results (64 cycles: candidates 1 to 64, each with its count):\n"
+    "  --booth TEXT[,TEXT]  booth text (required); several: one collection after another\n"
+    "  --booth-gap-ms N     between the last \"$OK\" of a booth and the next start line (default 0)\n"
+    "  --counts LIST        candidate=count pairs, e.g. 1=120,2=99,3=-5 (candidates 1 to 64; counts\n"
+    "                       not given are 0)\n"
     "  --start-line TEXT    line that starts the collection (default \"$R\")\n"
     "  --start-pause-ms N   pause between the start line and the booth text (default 300)\n"
     "  --wrong-ack          answer every item wrongly once first (\"$NOK\\r\", \"$ok\\r\")\n"
-    "  --stop-after N       send only N candidates\n"
+    "  --stop-after N       send only N cycles (fewer than 64)\n"
     "  --count-text TEXT    first send this count text for candidate 1, print the host's answer, refuse it\n"
     "  --crlf               texts and answers end with CR LF; their echoes must too\n"
+    "when an echo has not come (or something else came instead), the unit by default fails; it may:\n"
     "  --continue-after-silence MS\n"
-    "                       when an echo has not come within MS (or something else came), go on with\n"
-    "                       the next text, as a unit that has lost track of the host\n"
+    "                       go on with the next text after MS, as a unit that has lost track of the host\n"
+    "  --resend-every MS    send the same text again every MS until its echo comes\n"
+    "  --restart-after-silence MS\n"
+    "                       start the transmission afresh (start line, booth, candidate 1) after MS\n"
+    "  --pause-at N --pause-ms MS\n"
+    "                       after the echo of cycle N's count, pause MS before answering it\n"
     "  --drop-line-at N     with --pty-link: after the echo of candidate N the line vanishes and a new\n"
     "                       pseudo-terminal is linked at the same path; the sequence goes on there\n"
     "  --start-on-stdin     wait for a line on standard input before the start line\n";
@@ -81,27 +89,39 @@ bool allDigits(const std::string &s)
     return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::vector<std::pair<std::string, std::string>> parseCounts(const std::string &list)
+std::vector<std::string> split(const std::string &list)
 {
-    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::string> out;
     std::size_t pos = 0;
     while (pos <= list.size() && !list.empty()) {
         std::size_t comma = list.find(',', pos);
         if (comma == std::string::npos)
             comma = list.size();
-        const std::string pair = list.substr(pos, comma - pos);
+        out.push_back(list.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    return out;
+}
+
+// The count texts of candidates 1 to 64: those given, 0 for the others.
+std::vector<std::string> parseCounts(const std::string &list)
+{
+    std::vector<std::string> counts(64, "0");
+    for (const std::string &pair : split(list)) {
         const std::size_t eq = pair.find('=');
         if (eq == std::string::npos || eq == 0)
             usage("--counts: \"" + pair + "\" is not candidate=count");
+        const std::string candidate = pair.substr(0, eq);
+        if (!allDigits(candidate) || std::stol(candidate) < 1 || std::stol(candidate) > 64)
+            usage("--counts: candidate \"" + candidate + "\" is not one of 1 to 64");
         const std::string count = pair.substr(eq + 1);
-        if (!allDigits(count) || std::stol(count) > 32767)
-            usage("--counts: \"" + count + "\" is not a count from 0 to 32767 (use --count-text for others)");
-        out.emplace_back(pair.substr(0, eq), count);
-        pos = comma + 1;
+        const bool negative = !count.empty() && count[0] == '-';
+        const std::string digits = negative ? count.substr(1) : count;
+        if (!allDigits(digits) || std::stol(digits) > (negative ? 32768 : 32767))
+            usage("--counts: \"" + count + "\" is not a count from -32768 to 32767 (use --count-text for others)");
+        counts[std::size_t(std::stol(candidate) - 1)] = count;
     }
-    if (out.size() > 64)
-        usage("--counts: one collection holds at most 64 candidates");
-    return out;
+    return counts;
 }
 
 }   // namespace
@@ -163,7 +183,9 @@ int main(int argc, char *argv[])
         else if (a == "--demo")
             o.demo = true;
         else if (a == "--booth")
-            o.booth = value();
+            o.booths = split(value());
+        else if (a == "--booth-gap-ms")
+            o.boothGapMs = int(number(a, value()));
         else if (a == "--counts")
             o.counts = parseCounts(value());
         else if (a == "--start-line")
@@ -179,6 +201,14 @@ int main(int argc, char *argv[])
             o.hasCountText = true;
         } else if (a == "--continue-after-silence")
             o.continueAfterSilenceMs = int(number(a, value()));
+        else if (a == "--resend-every")
+            o.resendEveryMs = int(number(a, value()));
+        else if (a == "--restart-after-silence")
+            o.restartAfterSilenceMs = int(number(a, value()));
+        else if (a == "--pause-at")
+            o.pauseAt = number(a, value());
+        else if (a == "--pause-ms")
+            o.pauseMs = int(number(a, value()));
         else if (a == "--drop-line-at")
             o.dropLineAt = number(a, value());
         else if (a == "--start-on-stdin")
@@ -201,15 +231,20 @@ int main(int argc, char *argv[])
     if (o.zeroCAfterZeroB && o.endOnOther)
         usage("--0c-after-0b and --end-on-other change the same end of the record");
     if (o.mode == "results") {
-        if (o.booth.empty())
+        if (o.booths.empty() || std::find(o.booths.begin(), o.booths.end(), std::string()) != o.booths.end())
             usage("results mode needs --booth");
         if (o.backspaces)
             usage("--backspaces does not apply to results: the host echoes texts as received");
-        if (o.hasCountText && o.counts.empty())
-            usage("--count-text needs at least one candidate in --counts");
+        if ((o.continueAfterSilenceMs >= 0) + (o.resendEveryMs >= 0) + (o.restartAfterSilenceMs >= 0) > 1)
+            usage("--continue-after-silence, --resend-every and --restart-after-silence exclude each other");
+        if (o.stopAfter == 0 && o.hasCountText)
+            usage("--count-text needs at least one cycle");
     }
-    if ((o.continueAfterSilenceMs >= 0 || o.dropLineAt >= 0 || o.startOnStdin) && o.mode != "results")
-        usage("--continue-after-silence, --drop-line-at and --start-on-stdin are for results mode");
+    if ((o.continueAfterSilenceMs >= 0 || o.resendEveryMs >= 0 || o.restartAfterSilenceMs >= 0 || o.dropLineAt >= 0
+         || o.startOnStdin || !o.booths.empty())
+        && o.mode != "results")
+        usage("--booth, --continue-after-silence, --resend-every, --restart-after-silence, --drop-line-at and "
+              "--start-on-stdin are for results mode");
     if (o.dropLineAt >= 0 && ptyLink.empty())
         usage("--drop-line-at needs --pty-link (a line of the simulator's own)");
     if (o.startOnStdin && device == "-")

@@ -6,6 +6,7 @@
 #include "common/toolcommandline.h"
 #include "common/version.h"
 #include "database/electiondatabase.h"
+#include "dataio/accessdatabase.h"
 #include "dataio/importjob.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <algorithm>
 
 int main(int argc, char *argv[])
 {
@@ -45,7 +48,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption encodingOpt(QStringLiteral("encoding"),
                                          QStringLiteral("utf-8 or windows-1252 (default: detected)."),
                                          QStringLiteral("name"));
-    parser.addOptions({tableOpt, appendOpt, mappingOpt, sourceTableOpt, databaseOpt, delimiterOpt, encodingOpt});
+    const QCommandLineOption allowEmptyOpt(
+        QStringLiteral("allow-empty"),
+        QStringLiteral("Let a name column (FName) that no source column fills stay empty instead of refusing the "
+                       "import (comma-separated, or given again)."),
+        QStringLiteral("columns"));
+    parser.addOptions(
+        {tableOpt, appendOpt, mappingOpt, sourceTableOpt, databaseOpt, delimiterOpt, encodingOpt, allowEmptyOpt});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to import."));
     processToolCommandLine(parser, app);
 
@@ -57,13 +66,30 @@ int main(int argc, char *argv[])
     };
     if (parser.positionalArguments().size() != 1)
         return usage(QStringLiteral("give exactly one FILE to import (--help lists the options)"));
-    if (!parser.isSet(tableOpt) || !ImportTargets::tableNames().contains(parser.value(tableOpt)))
+    // Table names as the database has them, in any letter case.
+    QString table;
+    for (const QString &name : ImportTargets::tableNames()) {
+        if (name.compare(parser.value(tableOpt), Qt::CaseInsensitive) == 0)
+            table = name;
+    }
+    if (table.isEmpty())
         return usage(
             QStringLiteral("--table must be one of %1").arg(ImportTargets::tableNames().join(QLatin1String(", "))));
 
     ImportRequest request;
     request.databasePath = parser.value(databaseOpt);
-    request.table = parser.value(tableOpt);
+    request.table = table;
+    const auto targets = ImportTargets::columns(request.table);
+    for (const QString &value : parser.values(allowEmptyOpt)) {
+        for (const QString &name : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto known = std::find_if(targets.begin(), targets.end(), [&](const TargetColumn &c) {
+                return c.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+            });
+            if (known == targets.end())
+                return usage(QStringLiteral("--allow-empty: \"%1\" is not a column of %2").arg(name, request.table));
+            request.allowEmpty << known->name;
+        }
+    }
     request.mode = parser.isSet(appendOpt) ? BulkWriter::Mode::Append : BulkWriter::Mode::Replace;
     const QString file = parser.positionalArguments().constFirst();
     if (!QFileInfo(request.databasePath).isFile())
@@ -75,8 +101,21 @@ int main(int argc, char *argv[])
         err << "kt-import: " << e.message() << "\n";
         return 1;
     }
-    if (parser.isSet(sourceTableOpt))
+    if (parser.isSet(sourceTableOpt)) {
         request.source.accessTable = parser.value(sourceTableOpt);
+        // The Access table in any letter case, as the election tables.
+        if (request.source.kind == SourceSpec::Kind::Access) {
+            try {
+                for (const QString &name : AccessDatabase(file).tableNames()) {
+                    if (name.compare(request.source.accessTable, Qt::CaseInsensitive) == 0)
+                        request.source.accessTable = name;
+                }
+            } catch (const OperationError &e) {
+                err << "kt-import: " << e.message() << "\n";
+                return 1;
+            }
+        }
+    }
     if (parser.isSet(delimiterOpt)) {
         const QString d = parser.value(delimiterOpt).toLower();
         if (d == QLatin1String("comma"))
@@ -97,21 +136,25 @@ int main(int argc, char *argv[])
         else
             return usage(QStringLiteral("--encoding must be utf-8 or windows-1252"));
     }
+    QStringList columns;
+    try {
+        columns = RowSource::open(request.source)->columnNames();
+    } catch (const OperationError &e) {
+        err << "kt-import: " << e.message() << "\n";
+        return 1;
+    }
+    ColumnMapping mapping = ColumnMapping::automatic(columns, targets);
     if (parser.isSet(mappingOpt)) {
-        QStringList columns;
-        try {
-            columns = RowSource::open(request.source)->columnNames();
-        } catch (const OperationError &e) {
-            err << "kt-import: " << e.message() << "\n";
-            return 1;
-        }
-        const auto targets = ImportTargets::columns(request.table);
-        ColumnMapping mapping = ColumnMapping::automatic(columns, targets);
         const QString problem = mapping.apply(parser.value(mappingOpt), columns, targets);
         if (!problem.isEmpty())
             return usage(QStringLiteral("--mapping: %1").arg(problem));
-        request.mapping = mapping;
     }
+    request.mapping = mapping;
+    // Every column that stays empty is said before anything is written.
+    const QString unmapped = ColumnMapping::unmappedWarning(mapping.unmapped(targets));
+    if (!unmapped.isEmpty())
+        err << "kt-import: warning: " << unmapped << "\n";
+    err.flush();
 
     ImportJob job(request);
     const ImportJob::Outcome outcome = job.run({}, [&](const RefusalLog &log, qint64) {
@@ -126,6 +169,9 @@ int main(int argc, char *argv[])
     using Status = ImportJob::Outcome::Status;
     if (outcome.status != Status::Imported) {
         err << "kt-import: " << outcome.message << "\n";
+        if (outcome.status == Status::Unmapped)
+            err << "kt-import: give its source with --mapping SOURCE=" << mapping.missingSources(targets, {}).join(',')
+                << ", or --allow-empty " << mapping.missingSources(targets, {}).join(',') << "\n";
         return 1;
     }
     out << outcome.message << "\n";

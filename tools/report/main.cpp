@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kt-report: writes the results report of the election database as PDF, the raw results as CSV,
-// the results in the NIST results format (JSON or XML), the batch tallies for a risk-limiting
-// audit, or prints the booth board.
+// kt-report: writes the results report of the election database as PDF, the raw results as CSV
+// (the two together from one reading of the database), the results in the NIST results format
+// (JSON or XML), the batch tallies for a risk-limiting audit, or prints the booth board.
 #include "central/centralsettings.h"
 #include "central/districtreader.h"
 #include "common/errors.h"
@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes the results report (PDF), the results as CSV or in the NIST results format, the "
-                       "batch tallies, or prints the booth board."));
+        QStringLiteral("Writes the results report (PDF), the results as CSV (or both: --pdf FILE --csv FILE) or in "
+                       "the NIST results format, the batch tallies, or prints the booth board."));
     const QCommandLineOption pdfOpt(
         QStringLiteral("pdf"), QStringLiteral("Write the report as PDF to FILE (the default, as results-report.pdf)."),
         QStringLiteral("FILE"));
@@ -83,11 +83,12 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    int outputs = 0;
-    for (const QCommandLineOption *o : {&pdfOpt, &csvOpt, &nistJsonOpt, &nistXmlOpt, &boothsOpt, &batchOpt})
+    // The PDF and the CSV go together; every other output stands alone.
+    int outputs = parser.isSet(pdfOpt) || parser.isSet(csvOpt) ? 1 : 0;
+    for (const QCommandLineOption *o : {&nistJsonOpt, &nistXmlOpt, &boothsOpt, &batchOpt})
         outputs += parser.isSet(*o) ? 1 : 0;
     if (outputs > 1) {
-        err << "kt-report: give one of --pdf, --csv, --nist-json, --nist-xml, --booths, --batch-tallies\n";
+        err << "kt-report: give --pdf and/or --csv, or one of --nist-json, --nist-xml, --booths, --batch-tallies\n";
         return 2;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -136,14 +137,16 @@ int main(int argc, char *argv[])
                     << tallies.wardNotKnown.join(QLatin1String(", ")) << "\n";
         } else {
             const ResultsReport report = ResultsReport::build(readout);
+            // The PDF is the default; with --csv alone only the CSV is written.
+            if (parser.isSet(pdfOpt) || !parser.isSet(csvOpt)) {
+                const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
+                ReportDocument(report).writePdf(pdf);
+                out << "Wrote " << QDir::toNativeSeparators(pdf) << ": " << report.wards.size() << " wards.\n";
+            }
             if (parser.isSet(csvOpt)) {
                 report.saveCsv(parser.value(csvOpt));
                 out << "Wrote " << QDir::toNativeSeparators(parser.value(csvOpt)) << ": " << report.csvRows().size() - 1
                     << " results.\n";
-            } else {
-                const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
-                ReportDocument(report).writePdf(pdf);
-                out << "Wrote " << QDir::toNativeSeparators(pdf) << ": " << report.wards.size() << " wards.\n";
             }
         }
     } catch (const OperationError &e) {

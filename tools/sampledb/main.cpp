@@ -17,8 +17,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("The database file to write."),
-                                    QStringLiteral("path"), QStringLiteral("election1.mdb"));
+    // --database as in every tool; --out, its first spelling, still works.
+    const QCommandLineOption outOpt(QStringList{QStringLiteral("database"), QStringLiteral("out")},
+                                    QStringLiteral("The database file to write."), QStringLiteral("path"),
+                                    QStringLiteral("election1.mdb"));
     const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."),
                                        QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption candOpt(QStringLiteral("candidates"), QStringLiteral("Number of candidates."),
@@ -66,8 +68,9 @@ int main(int argc, char *argv[])
     QString error;
     switch (writeSampleDatabase(path, opts, &error)) {
     case SampleResult::AlreadyExists:
-        out << path << " already exists and was left as it is (--force replaces it).\n";
-        return 0;
+        // Nothing was written: a script must not take the old file for the one it asked for.
+        err << "kt-make-sample-db: " << path << " already exists and was left as it is (--force replaces it)\n";
+        return 1;
     case SampleResult::Failed: err << "kt-make-sample-db: " << error << "\n"; return 1;
     case SampleResult::Written: break;
     }

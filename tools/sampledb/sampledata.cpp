@@ -7,6 +7,7 @@
 #include "database/electionschema.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -305,6 +306,10 @@ SampleResult writeSampleDatabase(const QString &path, const SampleOptions &opts,
         return failed(QStringLiteral("the counts must not be negative and there must be at least one booth"));
     if (QFileInfo::exists(path) && !opts.overwrite)
         return SampleResult::AlreadyExists;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return failed(QStringLiteral("%1: the folder %2 does not exist; create it first (mkdir -p \"%2\")")
+                          .arg(path, QDir::toNativeSeparators(folder.absoluteFilePath())));
 
     const QString part = path + QLatin1String(".part");
     removeDatabaseFiles(part);

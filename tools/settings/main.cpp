@@ -66,6 +66,20 @@ int main(int argc, char *argv[])
     }
     if (steps.isEmpty())
         return usageError(QStringLiteral("nothing to do: give --set or --get"));
+    // A value the program would refuse is refused here, before anything is written; known names
+    // take the program's spelling.
+    for (Step &step : steps) {
+        bool unknown = false;
+        const QString problem = SettingsStore::problemWith(step.section, step.key, step.value, &unknown);
+        if (step.set && !problem.isEmpty()) {
+            err << "kt-settings: " << step.section << "/" << step.key << " = \"" << step.value
+                << "\" is refused: " << problem << "\n";
+            return 1;
+        }
+        if (unknown)
+            err << "kt-settings: warning: " << step.section << "/" << step.key
+                << " is not a setting Kestrun Terminal reads\n";
+    }
 
     SettingsStore store = parser.isSet(fileOpt) ? SettingsStore(parser.value(fileOpt)) : SettingsStore();
     for (const Step &step : steps) {

@@ -139,6 +139,21 @@ void TestAudit::tamperingIsNamed_data()
         << QStringList{"rehash"}
         << QStringList{"row 4 does not follow row 3: its previous hash matches no row",
                        "ResultsList booth 12, candidate 2: Votes is 22, but the last audited count is 23 (row 3)"};
+    // Values no audited count backs: a booth never collected set by hand, a count where only the
+    // echo was recorded, and a row added with a count.
+    QTest::newRow("a value without an audit row")
+        << QStringList{"INSERT INTO ResultsList VALUES (99, 1, 500)",
+                       "UPDATE ResultsList SET Votes = 7 WHERE Cand_No = 4"}
+        << QStringList{
+               "ResultsList booth 99, candidate 1 (row id 5): Votes is 500, but no audited count stands behind "
+               "it (set outside the program)",
+               "ResultsList booth 12, candidate 4 (row id 4): Votes is 7, but no audited count stands behind it"};
+    // The collection writes into the first of them only; the same booth as a number or a text.
+    QTest::newRow("a duplicate row")
+        << QStringList{"INSERT INTO ResultsList VALUES (12, 2, NULL)", "INSERT INTO ResultsList VALUES ('12', 3, 0)"}
+        << QStringList{"ResultsList booth 12, candidate 2 has 2 rows (row ids 2, 5): counts are written into the first "
+                       "only",
+                       "ResultsList booth 12, candidate 3 has 2 rows (row ids 3, 6)"};
     QTest::newRow("a count edited, then collected again")
         << QStringList{"UPDATE ResultsList SET Votes = 50 WHERE Cand_No = 1", "collect 1"}
         << QStringList{"row 7: Votes of booth 12, candidate 1 was 50 before this count, but the trail last recorded 11 "

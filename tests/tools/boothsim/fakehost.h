@@ -177,14 +177,16 @@ private:
             return echo(t);
         case CandidateAnswer: m_state = t == "$OK\r" ? Count : Candidate; return {};
         case Count: {
-            const bool number = !bare.empty() && bare.size() <= 5
-                && bare.find_first_not_of("0123456789") == std::string::npos && std::stol(bare) <= 32767;
-            m_count = number ? int(std::stol(bare)) : -1;
+            const std::string digits = !bare.empty() && bare[0] == '-' ? bare.substr(1) : bare;
+            const bool number = !digits.empty() && digits.size() <= 5
+                && digits.find_first_not_of("0123456789") == std::string::npos && std::stol(digits) <= 32767;
+            m_understood = number;
+            m_count = number ? int(std::stol(bare)) : 0;
             m_state = CountAnswer;
             return echo(number ? std::to_string(m_count) + "\r" : "?\r");
         }
         case CountAnswer:
-            if (t == "$OK\r" && m_count >= 0) {
+            if (t == "$OK\r" && m_understood) {
                 stored.push_back({m_candidate, m_count});
                 m_state = stored.size() >= 64 ? Idle : Candidate;
             } else {
@@ -197,5 +199,6 @@ private:
 
     State m_state = Idle;
     std::string m_text, m_candidate;
-    int m_count = -1;
+    int m_count = 0;
+    bool m_understood = false;
 };

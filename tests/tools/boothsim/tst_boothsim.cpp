@@ -270,12 +270,13 @@ void TestBoothSim::results_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("stored");
 
-    const QStringList base{"--booth", "B7", "--counts", "C1=120,C2=99,C3=0"};
-    QTest::newRow("collection") << base << false << 0 << QString() << 3;
-    QTest::newRow("wrong answers first") << base + QStringList{"--wrong-ack"} << false << 0 << QString() << 3;
+    // All 64 cycles by default; the counts not given are 0.
+    const QStringList base{"--booth", "B7", "--counts", "1=120,2=99,64=-5"};
+    QTest::newRow("collection") << base << false << 0 << QString() << 64;
+    QTest::newRow("wrong answers first") << base + QStringList{"--wrong-ack"} << false << 0 << QString() << 64;
     QTest::newRow("stop after two") << base + QStringList{"--stop-after", "2"} << false << 0 << QString() << 2;
     QTest::newRow("count text not a number") << base + QStringList{"--count-text", "12a"} << false << 0
-                                             << QString(R"(count text "12a\r": host sent back "?\r")") << 3;
+                                             << QString(R"(count text "12a\r": host sent back "?\r")") << 64;
     QTest::newRow("count echo with a space")
         << base << true << 1 << QString(R"(expected "120\r", received "120 \r")") << 0;
 }
@@ -291,9 +292,7 @@ void TestBoothSim::results()
     PtyPair pty;
     FakeResultsHost host;
     if (spaceInCountEcho)
-        host.mutateEcho = [](const std::string &e) {
-            return e.find_first_not_of("0123456789\r") == std::string::npos ? e.substr(0, e.size() - 1) + " \r" : e;
-        };
+        host.mutateEcho = [](const std::string &e) { return e == "120\r" ? std::string("120 \r") : e; };
     const Run run =
         serve(pty, QStringList{"--mode", "results"} + args, [&](const std::string &c) { return host.feed(c); });
     QVERIFY2(run.exitCode == exitCode, qPrintable(QString("exit %1, stderr: %2").arg(run.exitCode).arg(run.err)));
@@ -302,9 +301,14 @@ void TestBoothSim::results()
     QCOMPARE(int(host.stored.size()), stored);
     if (exitCode == 0) {
         QCOMPARE(host.booth, std::string("B7"));
-        QCOMPARE(host.stored[0].candidate, std::string("C1"));
+        QCOMPARE(host.stored[0].candidate, std::string("1"));
         QCOMPARE(host.stored[0].count, 120);
         QCOMPARE(host.stored[1].count, 99);
+        if (stored == 64) {
+            QCOMPARE(host.stored[2].count, 0);
+            QCOMPARE(host.stored[63].candidate, std::string("64"));
+            QCOMPARE(host.stored[63].count, -5);
+        }
     }
 }
 

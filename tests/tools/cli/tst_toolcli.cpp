@@ -40,6 +40,11 @@ private slots:
     void settingsStepsRunInOrder();
     void settingsRefusals_data();
     void settingsRefusals();
+    void settingsValues_data();
+    void settingsValues();
+    void sampleDatabaseLeftAlone();
+    void unknownCommand_data();
+    void unknownCommand();
 
 private:
     QTemporaryDir m_dir;
@@ -123,6 +128,89 @@ void TestToolCli::settingsRefusals()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(errHas) && r.err.contains("Try \"kt-settings --help\"."), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(ini));
+}
+
+// A value the program would refuse is refused before anything is written; a known name in another
+// letter case is written as the program spells it.
+void TestToolCli::settingsValues_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("errHas");
+    QTest::addColumn<QString>("written");   // section/key=value read back; empty: nothing written
+    QTest::newRow("port settings garbage")
+        << "Properties/Settings=garbage" << 1 << "Properties/Settings = \"garbage\" is refused: Invalid Port Settings"
+        << "";
+    QTest::newRow("no such port") << "Ports/Com99=/dev/ttyUSB0" << 1 << "there is no port Com99"
+                                  << "";
+    QTest::newRow("handshaking out of range") << "Properties/Handshaking=7" << 1 << "it is a whole number from 0 to 3"
+                                              << "";
+    QTest::newRow("echo not a boolean") << "Properties/Echo=maybe" << 1 << "it is True or False"
+                                        << "";
+    QTest::newRow("traffic memory zero") << "Monitor/TrafficMemoryMiB=0" << 1 << "from 1 to 1024"
+                                         << "";
+    QTest::newRow("good settings") << "Properties/Settings=19200,e,7,2" << 0 << ""
+                                   << "Properties/Settings=19200,e,7,2";
+    QTest::newRow("letter case of a known name") << "ports/com3=/dev/ttyUSB0" << 0 << ""
+                                                 << "Ports/Com3=/dev/ttyUSB0";
+    QTest::newRow("unknown name: a warning")
+        << "Extra/Thing=1" << 0 << "warning: Extra/Thing is not a setting Kestrun Terminal reads"
+        << "Extra/Thing=1";
+}
+
+void TestToolCli::settingsValues()
+{
+    QFETCH(QString, step);
+    QFETCH(int, code);
+    QFETCH(QString, errHas);
+    QFETCH(QString, written);
+    const QString ini = m_dir.filePath(QStringLiteral("values-%1.ini").arg(QTest::currentDataTag()));
+    const Run r = run(KT_SETTINGS_TOOL, {"--file", ini, "--set", step});
+    QCOMPARE(r.exitCode, code);
+    QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+    if (written.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(ini));
+        return;
+    }
+    const qsizetype slash = written.indexOf('/'), eq = written.indexOf('=');
+    QCOMPARE(SettingsStore(ini).value(written.left(slash), written.mid(slash + 1, eq - slash - 1)),
+             written.mid(eq + 1));
+}
+
+void TestToolCli::sampleDatabaseLeftAlone()
+{
+    const QString path = m_dir.filePath("sample.mdb");
+    QCOMPARE(run(KT_SAMPLEDB_TOOL, {"--database", path, "--voters", "3"}).exitCode, 0);
+    const QDateTime written = QFileInfo(path).lastModified();
+    // A second run leaves the file alone, and says so with a failure a script notices.
+    const Run again = run(KT_SAMPLEDB_TOOL, {"--out", path, "--voters", "5"});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("already exists and was left as it is (--force replaces it)"), qPrintable(again.err));
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    // A folder that does not exist is named.
+    const Run nowhere = run(KT_SAMPLEDB_TOOL, {"--database", m_dir.filePath("no/such/election1.mdb")});
+    QCOMPARE(nowhere.exitCode, 1);
+    QVERIFY2(nowhere.err.contains("the folder " + m_dir.filePath("no/such") + " does not exist"),
+             qPrintable(nowhere.err));
+}
+
+void TestToolCli::unknownCommand_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("errIs");   // the line's beginning; the commands follow
+    QTest::newRow("kt-audit") << KT_AUDIT_TOOL << "kt-audit: unknown command \"frob\": ";
+    QTest::newRow("kt-central") << KT_CENTRAL_TOOL << "kt-central: unknown command \"frob\": ";
+}
+
+// An unknown command is named in one line, not answered with the whole help.
+void TestToolCli::unknownCommand()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, errIs);
+    const Run r = run(program, {"frob"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(errIs) && r.err.count('\n') == 1, qPrintable(r.err));   // one line: the commands
+    QCOMPARE(r.out, QString());
 }
 
 QTEST_GUILESS_MAIN(TestToolCli)
