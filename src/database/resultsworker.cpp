@@ -4,6 +4,7 @@
 #include "database/logging.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
@@ -298,6 +299,7 @@ private:
         failure->reason = reason;
         failure->message = message;
         failure->notWritable = notWritable || (m_store && m_store->isOpen() && !m_store->writable());
+        failure->missing = !QFileInfo::exists(m_path);
         failure->attempts = m_attempts;
     }
 

@@ -80,6 +80,7 @@ public:
         QString message;   // names the file and what was being done
         bool notWritable = false;
         bool fileGone = false;   // the file or its log was deleted, renamed or replaced
+        bool missing = false;    // there is no database file at the path at all
         int attempts = 0;
     };
 

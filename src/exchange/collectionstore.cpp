@@ -214,6 +214,9 @@ QString CollectionStore::adviceFor(const ResultsWorker::Failure &failure)
 {
     if (failure.fileGone)
         return QStringLiteral("Put the file back; until then no count is acknowledged.");
+    if (failure.missing)
+        return QStringLiteral("Create it with kt-make-sample-db or File > Import...; until then no count is "
+                              "acknowledged.");
     if (failure.notWritable)
         return QStringLiteral("Make the database file and its folder writable.");
     return QStringLiteral("Free space or close the program holding the database.");
@@ -228,8 +231,13 @@ void CollectionStore::onFailing(const ResultsWorker::Failure &failure)
     QString text = what;
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
-    m_notices.showNotice(Notices::Topic::ResultsStore,
-                         QStringLiteral("%1: %2 \u2014 retrying. %3").arg(text, failure.reason, adviceFor(failure)));
+    // Said once: a retry that fails the same way does not bring the notice back after the operator
+    // closed it; a different failure does.
+    const QString notice = QStringLiteral("%1: %2 \u2014 retrying. %3").arg(text, failure.reason, adviceFor(failure));
+    if (notice != m_shownNotice) {
+        m_shownNotice = notice;
+        m_notices.showNotice(Notices::Topic::ResultsStore, notice);
+    }
     if (first || m_wait != Wait::None)
         emit failingChanged();
 }
@@ -240,6 +248,7 @@ void CollectionStore::onAnswered(const ResultsWorker::Reply &reply)
     if (reply.tag == m_failingTag && m_failingTag != 0) {
         m_failingTag = 0;
         m_failingReason.clear();
+        m_shownNotice.clear();
         m_notices.clearNotice(Notices::Topic::ResultsStore);
         emit failingChanged();
     }

@@ -108,6 +108,7 @@ private:
     QHash<quint64, QString> m_jobWhat;   // what each request is for, by tag (for the notice)
     quint64 m_failingTag = 0;
     QString m_failingReason;
+    QString m_shownNotice;   // the store notice last shown, until the fault clears
 
     // The count text whose "echo" row is written by a request sent with (or right behind) the
     // candidate's lookup, and that request.

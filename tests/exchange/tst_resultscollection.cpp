@@ -122,6 +122,7 @@ private slots:
     void statusSaysWhatIsAwaited();
     void auditTrailOfACollection();
     void countWaitsWhileTheStoreFails();
+    void missingDatabaseIsSaidOnceWithItsAdvice();
     void interruptionWhileACountWaits_data();
     void interruptionWhileACountWaits();
 
@@ -979,7 +980,10 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     QVERIFY2(
         window.panelText("Status").contains(QStringLiteral("storing the count 7: not done yet: database is locked")),
         qPrintable(window.panelText("Status")));
-    QTRY_VERIFY(notices.shown.size() >= 3);   // tried again and again
+    // Tried again and again meanwhile (every 30 ms here), and the notice is said once: closed by the
+    // operator, it does not come back for the same fault.
+    QTest::qWait(300);
+    QCOMPARE(notices.shown.size(), 1);
     QCOMPARE(port.written, QByteArray());
 
     lock.release();
@@ -989,6 +993,26 @@ void TestResultsCollection::countWaitsWhileTheStoreFails()
     QVERIFY(!collection->countWaiting());
     QString why;
     QVERIFY2(prompter->verify(&why), qPrintable(why));
+}
+
+// No database file at all: the notice says so once, with advice that fits a missing file, and the
+// booth is not acknowledged until the file exists.
+void TestResultsCollection::missingDatabaseIsSaidOnceWithItsAdvice()
+{
+    collection.reset();
+    worker.reset();
+    QVERIFY(QFile::remove(dbPath));
+    makeCollection();
+    feed(QStringLiteral("start\r"));
+    feed(QStringLiteral("12\r"));
+    feed(ok);
+    QTRY_VERIFY(notices.text().contains(QStringLiteral("the file does not exist")));
+    QVERIFY2(notices.text().endsWith(QStringLiteral("Create it with kt-make-sample-db or File > Import...; until "
+                                                    "then no count is acknowledged.")),
+             qPrintable(notices.text()));
+    QTest::qWait(300);   // many retries
+    QCOMPARE(notices.shown.size(), 1);
+    collection->interrupt(QStringLiteral("the port was closed"));
 }
 
 void TestResultsCollection::interruptionWhileACountWaits_data()
