@@ -171,10 +171,16 @@ void TestE2eStall::outputThatCannotLeave()
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(log.readAll());
-    qint64 last = -1, seen = 0;
+    // The unit's six-digit counter wraps after 999999 (a fast pty takes a million lines in 30 s):
+    // a number far below the last one is the next round of the counter.
+    qint64 last = -1, seen = 0, round = 0;
     QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\$(\\d{6})")).globalMatch(text);
     while (it.hasNext()) {
-        const qint64 n = it.next().captured(1).toLongLong();
+        qint64 n = it.next().captured(1).toLongLong() + round;
+        if (n < last - 500000) {
+            round += 1000000;
+            n += 1000000;
+        }
         QVERIFY2(n > last, qPrintable(QStringLiteral("line %1 after line %2").arg(n).arg(last)));
         last = n;
         ++seen;
