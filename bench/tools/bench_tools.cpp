@@ -8,7 +8,7 @@
 //   writing (none); rows per second and peak memory.
 //   kt-report --pdf of 1,000 booths of 64 candidates (10 wards), every booth collected.
 //
-//   bench_tools [--runs N] [--before DIR] [--audit-booths N] [--report-booths N]
+//   bench_tools [--runs N] [--before DIR] [--skip TEXT] [--audit-booths N] [--report-booths N]
 //
 // --before DIR also runs the kt-audit and kt-report found in DIR (an earlier build), interleaved
 // with these, so that both figures come from the same machine at the same time.
@@ -34,12 +34,14 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <numeric>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -205,6 +207,37 @@ struct Case
     int expectedExit;
 };
 
+bool writeFiles(const QString &folder, int auditBooths, int reportBooths, QTextStream &out)
+{
+    const QDir dir(folder);
+    const auto key = SigningKey::generate(QStringLiteral("bench-host"));
+    const QString keyFile = dir.filePath(QStringLiteral("key.pub"));
+    {
+        QFile f(keyFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(key->verifier().text().toUtf8() + '\n');
+    }
+    const QString noIndex = dir.filePath(QStringLiteral("trail-no-index.mdb"));
+    const QString indexed = dir.filePath(QStringLiteral("trail-indexed.mdb"));
+    const QString report = dir.filePath(QStringLiteral("report.mdb"));
+    QElapsedTimer made;
+    made.start();
+    if (!writeDistrict(noIndex, auditBooths, key.get(), out) || !writeDistrict(report, reportBooths, nullptr, out))
+        return false;
+    QFile::copy(noIndex, indexed);
+    {
+        ResultsStore store(indexed);   // opening for writing adds the lookup index
+        store.open();
+    }
+    const qint64 auditRows = qint64(auditBooths) * (2 + 2 * kCandidates);
+    out << "Trail: " << auditRows << " signed audit rows, " << QFileInfo(noIndex).size() / (1024 * 1024)
+        << " MB; report: " << reportBooths << " booths x " << kCandidates << " candidates; written in "
+        << made.elapsed() / 1000.0 << " s in " << folder << "; " << QThread::idealThreadCount() << " cores" << Qt::endl;
+
+    return true;
+}
+
 }   // namespace
 
 int main(int argc, char *argv[])
@@ -221,33 +254,44 @@ int main(int argc, char *argv[])
     const int auditBooths = option(QStringLiteral("--audit-booths"), QStringLiteral("7693")).toInt();
     const int reportBooths = option(QStringLiteral("--report-booths"), QStringLiteral("1000")).toInt();
 
-    QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIntValue("KT_BENCH_KEEP") == 0);
-    const auto key = SigningKey::generate(QStringLiteral("bench-host"));
-    const QString keyFile = dir.filePath(QStringLiteral("key.pub"));
-    {
-        QFile f(keyFile);
-        if (!f.open(QIODevice::WriteOnly))
+    // The files are written by this process, then measured by a fresh image of it (exec): a
+    // child's peak memory counts the memory of the process it was spawned from, and writing the
+    // trail takes hundreds of megabytes.
+    const QString measureIn = option(QStringLiteral("--measure"), QString());
+    const qint64 auditRows = qint64(auditBooths) * (2 + 2 * kCandidates);
+    if (measureIn.isEmpty()) {
+        QTemporaryDir made;
+        made.setAutoRemove(false);
+        if (!writeFiles(made.path(), auditBooths, reportBooths, out))
             return 1;
-        f.write(key->verifier().text().toUtf8() + '\n');
+        out.flush();
+        QStringList again = args;
+        again << QStringLiteral("--measure") << made.path();
+        std::vector<QByteArray> storage;
+        for (const QString &a : again)
+            storage.push_back(a.toLocal8Bit());
+        std::vector<char *> argvAgain;
+        for (QByteArray &a : storage)
+            argvAgain.push_back(a.data());
+        argvAgain.push_back(nullptr);
+        execv("/proc/self/exe", argvAgain.data());
+        out << "cannot run the measurements: " << qt_error_string(errno) << Qt::endl;
+        return 1;
     }
+    struct Remove
+    {
+        QString path;
+        ~Remove()
+        {
+            if (qEnvironmentVariableIntValue("KT_BENCH_KEEP") == 0)
+                QDir(path).removeRecursively();
+        }
+    } remove{measureIn};
+    const QDir dir(measureIn);
+    const QString keyFile = dir.filePath(QStringLiteral("key.pub"));
     const QString noIndex = dir.filePath(QStringLiteral("trail-no-index.mdb"));
     const QString indexed = dir.filePath(QStringLiteral("trail-indexed.mdb"));
     const QString report = dir.filePath(QStringLiteral("report.mdb"));
-    QElapsedTimer made;
-    made.start();
-    if (!writeDistrict(noIndex, auditBooths, key.get(), out) || !writeDistrict(report, reportBooths, nullptr, out))
-        return 1;
-    QFile::copy(noIndex, indexed);
-    {
-        ResultsStore store(indexed);   // opening for writing adds the lookup index
-        store.open();
-    }
-    const qint64 auditRows = qint64(auditBooths) * (2 + 2 * kCandidates);
-    out << "Trail: " << auditRows << " signed audit rows, " << QFileInfo(noIndex).size() / (1024 * 1024)
-        << " MB; report: " << reportBooths << " booths x " << kCandidates << " candidates; written in "
-        << made.elapsed() / 1000.0 << " s in " << dir.path() << "; " << QThread::idealThreadCount() << " cores"
-        << Qt::endl;
 
     struct Program
     {
@@ -262,15 +306,30 @@ int main(int argc, char *argv[])
     std::vector<Case> cases;
     for (const Program &p : programs) {
         cases.push_back({p.label + QStringLiteral(": kt-audit verify (index)"),
-                         {p.audit, "--db", indexed, "verify", "--key", keyFile}, auditRows, 0});
+                         {p.audit, "--db", indexed, "verify", "--key", keyFile},
+                         auditRows,
+                         0});
         cases.push_back({p.label + QStringLiteral(": kt-audit verify (no index)"),
-                         {p.audit, "--db", noIndex, "verify", "--key", keyFile}, auditRows, 0});
-        cases.push_back({p.label + QStringLiteral(": kt-audit show"), {p.audit, "--db", noIndex, "show"}, auditRows, 0});
+                         {p.audit, "--db", noIndex, "verify", "--key", keyFile},
+                         auditRows,
+                         0});
+        cases.push_back(
+            {p.label + QStringLiteral(": kt-audit show"), {p.audit, "--db", noIndex, "show"}, auditRows, 0});
         cases.push_back({p.label + QStringLiteral(": kt-audit show --csv"),
-                         {p.audit, "--db", noIndex, "show", "--csv"}, auditRows, 0});
+                         {p.audit, "--db", noIndex, "show", "--csv"},
+                         auditRows,
+                         0});
         cases.push_back({p.label + QStringLiteral(": kt-report --pdf"),
-                         {p.report, "--database", report, "--pdf", dir.filePath(QStringLiteral("report.pdf"))}, 0, 0});
+                         {p.report, "--database", report, "--pdf", dir.filePath(QStringLiteral("report.pdf"))},
+                         0,
+                         0});
     }
+    // --skip TEXT: leave out the runs whose name holds TEXT (such as "before: kt-audit verify (no
+    // index)", which took minutes).
+    const QString skip = option(QStringLiteral("--skip"), QString());
+    if (!skip.isEmpty())
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case &c) { return c.name.contains(skip); }),
+                    cases.end());
     std::vector<std::vector<Run>> results(cases.size());
     for (int r = 0; r < runs; ++r) {
         for (size_t c = 0; c < cases.size(); ++c) {
@@ -282,8 +341,11 @@ int main(int argc, char *argv[])
             results[c].push_back(run);
         }
     }
-    out << QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("run"), -40).arg(QStringLiteral("median s"), 9)
-               .arg(QStringLiteral("rows/s"), 10).arg(QStringLiteral("peak MB"), 9)
+    out << QStringLiteral("%1 %2 %3 %4")
+               .arg(QStringLiteral("run"), -40)
+               .arg(QStringLiteral("median s"), 9)
+               .arg(QStringLiteral("rows/s"), 10)
+               .arg(QStringLiteral("peak MB"), 9)
         << Qt::endl;
     for (size_t c = 0; c < cases.size(); ++c) {
         std::vector<double> seconds;
