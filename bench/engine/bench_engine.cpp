@@ -7,9 +7,9 @@
 //
 // Environment: KT_BENCH_VOTERS (rows in the table, default 1000000), KT_BENCH_RECORDS (records
 // driven through the exchange, default 100000), KT_BENCH_DB (reuse or keep this database file).
-#include "common/exchangestate.h"
 #include "common/windowcontrols.h"
 #include "database/electiondatabase.h"
+#include "exchange/echostate.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/lineport.h"
 #include "exchange/recordgridmodel.h"
@@ -153,7 +153,7 @@ void measureGridMemory()
 
 struct Rig
 {
-    ExchangeState state;
+    EchoState state;
     NullWindow window;
     NullTerminal terminal;
     CountingPort port;
@@ -176,9 +176,9 @@ void BM_VoterLine(benchmark::State &st)
     Rig &r = *g_rig;
     for (auto _ : st) {
         const bool echo = r.echoNext;
-        r.state.receivedLine = echo ? r.state.expectedEcho : r.codes.at(r.next);
+        const QString line = echo ? r.state.expectedEcho : r.codes.at(r.next);
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(r.engine->handleLine());
+        benchmark::DoNotOptimize(r.engine->handleLine(line));
         const auto t1 = std::chrono::steady_clock::now();
         const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         st.SetIterationTime(ns * 1e-9);
@@ -251,7 +251,8 @@ int main(int argc, char **argv)
     }
     rig.records = rig.db->openRecordset(ElectionDatabase::voters().name);
     rig.engine = std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), rig.state, rig.port, *rig.records,
-                                                  rig.grid, rig.window, rig.terminal, [] {});
+                                                  rig.grid, rig.window, rig.terminal,
+                                                  [](QObject *, std::function<void()> resume) { resume(); });
     for (const ExchangeProfile::Request &req : ExchangeProfile::voters().requests)
         if (req.code != QLatin1String("$0B"))
             rig.codes << req.code;

@@ -19,12 +19,12 @@
 //                                                  (default 1000 voters, a flood of 10 MB)
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
-#include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "sampledb/sampledata.h"
 #include "serial/portreconnector.h"
 #include "serial/serialport.h"
 #include "support/eventloop.h"
+#include "support/eventwait.h"
 #include "support/fakeclock.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"

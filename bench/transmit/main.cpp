@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -76,6 +77,24 @@ bool waitForCount(MasterDrain &drain, qint64 size, int timeoutMs)
     t.start();
     while (drain.count() < size && t.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return drain.count() >= size;
+}
+
+// The same wait on the window's own event loop, as the program runs it (the transmission goes on
+// block by block from there).
+bool runLoopForCount(MasterDrain &drain, qint64 size, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (drain.count() >= size || t.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
     return drain.count() >= size;
 }
 
@@ -184,8 +203,8 @@ int main(int argc, char **argv)
             resetPeakRss();
             prompter.expectFile(path);
             t.restart();
-            sendText->trigger();   // returns when the last block has been handed to the driver
-            const bool sendDone = waitForCount(drain, size, 600000);
+            sendText->trigger();   // the first block; the rest follows from the event loop
+            const bool sendDone = runLoopForCount(drain, size, 600000);
             const double sendRate = mbPerSecond(size, t.nsecsElapsed());
             peak = qMax(peak, statusKb("VmHWM"));
             portOpen->trigger();

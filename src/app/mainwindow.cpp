@@ -148,7 +148,7 @@ protected:
             QLabel::paintEvent(event);
             return;
         }
-        QFrame::paintEvent(event);
+        QFrame::paintEvent(event);   // NOLINT(bugprone-parent-virtual-call): the frame; the text comes below
         QPainter painter(this);
         const QRect box = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
         painter.setPen(palette().windowText().color());
@@ -780,8 +780,9 @@ void MainWindow::buildTimers()
         int interval;
         bool running;
     };
-    const TimerDef timers[] = {
-        {WindowTimer::Timer1, 1000, true}, {WindowTimer::Timer2, 2000, false}, {WindowTimer::Timer3, 50, false}};
+    const TimerDef timers[] = {{WindowTimer::ConnectClock, 1000, true},
+                               {WindowTimer::StatusReset, 2000, false},
+                               {WindowTimer::ShortYield, 50, false}};
     for (const TimerDef &t : timers) {
         auto *timer = new QTimer(this);
         timer->setObjectName(timerName(t.timer));
@@ -881,13 +882,20 @@ void MainWindow::wireCommands()
         connect(d->items[size_t(c)], &QAction::triggered, this, [&s, c] { s.trigger(c); });
     }
     connect(&s, &TerminalSession::exitRequested, this, &MainWindow::fileExit);
+    // A shutdown that waited for pending output ends the program when it has completed.
+    connect(&s, &TerminalSession::shutDownCompleted, this, [this] {
+        d->ended = true;
+        emit ended();
+        hide();
+        QCoreApplication::exit(0);
+    });
     connect(&s, &TerminalSession::centralStatusChanged, this, [this](const QString &text) {
         setPanelText(Panel::Central, text);
         d->panels[size_t(Panel::Central)]->setVisible(!text.isEmpty());
     });
     d->imgConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
     d->imgNotConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
-    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+    for (WindowTimer t : {WindowTimer::ConnectClock, WindowTimer::StatusReset, WindowTimer::ShortYield})
         connect(d->timers[size_t(t)], &QTimer::timeout, &s, [&s, t] { s.timerTick(t); });
 }
 
@@ -1030,6 +1038,7 @@ bool MainWindow::runShutdown()
 {
     if (d->ended)
         return true;
+    // False also while pending output drains: shutDownCompleted() then ends the program.
     if (!d->session->shutDown())
         return false;
     d->ended = true;

@@ -52,12 +52,12 @@ void PortConnection::showSettings()
 void PortConnection::StartConnectClock()
 {
     m_connectStart = m_clock.now();
-    m_window.setTimerEnabled(WindowTimer::Timer1, true);
+    m_window.setTimerEnabled(WindowTimer::ConnectClock, true);
 }
 
 void PortConnection::StopConnectClock()
 {
-    m_window.setTimerEnabled(WindowTimer::Timer1, false);
+    m_window.setTimerEnabled(WindowTimer::ConnectClock, false);
     m_window.setPanelText(Panel::ConnectTime, QString());
 }
 

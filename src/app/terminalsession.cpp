@@ -16,6 +16,7 @@
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
 #include "config/linecontrol.h"
+#include "config/monitorsettings.h"
 #include "config/portproperties.h"
 #include "config/settingsstore.h"
 #include "database/audittrail.h"
@@ -69,6 +70,8 @@ public:
 };
 
 const QString kStatusBlank = QStringLiteral("Status: ");
+constexpr qint64 ShutdownGraceMs = 10000;
+constexpr int ShutdownLookMs = 100;
 
 }   // namespace
 
@@ -143,11 +146,17 @@ struct TerminalSession::Impl
     QString disconnected;
     bool emptyBoxesDue = false;              // a voter load started: the seats and candidates boxes are checked
     std::unique_ptr<ResultsOffice> office;   // the booth board, the returning officer's step
+
+    // Output that cannot leave, told until it leaves again.
+    QString outputStalled;
+
+    // The shutdown's wait for pending output: a look every ShutdownLookMs until it has left, the
+    // port closed, or the deadline passed.
+    QTimer shutdownLook;
+    qint64 shutdownDeadline = 0;
 };
 
 namespace {
-
-const QString kMonitorSection = QStringLiteral("Monitor");
 
 TrafficFormat::Direction directionOf(SerialPort::Direction direction)
 {
@@ -164,11 +173,13 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 {
     d->port = std::make_unique<SerialPort>(
         std::move(device), [this](int n) { return m_settings.portDevice(n); }, this);
+    d->shutdownLook.setInterval(ShutdownLookMs);
+    connect(&d->shutdownLook, &QTimer::timeout, this, &TerminalSession::shutdownWait);
     // Built before anything else listens to the port, so that it knows of a loss first.
     d->reconnector = std::make_unique<PortReconnector>(*d->port, [this] { return m_settings.reconnect(); });
-    d->handler = std::make_unique<CommEventHandler>(*d->port, m_state, m_exchangeMode, window, prompter, this);
+    d->handler = std::make_unique<CommEventHandler>(*d->port, m_exchangeMode, window, prompter, this);
     d->connection = std::make_unique<PortConnection>(*d->port, window, prompter, clock);
-    d->terminal = std::make_unique<TerminalText>(box, d->log, prompter, m_state);
+    d->terminal = std::make_unique<TerminalText>(box, d->log, prompter);
     d->logCommands = std::make_unique<LogCommands>(d->log, window, prompter);
     d->terminal->setCloseLogCommand([this] { d->logCommands->closeLogFile(); });
     const QString dbPath = options.databasePath.isEmpty() ? ElectionDatabase::defaultFileName() : options.databasePath;
@@ -246,8 +257,14 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
 
     CancelWindow &cancelWindow = options.cancelWindow ? *options.cancelWindow : d->noCancelWindow;
     cancelWindow.attach(d->transmit);
-    d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings, m_state);
+    d->dialer = std::make_unique<Dialer>(*d->port, window, prompter, *d->connection, settings);
     d->transmitter = std::make_unique<TextTransmitter>(*d->port, window, prompter, cancelWindow, d->transmit, clock);
+    // The transmission's result, set when it ends (after its command returned), is the command's.
+    connect(d->transmitter.get(), &TextTransmitter::finished, this, [this] {
+        const QString status = m_window.panelText(Panel::Status);
+        if (status != kStatusBlank && status != d->disconnected && status != d->outputStalled)
+            d->commandResult = status;
+    });
     d->lineControl = std::make_unique<LineControl>(*d->port, prompter, window);
     d->properties = std::make_unique<PortPropertiesCommand>(*d->port, settings, prompter, window, m_echoOn);
     d->propertiesEditor = options.propertiesEditor;
@@ -297,6 +314,29 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         m_window.setPanelText(Panel::Status, d->disconnected);
         m_prompter.warn(message);
     });
+    // Output that cannot leave is told in the status bar and in the traffic view; the line goes
+    // on when it leaves again.
+    connect(d->port.get(), &SerialPort::outputStalled, this, [this](const QString &text) {
+        d->traffic.note(text);
+        d->outputStalled = kStatusBlank + text;
+        m_window.setPanelText(Panel::Status, d->outputStalled);
+    });
+    connect(d->port.get(), &SerialPort::outputResumed, this, [this] {
+        if (d->outputStalled.isEmpty())
+            return;
+        if (d->port->portOpen())
+            d->traffic.note(QStringLiteral("output leaves again"));
+        if (m_window.panelText(Panel::Status) == d->outputStalled)
+            m_window.setPanelText(Panel::Status, kStatusBlank);
+        d->outputStalled.clear();
+    });
+    connect(
+        d->port.get(), &SerialPort::allSent, this,
+        [this] {
+            if (shuttingDown())
+                shutdownWait();
+        },
+        Qt::QueuedConnection);
     connect(d->reconnector.get(), &PortReconnector::reconnected, this, [this](const QString &reopened) {
         d->connection->applyPortState(true);
         d->traffic.note(QStringLiteral("Reconnected ") + reopened);
@@ -358,15 +398,11 @@ void TerminalSession::startUp()
         m_prompter.warn(ignored);
 
     // The monitor pane as the user left it: shown unless hidden, at its height.
-    bool heightRead = false;
-    const int height = m_settings.value(kMonitorSection, QStringLiteral("Height")).toInt(&heightRead);
-    if (heightRead && height > 0)
-        d->monitorView->setPaneHeight(height);
-    const bool visible = m_settings.value(kMonitorSection, QStringLiteral("Visible"))
-                             .compare(QLatin1String("False"), Qt::CaseInsensitive)
-        != 0;
-    d->monitorView->setPaneVisible(visible);
-    m_window.setCommandChecked(Command::MonitorPane, visible);
+    const MonitorSettings monitor = MonitorSettings::load(m_settings);
+    if (monitor.height > 0)
+        d->monitorView->setPaneHeight(monitor.height);
+    d->monitorView->setPaneVisible(monitor.visible);
+    m_window.setCommandChecked(Command::MonitorPane, monitor.visible);
 
     // An election1.mdb of the previous system (Access) is offered for conversion before it is
     // opened. The Access file is read on a thread of its own (a damaged one may take until the
@@ -452,7 +488,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     const QString path = d->database->path();
     runInBackground<BoothDirectory>(
         d->resultsGrid.get(), [path] { return BoothDirectory::read(path); },
-        [this](BoothDirectory directory) { d->resultsGrid->setDirectory(directory); });
+        [this](const BoothDirectory &directory) { d->resultsGrid->setDirectory(directory); });
     // A program that ended during its last collection cannot know what the unit does now.
     if (const AuditTrail::Collection *last = d->resultsGrid->trail().latest(); last && !last->completed)
         d->results->holdAfterRestart(*last);
@@ -460,9 +496,9 @@ void TerminalSession::openDatabase(bool clearGrids)
     d->resultsWorker->submit(ResultsWorker::Request());
 
     d->voters =
-        std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_state, *d->linePort, *d->voterRecords,
+        std::make_unique<ExchangeEngine>(ExchangeProfile::voters(), m_echo, *d->linePort, *d->voterRecords,
                                          *d->votersGrid, m_window, *d->terminal, ExchangeEngine::windowYield(m_window));
-    d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_state, *d->linePort,
+    d->candidates = std::make_unique<ExchangeEngine>(ExchangeProfile::candidates(), m_echo, *d->linePort,
                                                      *d->candidateRecords, *d->candidatesGrid, m_window, *d->terminal);
     d->voters->setProgress(d->voterProgress.get());
     d->candidates->setProgress(d->candidateProgress.get());
@@ -515,7 +551,7 @@ void TerminalSession::commandEnded(const QString &statusBefore)
     // What the command left in the "Status" panel is its result (the loss of the port excepted:
     // that stays until the port is open again).
     const QString after = m_window.panelText(Panel::Status);
-    if (after != statusBefore && after != kStatusBlank && after != d->disconnected)
+    if (after != statusBefore && after != kStatusBlank && after != d->disconnected && after != d->outputStalled)
         d->commandResult = after;
 }
 
@@ -560,9 +596,9 @@ void TerminalSession::trigger(Command command)
     case Command::DSRHolding: d->lineControl->dsrHolding(); break;
     case Command::Dial: d->dialer->dial(); break;
     case Command::HangUp: d->dialer->hangUp(); break;
-    case Command::Voters: chooseExchange(QStringLiteral("b")); break;
-    case Command::Candidates: chooseExchange(QStringLiteral("a")); break;
-    case Command::Results: chooseExchange(QStringLiteral("c")); break;
+    case Command::Voters: chooseExchange(ExchangeMode::Voters); break;
+    case Command::Candidates: chooseExchange(ExchangeMode::Candidates); break;
+    case Command::Results: chooseExchange(ExchangeMode::Results); break;
     case Command::PrepareResults:
         if (prepareResultsRowsCommand(m_prompter, d->database->path(), [this] { return d->dataBusy(); }))
             d->resultsGrid->reload();
@@ -649,17 +685,11 @@ void TerminalSession::stopCentral()
     d->central.reset();   // stops its thread
 }
 
-CentralForwarder *TerminalSession::central()
-{
-    return d->central.get();
-}
-
 void TerminalSession::showMonitor(bool visible)
 {
     d->monitorView->setPaneVisible(visible);
     m_window.setCommandChecked(Command::MonitorPane, visible);
-    m_settings.setValue(kMonitorSection, QStringLiteral("Visible"),
-                        visible ? QStringLiteral("True") : QStringLiteral("False"));
+    MonitorSettings::saveVisible(m_settings, visible);
 }
 
 bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, const QString &question)
@@ -683,12 +713,12 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
     return true;
 }
 
-void TerminalSession::chooseExchange(const QString &mode)
+void TerminalSession::chooseExchange(ExchangeMode mode)
 {
     Grid shown = Grid::Results;
-    if (mode == QLatin1String("b"))
+    if (mode == ExchangeMode::Voters)
         shown = Grid::Voters;
-    else if (mode == QLatin1String("a"))
+    else if (mode == ExchangeMode::Candidates)
         shown = Grid::Candidates;
 
     // Results again leaves a collection in progress as it is; another exchange asks first and
@@ -725,9 +755,9 @@ void TerminalSession::chooseExchange(const QString &mode)
 void TerminalSession::sendAgainFromFirst()
 {
     ExchangeEngine *engine = nullptr;
-    if (m_exchangeMode == QLatin1String("b"))
+    if (m_exchangeMode == ExchangeMode::Voters)
         engine = d->voters.get();
-    else if (m_exchangeMode == QLatin1String("a"))
+    else if (m_exchangeMode == ExchangeMode::Candidates)
         engine = d->candidates.get();
     if (!engine)
         return;   // the results have no first record to go back to
@@ -811,13 +841,13 @@ void TerminalSession::saveDatabaseCopy()
 void TerminalSession::timerTick(WindowTimer timer)
 {
     switch (timer) {
-    case WindowTimer::Timer1:
+    case WindowTimer::ConnectClock:
         d->connection->clockTick();
         d->results->tick();
         d->office->tick();
         break;
-    case WindowTimer::Timer2: d->handler->statusTimerTick(); break;
-    case WindowTimer::Timer3: break;   // only switched on and off around the short yields
+    case WindowTimer::StatusReset: d->handler->statusTimerTick(); break;
+    case WindowTimer::ShortYield: break;   // only switched on and off around the short yields
     }
 }
 
@@ -828,24 +858,58 @@ int TerminalSession::keyPress(int key)
 
 bool TerminalSession::shutDown()
 {
+    if (shuttingDown())
+        return false;   // the drain goes on; its end completes the shutdown
     // A collection in progress ends with the program (and a count the unit has acknowledged and
     // that is not stored yet would be lost): ask first.
     if (!abandonResults(QStringLiteral("the program was closed"), true, QStringLiteral("Close the program?")))
         return false;
     if (d->port->portOpen()) {
-        constexpr qint64 grace = 10000;
-        qint64 deadline = m_clock.elapsedMs() + grace;
-        // Drained, or the port was closed while we waited: go on. Past the deadline: ask.
-        while (!d->port->waitUntilSent([&] { return m_clock.elapsedMs() > deadline; }, 100)) {
-            const auto answer =
-                m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
-                                   Prompter::Icon::Question, applicationTitle());
-            if (answer == Prompter::Answer::Abort)
-                return false;
-            if (answer == Prompter::Answer::Ignore)
-                break;
-            deadline = m_clock.elapsedMs() + grace;
+        int pending = 0;
+        StepTrap count;
+        if (count.attempt([&] { pending = d->port->outBufferCount(); }) && pending > 0) {
+            // Drained, or the port closed while it waits: it goes on. Past the deadline: it asks.
+            d->shutdownDeadline = m_clock.elapsedMs() + ShutdownGraceMs;
+            d->shutdownLook.start();
+            return false;
         }
+    }
+    finishShutDown();
+    return true;
+}
+
+bool TerminalSession::shuttingDown() const
+{
+    return d->shutdownLook.isActive();
+}
+
+void TerminalSession::shutdownWait()
+{
+    int pending = 0;
+    StepTrap count;
+    if (d->port->portOpen() && count.attempt([&] { pending = d->port->outBufferCount(); }) && pending > 0) {
+        if (m_clock.elapsedMs() <= d->shutdownDeadline)
+            return;               // the next look follows
+        d->shutdownLook.stop();   // no look while the operator is asked
+        const auto answer =
+            m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
+                               Prompter::Icon::Question, applicationTitle());
+        if (answer == Prompter::Answer::Abort)
+            return;   // the program keeps running, the port open with its output
+        if (answer == Prompter::Answer::Retry) {
+            d->shutdownDeadline = m_clock.elapsedMs() + ShutdownGraceMs;
+            d->shutdownLook.start();
+            return;
+        }
+    }
+    d->shutdownLook.stop();
+    finishShutDown();
+    emit shutDownCompleted();
+}
+
+void TerminalSession::finishShutDown()
+{
+    if (d->port->portOpen()) {
         d->results->interrupt(QStringLiteral("the program was closed"));
         StepTrap trap;
         trap.attempt([&] { d->port->setPortOpen(false); });
@@ -854,14 +918,13 @@ bool TerminalSession::shutDown()
         d->logCommands->closeLogFile();
     d->traffic.stopFile();
     if (d->monitorView->paneVisible() && d->monitorView->paneHeight() > 0)
-        m_settings.setValue(kMonitorSection, QStringLiteral("Height"), QString::number(d->monitorView->paneHeight()));
+        MonitorSettings::saveHeight(m_settings, d->monitorView->paneHeight());
     // A text transmission that was waiting when the program ends stops at its next test.
     d->transmit.cancelTransmit = true;
     // An import in hand rolls back.
     if (d->import)
         d->import->cancelAndWait();
     stopCentral();
-    return true;
 }
 
 SerialPort &TerminalSession::port()
@@ -892,17 +955,9 @@ TerminalText &TerminalSession::terminal()
 {
     return *d->terminal;
 }
-CommLog &TerminalSession::log()
-{
-    return d->log;
-}
 ElectionDatabase &TerminalSession::database()
 {
     return *d->database;
-}
-LogCommands &TerminalSession::logCommands()
-{
-    return *d->logCommands;
 }
 ResultsCollection &TerminalSession::results()
 {
@@ -912,25 +967,9 @@ ResultsWorker &TerminalSession::resultsWorker()
 {
     return *d->resultsWorker;
 }
-Dialer &TerminalSession::dialer()
-{
-    return *d->dialer;
-}
-TextTransmitter &TerminalSession::transmitter()
-{
-    return *d->transmitter;
-}
 TransmitState &TerminalSession::transmitState()
 {
     return d->transmit;
-}
-LineControl &TerminalSession::lineControl()
-{
-    return *d->lineControl;
-}
-PortPropertiesCommand &TerminalSession::properties()
-{
-    return *d->properties;
 }
 LoadProgress &TerminalSession::progress(Grid list)
 {

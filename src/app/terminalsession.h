@@ -2,8 +2,9 @@
 #pragma once
 
 #include "common/controls.h"
-#include "common/exchangestate.h"
 #include "config/portproperties.h"
+#include "exchange/echostate.h"
+#include "serial/commeventhandler.h"
 
 #include <QObject>
 #include <QString>
@@ -98,11 +99,10 @@ public:
     // and the destructor. centralStatusChanged() carries the status bar's text.
     void startCentral();
     void stopCentral();
-    CentralForwarder *central();
 
-    // A Database menu command: "b" voters, "a" candidates, "c" results. While a results
-    // collection runs, Results leaves it as it is and the others ask first whether to abandon it.
-    void chooseExchange(const QString &mode);
+    // A Database menu command: Voters, Candidates or Results. While a results collection runs,
+    // Results leaves it as it is and the others ask first whether to abandon it.
+    void chooseExchange(ExchangeMode mode);
 
     // Opens the election database (again) and starts the voter and candidate recordsets at their
     // first records; the grids start empty again when `clearGrids`. Problems are shown once.
@@ -130,38 +130,31 @@ public:
     // A key typed into the terminal box: returns the key to let into the box (0: none).
     int keyPress(int key);
 
-    // The shutdown's drain and close. Returns false when the operator chose Abort
-    // (the program keeps running).
+    // The shutdown: the drain of pending output (up to 10 s at a time, then "Data cannot be sent"
+    // with Abort, Retry, Ignore), the port and the log closed. True when it has completed; false
+    // when the operator chose to keep the program running, or while the output drains: then
+    // shutDownCompleted() follows once it has completed (nothing when Abort is chosen later).
     bool shutDown();
+    bool shuttingDown() const;
 
     SerialPort &port();
     PortReconnector &reconnector();
     // The traffic view's entries and its file; the line's state for the status bar.
     TrafficRecorder &traffic();
     LineStatus &lineStatus();
-    ExchangeState &state() { return m_state; }
-    const QString &exchangeMode() const { return m_exchangeMode; }
+    EchoState &echoState() { return m_echo; }
+    ExchangeMode exchangeMode() const { return m_exchangeMode; }
     bool &echoOn() { return m_echoOn; }
     CommEventHandler &commHandler();
     PortConnection &connection();
     TerminalText &terminal();
-    LogCommands &logCommands();
     ResultsCollection &results();
     ResultsWorker &resultsWorker();
-    CommLog &log();
     ElectionDatabase &database();
-    Dialer &dialer();
-    TextTransmitter &transmitter();
     TransmitState &transmitState();
-    LineControl &lineControl();
-    PortPropertiesCommand &properties();
     LoadProgress &progress(Grid list);   // Grid::Voters or Grid::Candidates
     ViewUpdates &viewUpdates();
     BoothBoardModel &boothBoard();
-    SettingsStore &settings() { return m_settings; }
-    Prompter &prompter() { return m_prompter; }
-    WindowControls &window() { return m_window; }
-    Clock &clock() { return m_clock; }
 
     // The grid models of flxVoters, flxCand and flxRes.
     QAbstractItemModel *grid(Grid grid);
@@ -174,6 +167,8 @@ signals:
     void startedUp();
     // File > Exit was chosen.
     void exitRequested();
+    // A shutdown that waited for pending output has completed: the program is to end.
+    void shutDownCompleted();
     // The status of the forwarding to the central server, for the status bar ("Central: ...").
     void centralStatusChanged(const QString &text);
 
@@ -185,14 +180,16 @@ private:
     // A voter load has started: an empty No.of Seats or No.of Cand box is said and marked.
     void sayEmptyBoxes();
     void commandEnded(const QString &statusBefore);
+    void shutdownWait();   // one look at the pending output while the shutdown waits
+    void finishShutDown();
 
     struct Impl;
     WindowControls &m_window;
     Prompter &m_prompter;
     Clock &m_clock;
     SettingsStore &m_settings;
-    ExchangeState m_state;
-    QString m_exchangeMode;
+    EchoState m_echo;
+    ExchangeMode m_exchangeMode = ExchangeMode::None;
     bool m_echoOn = false;
     std::unique_ptr<Impl> d;
 };

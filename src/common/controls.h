@@ -92,11 +92,11 @@ inline constexpr int PanelCount = int(Panel::Progress) + 1;
 QString panelKey(Panel panel);
 std::optional<Panel> panelForKey(QStringView key);
 
-// The window's timers.
+// The window's timers, named for what they time; their object names are Timer1, Timer2, Timer3.
 enum class WindowTimer {
-    Timer1,
-    Timer2,
-    Timer3
+    ConnectClock,   // Timer1: the connection clock's tick (1000 ms)
+    StatusReset,    // Timer2: puts the "Status" panel back to its bare label (2000 ms, one shot)
+    ShortYield,     // Timer3: switched on and off around the voter exchange's short yield (50 ms)
 };
 QString timerName(WindowTimer timer);
 std::optional<WindowTimer> timerForName(QStringView name);

@@ -2,6 +2,7 @@
 #include "common/steptrap.h"
 
 #include "common/errors.h"
+#include "common/logging.h"
 
 bool StepTrap::attempt(const std::function<void()> &step)
 {
@@ -15,5 +16,6 @@ bool StepTrap::attempt(const std::function<void()> &step)
         m_failed = true;
         m_message = QString::fromLocal8Bit(e.what());
     }
+    qCDebug(lcCommon) << "step failed, the next one runs:" << m_message;
     return false;
 }

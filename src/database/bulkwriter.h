@@ -99,7 +99,6 @@ public:
     qint64 rowsInserted() const { return m_rows; }
     void commit();
     void rollback() noexcept;
-    bool inTransaction() const { return m_inTransaction; }
     QString fileLabel() const;
 
 private:

@@ -15,7 +15,7 @@ namespace {
 // or the one after the current rowid, and ends its statement at once. An open statement would
 // keep a read snapshot of the file for as long as the list is loaded (the whole run), and no
 // checkpoint could then copy the write-ahead log into the file.
-class SqlRecordset : public Recordset
+class SqlRecordset final : public Recordset
 {
 public:
     SqlRecordset(std::shared_ptr<SqliteConnection> conn, const ElectionDatabase::TableSpec &tableDef)

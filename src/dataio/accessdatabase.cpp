@@ -2,6 +2,7 @@
 #include "dataio/accessdatabase.h"
 
 #include "common/errors.h"
+#include "dataio/logging.h"
 #include "dataio/accessprotocol.h"
 
 #include <QCoreApplication>
@@ -196,6 +197,7 @@ AccessDatabase::AccessDatabase(const QString &path) : m_path(path)
             in.setStatus(QDataStream::ReadCorruptData);
     });
     reader.finish();
+    qCDebug(lcDataIo) << "Access database" << path << "holds the tables" << m_tables;
 }
 
 AccessDatabase::~AccessDatabase() = default;

@@ -215,7 +215,7 @@ void ImportDialog::setSourceFile(const QString &path)
             }
             return found;
         },
-        [this, path, generation](Inspection found) {
+        [this, path, generation](const Inspection &found) {
             --m_reading;
             if (generation == m_sourceGeneration)
                 sourceRead(path, found);
@@ -322,7 +322,7 @@ void ImportDialog::refreshPreview()
     const quint64 generation = ++m_previewGeneration;
     runInBackground<ImportPreview>(
         this, [spec, table, mapping] { return ImportPreview::read(spec, table, mapping ? &*mapping : nullptr); },
-        [this, generation](ImportPreview preview) {
+        [this, generation](const ImportPreview &preview) {
             --m_reading;
             if (generation == m_previewGeneration)
                 previewRead(preview);

@@ -31,7 +31,7 @@ class ImportDialog : public QDialog, public ImportDialogInterface
 {
     Q_OBJECT
 public:
-    ImportDialog(Prompter &prompter, QWidget *parent = nullptr);
+    explicit ImportDialog(Prompter &prompter, QWidget *parent = nullptr);
 
     // Sets the source as if it had been chosen with Browse... (tests, and a typed path). The
     // file is read in the background; sourceRead() follows.

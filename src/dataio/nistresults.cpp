@@ -475,7 +475,7 @@ void NistResults::writeJson(QIODevice &out) const
             j.beginObject();
             j.field("@id", sel.id);
             j.field("@type", "ElectionResults.CandidateSelection");
-            j.field("SequenceOrder", qint64(s + 1));
+            j.field("SequenceOrder", qint64(s) + 1);
             ids("CandidateIds", {sel.candidateId});
             j.key("VoteCounts");
             j.beginArray();

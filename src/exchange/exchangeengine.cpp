@@ -3,11 +3,10 @@
 
 #include "common/ansicodec.h"
 #include "common/errors.h"
-#include "common/eventwait.h"
-#include "common/exchangestate.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
 #include "database/recordset.h"
+#include "exchange/echostate.h"
 #include "exchange/lineport.h"
 #include "exchange/loadprogress.h"
 #include "exchange/logging.h"
@@ -15,7 +14,10 @@
 #include "exchange/valuetext.h"
 #include "terminal/terminaloutput.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,52 +36,73 @@ bool attemptStep(StepTrap &trap, const char *what, const std::function<void()> &
 
 }   // namespace
 
-QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::Padding padding, int width)
+QString FrameReply(EchoState &echo, const QString &value, ExchangeProfile::Padding padding, int width)
 {
     QString reply;
     int spaces = 0;
     if (padding != ExchangeProfile::Padding::None) {
+        // A width less the value's length, or the value's length itself; a value as long as its
+        // width or longer gets none, and is never cut.
         const qsizetype length = value.size();
         const qsizetype count = padding == ExchangeProfile::Padding::Width ? width - length : length;
-        state.padCount = qint16(std::clamp<qsizetype>(count, -32768, 32767));
-        spaces = qMax<int>(0, state.padCount);
-        state.padIndex = qint16(qMin(spaces + 1, 32767));   // where the padding loop stops
+        spaces = int(std::clamp<qsizetype>(count, 0, 32767));
     }
     reply.reserve(1 + value.size() + spaces + 1);
     reply += QLatin1Char('$');
     reply += value;
     if (spaces > 0)
         reply += QString(spaces, QLatin1Char(' '));
-    state.expectedEcho = AnsiCodec::lineForm(reply);
-    state.echoAwaited = true;
+    echo.expectedEcho = AnsiCodec::lineForm(reply);
+    echo.echoAwaited = true;
     reply += kCR;
     return reply;
 }
 
-ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, ExchangeState &state, LinePort &port, Recordset &records,
-                               RecordGridModel &grid, WindowControls &window, TerminalOutput &terminal,
-                               std::function<void()> yield)
-    : m_profile(profile), m_state(state), m_port(port), m_records(records), m_grid(grid), m_window(window),
+ExchangeEngine::ExchangeEngine(const ExchangeProfile &profile, EchoState &echo, LinePort &port, Recordset &records,
+                               RecordGridModel &grid, WindowControls &window, TerminalOutput &terminal, Yield yield)
+    : m_profile(profile), m_echo(echo), m_port(port), m_records(records), m_grid(grid), m_window(window),
       m_terminal(terminal), m_yield(std::move(yield))
 {}
 
-std::function<void()> ExchangeEngine::windowYield(WindowControls &window)
+ExchangeEngine::Yield ExchangeEngine::windowYield(WindowControls &window)
 {
-    return [&window] {
-        window.setTimerEnabled(WindowTimer::Timer3, true);
-        EventWait::processPending();
-        window.setTimerEnabled(WindowTimer::Timer3, false);
-        EventWait::processPending();
+    // One zero timer for every yield of the engine (it lives as long as the engine's yield):
+    // its first timeout switches the yield timer off, its second resumes the engine.
+    struct Passes
+    {
+        QTimer timer;
+        int left = 0;
+        std::function<void()> resume;
+    };
+    auto passes = std::make_shared<Passes>();
+    passes->timer.setSingleShot(true);
+    passes->timer.setInterval(0);
+    Passes *p = passes.get();
+    QObject::connect(&p->timer, &QTimer::timeout, [&window, p] {
+        if (--p->left > 0) {
+            StepTrap trap;   // the timer's failure does not keep the reply from going out
+            trap.attempt([&] { window.setTimerEnabled(WindowTimer::ShortYield, false); });
+            p->timer.start();
+            return;
+        }
+        const std::function<void()> resume = std::move(p->resume);
+        p->resume = nullptr;
+        if (resume)
+            resume();
+    });
+    return [&window, passes](QObject *, std::function<void()> resume) {
+        window.setTimerEnabled(WindowTimer::ShortYield, true);
+        passes->resume = std::move(resume);
+        passes->left = 2;
+        passes->timer.start();
     };
 }
 
-LineOutcome ExchangeEngine::handleLine()
+LineOutcome ExchangeEngine::handleLine(const QString &line)
 {
-    // The line is taken now: a nested notification may replace receivedLine while this one runs.
-    const QString line = m_state.receivedLine;
     // A reply can itself look like a request code: ward or booth 11 goes out as "$11". While that
     // reply awaits its echo, a line equal to it is the echo, or the record could never close.
-    const bool echoOfLastReply = m_state.echoAwaited && line == m_state.expectedEcho;
+    const bool echoOfLastReply = m_echo.echoAwaited && line == m_echo.expectedEcho;
     if (!echoOfLastReply)
         if (const ExchangeProfile::Request *request = m_profile.request(line))
             return answerRequest(*request);
@@ -114,24 +137,53 @@ LineOutcome ExchangeEngine::answerRequest(const ExchangeProfile::Request &reques
         return outcome;
 
     // 3. The reply; expectedEcho is set from here on.
-    QString &slot = m_state.replySlots[size_t(request.slot)];
-    slot = FrameReply(m_state, value, request.padding, request.width);
-    const QByteArray bytes = AnsiCodec::toBytes(slot);
+    const QByteArray bytes = AnsiCodec::toBytes(FrameReply(m_echo, value, request.padding, request.width));
 
-    // 4. A short yield; further lines may be handled inside it.
-    if (request.yields && m_yield && !attemptStep(trap, "the short yield", [&] { m_yield(); }) && !request.guarded)
-        return outcome;
+    // 4. A short yield: the reply goes out when it resumes the engine, in a later pass.
+    if (request.yields && m_yield) {
+        // Whether the yield resumed before it returned (no yield at all), or returned first.
+        enum class Yielding {
+            Calling,
+            ResumedAtOnce,
+            Returned
+        };
+        const auto yielding = std::make_shared<Yielding>(Yielding::Calling);
+        const ExchangeProfile::Request *answered = &request;
+        const bool called = attemptStep(trap, "the short yield", [&] {
+            m_yield(&m_yieldContext, [this, answered, bytes, outcome, yielding] {
+                if (*yielding == Yielding::Calling) {
+                    *yielding = Yielding::ResumedAtOnce;   // the reply goes out below
+                    return;
+                }
+                StepTrap after;
+                sendReply(*answered, bytes, after);
+                finishLine(outcome);
+            });
+        });
+        if (*yielding == Yielding::Calling)
+            *yielding = Yielding::Returned;
+        if (!called && !request.guarded)
+            return outcome;
+        if (called && *yielding == Yielding::Returned)
+            return LineOutcome::Later;
+    }
 
+    // 5. One write, 6. the record end mark.
+    sendReply(request, bytes, trap);
+    return outcome;
+}
+
+void ExchangeEngine::sendReply(const ExchangeProfile::Request &request, const QByteArray &bytes, StepTrap &trap)
+{
     // 5. One write.
     if (!attemptStep(trap, "writing the reply", [&] { m_port.output(bytes); }) && !request.guarded)
-        return outcome;
+        return;
 
     // 6. A request that can close the record marks itself pending.
     if (request.setsRecordEnd)
-        m_state.recordEndCode = request.code;
+        m_echo.recordEndCode = request.code;
     if (m_progress)
         m_progress->requestAnswered();
-    return outcome;
 }
 
 void ExchangeEngine::show(const ExchangeProfile::Request &request, const QString &value)
@@ -157,25 +209,23 @@ void ExchangeEngine::VerifyEcho(const QString &line)
 {
     // Every step is attempted: a failing one must not keep the acknowledgement from the unit.
     StepTrap trap;
-    if (line != m_state.expectedEcho) {
+    if (line != m_echo.expectedEcho) {
         attemptStep(trap, "ShowTerminalText", [&] { m_terminal.ShowTerminalText(m_profile.failedPrefix + line); });
-        m_state.nakText = kNak;
-        const QByteArray bytes = AnsiCodec::toBytes(m_state.nakText);
+        const QByteArray bytes = AnsiCodec::toBytes(kNak);
         attemptStep(trap, "writing the acknowledgement", [&] { m_port.output(bytes); });
         return;
     }
 
-    m_state.echoAwaited = false;
+    m_echo.echoAwaited = false;
     if (m_profile.showVerified)
         attemptStep(trap, "ShowTerminalText", [&] { m_terminal.ShowTerminalText(m_profile.verifiedPrefix + line); });
-    m_state.ackText = kAck;
 
-    QString reply = m_state.ackText;
+    QString reply = kAck;
     bool ended = false;
     bool exhausted = true;
-    if (m_state.recordEndCode == m_profile.closingCode) {
+    if (m_echo.recordEndCode == m_profile.closingCode) {
         ended = true;
-        m_state.recordEndCode.clear();
+        m_echo.recordEndCode.clear();
         attemptStep(trap, "moving to the next record", [&] { m_records.moveNext(); });
         if (m_profile.recordEndTimerInterval > 0)
             attemptStep(trap, "setting the timer interval",
@@ -191,8 +241,8 @@ void ExchangeEngine::VerifyEcho(const QString &line)
 
 void ExchangeEngine::backToFirstRecord()
 {
-    if (m_state.recordEndCode == m_profile.closingCode)
-        m_state.recordEndCode.clear();
+    if (m_echo.recordEndCode == m_profile.closingCode)
+        m_echo.recordEndCode.clear();
     m_records.moveFirst();
     if (m_progress)
         m_progress->backToFirst();

@@ -4,6 +4,7 @@
 #include "exchange/exchangeprofile.h"
 #include "serial/commeventhandler.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -11,16 +12,17 @@ class LinePort;
 class LoadProgress;
 class Recordset;
 class RecordGridModel;
+class StepTrap;
 class TerminalOutput;
 class WindowControls;
-struct ExchangeState;
+struct EchoState;
 
-// Sends the framed value of a given text with the request's padding, and sets expectedEcho.
-// Sets padCount and padIndex as the padding loop leaves them. Returns the reply ended by CR.
+// Frames the reply for a value with the request's padding and sets expectedEcho. Returns the
+// reply ended by CR.
 //
 // expectedEcho is the reply as it really goes out on the line: a character that the line's code
 // page cannot carry goes out as '?', and '?' is what the unit can echo back. It never holds a CR.
-QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::Padding padding, int width);
+QString FrameReply(EchoState &echo, const QString &value, ExchangeProfile::Padding padding, int width);
 
 // One exchange that answers requests from the current record of a table and verifies the unit's
 // echoes: the voter exchange with ExchangeProfile::voters(), the candidate exchange with
@@ -42,18 +44,22 @@ QString FrameReply(ExchangeState &state, const QString &value, ExchangeProfile::
 // is acknowledged is skipped, so the acknowledgement still goes out; a recordset that cannot
 // move on or tell its end counts as exhausted.
 //
-// Nested lines: the yield before some replies, and ShowTerminalText, may let further lines be
-// handled inside this call (by this engine or the other one). The engine keeps nothing of a line
-// outside the call itself, and by the yield expectedEcho already holds the reply about to go out.
+// The short yield before some replies is a state: handleLine() frames the reply (expectedEcho
+// holds it from then on) and returns LineOutcome::Later; the reply goes out when the yield
+// resumes the engine, which then finishes the line (finishLine()). No line is handled meanwhile.
 class ExchangeEngine : public LineReceiver
 {
 public:
-    ExchangeEngine(const ExchangeProfile &profile, ExchangeState &state, LinePort &port, Recordset &records,
-                   RecordGridModel &grid, WindowControls &window, TerminalOutput &terminal,
-                   std::function<void()> yield = {});
+    // Lets the window run before a reply goes out, then calls resume from the event loop (and not
+    // after context, the engine's, is gone). Calling resume before it returns is a yield of no
+    // length.
+    using Yield = std::function<void(QObject *context, std::function<void()> resume)>;
 
-    // LineReceiver: handles ExchangeState::receivedLine.
-    LineOutcome handleLine() override;
+    ExchangeEngine(const ExchangeProfile &profile, EchoState &echo, LinePort &port, Recordset &records,
+                   RecordGridModel &grid, WindowControls &window, TerminalOutput &terminal, Yield yield = {});
+
+    // LineReceiver
+    LineOutcome handleLine(const QString &line) override;
 
     // Checks an echo against expectedEcho, shows the outcome, acknowledges, ends the record when due.
     void VerifyEcho(const QString &line);
@@ -68,21 +74,24 @@ public:
     // the recordset's OperationError when the table cannot be read again.
     void backToFirstRecord();
 
-    // The short yield of the voter exchange over the window: Timer3 on, let pending events run
-    // once, Timer3 off, let them run once more.
-    static std::function<void()> windowYield(WindowControls &window);
+    // The short yield of the voter exchange over the window: the yield timer on, one pass of the
+    // event loop, the timer off, one pass more.
+    static Yield windowYield(WindowControls &window);
 
 private:
     LineOutcome answerRequest(const ExchangeProfile::Request &request);
+    // The steps after the yield: the write, the record end mark, the progress.
+    void sendReply(const ExchangeProfile::Request &request, const QByteArray &bytes, StepTrap &trap);
     void show(const ExchangeProfile::Request &request, const QString &value);
 
     const ExchangeProfile &m_profile;
-    ExchangeState &m_state;
+    EchoState &m_echo;
     LinePort &m_port;
     Recordset &m_records;
     RecordGridModel &m_grid;
     WindowControls &m_window;
     TerminalOutput &m_terminal;
-    std::function<void()> m_yield;
+    Yield m_yield;
     LoadProgress *m_progress = nullptr;
+    QObject m_yieldContext;   // the yield's resumption dies with the engine
 };

@@ -7,12 +7,11 @@ using P = ExchangeProfile;
 using Pad = P::Padding;
 using Show = P::Display;
 
-P::Request column(const char *code, int slot, int ordinal, Pad padding, int width, Show display, int gridColumn = 0,
+P::Request column(const char *code, int ordinal, Pad padding, int width, Show display, int gridColumn = 0,
                   HeaderBox box = HeaderBox::WardNo)
 {
     P::Request r;
     r.code = QLatin1String(code);
-    r.slot = slot;
     r.ordinal = ordinal;
     r.padding = padding;
     r.width = width;
@@ -22,11 +21,10 @@ P::Request column(const char *code, int slot, int ordinal, Pad padding, int widt
     return r;
 }
 
-P::Request fromBox(const char *code, int slot, HeaderBox sourceBox)
+P::Request fromBox(const char *code, HeaderBox sourceBox)
 {
     P::Request r;
     r.code = QLatin1String(code);
-    r.slot = slot;
     r.sourceBox = sourceBox;
     r.padding = Pad::ValueLength;
     r.display = Show::Nothing;
@@ -35,24 +33,23 @@ P::Request fromBox(const char *code, int slot, HeaderBox sourceBox)
 
 P makeVoters()
 {
-    using namespace ReplySlot;
     P p;
     p.name = QStringLiteral("voters");
     p.requests = {
-        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
-        column("$02", C02, 1, Pad::Width, 2, Show::TextBox, 0, HeaderBox::Booth),
-        column("$03", C03, 2, Pad::Width, 15, Show::TextBox, 0, HeaderBox::City),
-        column("$04", C04, 3, Pad::Width, 4, Show::NewRecordRow, 0),
-        column("$05", C05, 4, Pad::Width, 15, Show::GridColumn, 1),
-        column("$06", C06, 5, Pad::Width, 15, Show::GridColumn, 2),
-        column("$07", C07, 6, Pad::Width, 15, Show::GridColumn, 3),
-        column("$08", C08, 7, Pad::Width, 1, Show::GridColumn, 4),
-        column("$09", C09, 8, Pad::Width, 3, Show::GridColumn, 5),
-        column("$0A", C0A, 9, Pad::None, 0, Show::GridColumn, 6),
-        column("$0B", C0B, 10, Pad::Width, 27, Show::GridColumn, 7),
-        column("$0C", C0C, 11, Pad::Width, 27, Show::GridColumn, 8),
-        fromBox("$11", C11, HeaderBox::Seats),
-        fromBox("$12", C12, HeaderBox::Candidates),
+        column("$01", 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
+        column("$02", 1, Pad::Width, 2, Show::TextBox, 0, HeaderBox::Booth),
+        column("$03", 2, Pad::Width, 15, Show::TextBox, 0, HeaderBox::City),
+        column("$04", 3, Pad::Width, 4, Show::NewRecordRow, 0),
+        column("$05", 4, Pad::Width, 15, Show::GridColumn, 1),
+        column("$06", 5, Pad::Width, 15, Show::GridColumn, 2),
+        column("$07", 6, Pad::Width, 15, Show::GridColumn, 3),
+        column("$08", 7, Pad::Width, 1, Show::GridColumn, 4),
+        column("$09", 8, Pad::Width, 3, Show::GridColumn, 5),
+        column("$0A", 9, Pad::None, 0, Show::GridColumn, 6),
+        column("$0B", 10, Pad::Width, 27, Show::GridColumn, 7),
+        column("$0C", 11, Pad::Width, 27, Show::GridColumn, 8),
+        fromBox("$11", HeaderBox::Seats),
+        fromBox("$12", HeaderBox::Candidates),
     };
     for (P::Request &r : p.requests) {
         r.setsRecordEnd = r.code == QLatin1String("$0B") || r.code == QLatin1String("$0C");
@@ -66,7 +63,7 @@ P makeVoters()
     p.failedPrefix = QStringLiteral(" Not Verified ");
     p.moreMarker = QStringLiteral("$$$");
     p.lastMarker = QStringLiteral("###");
-    p.recordEndTimer = WindowTimer::Timer1;
+    p.recordEndTimer = WindowTimer::ConnectClock;
     p.recordEndTimerInterval = 2000;
     p.gridHeaders = P::votersHeaders();
     p.columnCount = int(p.gridHeaders.size());
@@ -77,21 +74,20 @@ P makeVoters()
 
 P makeCandidates()
 {
-    using namespace ReplySlot;
     P p;
     p.name = QStringLiteral("candidates");
     p.requests = {
-        column("$01", C01, 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
-        column("$04", C04, 1, Pad::Width, 4, Show::NewRecordRow, 0),
-        column("$05", C05, 2, Pad::Width, 15, Show::GridColumn, 1),
-        column("$06", C06, 3, Pad::Width, 15, Show::GridColumn, 2),
-        column("$07", C07, 4, Pad::Width, 15, Show::GridColumn, 3),
-        column("$08", C08, 5, Pad::Width, 1, Show::GridColumn, 4),
-        column("$09", C09, 6, Pad::Width, 3, Show::GridColumn, 5),
-        column("$0A", C0A, 7, Pad::None, 0, Show::GridColumn, 6),
-        column("$0B", C0B, 8, Pad::Width, 29, Show::GridColumn, 7),
-        column("$0C", C0C, 9, Pad::Width, 29, Show::GridColumn, 8),
-        column("$0D", C0D, 10, Pad::None, 0, Show::GridColumn, 9),
+        column("$01", 0, Pad::Width, 2, Show::TextBox, 0, HeaderBox::WardNo),
+        column("$04", 1, Pad::Width, 4, Show::NewRecordRow, 0),
+        column("$05", 2, Pad::Width, 15, Show::GridColumn, 1),
+        column("$06", 3, Pad::Width, 15, Show::GridColumn, 2),
+        column("$07", 4, Pad::Width, 15, Show::GridColumn, 3),
+        column("$08", 5, Pad::Width, 1, Show::GridColumn, 4),
+        column("$09", 6, Pad::Width, 3, Show::GridColumn, 5),
+        column("$0A", 7, Pad::None, 0, Show::GridColumn, 6),
+        column("$0B", 8, Pad::Width, 29, Show::GridColumn, 7),
+        column("$0C", 9, Pad::Width, 29, Show::GridColumn, 8),
+        column("$0D", 10, Pad::None, 0, Show::GridColumn, 9),
     };
     p.requests.last().setsRecordEnd = true;
     p.closingCode = QStringLiteral("$0D");

@@ -29,7 +29,6 @@ struct ExchangeProfile
     struct Request
     {
         QString code;       // "$05"
-        int slot = 0;       // index into ExchangeState::replySlots
         int ordinal = -1;   // column of the current record; -1: the value is the text of `sourceBox`
         HeaderBox sourceBox = HeaderBox::Seats;   // header box read for the value, when ordinal is -1
         Padding padding = Padding::Width;
@@ -52,7 +51,7 @@ struct ExchangeProfile
     QString moreMarker;     // after "$OK" CR when another record follows
     QString lastMarker;     // after "$OK" CR when the table is exhausted
     // A timer whose interval is set at each record end (interval 0: none).
-    WindowTimer recordEndTimer = WindowTimer::Timer1;
+    WindowTimer recordEndTimer = WindowTimer::ConnectClock;
     int recordEndTimerInterval = 0;
     int columnCount = 0;   // columns of the exchange's grid
     QStringList gridHeaders;
@@ -69,32 +68,11 @@ struct ExchangeProfile
     const Request *request(const QString &line) const;
 
     // The two exchanges.
-    static const ExchangeProfile &voters();       // exchangeMode "b", VotersList, flxVoters
-    static const ExchangeProfile &candidates();   // exchangeMode "a", CandList, flxCand
+    static const ExchangeProfile &voters();       // ExchangeMode::Voters, VotersList, flxVoters
+    static const ExchangeProfile &candidates();   // ExchangeMode::Candidates, CandList, flxCand
 
     // Grid header texts by column (row 0 of the grids).
     static QStringList votersHeaders();       // flxVoters: 12 columns; ward and booth in 9 and 10, 11 without header
     static QStringList candidatesHeaders();   // flxCand: 10 columns
     static QStringList resultsHeaders();      // flxRes: "Candidate 1" to "Candidate 64"
 };
-
-// Indices of ExchangeState::replySlots by request code.
-namespace ReplySlot {
-enum : int {
-    C01,
-    C02,
-    C03,
-    C04,
-    C05,
-    C06,
-    C07,
-    C08,
-    C09,
-    C0A,
-    C0B,
-    C0C,
-    C11,
-    C12,
-    C0D
-};
-}   // namespace ReplySlot

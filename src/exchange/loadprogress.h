@@ -40,8 +40,8 @@ public:
     // The recordset is back at its first record (Send Again from the First Record).
     void backToFirst();
 
-    // The record in hand, counted from 1; recordCount() + 1 once the table is exhausted.
-    int position() const { return m_position; }
+    // A load runs: a request was answered, and the load has not ended (the last record, the port
+    // closed or lost, the list sent again).
     bool running() const { return m_running; }
     // A request of the record in hand was answered and the record has not ended yet.
     bool inRecord() const { return m_inRecord; }

@@ -55,7 +55,6 @@ public:
     void writeExtra(int column, const QString &value);
 
     int recordRows() const { return m_rows; }       // every row added, shown or not
-    int shownRows() const { return m_shown; }       // the rows views see (rowCount())
     int currentRow() const { return m_rows - 1; }   // model row; -1 while the grid holds its header only
     int currentColumn() const { return m_currentColumn; }
     QString cellText(int row, int column) const;

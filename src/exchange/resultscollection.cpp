@@ -111,7 +111,7 @@ std::optional<CollectionStore::Count> ResultsCollection::countOf(const QString &
     return CollectionStore::Count{text, *value};
 }
 
-LineOutcome ResultsCollection::handleLine()
+LineOutcome ResultsCollection::handleLine(const QString &)
 {
     // The line only starts a collection; its text is not used. While a collection runs, or the
     // collection holds, the receive path hands over texts, not lines.

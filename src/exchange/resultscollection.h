@@ -115,7 +115,7 @@ public:
     ~ResultsCollection() override;
 
     // LineReceiver: a completed line starts a collection when none runs and none is held.
-    LineOutcome handleLine() override;
+    LineOutcome handleLine(const QString &line) override;
 
     // What happens to a count the unit has acknowledged but that is not stored yet.
     enum class WaitingCount {

@@ -2,8 +2,6 @@
 #include "modem/dialer.h"
 
 #include "common/ansicodec.h"
-#include "common/eventwait.h"
-#include "common/exchangestate.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -11,21 +9,35 @@
 #include "modem/connectioncontrol.h"
 #include "serial/serialport.h"
 
-#include <QElapsedTimer>
-
 Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, ConnectionControl &connection,
-               SettingsStore &settings, ExchangeState &state)
-    : m_port(port), m_window(window), m_prompter(prompter), m_connection(connection), m_settings(settings),
-      m_state(state)
-{}
+               SettingsStore &settings, QObject *parent)
+    : QObject(parent), m_port(port), m_window(window), m_prompter(prompter), m_connection(connection),
+      m_settings(settings)
+{
+    m_handOver.setSingleShot(true);
+    m_handOver.setInterval(HandOverMs);
+    // Bounded, so that output held back by flow control does not hold the hang-up.
+    connect(&m_handOver, &QTimer::timeout, this, &Dialer::finishHangUp);
+    connect(
+        &m_port, &SerialPort::allSent, this,
+        [this] {
+            if (!m_handOver.isActive())
+                return;
+            int pending = 0;
+            StepTrap count;   // gone, or left: the hang-up goes on
+            if (!count.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)
+                finishHangUp();
+        },
+        Qt::QueuedConnection);
+}
 
 void Dialer::dial()
 {
     // The default number is proposed every time, not the number dialled last.
-    m_state.phoneNumber = m_settings.value(QLatin1String(NumberSection), QLatin1String(NumberKey));
-    m_state.phoneNumber =
-        m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"), m_state.phoneNumber);
-    if (m_state.phoneNumber.isEmpty())
+    m_phoneNumber = m_settings.value(QLatin1String(NumberSection), QLatin1String(NumberKey));
+    m_phoneNumber =
+        m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"), m_phoneNumber);
+    if (m_phoneNumber.isEmpty())
         return;
 
     if (!m_port.portOpen()) {
@@ -38,18 +50,34 @@ void Dialer::dial()
 
     // A failed write passes silently: the modem's silence is the operator's sign.
     StepTrap trap;
-    trap.attempt([&] {
-        m_port.output(AnsiCodec::toBytes(QStringLiteral("ATDT") + m_state.phoneNumber + QStringLiteral("\r\n")));
-    });
+    trap.attempt(
+        [&] { m_port.output(AnsiCodec::toBytes(QStringLiteral("ATDT") + m_phoneNumber + QStringLiteral("\r\n"))); });
     m_connection.StartConnectClock();
 }
 
 void Dialer::hangUp()
 {
+    if (m_handOver.isActive())
+        return;   // a hang-up is under way
     // Each step is attempted; the last failure is reported once, and the window is reset anyway.
-    StepTrap trap;
-    if (trap.attempt([&] { m_port.output(QByteArrayLiteral("ATH")); }))   // no line end
-        handOver();
+    m_hangUpSteps = StepTrap();
+    int pending = 0;
+    StepTrap count;   // a count that cannot be read has nothing to wait for
+    if (m_hangUpSteps.attempt([&] { m_port.output(QByteArrayLiteral("ATH")); })   // no line end
+        && count.attempt([&] { pending = m_port.outBufferCount(); }) && pending > 0) {
+        // The port queues what the driver does not take at once and hands it over from the event
+        // loop: let the three bytes leave before DTR is pulsed and the port closed, so the modem
+        // reads "ATH" first.
+        m_handOver.start();
+        return;
+    }
+    finishHangUp();
+}
+
+void Dialer::finishHangUp()
+{
+    m_handOver.stop();
+    StepTrap &trap = m_hangUpSteps;
 
     // Pulse DTR: remember, raise, drop, restore, with no pause between.
     bool saved = false;
@@ -69,16 +97,6 @@ void Dialer::hangUp()
         m_prompter.warn(trap.lastMessage());
 
     showPortClosed();
-}
-
-void Dialer::handOver()
-{
-    // The port queues output and hands it to the driver from the event loop: let the three
-    // bytes leave before DTR is pulsed and the port closed, so the modem reads "ATH" first.
-    // Bounded, so that output held back by flow control does not hold the hang-up.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    m_port.waitUntilSent([&] { return elapsed.elapsed() >= HandOverMs; }, 10);
 }
 
 void Dialer::showPortClosed()

@@ -3,7 +3,6 @@
 
 #include "common/clock.h"
 #include "common/displaytext.h"
-#include "common/eventwait.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -16,10 +15,19 @@
 #include <QFileInfo>
 
 TextTransmitter::TextTransmitter(SerialPort &port, WindowControls &window, Prompter &prompter,
-                                 CancelWindow &cancelWindow, TransmitState &transmit, const Clock &clock)
-    : m_port(port), m_window(window), m_prompter(prompter), m_cancelWindow(cancelWindow), m_transmit(transmit),
-      m_clock(clock)
-{}
+                                 CancelWindow &cancelWindow, TransmitState &transmit, const Clock &clock,
+                                 QObject *parent)
+    : QObject(parent), m_port(port), m_window(window), m_prompter(prompter), m_cancelWindow(cancelWindow),
+      m_transmit(transmit), m_clock(clock)
+{
+    m_look.setSingleShot(true);
+    connect(&m_look, &QTimer::timeout, this, &TextTransmitter::waitForBlock);
+    connect(&m_port, &SerialPort::allSent, this, [this] {
+        // The block has been taken: the next one goes out in a pass of its own.
+        if (m_blockWaits)
+            m_look.start(0);
+    });
+}
 
 QString TextTransmitter::flowControlText() const
 {
@@ -80,6 +88,8 @@ void TextTransmitter::setCommandEnabled(bool enabled)
 
 void TextTransmitter::transmitTextFile()
 {
+    if (running())
+        return;   // the command stays disabled while a transmission runs
     setCommandEnabled(false);
 
     Prompter::FileRequest request;
@@ -103,21 +113,18 @@ void TextTransmitter::transmitTextFile()
             break;
         m_prompter.warn(path + QStringLiteral(" not found!"));
     }
-
-    send(path);
-
-    // The end steps, whatever happened while sending. The flag is set before the window is
-    // hidden, so that hiding it does not make it show itself again.
-    setCommandEnabled(true);
-    m_transmit.cancelTransmit = true;
-    m_cancelWindow.hideWindow();
+    start(path);
 }
 
-void TextTransmitter::send(const QString &path)
+void TextTransmitter::start(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_prompter.warn(file.errorString());
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_prompter.warn(file->errorString());
+        setCommandEnabled(true);
+        m_transmit.cancelTransmit = true;
+        m_cancelWindow.hideWindow();
+        emit finished();
         return;
     }
 
@@ -126,66 +133,121 @@ void TextTransmitter::send(const QString &path)
     m_cancelWindow.setNotice(QString());
     m_cancelWindow.showWindow();
 
-    StepTrap trap;
-    int blockSize = 0;
-    trap.attempt([&] { blockSize = m_port.outBufferSize(); });
-    if (trap.failed()) {
-        m_prompter.warn(trap.lastMessage());
-        return;
-    }
-    blockSize = qMax(blockSize, 1);
-    const qint64 length = file.size();
-    const qint64 startMs = m_clock.elapsedMs();
-    qint64 sent = 0;
+    m_file = std::move(file);
+    m_sent = 0;
+    m_length = m_file->size();
     m_lastTaken = -1;
     m_noticeSeconds = 0;
-    showProgress(sent, length, true);
-    // The result stays in the "Status" panel.
-    auto result = [&](const QString &text) {
-        showProgress(sent, length, true);
-        m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + text);
-    };
-    auto stoppedAt = [&](const QString &why) {
-        return QStringLiteral("Stopped after %1 of %2 bytes: %3")
-            .arg(DisplayText::number(sent), DisplayText::number(length), why);
-    };
-
-    QByteArray block;
-    while (!file.atEnd() && !m_transmit.cancelTransmit) {
-        // Only what the file holds goes out: the last block is exactly what remains.
-        block.resize(blockSize);
-        const qint64 got = file.read(block.data(), blockSize);
-        if (got < 0) {
-            result(stoppedAt(file.errorString()));
-            m_prompter.warn(file.errorString());
-            return;
-        }
-        if (got == 0)
-            break;
-        block.resize(int(got));
-        if (!trap.attempt([&] { m_port.output(block); })) {
-            qCWarning(lcModem) << "transmission stopped after" << sent << "bytes:" << trap.lastMessage();
-            result(stoppedAt(trap.lastMessage()));
-            m_prompter.warn(trap.lastMessage());
-            return;
-        }
-        sent += got;
-        showProgress(sent, length, false);
-
-        // Wait for the port to take the block, letting the window run (the Cancel button, the
-        // port's notifications, the operator's commands). Nested handlers may cancel, close the
-        // port or hang up meanwhile; each pass looks at the state afresh.
-        EventWait::processPending();
-        m_port.waitUntilSent([&] { return stalled(sent); }, WaitSliceMs);
+    StepTrap trap;
+    trap.attempt([&] { m_blockSize = m_port.outBufferSize(); });
+    if (trap.failed()) {
+        end(QString(), trap.lastMessage());
+        return;
     }
+    m_blockSize = qMax(m_blockSize, 1);
+    m_startMs = m_clock.elapsedMs();
+    showProgress(m_sent, m_length, true);
+    sendBlock();
+}
+
+QString TextTransmitter::stoppedAt(const QString &why) const
+{
+    return QStringLiteral("Stopped after %1 of %2 bytes: %3")
+        .arg(DisplayText::number(m_sent), DisplayText::number(m_length), why);
+}
+
+void TextTransmitter::sendBlock()
+{
+    m_blockWaits = false;
+    QFile &file = *m_file;
+    if (file.atEnd() || m_transmit.cancelTransmit) {
+        end(QString());
+        return;
+    }
+    // Only what the file holds goes out: the last block is exactly what remains.
+    m_block.resize(m_blockSize);
+    const qint64 got = file.read(m_block.data(), m_blockSize);
+    if (got < 0) {
+        end(stoppedAt(file.errorString()), file.errorString());
+        return;
+    }
+    if (got == 0) {
+        end(QString());
+        return;
+    }
+    m_block.resize(int(got));
+    StepTrap trap;
+    if (!trap.attempt([&] { m_port.output(m_block); })) {
+        qCWarning(lcModem) << "transmission stopped after" << m_sent << "bytes:" << trap.lastMessage();
+        end(stoppedAt(trap.lastMessage()), trap.lastMessage());
+        return;
+    }
+    m_sent += got;
+    showProgress(m_sent, m_length, false);
+
+    // The last block that the driver has taken at once needs no wait.
+    int pending = 0;
+    StepTrap count;
+    if (file.atEnd() && (!count.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0)) {
+        end(QString());
+        return;
+    }
+    // Wait for the port to take the block, the window running (the Cancel button, the port's
+    // notifications, the operator's commands, which may cancel, close the port or hang up): the
+    // next look comes in a pass of its own.
+    m_blockWaits = true;
+    m_look.start(0);
+}
+
+void TextTransmitter::waitForBlock()
+{
+    if (!m_blockWaits || !m_file)
+        return;
+    if (stalled(m_sent)) {
+        sendBlock();   // cancelled: ends there
+        return;
+    }
+    int pending = 0;
+    StepTrap count;
+    // Taken, or the port is gone (the next write says why).
+    if (!count.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0) {
+        sendBlock();
+        return;
+    }
+    m_look.start(WaitSliceMs);
+}
+
+void TextTransmitter::end(const QString &resultText, const QString &warning)
+{
+    m_look.stop();
+    m_blockWaits = false;
+    const qint64 sent = m_sent, length = m_length;
     if (m_noticeSeconds > 0)
         m_cancelWindow.setNotice(QString());
-    if (m_transmit.cancelTransmit && sent < length)
-        result(QStringLiteral("Cancelled after %1 of %2 bytes")
-                   .arg(DisplayText::number(sent), DisplayText::number(length)));
-    else if (!m_port.portOpen() && sent < length)
-        result(stoppedAt(QStringLiteral("the port was closed")));
-    else
-        result(QStringLiteral("Sent %1 bytes in %2")
-                   .arg(DisplayText::number(sent), DisplayText::duration(m_clock.elapsedMs() - startMs)));
+    QString text = resultText;
+    if (text.isEmpty() && warning.isEmpty()) {
+        if (m_transmit.cancelTransmit && sent < length)
+            text = QStringLiteral("Cancelled after %1 of %2 bytes")
+                       .arg(DisplayText::number(sent), DisplayText::number(length));
+        else if (!m_port.portOpen() && sent < length)
+            text = stoppedAt(QStringLiteral("the port was closed"));
+        else
+            text = QStringLiteral("Sent %1 bytes in %2")
+                       .arg(DisplayText::number(sent), DisplayText::duration(m_clock.elapsedMs() - m_startMs));
+    }
+    // The result stays in the "Status" panel.
+    if (!text.isEmpty()) {
+        showProgress(sent, length, true);
+        m_window.setPanelText(Panel::Status, QStringLiteral("Status: ") + text);
+    }
+    if (!warning.isEmpty())
+        m_prompter.warn(warning);
+    m_file.reset();
+
+    // The end steps, whatever happened while sending. The flag is set before the window is
+    // hidden, so that hiding it does not make it show itself again.
+    setCommandEnabled(true);
+    m_transmit.cancelTransmit = true;
+    m_cancelWindow.hideWindow();
+    emit finished();
 }

@@ -2,8 +2,6 @@
 #include "serial/commeventhandler.h"
 
 #include "common/ansicodec.h"
-#include "common/eventwait.h"
-#include "common/exchangestate.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "common/windowcontrols.h"
@@ -12,25 +10,56 @@
 
 namespace {
 constexpr Panel kStatusPanel = Panel::Status;
-constexpr WindowTimer kStatusTimer = WindowTimer::Timer2;
+constexpr WindowTimer kStatusTimer = WindowTimer::StatusReset;
 }   // namespace
 
-CommEventHandler::CommEventHandler(SerialPort &port, ExchangeState &state, const QString &exchangeMode,
-                                   WindowControls &window, Prompter &prompter, QObject *parent)
-    : QObject(parent), m_port(port), m_state(state), m_exchangeMode(exchangeMode), m_window(window),
-      m_prompter(prompter)
+CommEventHandler::CommEventHandler(SerialPort &port, const ExchangeMode &exchangeMode, WindowControls &window,
+                                   Prompter &prompter, QObject *parent)
+    : QObject(parent), m_port(port), m_exchangeMode(exchangeMode), m_window(window), m_prompter(prompter)
 {
     m_lines.setDiscardNotifier([this](const QString &why) {
         m_window.setPanelText(kStatusPanel, QStringLiteral("Status: ") + why);
         qCWarning(lcSerial) << "received text:" << why;
     });
+    // The wait for the output goes on in a pass of its own, not inside the port's write
+    // notification.
+    connect(
+        &m_port, &SerialPort::allSent, this,
+        [this] {
+            if (!m_draining)
+                return;
+            // Looked at afresh: this may be the end of output written before the wait began.
+            m_draining = false;
+            DrainOutput();
+        },
+        Qt::QueuedConnection);
 }
 
 void CommEventHandler::setReceivers(LineReceiver *voters, LineReceiver *candidates, LineReceiver *results)
 {
+    if (m_awaitingAnswer && !m_insideReceiver) {
+        // The receiver that was to answer goes away (the database is opened again): its answer
+        // will not come, and the notification goes on without it.
+        m_awaitingAnswer = false;
+        m_lineInHand = false;
+        lineAnswered(LineOutcome::Normal);
+    }
     m_voters = voters;
     m_candidates = candidates;
     m_results = results;
+    for (LineReceiver *receiver : {voters, candidates, results})
+        if (receiver)
+            receiver->setLineFinished([this](LineOutcome outcome) {
+                if (!m_awaitingAnswer)
+                    return;
+                m_awaitingAnswer = false;
+                if (m_insideReceiver) {
+                    m_finishedInline = outcome;   // answered before handleLine() returned
+                    return;
+                }
+                m_lineInHand = false;
+                lineAnswered(outcome);
+            });
 }
 
 CommEventHandler::Classification CommEventHandler::classify(int code)
@@ -59,80 +88,161 @@ CommEventHandler::Classification CommEventHandler::classify(int code)
     return c;
 }
 
-void CommEventHandler::OnComm()
+void CommEventHandler::OnComm(int event)
 {
-    handleEvent(m_port.commEvent());
+    handleEvent(event);
 }
 
 void CommEventHandler::handleEvent(int code)
 {
-    // Each notification has its own pair of texts; a nested notification cannot touch them.
-    const Classification texts = classify(code);
-
-    if (code == SerialPort::EvReceive) {
-        if (!receivePath())
-            return;   // the exchange ended the notification
+    if (m_busy) {
+        m_waiting.push_back(code);   // handled once the notification in hand has ended
+        return;
     }
-    ReportCommStatus(texts);
+    m_busy = true;
+    // Each notification has its own pair of texts.
+    m_texts = classify(code);
+    m_lineHandedOver = false;
+    if (code == SerialPort::EvReceive) {
+        receivePath();   // ends the pass itself, now or once the answer has left
+        return;
+    }
+    ReportCommStatus(m_texts);
+    endPass();
 }
 
-bool CommEventHandler::receivePath()
+void CommEventHandler::receivePath()
 {
     StepTrap trap;
-    trap.attempt([&] { m_state.rawInput = m_port.input(); });
-    if (trap.failed())
-        return true;
-    const QString chunk = AnsiCodec::toText(m_state.rawInput);
+    QByteArray input;
+    trap.attempt([&] { input = m_port.input(); });
+    if (trap.failed()) {
+        ReportCommStatus(m_texts);
+        endPass();
+        return;
+    }
+    const QString chunk = AnsiCodec::toText(input);
+    m_outputBefore = m_port.bytesOutput();
 
     // While the results collection takes texts, they go to it; no line is assembled. What it
     // wrote for them drains as after a line.
     if (m_lines.cut() == LineAssembler::Cut::Texts) {
         m_lines.receive(chunk);
         DrainOutput();
-        return true;
+        return;
     }
     const std::optional<QString> line = m_lines.receive(chunk);
-    if (!line)
-        return true;
-    return handOver(*line);
+    if (!line) {
+        ReportCommStatus(m_texts);
+        endPass();
+        return;
+    }
+    handOver(*line);
 }
 
 void CommEventHandler::linesAgain()
 {
-    if (const std::optional<QString> line = m_lines.takeLines())
-        handOver(*line);
+    if (m_busy) {
+        m_linesAgainDue = true;   // once the notification in hand has ended
+        return;
+    }
+    const std::optional<QString> line = m_lines.takeLines();
+    if (!line)
+        return;
+    m_busy = true;
+    m_texts = Classification();
+    m_outputBefore = m_port.bytesOutput();
+    handOver(*line);
 }
 
-bool CommEventHandler::handOver(const QString &line)
+void CommEventHandler::handOver(const QString &line)
 {
-    m_state.receivedLine = line;
     LineReceiver *receiver = m_results;
-    if (m_exchangeMode == QLatin1String("b"))
+    if (m_exchangeMode == ExchangeMode::Voters)
         receiver = m_voters;
-    else if (m_exchangeMode == QLatin1String("a"))
+    else if (m_exchangeMode == ExchangeMode::Candidates)
         receiver = m_candidates;
 
+    m_lineHandedOver = true;
     LineOutcome outcome = LineOutcome::Normal;
-    const qint64 outputBefore = m_port.bytesOutput();
     if (receiver) {
-        ++m_linesInHand;
-        outcome = receiver->handleLine();
-        --m_linesInHand;
+        m_lineInHand = true;
+        m_awaitingAnswer = true;
+        m_insideReceiver = true;
+        m_finishedInline = LineOutcome::Later;
+        outcome = receiver->handleLine(line);
+        m_insideReceiver = false;
+        if (outcome == LineOutcome::Later)
+            outcome = m_finishedInline;
+        if (outcome == LineOutcome::Later) {
+            hold();   // the receiver's finishLine() goes on from here
+            return;
+        }
+        m_awaitingAnswer = false;
+        m_lineInHand = false;
     }
-    if (outcome == LineOutcome::EndNotification)
-        return false;
+    lineAnswered(outcome);
+}
+
+void CommEventHandler::hold()
+{
+    if (!m_holding) {
+        m_holding = true;
+        m_port.holdNotifications();
+    }
+}
+
+void CommEventHandler::lineAnswered(LineOutcome outcome)
+{
+    if (outcome == LineOutcome::EndNotification) {
+        endPass();
+        return;
+    }
     // The drain and the report skip any step that fails, for every outcome (IgnoreErrors
     // included): a failing status step must never end the program.
     DrainOutput();
-    emit lineHandled(m_port.bytesOutput() - outputBefore);
-    return true;
 }
 
 void CommEventHandler::DrainOutput()
 {
-    // The port may be closed by a handler that runs during the wait; then the count cannot be
-    // read any more and the wait ends there.
-    m_port.waitUntilSent();
+    // The port may have been closed meanwhile; then the count cannot be read and the wait ends.
+    int pending = 0;
+    StepTrap trap;
+    if (!trap.attempt([&] { pending = m_port.outBufferCount(); }) || pending == 0) {
+        drained();
+        return;
+    }
+    m_draining = true;
+    hold();
+}
+
+void CommEventHandler::drained()
+{
+    if (m_lineHandedOver)
+        emit lineHandled(m_port.bytesOutput() - m_outputBefore);
+    ReportCommStatus(m_texts);
+    endPass();
+}
+
+void CommEventHandler::endPass()
+{
+    m_busy = false;
+    m_lineHandedOver = false;
+    if (m_holding) {
+        m_holding = false;
+        m_port.releaseNotifications();
+    }
+    if (m_linesAgainDue) {
+        m_linesAgainDue = false;
+        linesAgain();
+        if (m_busy)
+            return;   // its own pass ends there, and takes the events waiting
+    }
+    if (!m_waiting.empty()) {
+        const int next = m_waiting.front();
+        m_waiting.pop_front();
+        handleEvent(next);
+    }
 }
 
 void CommEventHandler::ReportCommStatus(const Classification &texts)

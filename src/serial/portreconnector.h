@@ -38,7 +38,6 @@ public:
     ~PortReconnector() override;
 
     bool waiting() const { return !m_device.isEmpty(); }
-    QString waitingFor() const { return m_device; }
     void stop();
 
 signals:

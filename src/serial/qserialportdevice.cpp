@@ -22,6 +22,14 @@
 
 namespace {
 
+// The most received data held for the program before it reads it: as much as one line may hold.
+// While the program holds its notifications (its output cannot leave), the rest waits in the
+// driver, and the line's flow control (or the far end's own wait for answers) holds the far end:
+// memory stays bounded, and no reading is longer than a pass of the window can take.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+constexpr cc_t kXon = 0x11;
+constexpr cc_t kXoff = 0x13;
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -94,6 +102,7 @@ bool QSerialPortDevice::open(const QString &deviceName, const Config &config, QS
                         .arg(QString::number(holder), lockFile));
 
     m_port.setPortName(device);
+    m_port.setReadBufferSize(kReadBufferBytes);
     if (!m_port.open(QIODevice::ReadWrite)) {
         QString why = m_port.errorString();
         if (m_port.error() == QSerialPort::PermissionError || m_port.error() == QSerialPort::DeviceNotFoundError) {
@@ -271,8 +280,17 @@ bool QSerialPortDevice::applyConfig(const Config &config, QString *error)
         return fail(QStringLiteral("the flow control cannot be read back (%1)").arg(systemError()));
     const tcflag_t iflag =
         config.xonXoffAndRts ? ((tio.c_iflag | IXON | IXOFF) & ~tcflag_t(IXANY)) : (tio.c_iflag & ~tcflag_t(IXANY));
-    if (iflag != tio.c_iflag) {
+    // XON and XOFF are the characters the driver acts on; QSerialPort leaves them as it found
+    // them, and a device set up by another program (or a pseudo-terminal made with them cleared)
+    // would otherwise take neither.
+    const bool xonXoff = config.xonXoffAndRts || config.flow == QSerialPort::SoftwareControl;
+    const bool chars = xonXoff && (tio.c_cc[VSTART] != kXon || tio.c_cc[VSTOP] != kXoff);
+    if (iflag != tio.c_iflag || chars) {
         tio.c_iflag = iflag;
+        if (xonXoff) {
+            tio.c_cc[VSTART] = kXon;
+            tio.c_cc[VSTOP] = kXoff;
+        }
         if (::ioctl(m_port.handle(), TCSETS2, &tio) != 0)
             return fail(QStringLiteral("Xon/Xoff is not supported (%1)").arg(systemError()));
     }

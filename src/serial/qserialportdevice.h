@@ -28,10 +28,12 @@
 //   is discarded.
 // - Handshaking 3 (RTS/CTS and Xon/Xoff): QSerialPort knows one flow control at a time, so
 //   hardware flow control is set through Qt and IXON/IXOFF are added on the handle afterwards.
+// - Received data is held up to a bound (64 KiB) until the program reads it; beyond it the
+//   driver keeps it, so a far end that floods while the program waits cannot grow memory.
 // - readSettled(): emitted right after QSerialPort has handled the activation of its read
 //   notifier (its readyRead has returned), so that a byte that arrives on its own is handled in
 //   the same pass of the event loop instead of the next.
-class QSerialPortDevice : public SerialDevice
+class QSerialPortDevice final : public SerialDevice
 {
     Q_OBJECT
 public:

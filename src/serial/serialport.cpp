@@ -2,7 +2,6 @@
 #include "serial/serialport.h"
 
 #include "common/errors.h"
-#include "common/eventwait.h"
 #include "common/steptrap.h"
 #include "serial/logging.h"
 
@@ -115,19 +114,24 @@ struct SerialPort::Impl
     int sThreshold = 0;
     QString parityReplace = QStringLiteral("?");
     bool dtrEnable = true;
-    int commEvent = 0;
     qint64 bytesOut = 0;
 
     // Notifications waiting to be delivered, oldest first. A zero timer is pending while the
-    // queue is not empty, so a handler that waits (processing events) gets the next ones
-    // delivered nested. (A timer rather than a queued call: it costs no wake-up of the event
-    // loop, which a byte that arrives on its own would otherwise pay twice.)
+    // queue is not empty and a notification may be delivered: none while a handler runs (it may
+    // show a message box, whose event loop would otherwise deliver the next one inside it) and
+    // none while the handler holds them. (A timer rather than a queued call: it costs no wake-up
+    // of the event loop, which a byte that arrives on its own would otherwise pay twice.)
     std::deque<int> queue;
     QTimer delivery;
     bool receiveQueued = false;   // a code 2 is in the queue
     bool receiveUnread = false;   // a code 2 was delivered and input() has not been read since
     bool sendArmed = false;       // the output count was above SThreshold
     int handlerDepth = 0;
+    int holds = 0;
+
+    // Output pending with nothing leaving: said once after StallNoticeMs, until it leaves.
+    QTimer stallTimer;
+    bool stalled = false;
 
     QTimer lineTimer;
     bool pinsSupported = false;
@@ -151,32 +155,35 @@ struct SerialPort::Impl
         schedule();
     }
 
+    bool mayDeliver() const { return handlerDepth == 0 && holds == 0; }
+
     void schedule()
     {
-        if (delivery.isActive() || queue.empty())
+        if (delivery.isActive() || queue.empty() || !mayDeliver())
             return;
         delivery.start();
     }
 
     void deliverNext()
     {
-        if (queue.empty())
-            return;
+        if (queue.empty() || !mayDeliver())
+            return;   // scheduled again when the handler returns or releases them
         const int code = queue.front();
         queue.pop_front();
-        schedule();   // the next one may arrive nested, inside a wait of this handler
         if (code == EvReceive) {
             receiveQueued = false;
             // An earlier handler may have read everything meanwhile: nothing left to announce.
-            if (!isOpen() || rThreshold <= 0 || device->bytesAvailable() == 0)
+            if (!isOpen() || rThreshold <= 0 || device->bytesAvailable() == 0) {
+                schedule();
                 return;
+            }
             receiveUnread = true;
         }
-        commEvent = code;
         ++handlerDepth;
-        emit q->onComm();
+        emit q->onComm(code);
         --handlerDepth;
         checkReceive();
+        schedule();
     }
 
     // Announces buffered bytes when at least RThreshold of them are waiting. After a receive
@@ -200,10 +207,44 @@ struct SerialPort::Impl
 
     void onBytesWritten()
     {
-        if (sendArmed && sThreshold > 0 && device->bytesToWrite() <= sThreshold) {
+        const qint64 pending = device->bytesToWrite();
+        if (sendArmed && sThreshold > 0 && pending <= sThreshold) {
             sendArmed = false;
             enqueue(EvSend);
         }
+        // Something left: the stall is over, and a new one is counted from now.
+        if (pending > 0)
+            stallTimer.start();
+        else
+            stallTimer.stop();
+        if (stalled) {
+            stalled = false;
+            emit q->outputResumed();
+        }
+        if (pending == 0)
+            emit q->allSent();
+    }
+
+    void onStallTimeout()
+    {
+        if (!isOpen() || device->bytesToWrite() == 0 || stalled)
+            return;
+        stalled = true;
+        const QString text = q->outputStalledText();
+        qCInfo(lcSerial) << text;
+        emit q->outputStalled(text);
+    }
+
+    // The port closed: a wait for output ends, a stall is no longer true.
+    void outputEnded(bool pendingBefore)
+    {
+        stallTimer.stop();
+        if (stalled) {
+            stalled = false;
+            emit q->outputResumed();
+        }
+        if (pendingBefore)
+            emit q->allSent();
     }
 
     void reportTraffic(SerialPort::Direction direction, const QByteArray &bytes)
@@ -325,6 +366,7 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     connect(d->device.get(), &SerialDevice::lost, this, [this](const QString &message) {
         d->device->close();
         d->resetAfterClose();
+        d->outputEnded(true);
         qCInfo(lcSerial) << "port closed after the device was lost";
         emit portLost(message);
         emit portOpenChanged(false);
@@ -333,6 +375,9 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     d->delivery.setSingleShot(true);
     d->delivery.setInterval(0);
     connect(&d->delivery, &QTimer::timeout, this, [this] { d->deliverNext(); });
+    d->stallTimer.setSingleShot(true);
+    d->stallTimer.setInterval(StallNoticeMs);
+    connect(&d->stallTimer, &QTimer::timeout, this, [this] { d->onStallTimeout(); });
 }
 
 SerialPort::~SerialPort()
@@ -351,9 +396,11 @@ void SerialPort::setPortOpen(bool open)
 {
     if (!open) {
         const bool wasOpen = d->isOpen();
+        const bool pending = wasOpen && d->device->bytesToWrite() > 0;
         if (wasOpen)
             d->device->close();
         d->resetAfterClose();
+        d->outputEnded(pending);
         if (wasOpen)
             emit portOpenChanged(false);
         return;
@@ -466,8 +513,11 @@ void SerialPort::output(const QByteArray &data)
     if (!data.isEmpty())
         d->reportTraffic(Sent, data);
     d->bytesOut += data.size();
-    if (d->sThreshold > 0 && d->device->bytesToWrite() > d->sThreshold)
+    const qint64 pending = d->device->bytesToWrite();
+    if (d->sThreshold > 0 && pending > d->sThreshold)
         d->sendArmed = true;
+    if (pending > 0 && !d->stallTimer.isActive() && !d->stalled)
+        d->stallTimer.start();
 }
 
 qint64 SerialPort::bytesOutput() const
@@ -565,11 +615,6 @@ bool SerialPort::dsrHolding() const
     return d->holding(&SerialDevice::Pins::dsr);
 }
 
-int SerialPort::commEvent() const
-{
-    return d->commEvent;
-}
-
 std::optional<SerialDevice::Pins> SerialPort::lineState() const
 {
     if (!d->isOpen() || !d->pinsSupported)
@@ -592,15 +637,42 @@ qint64 SerialPort::sentCount() const
     return d->sentCount;
 }
 
-bool SerialPort::waitUntilSent(const std::function<bool()> &giveUp, int sliceMs)
+void SerialPort::holdNotifications()
 {
-    for (;;) {
-        if (giveUp && giveUp())
-            return false;
-        int pending = 0;
-        StepTrap trap;
-        if (!trap.attempt([&] { pending = outBufferCount(); }) || pending == 0)
-            return true;
-        EventWait::waitForEvents(sliceMs);
+    ++d->holds;
+}
+
+void SerialPort::releaseNotifications()
+{
+    if (d->holds == 0)
+        return;
+    if (--d->holds == 0) {
+        d->checkReceive();
+        d->schedule();
     }
+}
+
+bool SerialPort::notificationsHeld() const
+{
+    return d->holds > 0;
+}
+
+QString SerialPort::outputStalledText() const
+{
+    QString text = QStringLiteral("output blocked: the far end is not reading");
+    const bool xonXoff = d->handshaking == 1 || d->handshaking == 3;
+    const bool rtsCts = d->handshaking == 2 || d->handshaking == 3;
+    // What the lines show is said; XOFF cannot be seen (the driver takes it), so with Xon/Xoff
+    // it is named as what holds the output unless CTS is seen low.
+    const std::optional<SerialDevice::Pins> pins = lineState();
+    if (rtsCts && pins && !pins->cts)
+        text += QStringLiteral(" (RTS/CTS: CTS is low)");
+    else if (xonXoff)
+        text += QStringLiteral(" (flow control XON/XOFF: XOFF received)");
+    return text;
+}
+
+bool SerialPort::outputStalledNow() const
+{
+    return d->stalled;
 }

@@ -13,9 +13,14 @@
 #include <optional>
 
 // The program's serial port control. Member names and behaviour follow what the rest of the
-// program relies on: a notification (onComm) for every port event with its code in commEvent(),
-// input() returning the received bytes, output() queueing data and returning at once, and
-// setters that throw OperationError with the text the operator is shown.
+// program relies on: a notification (onComm) for every port event, carrying its code, input()
+// returning the received bytes, output() queueing data and returning at once, and setters that
+// throw OperationError with the text the operator is shown.
+//
+// Notifications are delivered one at a time, each from the event loop in a pass of its own:
+// never inside the handler of another one (a message box it shows included), and not while the
+// handler holds them (holdNotifications(), while it waits for its output to leave). What arrives
+// meanwhile waits in order and is delivered after.
 //
 // Event codes: 1 send, 2 receive, 3 CTS change, 4 DSR change, 5 CD change, 6 ring,
 // 7 end of file; 1001 break, 1004 framing, 1006 overrun, 1008 receive buffer overflow,
@@ -88,8 +93,6 @@ public:
     bool ctsHolding() const;
     bool dsrHolding() const;
 
-    int commEvent() const;
-
     // The modem lines as last read (at the opening and every 100 ms while open); none while the
     // port is closed or when the device has no modem lines (a pseudo-terminal).
     std::optional<SerialDevice::Pins> lineState() const;
@@ -99,13 +102,29 @@ public:
     qint64 receivedCount() const;
     qint64 sentCount() const;
 
-    // Waits, letting pending events run, until the output count is 0 or can no longer be read
-    // (the port was closed meanwhile): returns true. Returns false as soon as giveUp() says so
-    // (tested before each reading). Sleeps between readings: no busy loop.
-    bool waitUntilSent(const std::function<bool()> &giveUp = {}, int sliceMs = 50);
+    // While held (counted: each hold needs its release), notifications wait in the queue; the
+    // release lets the first of them come in the next pass of the event loop.
+    void holdNotifications();
+    void releaseNotifications();
+    bool notificationsHeld() const;
+
+    // How long output may be pending with nothing leaving before outputStalled() says so.
+    static constexpr int StallNoticeMs = 2000;
+    // "output blocked: the far end is not reading", with what the flow control in use shows.
+    QString outputStalledText() const;
+    bool outputStalledNow() const;
 
 signals:
-    void onComm();
+    // A port event: code 2 (received data) is announced once for what has arrived; the handler
+    // reads it with input().
+    void onComm(int event);
+    // The output count has become 0, or the port closed with output pending (the count cannot be
+    // read any more): a wait for the output to leave ends here.
+    void allSent();
+    // Output has been pending for StallNoticeMs with nothing leaving (text: outputStalledText()),
+    // and output leaves again (or the port closed).
+    void outputStalled(const QString &text);
+    void outputResumed();
     // Every chunk that input() returns and every chunk that output() queues, with the time
     // (milliseconds since the epoch): for views and logs of the line, which must not block.
     void traffic(SerialPort::Direction direction, qint64 time, const QByteArray &bytes);

@@ -2,6 +2,7 @@
 #include "signing/keyfolder.h"
 
 #include "common/errors.h"
+#include "signing/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,7 @@ std::unique_ptr<SigningKey> KeyFolder::create() const
     }
 
     writePublicKey(*key, false);
+    qCInfo(lcSigning) << "a new signing key was made in" << m_path;
     return key;
 }
 

@@ -2,15 +2,14 @@
 #include "terminal/terminaltext.h"
 
 #include "common/ansicodec.h"
-#include "common/exchangestate.h"
 #include "common/prompter.h"
 #include "common/steptrap.h"
 #include "serial/serialport.h"
 #include "terminal/commlog.h"
 #include "terminal/textbox.h"
 
-TerminalText::TerminalText(TextBox &box, CommLog &log, Prompter &prompter, ExchangeState &state)
-    : m_box(box), m_log(log), m_prompter(prompter), m_state(state)
+TerminalText::TerminalText(TextBox &box, CommLog &log, Prompter &prompter)
+    : m_box(box), m_log(log), m_prompter(prompter)
 {}
 
 QString TerminalText::process(const QString &text, bool *eraseLast)
@@ -51,19 +50,20 @@ void TerminalText::ShowTerminalText(const QString &input)
             m_prompter.message(trap.lastMessage(), Prompter::Buttons::Ok, Prompter::Icon::None, applicationTitle());
     };
 
+    qint32 length = 0;   // of the box's text, where the new text goes
     step([&] {
-        m_state.terminalLength = qint32(m_box.text().size());
-        if (m_state.terminalLength > SizeCap) {
+        length = qint32(m_box.text().size());
+        if (length > SizeCap) {
             m_box.setText(m_box.text().mid(CutLength));
-            m_state.terminalLength = qint32(m_box.text().size());
+            length = qint32(m_box.text().size());
         }
     });
-    step([&] { m_box.setSelection(m_state.terminalLength, 0); });
+    step([&] { m_box.setSelection(length, 0); });
 
     bool eraseLast = false;
     const QString text = process(input, &eraseLast);
-    if (eraseLast && m_state.terminalLength > 0)
-        step([&] { m_box.setSelection(m_state.terminalLength - 1, 1); });
+    if (eraseLast && length > 0)
+        step([&] { m_box.setSelection(length - 1, 1); });
     step([&] { m_box.replaceSelection(text); });
 
     if (m_log.isOpen()) {

@@ -9,7 +9,6 @@ class TextBox;
 class CommLog;
 class Prompter;
 class SerialPort;
-struct ExchangeState;
 
 // The terminal box: appends text the way a terminal does (backspace deletes, CR starts a new line,
 // the oldest text is cut past a size cap) and copies every appended piece to the log.
@@ -19,7 +18,7 @@ public:
     static constexpr int SizeCap = 16000;
     static constexpr int CutLength = 4096;
 
-    TerminalText(TextBox &box, CommLog &log, Prompter &prompter, ExchangeState &state);
+    TerminalText(TextBox &box, CommLog &log, Prompter &prompter);
 
     // Runs the Close Log File command; called when the operator cancels after a failed log write.
     void setCloseLogCommand(std::function<void()> closeLog) { m_closeLog = std::move(closeLog); }
@@ -38,6 +37,5 @@ private:
     TextBox &m_box;
     CommLog &m_log;
     Prompter &m_prompter;
-    ExchangeState &m_state;
     std::function<void()> m_closeLog;
 };

@@ -43,7 +43,7 @@ struct Rig
         session = std::make_unique<TerminalSession>(std::unique_ptr<SerialDevice>(device), window, box, prompter, clock,
                                                     *settings, options);
         session->startUp();
-        session->chooseExchange(QStringLiteral("c"));
+        session->chooseExchange(ExchangeMode::Results);
     }
     QByteArray send(const QByteArray &text, qsizetype echoLength = -1)
     {

@@ -171,7 +171,7 @@ void TestLoads::sendAgainFromTheFirstRecord()
     QFETCH(int, answer);
     QFETCH(bool, movedBack);
     Rig rig;
-    QVERIFY(!rig.window.commandEnabled("mnuSendAgain") || rig.session->exchangeMode().isEmpty());
+    QVERIFY(!rig.window.commandEnabled("mnuSendAgain") || rig.session->exchangeMode() == ExchangeMode::None);
     rig.session->trigger(Command::Voters);
     QVERIFY(rig.window.commandEnabled("mnuSendAgain"));
     rig.record();
@@ -190,7 +190,7 @@ void TestLoads::sendAgainFromTheFirstRecord()
     rig.line(QStringLiteral("$%1   ").arg(serial));
     if (movedBack) {
         // A "$0B" pending before the command does not end the first record.
-        QCOMPARE(rig.session->state().recordEndCode, QString());
+        QCOMPARE(rig.session->echoState().recordEndCode, QString());
         rig.show();
         QCOMPARE(rig.window.dataControlText("dtcVoter"), QStringLiteral("Voter 1 of 3"));
         QCOMPARE(rig.record(), QByteArray("$OK\r$$$"));

@@ -4,12 +4,12 @@
 #include "app/mainwindow.h"
 #include "app/portconnection.h"
 #include "app/terminalsession.h"
-#include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "exchange/resultscollection.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/electiondbfixture.h"
+#include "support/eventwait.h"
 #include "support/fakeclock.h"
 #include "support/fakeserialdevice.h"
 #include "support/ptypair.h"
@@ -133,45 +133,18 @@ private slots:
 
 void TestMainWindow::layoutAtStart_data()
 {
+    // Every command of the control table: its menu item, and its tool bar button where it has one.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
-    const struct
-    {
-        const char *name, *caption;
-        bool enabled;
-    } items[] = {
-        {"mnuOpenLog", "&Open Log File...", true},
-        {"mnuCloseLog", "&Close Log File", false},
-        {"mnuImport", "&Import...", true},
-        {"mnuSendText", "&Transmit Text File...", false},
-        {"mnuFileExit", "E&xit", true},
-        {"mnuOpen", "Port &Open", true},
-        {"mnuProperties", "&Properties...", true},
-        {"mnuInputLen", "&InputLen...", true},
-        {"mnuRThreshold", "&RThreshold...", true},
-        {"mnuSThreshold", "&SThreshold...", true},
-        {"mnuParRep", "P&arityReplace...", true},
-        {"mnuDTREnable", "&DTREnable", true},
-        {"mnuHCD", "&CDHolding...", true},
-        {"mnuHCTS", "CTSH&olding...", true},
-        {"mnuHDSR", "DSRHo&lding...", true},
-        {"mnuDial", "&Dial Phone Number...", true},
-        {"mnuHangUp", "&Hang Up Phone", false},
-        {"mnuVoters", "&Voters", true},
-        {"mnuCandidates", "&Candidates", true},
-        {"mnuResults", "&Results", true},
-        {"mnuSendAgain", "Send Again from the &First Record", false},
-        {"mnuAbandon", "&Abandon Results Collection", false},
-        {"OpenLogFile", "Open Log File...", true},
-        {"CloseLogFile", "Close Log File", false},
-        {"DialPhoneNumber", "Dial Phone Number...", true},
-        {"HangUpPhone", "Hang Up Phone", false},
-        {"Properties", "Properties...", true},
-        {"TransmitTextFile", "Transmit Text File...", false},
-    };
-    for (const auto &i : items)
-        QTest::newRow(i.name) << i.name << i.caption << i.enabled;
+    int count = 0;
+    const CommandInfo *table = commandTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const CommandInfo &c = table[i];
+        QTest::newRow(c.menuName) << c.menuName << c.caption << c.enabledAtStart;
+        if (c.buttonKey)
+            QTest::newRow(c.buttonKey) << c.buttonKey << c.buttonTip << c.enabledAtStart;
+    }
 }
 
 void TestMainWindow::layoutAtStart()
@@ -188,8 +161,9 @@ void TestMainWindow::layoutAtStart()
     else
         QCOMPARE(a->toolTip(), caption);
     QCOMPARE(a->isEnabled(), enabled);
-    // DTR is on from the start, and its check mark says so; nothing else is checked.
-    QCOMPARE(a->isChecked(), name == QLatin1String("mnuDTREnable"));
+    // DTR is on from the start and the monitor pane shown, and their check marks say so; nothing
+    // else is checked.
+    QCOMPARE(a->isChecked(), name == QLatin1String("mnuDTREnable") || name == QLatin1String("mnuMonitor"));
 }
 
 void TestMainWindow::controlsAtStart()
@@ -224,7 +198,7 @@ void TestMainWindow::controlsAtStart()
     QCOMPARE(w.timerInterval(timerNamed("Timer3")), 50);
     QVERIFY(w.findChild<QWidget *>("txtTerm")->isHidden());
     QVERIFY(!rig.window->session().port().portOpen());
-    QCOMPARE(rig.window->session().exchangeMode(), QString());
+    QCOMPARE(rig.window->session().exchangeMode(), ExchangeMode::None);
     QVERIFY(rig.prompter.asked().isEmpty());
 }
 
@@ -256,7 +230,7 @@ void TestMainWindow::everyControlHasItsWidget()
         QVERIFY(w.findChild<QLineEdit *>(boxName(b)));
     for (Grid g : {Grid::Voters, Grid::Candidates, Grid::Results})
         QCOMPARE(w.findChild<QTableView *>(gridName(g))->model(), w.session().grid(g));
-    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+    for (WindowTimer t : {WindowTimer::ConnectClock, WindowTimer::StatusReset, WindowTimer::ShortYield})
         QVERIFY(w.findChild<QTimer *>(timerName(t)));
 }
 
@@ -346,9 +320,11 @@ void TestMainWindow::shutdownWithBlockedOutput()
     port.output("pending");
     rig.clock.setAutoStep(1000);   // every reading of the clock moves a second
 
-    // Abort: the window stays, the port stays open with its output.
+    // Abort: the window stays, the port stays open with its output. The drain is a wait of its
+    // own: the close returns at once, the question comes once the deadline has passed.
     rig.prompter.expectMessage(Prompter::Answer::Abort);
     QVERIFY(!w.close());
+    QTRY_COMPARE(rig.prompter.messages().size(), 1);
     QCOMPARE(ended.size(), 0);
     QVERIFY(port.portOpen());
     auto asked = rig.prompter.messages();
@@ -361,7 +337,9 @@ void TestMainWindow::shutdownWithBlockedOutput()
     // Retry asks again after another ten seconds; Ignore closes the port and ends.
     rig.prompter.expectMessage(Prompter::Answer::Retry);
     rig.prompter.expectMessage(Prompter::Answer::Ignore);
-    QVERIFY(w.close());
+    QVERIFY(!w.close());   // waits; the window closes when the shutdown has completed
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!w.isVisible());
     QCOMPARE(rig.prompter.messages().size(), 3);
     QVERIFY(!port.portOpen());
     QCOMPARE(ended.size(), 1);
@@ -382,6 +360,7 @@ void TestMainWindow::exitAnsweredAbortKeepsRunning()
     rig.clock.setAutoStep(1000);
     rig.prompter.expectMessage(Prompter::Answer::Abort);
     rig.action("mnuFileExit")->trigger();
+    QTRY_COMPARE(rig.prompter.messages().size(), 1);
     QVERIFY(w.isVisible());
     QCOMPARE(ended.size(), 0);
     QVERIFY(w.session().port().portOpen());
@@ -467,24 +446,18 @@ void TestMainWindow::portToggleFromMenuAndIndicator()
 void TestMainWindow::databaseMenu_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("portOpenBefore");
-    QTest::newRow("voters, port closed") << "mnuVoters"
-                                         << "b"
-                                         << "flxVoters" << false;
-    QTest::newRow("candidates, port open") << "mnuCandidates"
-                                           << "a"
-                                           << "flxCand" << true;
-    QTest::newRow("results, port closed") << "mnuResults"
-                                          << "c"
-                                          << "flxRes" << false;
+    QTest::newRow("voters, port closed") << "mnuVoters" << int(ExchangeMode::Voters) << "flxVoters" << false;
+    QTest::newRow("candidates, port open") << "mnuCandidates" << int(ExchangeMode::Candidates) << "flxCand" << true;
+    QTest::newRow("results, port closed") << "mnuResults" << int(ExchangeMode::Results) << "flxRes" << false;
 }
 
 void TestMainWindow::databaseMenu()
 {
     QFETCH(QString, item);
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(QString, shown);
     QFETCH(bool, portOpenBefore);
     WindowRig rig;
@@ -494,7 +467,7 @@ void TestMainWindow::databaseMenu()
         w.session().connection().toggle();
     const QStringList openedBefore = rig.device->openedNames();
     rig.action(item)->trigger();
-    QCOMPARE(w.session().exchangeMode(), mode);
+    QCOMPARE(w.session().exchangeMode(), ExchangeMode(mode));
     for (const char *grid : {"flxVoters", "flxCand", "flxRes"})
         QCOMPARE(w.gridVisible(gridNamed(grid)), shown == grid);
     QVERIFY(w.session().port().portOpen());

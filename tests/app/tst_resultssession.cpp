@@ -69,7 +69,7 @@ struct Rig
     // Booth 12 acknowledged, candidate 1 stored, candidate 2 echoed and acknowledged.
     void collectUpToCount2()
     {
-        session->chooseExchange(QStringLiteral("c"));
+        session->chooseExchange(ExchangeMode::Results);
         device->receive("start\r");
         QTRY_VERIFY(session->results().running());
         QCOMPARE(send("12\r"), QByteArray("12\r"));
@@ -185,13 +185,14 @@ void TestResultsSession::anotherExchangeAsksFirst()
     if (!yes) {
         // No keeps the collection and the mode; it goes on.
         QVERIFY(rig.session->results().running());
-        QCOMPARE(rig.session->exchangeMode(), QStringLiteral("c"));
+        QCOMPARE(rig.session->exchangeMode(), ExchangeMode::Results);
         QVERIFY(rig.window.gridVisible("flxRes"));
         QCOMPARE(rig.send("9\r"), QByteArray("9\r"));
         return;
     }
     QVERIFY(!rig.session->results().running());
-    QCOMPARE(rig.session->exchangeMode(), command == int(Command::Voters) ? QStringLiteral("b") : QStringLiteral("a"));
+    QCOMPARE(rig.session->exchangeMode(),
+             command == int(Command::Voters) ? ExchangeMode::Voters : ExchangeMode::Candidates);
     QCOMPARE(rig.session->results().stage(), ResultsCollection::Stage::Held);
 }
 
@@ -303,7 +304,7 @@ void TestResultsSession::restartAfterAnUnfinishedCollectionHolds()
                  .contains(QStringLiteral("did not complete: 1 count stored, the last for candidate 1 (the "
                                           "program ended during it)")),
              qPrintable(rig.notices.text(Notices::Topic::ResultsHold)));
-    rig.session->chooseExchange(QStringLiteral("c"));
+    rig.session->chooseExchange(ExchangeMode::Results);
     QCOMPARE(rig.send("start\r", 0), QByteArray());
     QCOMPARE(rig.send("12\r", 0), QByteArray());
     QVERIFY(rig.session->results().held());

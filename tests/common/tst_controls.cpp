@@ -44,7 +44,7 @@ void TestControls::namesAreUniqueAndFoundAgain()
     }
     for (int i = 0; i < PanelCount; ++i)
         QCOMPARE(panelForKey(panelKey(Panel(i))), std::optional<Panel>(Panel(i)));
-    for (WindowTimer t : {WindowTimer::Timer1, WindowTimer::Timer2, WindowTimer::Timer3})
+    for (WindowTimer t : {WindowTimer::ConnectClock, WindowTimer::StatusReset, WindowTimer::ShortYield})
         QCOMPARE(timerForName(timerName(t)), std::optional<WindowTimer>(t));
     for (HeaderBox b : {HeaderBox::City, HeaderBox::Booth, HeaderBox::WardNo, HeaderBox::Seats, HeaderBox::Candidates})
         QCOMPARE(boxForName(boxName(b)), std::optional<HeaderBox>(b));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user settings store: round trip of the port settings text, missing and garbled files,
-// the port device map, and replacing the file as a whole when saving.
+// the port device map, replacing the file as a whole when saving, and the monitor pane's keys.
+#include "config/monitorsettings.h"
 #include "config/settingsstore.h"
 
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ private slots:
     void portDevices();
     void saveReplacesTheFileWhole();
     void userStoreLocation();
+    void monitorSettings_data();
+    void monitorSettings();
 };
 
 void TestSettingsStore::roundTrip_data()
@@ -123,6 +126,47 @@ void TestSettingsStore::userStoreLocation()
     QStandardPaths::setTestModeEnabled(true);
     SettingsStore store;
     QVERIFY2(store.filePath().endsWith("/Kestrun Terminal/Kestrun Terminal.ini"), qPrintable(store.filePath()));
+}
+
+void TestSettingsStore::monitorSettings_data()
+{
+    QTest::addColumn<QString>("visible");   // "-": no key
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("nothing stored") << "-"
+                                    << "-" << true << 0;
+    QTest::newRow("hidden, any letter case") << "false"
+                                             << "150" << false << 150;
+    QTest::newRow("shown") << "True"
+                           << "220" << true << 220;
+    QTest::newRow("not a height") << "True"
+                                  << "tall" << true << 0;
+    QTest::newRow("no negative height") << "True"
+                                        << "-5" << true << 0;
+}
+
+void TestSettingsStore::monitorSettings()
+{
+    QFETCH(QString, visible);
+    QFETCH(QString, height);
+    QFETCH(bool, shown);
+    QFETCH(int, pixels);
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("k.ini"));
+    if (visible != "-")
+        store.setValue("Monitor", "Visible", visible);
+    if (height != "-")
+        store.setValue("Monitor", "Height", height);
+    const MonitorSettings read = MonitorSettings::load(store);
+    QCOMPARE(read.visible, shown);
+    QCOMPARE(read.height, pixels);
+
+    QVERIFY(MonitorSettings::saveVisible(store, !shown));
+    QVERIFY(MonitorSettings::saveHeight(store, 310));
+    const MonitorSettings again = MonitorSettings::load(SettingsStore(dir.filePath("k.ini")));
+    QCOMPARE(again.visible, !shown);
+    QCOMPARE(again.height, 310);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

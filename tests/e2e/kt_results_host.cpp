@@ -194,7 +194,7 @@ int main(int argc, char **argv)
 
     // The window's one-second timer; and with --keep-port-open, a port that closed opens again.
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { session.timerTick(WindowTimer::Timer1); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { session.timerTick(WindowTimer::ConnectClock); });
     tick.start(1000);
     QTimer reopen;
     QObject::connect(&reopen, &QTimer::timeout, [&] {
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     });
 
     // Database > Results: the mode, and the port opened by the toggle.
-    session.chooseExchange(QStringLiteral("c"));
+    session.chooseExchange(ExchangeMode::Results);
     if (!session.port().portOpen() && !keepOpen)
         return 1;   // the toggle has reported why (a "message" line)
     return app.exec();

@@ -7,7 +7,6 @@
 #include "app/portconnection.h"
 #include "app/terminalsession.h"
 #include "common/ansicodec.h"
-#include "common/eventwait.h"
 #include "config/settingsstore.h"
 #include "sampledb/sampledata.h"
 #include "serial/portreconnector.h"
@@ -15,6 +14,7 @@
 #include "serial/serialport.h"
 #include "support/csvfile.h"
 #include "support/eventloop.h"
+#include "support/eventwait.h"
 #include "support/fakeclock.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
@@ -216,7 +216,7 @@ void TestE2eExchange::loadsList()
     QVERIFY(grid);
     const int rowsBefore = grid->rowCount();
 
-    host.session->chooseExchange(voters ? "b" : "a");
+    host.session->chooseExchange(voters ? ExchangeMode::Voters : ExchangeMode::Candidates);
     QVERIFY(host.session->port().portOpen());
 
     const QString out = dir.filePath("records.json");
@@ -257,7 +257,7 @@ void TestE2eExchange::farEndVanishesMidRecord()
     host.settings.setReconnect(false);   // the operator brings the line back by hand
     host.start(first->slaveName());
     QSignalSpy lost(&host.session->port(), &SerialPort::portLost);
-    host.session->chooseExchange("b");
+    host.session->chooseExchange(ExchangeMode::Voters);
     QVERIFY(host.session->port().portOpen());
 
     // The unit loads five voters, asks for three fields of the sixth and is killed there.
@@ -326,7 +326,7 @@ void TestE2eExchange::reconnectsWhenTheFarEndReturns()
     host.start(link);
     QSignalSpy lost(&host.session->port(), &SerialPort::portLost);
     QSignalSpy reconnected(&host.session->reconnector(), &PortReconnector::reconnected);
-    host.session->chooseExchange("b");
+    host.session->chooseExchange(ExchangeMode::Voters);
     QVERIFY(host.session->port().portOpen());
     QByteArray simErr;
     QVERIFY2(runUntil(
@@ -424,7 +424,7 @@ void TestE2eExchange::demoWaitsForTheHost()
     runUntil([] { return false; }, 2500);   // the unit asks into the void at least once
     QVERIFY(!host.session->port().portOpen());
 
-    host.session->chooseExchange("a");
+    host.session->chooseExchange(ExchangeMode::Candidates);
     QVERIFY(host.session->port().portOpen());
     QByteArray out;
     QVERIFY2(runUntil(

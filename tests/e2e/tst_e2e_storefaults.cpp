@@ -173,7 +173,7 @@ void TestE2eStoreFaults::countsWaitOutTheFault()
     options.notices = &notices;
     TerminalSession session(std::make_unique<QSerialPortDevice>(), window, box, prompter, clock, settings, options);
     session.startUp();
-    session.chooseExchange(QStringLiteral("c"));
+    session.chooseExchange(ExchangeMode::Results);
     QVERIFY(session.port().portOpen());
 
     std::unique_ptr<Fault> injected;

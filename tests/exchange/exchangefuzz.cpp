@@ -2,8 +2,8 @@
 #include "exchangefuzz.h"
 
 #include "common/ansicodec.h"
-#include "common/exchangestate.h"
 #include "database/recordset.h"
+#include "exchange/echostate.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/lineport.h"
 #include "exchange/recordgridmodel.h"
@@ -97,29 +97,38 @@ struct Harness
         return true;
     }
 
-    // One receive notification, as the receive path runs it.
+    // One receive notification, as the receive path runs it; a chunk that arrives while a reply
+    // waits for its yield is handled after the reply went out, as the port holds it.
     void receive(const QByteArray &bytes)
     {
         const std::optional<QString> line = lines.receive(AnsiCodec::toText(bytes));
         if (!line)
             return;
-        state.receivedLine = *line;
-        (mode == 'b' ? voters : candidates).handleLine();
+        if ((mode == 'b' ? voters : candidates).handleLine(*line) == LineOutcome::Later && resume) {
+            const auto later = std::move(resume);
+            resume = nullptr;
+            later();   // the next pass
+        }
         check();
+        if (!arrived.isEmpty()) {
+            const QByteArray next = arrived;
+            arrived.clear();
+            receive(next);
+        }
     }
 
-    // The yield: a chunk may be received inside it, nested up to a few levels.
-    void yield()
+    // The yield: a chunk may arrive while it lasts; the reply then goes out in a later pass.
+    void yield(std::function<void()> resumeLater)
     {
-        if (!nestNext || depth >= 3)
+        if (!nestNext) {
+            resumeLater();
             return;
+        }
         nestNext = false;
         QByteArray chunk;
-        if (!nextChunk(chunk))
-            return;
-        ++depth;
-        receive(chunk);
-        --depth;
+        if (nextChunk(chunk))
+            arrived = chunk;
+        resume = std::move(resumeLater);
     }
 
     void check()
@@ -147,11 +156,12 @@ struct Harness
     size_t pos = 0;
     char mode = 'b';
     bool nestNext = false;
-    int depth = 0;
     qsizetype checked = 0;
     bool ok = true;
+    QByteArray arrived;             // received while a yield lasts
+    std::function<void()> resume;   // of the yield in hand
 
-    ExchangeState state;
+    EchoState state;
     LineAssembler lines;
     CheckingPort port;
     NullTerminal terminal;
@@ -160,10 +170,22 @@ struct Harness
     MemoryRecordset candRecords;
     RecordGridModel voterGrid{ExchangeProfile::votersHeaders()};
     RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
-    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal,
-                          [this] { yield(); }};
-    ExchangeEngine candidates{
-        ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal, [this] { yield(); }};
+    ExchangeEngine voters{ExchangeProfile::voters(),
+                          state,
+                          port,
+                          voterRecords,
+                          voterGrid,
+                          window,
+                          terminal,
+                          [this](QObject *, std::function<void()> r) { yield(std::move(r)); }};
+    ExchangeEngine candidates{ExchangeProfile::candidates(),
+                              state,
+                              port,
+                              candRecords,
+                              candGrid,
+                              window,
+                              terminal,
+                              [this](QObject *, std::function<void()> r) { yield(std::move(r)); }};
 };
 
 }   // namespace

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/errors.h"
-#include "common/exchangestate.h"
 #include "database/recordset.h"
+#include "exchange/echostate.h"
 #include "exchange/exchangeengine.h"
 #include "exchange/lineport.h"
 #include "exchange/recordgridmodel.h"
@@ -54,7 +54,8 @@ private:
     MemoryRecordset m_rows;
 };
 
-// Both exchanges on one ExchangeState, as the main window wires them.
+// Both exchanges on one EchoState, as the session wires them. The short yield resumes the engine
+// at once, after yield() ran, unless the test holds the resumption (heldYield) to run it later.
 struct ExchangeRig
 {
     explicit ExchangeRig(QList<QVariantList> voterRows = {}, QList<QVariantList> candRows = {})
@@ -68,11 +69,7 @@ struct ExchangeRig
     }
     RecordGridModel &grid(const QString &profile) { return profile == QLatin1String("voters") ? voterGrid : candGrid; }
 
-    LineOutcome send(const QString &profile, const QString &line)
-    {
-        state.receivedLine = line;
-        return engine(profile).handleLine();
-    }
+    LineOutcome send(const QString &profile, const QString &line) { return engine(profile).handleLine(line); }
 
     QStringList writesAsText() const
     {
@@ -82,7 +79,7 @@ struct ExchangeRig
         return out;
     }
 
-    ExchangeState state;
+    EchoState state;
     RecordingPort port;
     RecordingTerminal terminal;
     FakeWindowControls window;
@@ -91,9 +88,22 @@ struct ExchangeRig
     RecordGridModel voterGrid{ExchangeProfile::votersHeaders()};
     RecordGridModel candGrid{ExchangeProfile::candidatesHeaders()};
     std::function<void()> yield;
-    ExchangeEngine voters{ExchangeProfile::voters(), state, port, voterRecords, voterGrid, window, terminal, [this] {
+    bool holdYield = false;
+    std::function<void()> heldYield;   // the resumption of a held yield
+    ExchangeEngine voters{ExchangeProfile::voters(),
+                          state,
+                          port,
+                          voterRecords,
+                          voterGrid,
+                          window,
+                          terminal,
+                          [this](QObject *, std::function<void()> resume) {
                               if (yield)
                                   yield();
+                              if (holdYield)
+                                  heldYield = std::move(resume);
+                              else
+                                  resume();
                           }};
     ExchangeEngine candidates{ExchangeProfile::candidates(), state, port, candRecords, candGrid, window, terminal};
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The voter and candidate exchanges on one engine: framing, verification, record ends, markers,
-// the missing record, the line's code page and nested lines during the yield.
+// the missing record, the line's code page and the short yield before a reply.
 #include "exchange/valuetext.h"
 #include "exchangerig.h"
 
@@ -65,7 +65,7 @@ private slots:
     void requestsAfterTheLastRecordAnswerNothing();
     void switchingExchangeKeepsEchoAndRecordEnd();
     void valueOutsideCodePageVerifiesAsSent();
-    void yieldSeesFramedReplyAndNestedLines();
+    void yieldWaitsBeforeTheReply();
     void portFailures_data();
     void portFailures();
     void replyThatLooksLikeARequestIsEchoed_data();
@@ -426,21 +426,15 @@ void TestExchangeEngine::valueOutsideCodePageVerifiesAsSent()
     QCOMPARE(rig.state.expectedEcho, QStringLiteral("$Müller\u20AC        "));
 }
 
-void TestExchangeEngine::yieldSeesFramedReplyAndNestedLines()
+void TestExchangeEngine::yieldWaitsBeforeTheReply()
 {
     ExchangeRig rig(letterRows(V, 1));
     rig.window.boxes["txtseats"] = QStringLiteral("40");
     QStringList yieldedAt;
     qsizetype writesAtYield = -1;
-    bool nest = false;
     rig.yield = [&] {
         yieldedAt << rig.state.expectedEcho;
         writesAtYield = rig.port.writes.size();
-        if (nest) {
-            // A request handled inside the yield of "$11".
-            nest = false;
-            rig.send(V, "$05");
-        }
     };
 
     for (const char *code : {"$01", "$02", "$03", "$04", "$05", "$06", "$07", "$08", "$09", "$0A", "$0B", "$0C", "$12"})
@@ -448,14 +442,38 @@ void TestExchangeEngine::yieldSeesFramedReplyAndNestedLines()
     QCOMPARE(yieldedAt, (QStringList{"$A ", "$"}));   // "$01" then "$12" (empty box)
     QCOMPARE(writesAtYield, 12);                      // the reply goes out after the yield
 
-    nest = true;
-    rig.send(V, "$11");
-    // The nested "$05" reply went out inside the yield; "$11" then wrote its own reply.
-    QCOMPARE(rig.port.writes.size(), 15);
-    QCOMPARE(rig.port.writes.at(13), QByteArray("$A              \r"));
-    QCOMPARE(rig.port.writes.at(14), QByteArray("$40  \r"));
-    QCOMPARE(rig.state.expectedEcho, "$A              ");   // the last reply framed
+    // A yield that resumes later: the line is answered then, and finished with its outcome.
+    QList<LineOutcome> finished;
+    rig.voters.setLineFinished([&](LineOutcome outcome) { finished << outcome; });
+    rig.holdYield = true;
+    QCOMPARE(rig.send(V, "$11"), LineOutcome::Later);
+    QCOMPARE(rig.port.writes.size(), 13);
+    QCOMPARE(rig.state.expectedEcho, "$40  ");   // framed before the yield
+    QVERIFY(finished.isEmpty());
+    rig.heldYield();
+    QCOMPARE(rig.port.writes.size(), 14);
+    QCOMPARE(rig.port.writes.last(), QByteArray("$40  \r"));
+    QCOMPARE(finished, QList<LineOutcome>{LineOutcome::Normal});
     QVERIFY(!rig.state.expectedEcho.contains(QLatin1Char('\r')));
+
+    // The window's yield: the yield timer runs while the reply waits, for passes of the event loop.
+    RecordingPort port;
+    RecordingTerminal terminal;
+    FakeWindowControls window;
+    window.boxes["txtseats"] = QStringLiteral("40");
+    EchoState echo;
+    CountingRecordset records(letterRows(V, 1));
+    RecordGridModel grid{ExchangeProfile::votersHeaders()};
+    ExchangeEngine engine(ExchangeProfile::voters(), echo, port, records, grid, window, terminal,
+                          ExchangeEngine::windowYield(window));
+    bool done = false;
+    engine.setLineFinished([&](LineOutcome) { done = true; });
+    QCOMPARE(engine.handleLine(QStringLiteral("$11")), LineOutcome::Later);
+    QVERIFY(window.timerEnabled(QStringLiteral("Timer3")));
+    QVERIFY(port.writes.isEmpty());
+    QTRY_VERIFY(done);
+    QCOMPARE(port.writes, QByteArrayList{"$40  \r"});
+    QVERIFY(!window.timerEnabled(QStringLiteral("Timer3")));
 }
 
 void TestExchangeEngine::portFailures_data()

@@ -133,8 +133,8 @@ private:
     {
         if (lines.cut() == LineAssembler::Cut::Texts)
             lines.receive(chunk);
-        else if (lines.receive(chunk))
-            collection->handleLine();
+        else if (const std::optional<QString> line = lines.receive(chunk))
+            collection->handleLine(*line);
     }
     void makeCollection(ResultsWorker::Threading threading = ResultsWorker::Threading::CallerThread);
     const ResultsState &state() const { return collection->state(); }
@@ -182,9 +182,9 @@ void TestResultsCollection::makeCollection(ResultsWorker::Threading threading)
     worker->setBusyTimeout(20);
     worker->setRetryInterval(30);
     auto linesAgain = [this] {
-        if (lines.takeLines()) {
+        if (const std::optional<QString> line = lines.takeLines()) {
             ++linesStarted;
-            collection->handleLine();
+            collection->handleLine(*line);
         }
     };
     collection = std::make_unique<ResultsCollection>(

@@ -2,12 +2,12 @@
 // Dialling and hanging up, end to end: the port is a real SerialPort on the slave side of a
 // pseudo-terminal, the test reads what arrives on the master side.
 #include "app/portconnection.h"
-#include "common/exchangestate.h"
 #include "config/settingsstore.h"
 #include "modem/dialer.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
 #include "support/fakeclock.h"
+#include "support/fakeserialdevice.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -26,7 +26,7 @@ struct Rig
         const QString name = device.isEmpty() ? pty.slaveName() : device;
         port = std::make_unique<SerialPort>(std::make_unique<QSerialPortDevice>(), [name](int) { return name; });
         connection = std::make_unique<PortConnection>(*port, window, prompter, clock);
-        dialer = std::make_unique<Dialer>(*port, window, prompter, *connection, *settings, state);
+        dialer = std::make_unique<Dialer>(*port, window, prompter, *connection, *settings);
         // The window as it starts: hang-up disabled, nothing checked.
         window.setCommandEnabled(QStringLiteral("mnuHangUp"), false);
         window.setCommandEnabled(QStringLiteral("HangUpPhone"), false);
@@ -50,7 +50,6 @@ struct Rig
     FakeWindowControls window;
     ScriptedPrompter prompter;
     FakeClock clock;
-    ExchangeState state;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SerialPort> port;
     std::unique_ptr<PortConnection> connection;
@@ -70,6 +69,8 @@ private slots:
     void promptProposesDefaultAgain();
     void hangUp_data();
     void hangUp();
+    void hangUpLetsAthLeaveFirst_data();
+    void hangUpLetsAthLeaveFirst();
 };
 
 void TestDialer::dial_data()
@@ -102,7 +103,7 @@ void TestDialer::dial()
     QCOMPARE(asked.text, QStringLiteral("Enter Phone Number:"));
     QCOMPARE(asked.title, QStringLiteral("Dial Number"));
     QCOMPARE(asked.defaultText, storedDefault);
-    QCOMPARE(rig.state.phoneNumber, number);
+    QCOMPARE(rig.dialer->phoneNumber(), number);
 
     const QByteArray expected = "ATDT" + number.toLatin1() + "\r\n";
     QCOMPARE(rig.farEnd(expected.size()), expected);
@@ -229,6 +230,45 @@ void TestDialer::hangUp()
     QCOMPARE(w.panelText(QStringLiteral("ConnectTime")), QString());
     QCOMPARE(w.panelText(QStringLiteral("Settings")), QStringLiteral("Settings: "));
     QCOMPARE(w.panelText(QStringLiteral("Status")), QStringLiteral("Status: "));
+}
+
+void TestDialer::hangUpLetsAthLeaveFirst_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("ATH leaves after a while") << true;
+    QTest::newRow("ATH held by flow control") << false;
+}
+
+void TestDialer::hangUpLetsAthLeaveFirst()
+{
+    // The port cannot hand "ATH" to the driver at once: DTR and the close wait for it to leave,
+    // or for a second at most, while the window runs.
+    QFETCH(bool, leaves);
+    auto *device = new FakeSerialDevice;
+    SerialPort port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); });
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("kt.ini")));
+    PortConnection connection(port, window, prompter, clock);
+    Dialer dialer(port, window, prompter, connection, settings);
+    port.setPortOpen(true);
+    device->setBlocked(true);
+    dialer.hangUp();
+    QVERIFY(port.portOpen());   // not yet: "ATH" is still in the port
+    QCOMPARE(device->written(), QByteArray("ATH"));
+    if (leaves) {
+        QTimer::singleShot(100, [&] { device->setBlocked(false); });
+    } else {
+        QTest::qWait(Dialer::HandOverMs / 2);
+        QVERIFY(port.portOpen());   // still given its time
+    }
+    QTRY_VERIFY(!port.portOpen());
+    QVERIFY(!window.commandEnabled(QStringLiteral("mnuHangUp")));
+    QCOMPARE(window.panelText(QStringLiteral("Status")), QStringLiteral("Status: "));
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestDialer)

@@ -7,6 +7,7 @@
 #include "modem/transmitstate.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
+#include "support/eventloop.h"
 #include "support/fakeclock.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
@@ -142,6 +143,7 @@ void TestTextTransmitter::sendsExactlyTheFile()
     drain.start();
     rig.prompter.expectFile(path);
     rig.transmitter->transmitTextFile();
+    QVERIFY(runUntil([&] { return !rig.transmitter->running(); }, 30000));   // block by block
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 
@@ -234,6 +236,7 @@ void TestTextTransmitter::interruptedDuringWait()
     if (closePort)
         rig.prompter.expectMessage(Prompter::Answer::Ok);   // the next write fails
     rig.transmitter->transmitTextFile();
+    QVERIFY(runUntil([&] { return !rig.transmitter->running(); }, 30000));
     QString why;
     QVERIFY2(rig.prompter.verify(&why), qPrintable(why));
 

@@ -2,11 +2,10 @@
 // End to end over a real virtual serial pair made by socat, with a second process writing to the
 // far end: the chunks it sends arrive as lines, and the far end vanishing closes the port once
 // without spinning the CPU.
-#include "common/eventwait.h"
-#include "common/exchangestate.h"
 #include "serial/commeventhandler.h"
 #include "serial/qserialportdevice.h"
 #include "serial/serialport.h"
+#include "support/eventwait.h"
 #include "support/fakewindowcontrols.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
@@ -25,13 +24,11 @@ namespace {
 class LineList : public LineReceiver
 {
 public:
-    explicit LineList(ExchangeState &s) : state(s) {}
-    LineOutcome handleLine() override
+    LineOutcome handleLine(const QString &line) override
     {
-        lines << state.receivedLine;
+        lines << line;
         return LineOutcome::Normal;
     }
-    ExchangeState &state;
     QStringList lines;
 };
 
@@ -57,52 +54,47 @@ class TestReceivePty : public QObject
     Q_OBJECT
 private slots:
     void chunksBecomeLinesAndLossClosesOnce();
-    void lineArrivingDuringAWaitIsHandledNested();
+    void lineArrivingWhileAnAnswerWaitsIsHandledAfter();
 };
 
 namespace {
 
-// A receiver that, for the line "A", waits letting events run (as DrainOutput or a yield does)
-// until another line has come or two seconds have passed.
-class WaitingReceiver : public LineReceiver
+// A receiver that answers the line "A" in a later pass, 400 ms on (as the short yield does, only
+// longer), and every other line at once.
+class LaterReceiver : public LineReceiver
 {
 public:
-    explicit WaitingReceiver(ExchangeState &s) : state(s) {}
-    LineOutcome handleLine() override
+    LineOutcome handleLine(const QString &line) override
     {
-        const QString line = state.receivedLine;
         lines << line;
-        if (depth > 0)
-            nestedLines << line;
-        if (line == QLatin1String("A")) {
-            ++depth;
-            QElapsedTimer t;
-            t.start();
-            while (lines.size() < 2 && t.elapsed() < 2000)
-                EventWait::waitForEvents(20);
-            --depth;
-        }
-        return LineOutcome::Normal;
+        if (waiting)
+            linesWhileWaiting << line;
+        if (line != QLatin1String("A"))
+            return LineOutcome::Normal;
+        waiting = true;
+        QTimer::singleShot(400, [this] {
+            waiting = false;
+            finishLine(LineOutcome::Normal);
+        });
+        return LineOutcome::Later;
     }
-    ExchangeState &state;
-    QStringList lines, nestedLines;
-    int depth = 0;
+    QStringList lines, linesWhileWaiting;
+    bool waiting = false;
 };
 
 }   // namespace
 
-void TestReceivePty::lineArrivingDuringAWaitIsHandledNested()
+void TestReceivePty::lineArrivingWhileAnAnswerWaitsIsHandledAfter()
 {
     PtyPair pty;
     QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
-    ExchangeState state;
-    QString mode;
+    ExchangeMode mode = ExchangeMode::None;
     FakeWindowControls window;
     ScriptedPrompter prompter;
     const QString slave = pty.slaveName();
     SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return slave; });
-    CommEventHandler handler(port, state, mode, window, prompter);
-    WaitingReceiver receiver(state);
+    CommEventHandler handler(port, mode, window, prompter);
+    LaterReceiver receiver;
     handler.setReceivers(&receiver, &receiver, &receiver);
     connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
     port.setPortOpen(true);
@@ -111,7 +103,7 @@ void TestReceivePty::lineArrivingDuringAWaitIsHandledNested()
     QTimer::singleShot(200, [&] { pty.writeMaster("B\r"); });
     QTRY_COMPARE(receiver.lines.size(), 2);
     QCOMPARE(receiver.lines, (QStringList{"A", "B"}));
-    QCOMPARE(receiver.nestedLines, QStringList{"B"});   // handled inside the wait of "A"
+    QCOMPARE(receiver.linesWhileWaiting, QStringList());   // "B" came after "A" was answered
 }
 
 void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
@@ -127,13 +119,12 @@ void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
         QThread::msleep(20);
     QVERIFY(QFile::exists(host) && QFile::exists(unit));
 
-    ExchangeState state;
-    QString mode;
+    ExchangeMode mode = ExchangeMode::None;
     FakeWindowControls window;
     ScriptedPrompter prompter;
     SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return host; });
-    CommEventHandler handler(port, state, mode, window, prompter);
-    LineList lines(state);
+    CommEventHandler handler(port, mode, window, prompter);
+    LineList lines;
     handler.setReceivers(&lines, &lines, &lines);
     connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
     QSignalSpy lost(&port, &SerialPort::portLost);

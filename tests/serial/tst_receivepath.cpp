@@ -2,11 +2,11 @@
 // The receive side: FilterLine, line assembly across chunks, hand-over by exchange mode,
 // the classification of event codes and the status report.
 #include "common/ansicodec.h"
-#include "common/eventwait.h"
-#include "common/exchangestate.h"
 #include "serial/commeventhandler.h"
 #include "serial/filterline.h"
 #include "serial/serialport.h"
+#include "support/eventloop.h"
+#include "support/eventwait.h"
 #include "support/fakeserialdevice.h"
 #include "support/fakewindowcontrols.h"
 #include "support/scriptedprompter.h"
@@ -18,15 +18,13 @@ namespace {
 class RecordingReceiver : public LineReceiver
 {
 public:
-    explicit RecordingReceiver(ExchangeState &s) : state(s) {}
-    LineOutcome handleLine() override
+    LineOutcome handleLine(const QString &line) override
     {
-        lines << state.receivedLine;
+        lines << line;
         if (reply)
             reply();
         return outcome;
     }
-    ExchangeState &state;
     QStringList lines;
     LineOutcome outcome = LineOutcome::Normal;
     std::function<void()> reply;
@@ -37,7 +35,7 @@ struct Rig
     Rig()
         : device(new FakeSerialDevice),
           port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); }),
-          handler(port, state, mode, window, prompter), voters(state), candidates(state), results(state)
+          handler(port, mode, window, prompter)
     {
         handler.setReceivers(&voters, &candidates, &results);
         QObject::connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
@@ -52,8 +50,7 @@ struct Rig
         EventWait::processPending();
     }
     FakeSerialDevice *device;
-    ExchangeState state;
-    QString mode;
+    ExchangeMode mode = ExchangeMode::None;
     FakeWindowControls window;
     ScriptedPrompter prompter;
     SerialPort port;
@@ -81,7 +78,8 @@ private slots:
     void errorBeepsAndAsks();
     void receivedDataReportsNothing();
     void endedNotificationSkipsDrainAndReport();
-    void drainWaitsAndRunsNestedNotifications();
+    void drainHoldsTheNextNotification();
+    void boxHoldsTheNextNotification();
     void lineWithoutCrIsCapped();
 };
 
@@ -159,26 +157,20 @@ void TestReceivePath::lineAssembly()
 
 void TestReceivePath::handOverByMode_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("receiver");
-    QTest::newRow("b") << "b"
-                       << "voters";
-    QTest::newRow("a") << "a"
-                       << "candidates";
-    QTest::newRow("c") << "c"
-                       << "results";
-    QTest::newRow("none chosen") << ""
-                                 << "results";
-    QTest::newRow("upper case B") << "B"
-                                  << "results";
+    QTest::newRow("voters") << int(ExchangeMode::Voters) << "voters";
+    QTest::newRow("candidates") << int(ExchangeMode::Candidates) << "candidates";
+    QTest::newRow("results") << int(ExchangeMode::Results) << "results";
+    QTest::newRow("none chosen") << int(ExchangeMode::None) << "results";
 }
 
 void TestReceivePath::handOverByMode()
 {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(QString, receiver);
     Rig rig;
-    rig.mode = mode;
+    rig.mode = ExchangeMode(mode);
     rig.receive("$01\r");
     QCOMPARE(rig.voters.lines.size(), receiver == "voters" ? 1 : 0);
     QCOMPARE(rig.candidates.lines.size(), receiver == "candidates" ? 1 : 0);
@@ -194,7 +186,7 @@ void TestReceivePath::everyByteRoundTrips()
             all.append(char(b));
     rig.receive(all + "\r");
     QCOMPARE(rig.results.lines.size(), 1);
-    QCOMPARE(rig.state.rawInput, all + "\r");
+    QCOMPARE(rig.port.receivedCount(), all.size() + 1);   // the chunk was read whole, once
     QCOMPARE(AnsiCodec::toBytes(rig.results.lines.first()), all);
 }
 
@@ -329,28 +321,80 @@ void TestReceivePath::endedNotificationSkipsDrainAndReport()
     QCOMPARE(rig.handler.lines().pendingText(), QString());
 }
 
-void TestReceivePath::drainWaitsAndRunsNestedNotifications()
+void TestReceivePath::drainHoldsTheNextNotification()
 {
+    // The first line's reply cannot leave; the next line arrives while it drains and is handled
+    // only once it has left, after the first notification has ended.
     Rig rig;
     rig.device->setBlocked(true);
-    bool secondWhileFirstDrains = false;
+    QList<qint64> handled;
+    QObject::connect(&rig.handler, &CommEventHandler::lineHandled, [&](qint64 bytes) { handled << bytes; });
+    bool drainedBeforeSecond = false;
     rig.results.reply = [&] {
-        if (rig.results.lines.size() == 2)
-            secondWhileFirstDrains = rig.device->bytesToWrite() > 0;
         if (rig.results.lines.size() == 1) {
             rig.port.output("$1 \r");
-            // While the first line waits for its reply to drain, the next line arrives and is
-            // handled nested; then the output drains.
             QTimer::singleShot(20, [&] { rig.device->receive("$02\r"); });
-            QTimer::singleShot(80, [&] { rig.device->setBlocked(false); });
+            QTimer::singleShot(150, [&] { rig.device->setBlocked(false); });
+        } else {
+            drainedBeforeSecond = rig.device->bytesToWrite() == 0 && handled.size() == 1;
         }
     };
     rig.receive("$01\r");
-    for (int i = 0; i < 50 && rig.results.lines.size() < 2; ++i)
-        EventWait::waitForEvents(10);
-    QCOMPARE(rig.results.lines, (QStringList{"$01", "$02"}));
-    QVERIFY(secondWhileFirstDrains);
-    QCOMPARE(rig.device->bytesToWrite(), 0);
+    QVERIFY(rig.handler.busy());
+    runUntil([&] { return rig.device->bytesAvailable() == 0 && rig.results.lines.size() == 1; }, 100);
+    QTest::qWait(80);
+    QCOMPARE(rig.results.lines, QStringList{"$01"});   // held while the first drains
+    QVERIFY(handled.isEmpty());
+    QTRY_COMPARE(rig.results.lines, (QStringList{"$01", "$02"}));
+    QVERIFY(drainedBeforeSecond);
+    QTRY_COMPARE(handled, (QList<qint64>{4, 0}));
+    QVERIFY(!rig.handler.busy());
+}
+
+namespace {
+
+// An operator who takes a while over each box, the event loop running meanwhile (as a modal
+// box does).
+class SlowPrompter : public ScriptedPrompter
+{
+public:
+    Answer message(const QString &text, Buttons buttons, Icon icon, const QString &title) override
+    {
+        ++open;
+        runFor(150);
+        --open;
+        return ScriptedPrompter::message(text, buttons, icon, title);
+    }
+    int open = 0;
+};
+
+}   // namespace
+
+void TestReceivePath::boxHoldsTheNextNotification()
+{
+    // A line-error box is open; received data waits behind it.
+    auto *device = new FakeSerialDevice;
+    SerialPort port(std::unique_ptr<SerialDevice>(device), [](int) { return QStringLiteral("/dev/fake"); });
+    FakeWindowControls window;
+    SlowPrompter prompter;
+    ExchangeMode mode = ExchangeMode::None;
+    CommEventHandler handler(port, mode, window, prompter);
+    RecordingReceiver results;
+    bool boxOpenAtLine = true;
+    results.reply = [&] { boxOpenAtLine = prompter.open > 0; };
+    handler.setReceivers(nullptr, nullptr, &results);
+    QObject::connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+    device->setLineCounters(SerialDevice::LineCounters{});   // read from the opening on
+    port.setPortOpen(true);
+    prompter.expectMessage(Prompter::Answer::Ok);
+    SerialDevice::LineCounters framing;
+    framing.frame = 1;
+    device->setLineCounters(framing);   // a framing error at the next poll
+    QTimer::singleShot(130, [&] { device->receive("$01\r"); });
+    QTRY_COMPARE(results.lines, QStringList{"$01"});
+    QVERIFY(!boxOpenAtLine);
+    QString why;
+    QVERIFY2(prompter.verify(&why), qPrintable(why));
 }
 
 // A line that does not end keeps at most 64 KiB; beyond, it is dropped up to its CR, and the text
@@ -358,7 +402,7 @@ void TestReceivePath::drainWaitsAndRunsNestedNotifications()
 void TestReceivePath::lineWithoutCrIsCapped()
 {
     Rig rig;
-    rig.mode = QStringLiteral("b");
+    rig.mode = ExchangeMode::Voters;
     const QByteArray kilo(1024, 'x');
     for (int i = 0; i < 64; ++i)
         rig.receive(kilo);

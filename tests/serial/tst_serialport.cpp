@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SerialPort over the fake device: property rules, settings text, and the notification queue.
 #include "common/errors.h"
-#include "common/eventwait.h"
 #include "serial/serialport.h"
 #include "support/errorof.h"
+#include "support/eventwait.h"
 #include "support/fakeserialdevice.h"
 
 #include <QSignalSpy>
@@ -26,7 +26,7 @@ struct Rig
 
     Rig()
     {
-        QObject::connect(&port, &SerialPort::onComm, &port, [this] { events << port.commEvent(); });
+        QObject::connect(&port, &SerialPort::onComm, &port, [this](int event) { events << event; });
     }
     void open() { port.setPortOpen(true); }
 };
@@ -51,7 +51,10 @@ private slots:
     void closedPortRefuses();
     void dtr();
     void receiveIsQueuedNotRunInline();
-    void nestedNotificationDuringWait();
+    void noNotificationInsideAHandlerOrWhileHeld();
+    void outputStalledText_data();
+    void outputStalledText();
+    void outputStalledAndResumed();
     void inputLenLeavesDataAndRenotifies();
     void idleHandlerIsNotNotifiedForever();
     void receiveThreshold();
@@ -350,10 +353,11 @@ void TestSerialPort::receiveIsQueuedNotRunInline()
     QCOMPARE(r.events, QList<int>{SerialPort::EvReceive});
 }
 
-void TestSerialPort::nestedNotificationDuringWait()
+void TestSerialPort::noNotificationInsideAHandlerOrWhileHeld()
 {
-    // The handler of the first chunk waits (as DrainOutput does); the second chunk must be
-    // announced inside that wait, and the outer handler resumes afterwards.
+    // The handler of the first chunk runs events (as a message box does): the second chunk is
+    // not announced inside it, only after it returned. While held, nothing is announced; the
+    // release lets it come, in order.
     Rig r;
     r.open();
     QList<QByteArray> chunks;
@@ -366,16 +370,93 @@ void TestSerialPort::nestedNotificationDuringWait()
             r.dev->receive("second");
             QElapsedTimer t;
             t.start();
-            while (chunks.size() < 2 && t.elapsed() < 2000)
+            while (t.elapsed() < 200)
                 EventWait::waitForEvents(20);
-            chunks << "outer done";
+            chunks << "first done";
         }
         --depth;
     });
     r.dev->receive("first");
     QTRY_COMPARE(chunks.size(), 3);
-    QCOMPARE(chunks, (QList<QByteArray>{"first", "second", "outer done"}));
-    QCOMPARE(maxDepth, 2);
+    QCOMPARE(chunks, (QList<QByteArray>{"first", "first done", "second"}));
+    QCOMPARE(maxDepth, 1);
+
+    r.port.holdNotifications();
+    r.dev->receive("third");
+    QTest::qWait(100);
+    QCOMPARE(chunks.size(), 3);
+    r.port.releaseNotifications();
+    QTRY_COMPARE(chunks.size(), 4);
+    QCOMPARE(chunks.last(), QByteArray("third"));
+}
+
+void TestSerialPort::outputStalledText_data()
+{
+    // What the flow control in use shows: CTS is said only when the line is seen low; XOFF
+    // cannot be seen (the driver takes it), so with Xon/Xoff it is named unless CTS is low.
+    QTest::addColumn<int>("handshaking");
+    QTest::addColumn<int>("cts");   // -1: the device has no modem lines
+    QTest::addColumn<QString>("reason");
+    const QString xoff = QStringLiteral(" (flow control XON/XOFF: XOFF received)");
+    const QString ctsLow = QStringLiteral(" (RTS/CTS: CTS is low)");
+    QTest::newRow("none") << 0 << 0 << QString();
+    QTest::newRow("Xon/Xoff") << 1 << -1 << xoff;
+    QTest::newRow("RTS, CTS low") << 2 << 0 << ctsLow;
+    QTest::newRow("RTS, CTS high") << 2 << 1 << QString();
+    QTest::newRow("RTS, no modem lines") << 2 << -1 << QString();
+    QTest::newRow("both, CTS low") << 3 << 0 << ctsLow;
+    QTest::newRow("both, CTS high") << 3 << 1 << xoff;
+}
+
+void TestSerialPort::outputStalledText()
+{
+    QFETCH(int, handshaking);
+    QFETCH(int, cts);
+    QFETCH(QString, reason);
+    Rig r;
+    if (cts >= 0) {
+        SerialDevice::Pins pins;
+        pins.cts = cts == 1;
+        r.dev->setPins(pins);
+    }
+    r.port.setHandshaking(handshaking);
+    r.open();
+    QCOMPARE(r.port.outputStalledText(), QStringLiteral("output blocked: the far end is not reading") + reason);
+}
+
+void TestSerialPort::outputStalledAndResumed()
+{
+    Rig r;
+    r.port.setHandshaking(1);
+    r.open();
+    QSignalSpy stalled(&r.port, &SerialPort::outputStalled);
+    QSignalSpy resumed(&r.port, &SerialPort::outputResumed);
+    QSignalSpy allSent(&r.port, &SerialPort::allSent);
+    r.dev->setBlocked(true);
+    r.port.output("$OK\r");
+    // Something leaving in between starts the count afresh.
+    QTest::qWait(SerialPort::StallNoticeMs / 2);
+    r.port.output("$OK\r");
+    r.dev->drain(2);
+    QTest::qWait(SerialPort::StallNoticeMs * 3 / 4);
+    QVERIFY(stalled.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 1, SerialPort::StallNoticeMs);
+    QCOMPARE(stalled.at(0).at(0).toString(),
+             QStringLiteral("output blocked: the far end is not reading (flow control XON/XOFF: XOFF received)"));
+    QVERIFY(r.port.outputStalledNow());
+    QVERIFY(allSent.isEmpty());
+    r.dev->setBlocked(false);   // everything leaves
+    QCOMPARE(resumed.size(), 1);
+    QCOMPARE(allSent.size(), 1);
+    QVERIFY(!r.port.outputStalledNow());
+
+    // Closing the port ends a stall and the wait for the output.
+    r.dev->setBlocked(true);
+    r.port.output("$NOK\r");
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.size(), 2, SerialPort::StallNoticeMs * 2);
+    r.port.setPortOpen(false);
+    QCOMPARE(resumed.size(), 2);
+    QCOMPARE(allSent.size(), 2);
 }
 
 void TestSerialPort::inputLenLeavesDataAndRenotifies()

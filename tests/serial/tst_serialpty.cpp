@@ -64,8 +64,8 @@ void TestSerialPty::dataBothWays()
 
     QByteArray got;
     QList<int> codes;
-    connect(port.get(), &SerialPort::onComm, this, [&] {
-        codes << port->commEvent();
+    connect(port.get(), &SerialPort::onComm, this, [&](int event) {
+        codes << event;
         got += port->input();
     });
     QVERIFY(pty.writeMaster("$05\r"));
@@ -173,6 +173,12 @@ void TestSerialPty::lineSettings()
     const bool software = handshaking == 1 || handshaking == 3;
     QCOMPARE(bool(t->c_iflag & IXON), software);
     QCOMPARE(bool(t->c_iflag & IXOFF), software);
+    if (software) {
+        // The pair is made with every control character cleared: the driver acts on XON and
+        // XOFF only because the port set them.
+        QCOMPARE(int(t->c_cc[VSTART]), 0x11);
+        QCOMPARE(int(t->c_cc[VSTOP]), 0x13);
+    }
     QCOMPARE(port->settings(), settings);
 }
 
@@ -212,7 +218,7 @@ void TestSerialPty::ptyHasNoModemLines()
     port->setDtrEnable(true);
     port->setPortOpen(true);   // DTR on a pty is not supported: not a failure
     QList<int> codes;
-    connect(port.get(), &SerialPort::onComm, this, [&] { codes << port->commEvent(); });
+    connect(port.get(), &SerialPort::onComm, this, [&](int event) { codes << event; });
     port->setDtrEnable(false);
     QVERIFY(!port->ctsHolding());
     QVERIFY(!port->dsrHolding());

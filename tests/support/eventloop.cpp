@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/eventloop.h"
 
-#include "common/eventwait.h"
+#include "support/eventwait.h"
 
 #include <QElapsedTimer>
 

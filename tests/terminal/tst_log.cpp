@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The communications log from the operator's side: Open Log File and Close Log File through the
 // scripted file dialog, and the text that ShowTerminalText appends landing in the file.
-#include "common/exchangestate.h"
 #include "support/fakewindowcontrols.h"
 #include "support/scriptedprompter.h"
 #include "terminal/commlog.h"
@@ -68,9 +67,8 @@ struct Rig
     FakeWindowControls window;
     HookedPrompter prompter;
     StringTextBox box;
-    ExchangeState state;
     LogCommands commands{log, window, prompter};
-    TerminalText terminal{box, log, prompter, state};
+    TerminalText terminal{box, log, prompter};
 };
 
 #define VERIFY_PROMPTER(p)                                                                                             \

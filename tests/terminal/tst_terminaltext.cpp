@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ShowTerminalText (cap, backspaces, CR/LF, the log copy) and the key press of the terminal box.
-#include "common/exchangestate.h"
 #include "serial/serialport.h"
 #include "support/fakeserialdevice.h"
 #include "support/scriptedprompter.h"
@@ -16,8 +15,7 @@ struct TerminalRig
     StringTextBox box;
     CommLog log;
     ScriptedPrompter prompter;
-    ExchangeState state;
-    TerminalText terminal{box, log, prompter, state};
+    TerminalText terminal{box, log, prompter};
 };
 
 class TestTerminalText : public QObject

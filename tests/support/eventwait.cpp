@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/eventwait.h"
+#include "support/eventwait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLoggingCategory>
+
+// The logging category of this library: "kt.signing".
+Q_DECLARE_LOGGING_CATEGORY(lcSigning)
