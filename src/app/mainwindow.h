@@ -96,6 +96,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildLanguageMenu(QMenu *view);
     void buildToolBar();
     void buildStatusBar();
     void buildControls();
