@@ -1188,19 +1188,33 @@ bool MainWindow::commandChecked(Command command) const
 void MainWindow::setPanelText(Panel panel, const QString &text)
 {
     QLabel *label = d->panels[size_t(panel)];
-    if (label->text() == text)
+    if (label->property("panelText").toString() == text && !label->property("panelText").isNull())
         return;
-    label->setText(text);
+    label->setProperty("panelText", text);
+    label->setText(shownPanelText(text));
     if (panel == Panel::Progress)
         label->setVisible(!text.isEmpty());
     // What the status texts said stays readable, with its time, in the monitor pane.
     if (panel == Panel::Status || panel == Panel::Progress)
-        d->monitor->noteStatus(text);
+        d->monitor->noteStatus(label->text());
+}
+
+// The panels' texts as the session writes them begin with "Status: " or "Settings: "; the
+// window shows the two in the operator's language (the session compares its own texts).
+QString MainWindow::shownPanelText(const QString &text) const
+{
+    for (const char *prefix : {QT_TR_NOOP("Status: "), QT_TR_NOOP("Settings: ")}) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return tr(prefix) + text.mid(qsizetype(qstrlen(prefix)));
+    }
+    return text;
 }
 
 QString MainWindow::panelText(Panel panel) const
 {
-    return d->panels[size_t(panel)]->text();
+    const QLabel *label = d->panels[size_t(panel)];
+    const QVariant set = label->property("panelText");
+    return set.isNull() ? label->text() : set.toString();
 }
 
 void MainWindow::setProgressBar(int value, int maximum)
