@@ -743,6 +743,93 @@
         <source>The refused rows are saved in %1.</source>
         <translation>अस्वीकृत पंक्तियाँ %1 में सहेजी गईं।</translation>
     </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>ढूँढें... (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Source:</source>
+        <translation>स्रोत (&amp;S):</translation>
+    </message>
+    <message>
+        <source>&amp;Delimiter:</source>
+        <translation>विभाजक (&amp;D):</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>एन्कोडिंग (&amp;E):</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>आयात करें (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Voter</source>
+        <translation>मतदाता</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>Voters</source>
+        <translation>मतदाता</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>Voter list</source>
+        <translation>मतदाता सूची</translation>
+    </message>
+    <message>
+        <source>Candidate list</source>
+        <translation>उम्मीदवार सूची</translation>
+    </message>
+    <message>
+        <source> of %1</source>
+        <translation> (कुल %1)</translation>
+    </message>
+    <message>
+        <source>%1: end of %2</source>
+        <translation>%1: %2 पूरे</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 sent: %2 records in %3</source>
+        <translation>%1 भेजी गई: %3 में %2 रिकॉर्ड</translation>
+    </message>
+    <message>
+        <source>%1 sent: records %2 to %3 in %4</source>
+        <translation>%1 भेजी गई: %4 में रिकॉर्ड %2 से %3</translation>
+    </message>
+    <message>
+        <source>%1 stopped at record %2%3 after %4: the port was %5</source>
+        <translation>%1 %4 बाद रिकॉर्ड %2%3 पर रुकी: पोर्ट %5</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>अलग हो गया</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>बंद हुआ</translation>
+    </message>
+    <message>
+        <source>%1: back at record 1%2</source>
+        <translation>%1: फिर रिकॉर्ड 1%2 पर</translation>
+    </message>
+    <message>
+        <source>%1: record %2%3</source>
+        <translation>%1: रिकॉर्ड %2%3</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -773,10 +860,6 @@
     <message>
         <source>&amp;Help</source>
         <translation>सहायता (&amp;H)</translation>
-    </message>
-    <message>
-        <source>&amp;Language</source>
-        <translation>भाषा (&amp;L)</translation>
     </message>
     <message>
         <source>&amp;System Language</source>
@@ -990,6 +1073,10 @@
         <source>Settings: </source>
         <translation>सेटिंग्स: </translation>
     </message>
+    <message>
+        <source>Lan&amp;guage</source>
+        <translation>भाषा (&amp;G)</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPane</name>
@@ -1132,6 +1219,18 @@
         <source>Space</source>
         <translation>स्पेस</translation>
     </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>RTS</source>
+        <translation>RTS</translation>
+    </message>
+    <message>
+        <source>Xon/RTS</source>
+        <translation>Xon/RTS</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1243,26 +1342,6 @@
         <translation>&lt;p&gt;बूथ %1।&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Candidates&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;No.&lt;/th&gt;&lt;th&gt;Name&lt;/th&gt;&lt;th&gt;Code&lt;/th&gt;&lt;th&gt;Total&lt;/th&gt;&lt;/tr&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;उम्मीदवार&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;क्र.&lt;/th&gt;&lt;th&gt;नाम&lt;/th&gt;&lt;th&gt;कोड&lt;/th&gt;&lt;th&gt;कुल&lt;/th&gt;&lt;/tr&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;&lt;b&gt;Counts by booth%1&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;Booth&lt;/th&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;बूथ के अनुसार गिनती%1&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;बूथ&lt;/th&gt;</translation>
-    </message>
-    <message>
-        <source>, candidates %1 to %2</source>
-        <translation>, उम्मीदवार %1 से %2</translation>
-    </message>
-    <message>
-        <source>&lt;th&gt;Booth total&lt;/th&gt;</source>
-        <translation>&lt;th&gt;बूथ का कुल&lt;/th&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;tr&gt;&lt;th&gt;Total&lt;/th&gt;</source>
-        <translation>&lt;tr&gt;&lt;th&gt;कुल&lt;/th&gt;</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;Booths not yet collected: %1&lt;/p&gt;</source>
         <translation>&lt;p&gt;जिन बूथों का संग्रह अभी नहीं हुआ: %1&lt;/p&gt;</translation>
     </message>
@@ -1287,10 +1366,6 @@
         <translation>&lt;p&gt;यूनिट से आई ऋणात्मक गिनती, जैसी आई वैसी सहेजी गई: यूनिट जाँचें (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&amp;nbsp;&lt;/p&gt;&lt;table cellspacing=&quot;0&quot; cellpadding=&quot;6&quot; width=&quot;100%&quot;&gt;&lt;tr&gt;&lt;td&gt;Returning officer:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;Date:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;Witness:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;Date:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
-        <translation>&lt;p&gt;&amp;nbsp;&lt;/p&gt;&lt;table cellspacing=&quot;0&quot; cellpadding=&quot;6&quot; width=&quot;100%&quot;&gt;&lt;tr&gt;&lt;td&gt;निर्वाचन अधिकारी:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;दिनांक:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;साक्षी:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;दिनांक:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
-    </message>
-    <message>
         <source>%1: cannot be written: %2</source>
         <translation>%1: लिखी नहीं जा सकती: %2</translation>
     </message>
@@ -1301,6 +1376,54 @@
     <message>
         <source>%1: the PDF could not be written</source>
         <translation>%1: PDF लिखी नहीं जा सकी</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>क्र.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>नाम</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>कोड</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>कुल</translation>
+    </message>
+    <message>
+        <source>Counts by booth, candidates %1 to %2</source>
+        <translation>बूथ के अनुसार गिनती, उम्मीदवार %1 से %2</translation>
+    </message>
+    <message>
+        <source>Counts by booth</source>
+        <translation>बूथ के अनुसार गिनती</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Booth total</source>
+        <translation>बूथ का कुल</translation>
+    </message>
+    <message>
+        <source>Returning officer:</source>
+        <translation>निर्वाचन अधिकारी:</translation>
+    </message>
+    <message>
+        <source>Witness:</source>
+        <translation>साक्षी:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>दिनांक:</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1502,13 @@
     <message>
         <source>%1: cannot be written: %2</source>
         <translation>%1: लिखी नहीं जा सकती: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalSession</name>
+    <message>
+        <source>Results</source>
+        <translation>परिणाम</translation>
     </message>
 </context>
 <context>

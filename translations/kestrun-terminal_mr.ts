@@ -743,6 +743,93 @@
         <source>The refused rows are saved in %1.</source>
         <translation>नाकारलेल्या ओळी %1 मध्ये जतन केल्या.</translation>
     </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>शोधा... (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Source:</source>
+        <translation>स्रोत (&amp;S):</translation>
+    </message>
+    <message>
+        <source>&amp;Delimiter:</source>
+        <translation>विभाजक (&amp;D):</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>एन्कोडिंग (&amp;E):</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>आयात करा (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Voter</source>
+        <translation>मतदार</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>Voters</source>
+        <translation>मतदार</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>Voter list</source>
+        <translation>मतदार यादी</translation>
+    </message>
+    <message>
+        <source>Candidate list</source>
+        <translation>उमेदवार यादी</translation>
+    </message>
+    <message>
+        <source> of %1</source>
+        <translation> (एकूण %1)</translation>
+    </message>
+    <message>
+        <source>%1: end of %2</source>
+        <translation>%1: %2 पूर्ण</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 sent: %2 records in %3</source>
+        <translation>%1 पाठवली: %3 मध्ये %2 नोंदी</translation>
+    </message>
+    <message>
+        <source>%1 sent: records %2 to %3 in %4</source>
+        <translation>%1 पाठवली: %4 मध्ये नोंदी %2 ते %3</translation>
+    </message>
+    <message>
+        <source>%1 stopped at record %2%3 after %4: the port was %5</source>
+        <translation>%1 %4 नंतर नोंद %2%3 वर थांबली: पोर्ट %5</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>तुटला</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>बंद झाला</translation>
+    </message>
+    <message>
+        <source>%1: back at record 1%2</source>
+        <translation>%1: पुन्हा नोंद 1%2 वर</translation>
+    </message>
+    <message>
+        <source>%1: record %2%3</source>
+        <translation>%1: नोंद %2%3</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -773,10 +860,6 @@
     <message>
         <source>&amp;Help</source>
         <translation>मदत (&amp;H)</translation>
-    </message>
-    <message>
-        <source>&amp;Language</source>
-        <translation>भाषा (&amp;L)</translation>
     </message>
     <message>
         <source>&amp;System Language</source>
@@ -990,6 +1073,10 @@
         <source>Settings: </source>
         <translation>सेटिंग्ज: </translation>
     </message>
+    <message>
+        <source>Lan&amp;guage</source>
+        <translation>भाषा (&amp;G)</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPane</name>
@@ -1132,6 +1219,18 @@
         <source>Space</source>
         <translation>स्पेस</translation>
     </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>RTS</source>
+        <translation>RTS</translation>
+    </message>
+    <message>
+        <source>Xon/RTS</source>
+        <translation>Xon/RTS</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1243,26 +1342,6 @@
         <translation>&lt;p&gt;बूथ %1.&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Candidates&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;No.&lt;/th&gt;&lt;th&gt;Name&lt;/th&gt;&lt;th&gt;Code&lt;/th&gt;&lt;th&gt;Total&lt;/th&gt;&lt;/tr&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;उमेदवार&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;क्र.&lt;/th&gt;&lt;th&gt;नाव&lt;/th&gt;&lt;th&gt;कोड&lt;/th&gt;&lt;th&gt;एकूण&lt;/th&gt;&lt;/tr&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;&lt;b&gt;Counts by booth%1&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;Booth&lt;/th&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;बूथनिहाय मोजणी%1&lt;/b&gt;&lt;/p&gt;&lt;table class=&quot;grid&quot; cellspacing=&quot;0&quot;&gt;&lt;tr&gt;&lt;th&gt;बूथ&lt;/th&gt;</translation>
-    </message>
-    <message>
-        <source>, candidates %1 to %2</source>
-        <translation>, उमेदवार %1 ते %2</translation>
-    </message>
-    <message>
-        <source>&lt;th&gt;Booth total&lt;/th&gt;</source>
-        <translation>&lt;th&gt;बूथची एकूण&lt;/th&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;tr&gt;&lt;th&gt;Total&lt;/th&gt;</source>
-        <translation>&lt;tr&gt;&lt;th&gt;एकूण&lt;/th&gt;</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;Booths not yet collected: %1&lt;/p&gt;</source>
         <translation>&lt;p&gt;ज्या बूथचे संकलन अजून झाले नाही: %1&lt;/p&gt;</translation>
     </message>
@@ -1287,10 +1366,6 @@
         <translation>&lt;p&gt;युनिटकडून आलेली ऋण मोजणी, जशी आली तशी जतन केली: युनिट तपासा (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&amp;nbsp;&lt;/p&gt;&lt;table cellspacing=&quot;0&quot; cellpadding=&quot;6&quot; width=&quot;100%&quot;&gt;&lt;tr&gt;&lt;td&gt;Returning officer:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;Date:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;Witness:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;Date:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</source>
-        <translation>&lt;p&gt;&amp;nbsp;&lt;/p&gt;&lt;table cellspacing=&quot;0&quot; cellpadding=&quot;6&quot; width=&quot;100%&quot;&gt;&lt;tr&gt;&lt;td&gt;निवडणूक निर्णय अधिकारी:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;दिनांक:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;साक्षीदार:&lt;/td&gt;&lt;td&gt;______________________________&lt;/td&gt;&lt;td&gt;दिनांक:&lt;/td&gt;&lt;td&gt;______________&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;</translation>
-    </message>
-    <message>
         <source>%1: cannot be written: %2</source>
         <translation>%1: लिहिता येत नाही: %2</translation>
     </message>
@@ -1301,6 +1376,54 @@
     <message>
         <source>%1: the PDF could not be written</source>
         <translation>%1: PDF लिहिता आली नाही</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>क्र.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>नाव</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>कोड</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>एकूण</translation>
+    </message>
+    <message>
+        <source>Counts by booth, candidates %1 to %2</source>
+        <translation>बूथनिहाय मोजणी, उमेदवार %1 ते %2</translation>
+    </message>
+    <message>
+        <source>Counts by booth</source>
+        <translation>बूथनिहाय मोजणी</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Booth total</source>
+        <translation>बूथची एकूण</translation>
+    </message>
+    <message>
+        <source>Returning officer:</source>
+        <translation>निवडणूक निर्णय अधिकारी:</translation>
+    </message>
+    <message>
+        <source>Witness:</source>
+        <translation>साक्षीदार:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>दिनांक:</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1502,13 @@
     <message>
         <source>%1: cannot be written: %2</source>
         <translation>%1: लिहिता येत नाही: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalSession</name>
+    <message>
+        <source>Results</source>
+        <translation>निकाल</translation>
     </message>
 </context>
 <context>

@@ -499,7 +499,7 @@ void MainWindow::buildMenus()
 void MainWindow::buildLanguageMenu(QMenu *view)
 {
     view->addSeparator()->setObjectName(QStringLiteral("VBar3"));
-    QMenu *menu = view->addMenu(tr("&Language"));
+    QMenu *menu = view->addMenu(tr("Lan&guage"));
     menu->setObjectName(QStringLiteral("mnuLanguage"));
     auto *group = new QActionGroup(menu);
     const QString chosen = Language::codes().contains(d->settings->language()) ? d->settings->language() : QString();

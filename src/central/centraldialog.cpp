@@ -8,9 +8,9 @@
 #include "config/settingsstore.h"
 #include "signing/keyfolder.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,14 +33,20 @@ QPair<bool, QString> probe(const CentralSettings &settings, const QString &passw
         return {false, conn.problemText()};
     const QString version = conn.serverVersion();
     if (!conn.checkForwarding())
-        return {false, QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
+        return {false,
+                QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2")
+                    .arg(version, conn.problemText())};
     // The server answers only for a host id bound to this user.
     if (!conn.confirmedRow(settings.hostId) && conn.problem() == CentralConnection::Problem::NotEnrolled)
-        return {false, QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
-    return {true,
-            QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1 at %2: the central schema is there and this host is "
-                           "enrolled to forward its results as %3.")
-                .arg(version, conn.target(), settings.user)};
+        return {false,
+                QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2")
+                    .arg(version, conn.problemText())};
+    return {
+        true,
+        QCoreApplication::translate("CentralDialog",
+                                    "Connected to PostgreSQL %1 at %2: the central schema is there and this host is "
+                                    "enrolled to forward its results as %3.")
+            .arg(version, conn.target(), settings.user)};
 }
 
 }   // namespace
@@ -122,8 +128,7 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     enrolRow->addWidget(cmdEnrol);
     form->addRow(tr("Enrolment:"), enrolRow);
     auto *note = new QLabel(
-        tr("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()),
-        this);
+        tr("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()), this);
     note->setWordWrap(true);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -238,7 +243,7 @@ bool CentralDialog::applyEnrolment(const QString &text)
     if (enrolment->key != m_hostKey) {
         const auto key = VerifierKey::parse(enrolment->key);
         showProblem(tr("This enrolment is for the key %1, not for this host's key: it belongs to another "
-                                   "host, or this host's key was made anew. Give the district this host's key.")
+                       "host, or this host's key was made anew. Give the district this host's key.")
                         .arg(key ? key->keyIdHex() : enrolment->key));
         return false;
     }
@@ -249,7 +254,7 @@ bool CentralDialog::applyEnrolment(const QString &text)
     setSettings(s);
     txtEnrolment->clear();
     showProblem(tr("Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then "
-                               "OK.")
+                   "OK.")
                     .arg(s.hostName, s.hostId, s.describe(), s.user));
     return true;
 }

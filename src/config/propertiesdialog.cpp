@@ -145,8 +145,8 @@ void PropertiesDialog::buildLayout()
     m_cboDevice->setInsertPolicy(QComboBox::NoInsert);
     m_cboDevice->setItemDelegate(new DetailDelegate(m_cboDevice));
     m_cboDevice->setToolTip(tr("The device behind the chosen port number; a USB adapter is "
-                                           "best named by its /dev/serial/by-id link, which stays the same "
-                                           "in any socket"));
+                               "best named by its /dev/serial/by-id link, which stays the same "
+                               "in any socket"));
     // Wide enough for a /dev/serial/by-id name of a common adapter.
     m_cboDevice->setMinimumWidth(fontMetrics().horizontalAdvance(
                                      QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"))
@@ -178,8 +178,7 @@ void PropertiesDialog::buildLayout()
     echoLayout->addStretch(1);
     frames->addWidget(fraEcho, 0, 1);
 
-    auto *fraConnection =
-        make<QGroupBox>(fra, QStringLiteral("fraConnection"), tr("Connection Preferences"));
+    auto *fraConnection = make<QGroupBox>(fra, QStringLiteral("fraConnection"), tr("Connection Preferences"));
     auto *form = new QFormLayout(fraConnection);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cboDataBits = makeList(fraConnection, QStringLiteral("cboDataBits"));
@@ -192,8 +191,7 @@ void PropertiesDialog::buildLayout()
 
     auto *fraFlow = make<QGroupBox>(fra, QStringLiteral("fraFlow"), tr("&Flow Control"));
     auto *flowLayout = new QVBoxLayout(fraFlow);
-    const QString flowCaptions[4] = {tr("None"), QStringLiteral("Xon/Xoff"), QStringLiteral("RTS"),
-                                     QStringLiteral("Xon/RTS")};
+    const QString flowCaptions[4] = {tr("None"), tr("Xon/Xoff"), tr("RTS"), tr("Xon/RTS")};
     for (int i = 0; i < 4; ++i) {
         m_optFlow[i] = make<QRadioButton>(fraFlow, QStringLiteral("optFlow%1").arg(i), flowCaptions[i]);
         flowLayout->addWidget(m_optFlow[i], 0, Qt::AlignLeft);   // the click area is the option itself
@@ -214,8 +212,8 @@ void PropertiesDialog::buildLayout()
         });
     }
 
-    m_chkReconnect = make<QCheckBox>(fra, QStringLiteral("chkReconnect"),
-                                     tr("&Reopen the port when its device comes back"));
+    m_chkReconnect =
+        make<QCheckBox>(fra, QStringLiteral("chkReconnect"), tr("&Reopen the port when its device comes back"));
     left->addWidget(m_chkReconnect);
 
     auto *buttons = new QVBoxLayout;
@@ -293,9 +291,7 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
           QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("128000"), QStringLiteral("256000")});
     fill(m_cboDataBits,
          {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
-    fill(m_cboParity,
-         {tr("Even"), tr("Odd"), tr("None"), tr("Mark"),
-          tr("Space")});
+    fill(m_cboParity, {tr("Even"), tr("Odd"), tr("None"), tr("Mark"), tr("Space")});
     fill(m_cboStopBits, {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
 
     // The settings string is read by positions from its end: "<speed>,<parity>,<data>,<stop>",

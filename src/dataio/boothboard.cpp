@@ -36,7 +36,8 @@ constexpr int kCycles = 64;   // candidate cycles of one collection
 QString DistrictConflicts::text() const
 {
     switch (known) {
-    case Known::NotHere: return QCoreApplication::translate("BoothBoard", "not known here (no central server is configured)");
+    case Known::NotHere:
+        return QCoreApplication::translate("BoothBoard", "not known here (no central server is configured)");
     case Known::Unavailable: return QCoreApplication::translate("BoothBoard", "not known: %1").arg(reason);
     case Known::Known:
         return QCoreApplication::translate("BoothBoard", "read from the central server at %1")
@@ -193,7 +194,8 @@ BoothStatus BoothBoard::status(const QString &key) const
         s.ward = expected->ward;
         s.registered = expected->registered;
         if (expected->wards.size() > 1)
-            s.notes << QCoreApplication::translate("BoothBoard", "in more than one ward of VotersList (%1)").arg(s.wardText);
+            s.notes << QCoreApplication::translate("BoothBoard", "in more than one ward of VotersList (%1)")
+                           .arg(s.wardText);
     } else {
         s.expected = false;
         s.booth = trail ? QVariant(trail->booth) : QVariant(key);
@@ -247,37 +249,45 @@ BoothStatus BoothBoard::status(const QString &key) const
     if (!conflicts.isEmpty()) {
         s.state = State::DistrictConflict;
         s.stateText = BoothStatus::stateName(s.state);
-        s.notes << QCoreApplication::translate("BoothBoard", "the hosts' counts differ: %1").arg(conflicts.join(QLatin1String("; ")));
+        s.notes << QCoreApplication::translate("BoothBoard", "the hosts' counts differ: %1")
+                       .arg(conflicts.join(QLatin1String("; ")));
     } else if (!negative.isEmpty()) {
         s.state = State::NegativeCount;
         QStringList cands;
         for (const qlonglong c : negative)
             cands << QString::number(c);
-        s.stateText = QCoreApplication::translate("BoothBoard", "negative count (candidate %1)").arg(cands.join(QLatin1String(", ")));
+        s.stateText = QCoreApplication::translate("BoothBoard", "negative count (candidate %1)")
+                          .arg(cands.join(QLatin1String(", ")));
     } else if (trail && !trail->last.pending.isEmpty() && !live) {
         s.state = State::PendingMark;
         const auto first = trail->last.pending.cbegin();
         s.stateText = QCoreApplication::translate("BoothBoard", "pending mark (candidate %1)").arg(first.key());
-        s.notes << QCoreApplication::translate("BoothBoard", "count %1 for candidate %2 echoed, acknowledgement not recorded; collect this "
-                                  "booth again")
+        s.notes << QCoreApplication::translate(
+                       "BoothBoard",
+                       "count %1 for candidate %2 echoed, acknowledgement not recorded; collect this "
+                       "booth again")
                        .arg(QString::number(first.value()), QString::number(first.key()));
     } else if (trail && !trail->last.completed) {
         const BoothTrail::Collection &last = trail->last;
         const int at = qMin(last.counts + 1, kCycles);
         if (live) {
             s.state = State::InProgress;
-            s.stateText = QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
+            s.stateText =
+                QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
         } else if (last.abandoned || m_liveKnown) {
             s.state = State::Incomplete;
             s.stateText = QCoreApplication::translate("BoothBoard", "incomplete (stopped at candidate %1)").arg(at);
             s.notes << (last.abandoned ? QCoreApplication::translate("BoothBoard", "abandoned: %1").arg(last.reason)
-                                       : QCoreApplication::translate("BoothBoard", "no end recorded: the program ended during it"));
+                                       : QCoreApplication::translate("BoothBoard",
+                                                                     "no end recorded: the program ended during it"));
         } else {
             // Away from the window, a collection with no end may be running now, or the program
             // ended during it: said as it is.
             s.state = State::InProgress;
-            s.stateText = QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
-            s.notes << QCoreApplication::translate("BoothBoard", "no end recorded: still running, or the program ended during it");
+            s.stateText =
+                QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
+            s.notes << QCoreApplication::translate("BoothBoard",
+                                                   "no end recorded: still running, or the program ended during it");
         }
     } else if (trail && trail->completedCollections > 1) {
         s.state = State::CollectedAgain;
@@ -289,7 +299,8 @@ BoothStatus BoothBoard::status(const QString &key) const
         // Without the audit trail stored counts cannot show that a collection completed.
         s.state = State::Incomplete;
         s.stateText = QCoreApplication::translate("BoothBoard", "counts stored (no audit trail)");
-        s.notes << QCoreApplication::translate("BoothBoard", "the database has no audit trail: whether the collection completed is not known");
+        s.notes << QCoreApplication::translate(
+            "BoothBoard", "the database has no audit trail: whether the collection completed is not known");
     } else {
         s.state = State::NotStarted;
         s.stateText = BoothStatus::stateName(s.state);
@@ -355,7 +366,8 @@ QString BoothBoard::Summary::text() const
     QString text = QStringLiteral("%1: %2").arg(plural(expected, "booth", "booths"),
                                                 parts.isEmpty() ? QStringLiteral("none") : parts.join(", "));
     if (overRegistered > 0)
-        text += QCoreApplication::translate("BoothBoard", "; %1 above the voters registered").arg(plural(overRegistered, "booth", "booths"));
+        text += QCoreApplication::translate("BoothBoard", "; %1 above the voters registered")
+                    .arg(plural(overRegistered, "booth", "booths"));
     return text;
 }
 
@@ -363,20 +375,24 @@ QStringList BoothBoard::certificationObstacles() const
 {
     QStringList out;
     if (!m_trail)
-        out << QCoreApplication::translate("BoothBoard", "the database has no audit trail: no collection can be shown complete");
+        out << QCoreApplication::translate("BoothBoard",
+                                           "the database has no audit trail: no collection can be shown complete");
     int expected = 0;
     for (const QString &key : m_order) {
         const BoothStatus s = status(key);
         if (!s.expected) {
             if (s.counted)
-                out << QCoreApplication::translate("BoothBoard", "booth %1: counts stored, but the booth is not in VotersList").arg(key);
+                out << QCoreApplication::translate("BoothBoard",
+                                                   "booth %1: counts stored, but the booth is not in VotersList")
+                           .arg(key);
             continue;
         }
         ++expected;
         if (!s.settled()) {
             QString line = QCoreApplication::translate("BoothBoard", "booth %1: %2").arg(key, s.stateText);
             if (s.overRegistered && (s.state == State::Complete || s.state == State::CollectedAgain))
-                line += QStringLiteral(", ") + s.notes.filter(QCoreApplication::translate("BoothBoard", "voters registered")).join(", ");
+                line += QStringLiteral(", ")
+                    + s.notes.filter(QCoreApplication::translate("BoothBoard", "voters registered")).join(", ");
             out << line;
         }
     }
@@ -392,9 +408,12 @@ QString BoothBoard::text() const
         const QDateTime t = QDateTime::fromString(utc, Qt::ISODateWithMs);
         return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : utc;
     };
-    QList<QStringList> table{{QCoreApplication::translate("BoothBoard", "State"), QCoreApplication::translate("BoothBoard", "Ward"), QCoreApplication::translate("BoothBoard", "Booth"),
-                              QCoreApplication::translate("BoothBoard", "Coll."), QCoreApplication::translate("BoothBoard", "Started"), QCoreApplication::translate("BoothBoard", "Ended"),
-                              QCoreApplication::translate("BoothBoard", "Total"), QCoreApplication::translate("BoothBoard", "Registered"), QCoreApplication::translate("BoothBoard", "Notes")}};
+    QList<QStringList> table{
+        {QCoreApplication::translate("BoothBoard", "State"), QCoreApplication::translate("BoothBoard", "Ward"),
+         QCoreApplication::translate("BoothBoard", "Booth"), QCoreApplication::translate("BoothBoard", "Coll."),
+         QCoreApplication::translate("BoothBoard", "Started"), QCoreApplication::translate("BoothBoard", "Ended"),
+         QCoreApplication::translate("BoothBoard", "Total"), QCoreApplication::translate("BoothBoard", "Registered"),
+         QCoreApplication::translate("BoothBoard", "Notes")}};
     for (const BoothStatus &s : rows) {
         QString total = s.total ? DisplayText::number(*s.total) : QString();
         if (s.overRegistered)
@@ -428,7 +447,8 @@ QString BoothBoard::text() const
     out += summary().text() + QLatin1Char('\n');
     out += QCoreApplication::translate("BoothBoard", "District: %1").arg(m_district.text()) + QLatin1Char('\n');
     const BoothTrail::Certification &c = certification();
-    out += c.certified ? QCoreApplication::translate("BoothBoard", "Results certified at %1 (%2)\n").arg(local(c.timeUtc), c.reason)
-                       : QCoreApplication::translate("BoothBoard", "Results not certified\n");
+    out += c.certified
+        ? QCoreApplication::translate("BoothBoard", "Results certified at %1 (%2)\n").arg(local(c.timeUtc), c.reason)
+        : QCoreApplication::translate("BoothBoard", "Results not certified\n");
     return out;
 }

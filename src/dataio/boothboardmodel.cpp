@@ -4,8 +4,8 @@
 #include "common/displaytext.h"
 #include "common/errors.h"
 
-#include <QCoreApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
 #include <algorithm>
@@ -15,10 +15,10 @@ namespace {
 using State = BoothStatus::State;
 
 const char *const kHeaders[] = {
-    QT_TRANSLATE_NOOP("BoothBoardModel", "State"),      QT_TRANSLATE_NOOP("BoothBoardModel", "Ward"),
-    QT_TRANSLATE_NOOP("BoothBoardModel", "Booth"),      QT_TRANSLATE_NOOP("BoothBoardModel", "Collections"),
-    QT_TRANSLATE_NOOP("BoothBoardModel", "Started"),    QT_TRANSLATE_NOOP("BoothBoardModel", "Ended"),
-    QT_TRANSLATE_NOOP("BoothBoardModel", "Total"),      QT_TRANSLATE_NOOP("BoothBoardModel", "Registered"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "State"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Ward"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Booth"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Collections"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Started"), QT_TRANSLATE_NOOP("BoothBoardModel", "Ended"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Total"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Registered"),
     QT_TRANSLATE_NOOP("BoothBoardModel", "Notes")};
 
 }   // namespace
@@ -216,10 +216,12 @@ QString BoothBoardModel::summaryText() const
     if (!m_board.loaded())
         return QString();
     // From the rows as shown: a district of thousands of booths is not worked out again at every tick.
-    QString text = BoothBoard::summarize(m_rows).text() + QCoreApplication::translate("BoothBoardModel", "; district: %1").arg(m_board.district().text());
+    QString text = BoothBoard::summarize(m_rows).text()
+        + QCoreApplication::translate("BoothBoardModel", "; district: %1").arg(m_board.district().text());
     const BoothTrail::Certification &c = m_board.certification();
     if (c.certified)
-        text += QCoreApplication::translate("BoothBoardModel", "; results certified at %1 (%2)").arg(shownTime(c.timeUtc), c.reason);
+        text += QCoreApplication::translate("BoothBoardModel", "; results certified at %1 (%2)")
+                    .arg(shownTime(c.timeUtc), c.reason);
     return text;
 }
 
@@ -304,6 +306,7 @@ QVariant BoothBoardModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < ColumnCount ? QCoreApplication::translate("BoothBoardModel", kHeaders[section]) : QVariant();
+        return section >= 0 && section < ColumnCount ? QCoreApplication::translate("BoothBoardModel", kHeaders[section])
+                                                     : QVariant();
     return section + 1;
 }

@@ -50,9 +50,8 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     resize(960, 680);
 
     txtSource = named(new QLineEdit, "txtSource", tr("Source file"));
-    txtSource->setPlaceholderText(
-        tr("Type the path of a CSV/TSV file or an Access database, or Browse..."));
-    auto *cmdBrowse = named(new QPushButton(QStringLiteral("&Browse...")), "cmdBrowse");
+    txtSource->setPlaceholderText(tr("Type the path of a CSV/TSV file or an Access database, or Browse..."));
+    auto *cmdBrowse = named(new QPushButton(tr("&Browse...")), "cmdBrowse");
     cboDelimiter = named(new QComboBox, "cboDelimiter");
     cboDelimiter->addItem(tr("Comma"), int(','));
     cboDelimiter->addItem(tr("Semicolon"), int(';'));
@@ -81,9 +80,9 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
         else
             form->addRow(label, buddy);
     };
-    addRow(QStringLiteral("&Source:"), txtSource, source);
-    addRow(QStringLiteral("&Delimiter:"), cboDelimiter);
-    addRow(QStringLiteral("&Encoding:"), cboEncoding);
+    addRow(tr("&Source:"), txtSource, source);
+    addRow(tr("&Delimiter:"), cboDelimiter);
+    addRow(tr("&Encoding:"), cboEncoding);
     addRow(tr("Access &table:"), cboAccessTable);
     addRow(tr("Import &into:"), cboTarget);
     auto *mode = new QHBoxLayout;
@@ -118,7 +117,7 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     lstRefused->setMaximumHeight(120);
     cmdSaveRefused = named(new QPushButton(tr("&Save List...")), "cmdSaveRefused");
     cmdImportOthers = named(new QPushButton(tr("Import the &Others")), "cmdImportOthers");
-    cmdImport = named(new QPushButton(QStringLiteral("&Import")), "cmdImport");
+    cmdImport = named(new QPushButton(tr("&Import")), "cmdImport");
     cmdCancel = named(new QPushButton(tr("Cancel")), "cmdCancel");
     cmdImport->setDefault(true);
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
@@ -187,7 +186,7 @@ void ImportDialog::browse()
     Prompter::FileRequest request;
     request.title = tr("Import from");
     request.filter = tr("Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases "
-                                    "(*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
+                        "(*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
     const Prompter::FileAnswer answer = m_prompter.openFile(request);
     if (!answer.cancelled && !answer.fileName.isEmpty())
         setSourceFile(answer.fileName);
@@ -205,8 +204,7 @@ void ImportDialog::setSourceFile(const QString &path)
             Inspection found;
             try {
                 if (!QFileInfo(path).isFile())
-                    throw OperationError(
-                        tr("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
+                    throw OperationError(tr("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
                 found.spec = SourceSpec::detect(path);
                 if (found.spec.kind == SourceSpec::Kind::Access)
                     found.accessTables = AccessDatabase(path).tableNames();
@@ -403,7 +401,7 @@ void ImportDialog::previewRead(const ImportPreview &preview)
     QString unmappedText = ColumnMapping::unmappedWarning(unmapped) + QLatin1Char('.');
     if (!m_missing.isEmpty())
         unmappedText += tr(" Every row would be stored without %1: choose its source column above, or "
-                                       "tick the box below to import it empty.")
+                           "tick the box below to import it empty.")
                             .arg(m_missing.join(QLatin1String(", ")));
     lblUnmapped->setText(unmappedText);
     lblUnmapped->setStyleSheet(nameColumns.isEmpty() ? QString() : QStringLiteral("color: #9c2a00"));
@@ -415,8 +413,8 @@ void ImportDialog::previewRead(const ImportPreview &preview)
                                                                  : TextEncodings::name(m_spec.csv.encoding)
             + QStringLiteral(", ") + CsvReader::delimiterName(m_spec.csv.delimiter);
     lblStatus->setText(tr("%1: the first %2 rows as they will be stored; %3 of them would be refused "
-                                      "(red; hold the mouse over a cell for the reason). Yellow: stored, with a "
-                                      "warning.")
+                          "(red; hold the mouse over a cell for the reason). Yellow: stored, with a "
+                          "warning.")
                            .arg(kind, QString::number(preview.rows.size()), QString::number(refused)));
     emit previewShown();
 }
@@ -463,8 +461,7 @@ void ImportDialog::importRefused(const QString &why)
 
 void ImportDialog::showBackup(const QString &path)
 {
-    lblBackup->setText(
-        tr("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
+    lblBackup->setText(tr("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void ImportDialog::showProgress(qint64 rowsRead, double fraction)
@@ -481,13 +478,12 @@ void ImportDialog::askRefusals(const RefusalLog &refusals, qint64 importable)
     for (const RefusalLog::Entry &e : refusals.first())
         lstRefused->addItem(RefusalLog::lineText(e));
     if (refusals.count() > refusals.first().size())
-        lstRefused->addItem(tr("... and %1 more (Save List... writes them all)")
-                                .arg(refusals.count() - refusals.first().size()));
-    lblStatus->setText(
-        tr("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
-                       "imported then).")
-            .arg(refusals.count())
-            .arg(importable));
+        lstRefused->addItem(
+            tr("... and %1 more (Save List... writes them all)").arg(refusals.count() - refusals.first().size()));
+    lblStatus->setText(tr("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
+                          "imported then).")
+                           .arg(refusals.count())
+                           .arg(importable));
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
                        static_cast<QWidget *>(cmdImportOthers)})
         w->setVisible(true);
@@ -508,9 +504,8 @@ void ImportDialog::saveRefused()
     if (answer.cancelled || answer.fileName.isEmpty() || !m_refusals)
         return;
     if (QFileInfo::exists(answer.fileName)
-        && m_prompter.message(
-               tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
-               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+        && m_prompter.message(tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
+                              Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
             != Prompter::Answer::Ok)
         return;
     StepTrap trap;
@@ -518,8 +513,7 @@ void ImportDialog::saveRefused()
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
     else
-        lblStatus->setText(
-            tr("The refused rows are saved in %1.").arg(QDir::toNativeSeparators(answer.fileName)));
+        lblStatus->setText(tr("The refused rows are saved in %1.").arg(QDir::toNativeSeparators(answer.fileName)));
 }
 
 void ImportDialog::finished(const ImportJob::Outcome &outcome)

@@ -5,12 +5,12 @@
 
 #include "common/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
-#include <QCoreApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -143,17 +143,22 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                        "pre.checkpoint { font-family: 'DejaVu Sans Mono'; white-space: pre-wrap; }"));
 
     const QString when = Language::displayLocale().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString heading = QCoreApplication::translate("ReportDocument", "<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
-                                           "<p><b>%3</b></p>")
-                                .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
+    const QString heading =
+        QCoreApplication::translate("ReportDocument",
+                                    "<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                    "<p><b>%3</b></p>")
+            .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
     h += QCoreApplication::translate("ReportDocument", "<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {
-        h += QCoreApplication::translate("ReportDocument", "<p class=\"small\">This database has no results audit trail: a booth counts as collected "
-                            "once one of its counts is other than 0.</p>");
+        h += QCoreApplication::translate(
+            "ReportDocument",
+            "<p class=\"small\">This database has no results audit trail: a booth counts as collected "
+            "once one of its counts is other than 0.</p>");
     }
     if (report.wards.isEmpty())
-        h += QCoreApplication::translate("ReportDocument", "<p>There are no booths and no candidates in the database.</p>");
+        h += QCoreApplication::translate("ReportDocument",
+                                         "<p>There are no booths and no candidates in the database.</p>");
 
     // The latest checkpoint of the audit trail, printed under each ward's signature lines.
     QString checkpoint;
@@ -167,10 +172,12 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
         for (const QByteArray &line : report.checkpoint.split('\n'))
             longest = std::max(longest, QString::fromUtf8(line).size());
         const double points = std::clamp(14.0 / 2.54 * 72.0 / (0.61 * double(longest)), 5.0, 8.0);
-        checkpoint = QCoreApplication::translate("ReportDocument", "<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
-                                    "host when its last collection completed. Whoever keeps this page can later prove "
-                                    "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
-                                    "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
+        checkpoint = QCoreApplication::translate(
+                         "ReportDocument",
+                         "<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
+                         "host when its last collection completed. Whoever keeps this page can later prove "
+                         "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
+                         "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
                          .arg(esc(QString::fromUtf8(report.checkpoint).trimmed()),
                               qr.isNull() ? QString()
                                           : QStringLiteral("<img src=\"checkpoint-qr.png\" width=\"150\" "
@@ -187,8 +194,13 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
             h += QCoreApplication::translate("ReportDocument", "<p>Booths %1.</p>").arg(esc(ward.shownNote));
 
         // The candidates.
-        h += QCoreApplication::translate("ReportDocument", "<p><b>Candidates</b></p><table class=\"grid\" cellspacing=\"0\">"
-                            "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
+        h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\">"
+                            "<tr><th>%2</th><th>%3</th><th>%4</th><th>%5</th></tr>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Candidates"),
+                      QCoreApplication::translate("ReportDocument", "No."),
+                      QCoreApplication::translate("ReportDocument", "Name"),
+                      QCoreApplication::translate("ReportDocument", "Code"),
+                      QCoreApplication::translate("ReportDocument", "Total"));
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
                      .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code), QString::number(c.total));
@@ -200,14 +212,17 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
         for (int first = 0; first < qMax(n, 1); first += ColumnsPerTable) {
             const int last = qMin(n, first + ColumnsPerTable);
             const bool lastPart = last >= n;
-            h += QCoreApplication::translate("ReportDocument",
-                     "<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
-                     .arg(n > ColumnsPerTable ? QCoreApplication::translate("ReportDocument", ", candidates %1 to %2").arg(first + 1).arg(last)
-                                              : QString());
+            h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>%2</th>")
+                     .arg(n > ColumnsPerTable
+                              ? QCoreApplication::translate("ReportDocument", "Counts by booth, candidates %1 to %2")
+                                    .arg(first + 1)
+                                    .arg(last)
+                              : QCoreApplication::translate("ReportDocument", "Counts by booth"),
+                          QCoreApplication::translate("ReportDocument", "Booth"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th>%1</th>").arg(cellText(ward.candidates[c].number));
             if (lastPart)
-                h += QCoreApplication::translate("ReportDocument", "<th>Booth total</th>");
+                h += QStringLiteral("<th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Booth total"));
             h += QStringLiteral("</tr>");
             for (const auto &b : ward.booths) {
                 h +=
@@ -227,7 +242,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
                 h += QStringLiteral("</tr>");
             }
-            h += QCoreApplication::translate("ReportDocument", "<tr><th>Total</th>");
+            h += QStringLiteral("<tr><th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Total"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th class=\"n\">%1</th>").arg(ward.candidates[c].total);
             if (lastPart)
@@ -241,22 +256,29 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
                  .arg(missing.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : joinNumbers(missing));
         if (report.auditTrail) {
             const auto incomplete = ward.incomplete();
-            h += QCoreApplication::translate("ReportDocument",
+            h += QCoreApplication::translate(
+                     "ReportDocument",
                      "<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
-                     .arg(incomplete.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : joinNumbers(incomplete));
+                     .arg(incomplete.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                               : joinNumbers(incomplete));
             const QStringList unacked = ward.unacknowledged();
-            h += QCoreApplication::translate("ReportDocument", "<p>Counts echoed to the unit, acknowledgement not recorded (<span "
-                                "class=\"mark\">*</span>): %1</p>")
-                     .arg(unacked.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : esc(unacked.join(QLatin1String("; "))));
+            h += QCoreApplication::translate("ReportDocument",
+                                             "<p>Counts echoed to the unit, acknowledgement not recorded (<span "
+                                             "class=\"mark\">*</span>): %1</p>")
+                     .arg(unacked.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                            : esc(unacked.join(QLatin1String("; "))));
             const QStringList again = ward.collectedAgain();
             if (!again.isEmpty())
-                h += QCoreApplication::translate("ReportDocument", "<p>Booths collected again (the trail keeps both collections): %1</p>")
+                h += QCoreApplication::translate("ReportDocument",
+                                                 "<p>Booths collected again (the trail keeps both collections): %1</p>")
                          .arg(esc(again.join(QLatin1String("; "))));
         }
         const QStringList negative = ward.negative();
         if (!negative.isEmpty())
-            h += QCoreApplication::translate("ReportDocument", "<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
-                                "class=\"mark\">#</span>): %1</p>")
+            h += QCoreApplication::translate(
+                     "ReportDocument",
+                     "<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                     "class=\"mark\">#</span>): %1</p>")
                      .arg(esc(negative.join(QLatin1String("; "))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
@@ -267,11 +289,14 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
             h += QStringLiteral("<p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
                      .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
-        h += QCoreApplication::translate("ReportDocument", "<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
-                            "<tr><td>Returning officer:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr>"
-                            "<tr><td>Witness:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr></table>");
+        h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
+                            "<tr><td>%1</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr>"
+                            "<tr><td>%2</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr></table>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Returning officer:"),
+                      QCoreApplication::translate("ReportDocument", "Witness:"),
+                      QCoreApplication::translate("ReportDocument", "Date:"));
         h += checkpoint;
     }
 
@@ -292,7 +317,8 @@ void ReportDocument::writePdf(const QString &path)
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw OperationError(QCoreApplication::translate("ReportDocument", "%1: cannot be written: %2").arg(label, probe.errorString()));
+            throw OperationError(QCoreApplication::translate("ReportDocument", "%1: cannot be written: %2")
+                                     .arg(label, probe.errorString()));
     }
     {
         QPdfWriter writer(path);
@@ -304,5 +330,6 @@ void ReportDocument::writePdf(const QString &path)
         print(writer);
     }
     if (QFileInfo(path).size() == 0)
-        throw OperationError(QCoreApplication::translate("ReportDocument", "%1: the PDF could not be written").arg(label));
+        throw OperationError(
+            QCoreApplication::translate("ReportDocument", "%1: the PDF could not be written").arg(label));
 }

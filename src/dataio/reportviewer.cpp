@@ -3,8 +3,8 @@
 
 #include "dataio/reportdocument.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
@@ -56,7 +56,8 @@ void ReportViewer::show(const ResultsReport &report)
         QObject::connect(pdf, &QAction::triggered, preview, [&prompter, shown, databasePath, said] {
             const QString path = exportReportPdf(prompter, shown->report, databasePath);
             if (!path.isEmpty() && said)
-                said(QCoreApplication::translate("ReportViewer", "Status: The results report is written to %1").arg(QDir::toNativeSeparators(path)));
+                said(QCoreApplication::translate("ReportViewer", "Status: The results report is written to %1")
+                         .arg(QDir::toNativeSeparators(path)));
         });
         QAction *csv = bar->addAction(QCoreApplication::translate("ReportViewer", "Export &CSV..."));
         csv->setObjectName(QStringLiteral("cmdExportCsv"));
@@ -71,7 +72,8 @@ void ReportViewer::show(const ResultsReport &report)
         QObject::connect(nist, &QAction::triggered, preview, [&prompter, databasePath, said] {
             const QString path = exportResultsNistJson(prompter, databasePath);
             if (!path.isEmpty() && said)
-                said(QCoreApplication::translate("ReportViewer", "Status: The results in the NIST format are written to %1")
+                said(QCoreApplication::translate("ReportViewer",
+                                                 "Status: The results in the NIST format are written to %1")
                          .arg(QDir::toNativeSeparators(path)));
         });
     }

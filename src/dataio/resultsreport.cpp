@@ -7,10 +7,10 @@
 #include "database/audittrail.h"
 #include "dataio/csvreader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
 #include <QSaveFile>
@@ -118,7 +118,8 @@ QStringList ResultsReport::Ward::unacknowledged() const
     for (const Booth &b : booths) {
         for (int c = 0; c < b.unacknowledged.size(); ++c) {
             if (b.unacknowledged[c])
-                out << QCoreApplication::translate("ResultsReport", "booth %1, candidate %2").arg(textOf(b.number), textOf(candidates[c].number));
+                out << QCoreApplication::translate("ResultsReport", "booth %1, candidate %2")
+                           .arg(textOf(b.number), textOf(candidates[c].number));
         }
     }
     return out;
@@ -270,10 +271,10 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         Ward ward;
         ward.number = number;
         // The title and the note in English, as the exports carry them; and as the report shows them.
-        ward.title = number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
-        ward.shownTitle = number.isValid()
-            ? QCoreApplication::translate("ResultsReport", "Ward %1").arg(textOf(number))
-            : QCoreApplication::translate("ResultsReport", "Ward not known");
+        ward.title =
+            number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
+        ward.shownTitle = number.isValid() ? QCoreApplication::translate("ResultsReport", "Ward %1").arg(textOf(number))
+                                           : QCoreApplication::translate("ResultsReport", "Ward not known");
         // Candidate numbers with counts but no CandList entry for this ward get columns too. (The
         // keys are worked out once: a district has thousands of booths.)
         static const Ordered noCounts;
@@ -339,7 +340,8 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
                          .arg(notListed.join(QLatin1String(", ")));
         }
         if (!inSeveral.isEmpty()) {
-            why << QStringLiteral("in more than one ward of VotersList: booth %1").arg(inSeveral.join(QLatin1String(", ")));
+            why << QStringLiteral("in more than one ward of VotersList: booth %1")
+                       .arg(inSeveral.join(QLatin1String(", ")));
             shown << QCoreApplication::translate("ResultsReport", "in more than one ward of VotersList: booth %1")
                          .arg(shownSeveral.join(QLatin1String(", ")));
         }
@@ -388,7 +390,8 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
 QString ResultsReport::statusLine() const
 {
     if (!certification.certified)
-        return QCoreApplication::translate("ResultsReport", "Unofficial results: not certified by the returning officer");
+        return QCoreApplication::translate("ResultsReport",
+                                           "Unofficial results: not certified by the returning officer");
     const QDateTime at = QDateTime::fromString(certification.timeUtc, Qt::ISODateWithMs);
     return QCoreApplication::translate("ResultsReport", "Results certified on %1 (%2)")
         .arg(at.isValid() ? Language::displayLocale().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"))
@@ -401,12 +404,14 @@ void ResultsReport::saveCsv(const QString &path) const
     QSaveFile out(path);
     const QString label = QDir::toNativeSeparators(path);
     if (!out.open(QIODevice::WriteOnly))
-        throw OperationError(QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
+        throw OperationError(
+            QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
     CsvWriter writer(out);
     for (const QStringList &row : m_csvRows) {
         if (!writer.writeRow(row))
             break;
     }
     if (!out.commit())
-        throw OperationError(QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
+        throw OperationError(
+            QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
 }

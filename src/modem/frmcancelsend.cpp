@@ -76,10 +76,9 @@ void FrmCancelSend::setLabelText(const QString &text)
 void FrmCancelSend::setProgress(qint64 sent, qint64 total)
 {
     // Before the first block has gone out there is nothing sent to count yet.
-    m_progressText->setText(
-        sent == 0 && total > 0
-            ? tr("Starting: %1 bytes to send").arg(DisplayText::number(total))
-            : tr("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
+    m_progressText->setText(sent == 0 && total > 0
+                                ? tr("Starting: %1 bytes to send").arg(DisplayText::number(total))
+                                : tr("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
     m_progress->setValue(total > 0 ? int(sent * ProgressSteps / total) : ProgressSteps);
 }
 
