@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/shownprobe.h"
 #include "common/language.h"
+#include "common/sessionbus.h"
 #include "common/version.h"
 #include "config/settingsstore.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char *argv[])
             early.endsBeforeApplication())
             return early.finish();
     }
+    SessionBus::avoidAutolaunch();
     QApplication app(argc, argv);
     // The language chosen in View > Language, or the system's.
     Language::install(SettingsStore().language());
@@ -30,5 +33,7 @@ int main(int argc, char *argv[])
     services.databasePath = commandLine.enterWorkingFolder();
     MainWindow window(std::move(services));
     window.showMaximized();
+    if (ShownProbe::requested())
+        ShownProbe::watch(&window);
     return app.exec();
 }
