@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dataio/reportdocument.h"
 
+#include "common/language.h"
+
 #include "common/errors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +43,19 @@ QString joinNumbers(const QList<QVariant> &values)
     return out.join(QLatin1String(", "));
 }
 
+// DejaVu Sans, and for names and texts in Devanagari Noto Sans Devanagari (which the package
+// depends on), named rather than left to the system's fallback, so that every report looks
+// the same and embeds the same fonts.
+QFont reportFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Devanagari")});
+    return font;
+}
+
 QString candidateLabel(const ResultsReport::Candidate &c)
 {
-    return c.listed ? c.name : QStringLiteral("(not in CandList)");
+    return c.listed ? c.name : QCoreApplication::translate("ReportDocument", "(not in CandList)");
 }
 
 }   // namespace
@@ -58,7 +71,7 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = reportFont();
     font.setPixelSize(38);
     font.setStyleStrategy(QFont::PreferNoShaping);
     p.setFont(font);
@@ -68,7 +81,7 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     p.setFont(title);
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, width, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Totals per candidate"));
+               QCoreApplication::translate("ReportDocument", "Totals per candidate"));
     p.setFont(font);
     const int labelWidth = width * 32 / 100;
     const int valueWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + margin;
@@ -118,7 +131,7 @@ QImage ReportDocument::qrCode(const QByteArray &text, int moduleSize)
 std::unique_ptr<QTextDocument> ReportDocument::newDocument(int part) const
 {
     auto doc = std::make_unique<QTextDocument>();
-    QFont base(QStringLiteral("DejaVu Sans"));
+    QFont base = reportFont();
     base.setPointSizeF(9);
     // No ligatures where the script does not need them: the PDF's text then reads back (and
     // searches) as it was written, "Officer" and not "O\uFB03cer".
@@ -157,19 +170,24 @@ QTextDocument &ReportDocument::document()
 
 ReportDocument::ReportDocument(const ResultsReport &report)
 {
-    const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
-                                           "<p><b>%3</b></p>")
-                                .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
+    const QString when = Language::displayLocale().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString heading =
+        QCoreApplication::translate("ReportDocument",
+                                    "<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                    "<p><b>%3</b></p>")
+            .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
     QList<QString> images;
-    h += QStringLiteral("<h1>Results report</h1>") + heading;
+    h += QCoreApplication::translate("ReportDocument", "<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {
-        h += QStringLiteral("<p class=\"small\">This database has no results audit trail: a booth counts as collected "
-                            "once one of its counts is other than 0.</p>");
+        h += QCoreApplication::translate(
+            "ReportDocument",
+            "<p class=\"small\">This database has no results audit trail: a booth counts as collected "
+            "once one of its counts is other than 0.</p>");
     }
     if (report.wards.isEmpty())
-        h += QStringLiteral("<p>There are no booths and no candidates in the database.</p>");
+        h += QCoreApplication::translate("ReportDocument",
+                                         "<p>There are no booths and no candidates in the database.</p>");
 
     // The latest checkpoint of the audit trail, printed under each ward's signature lines.
     QString checkpoint;
@@ -183,10 +201,12 @@ ReportDocument::ReportDocument(const ResultsReport &report)
         for (const QByteArray &line : report.checkpoint.split('\n'))
             longest = std::max(longest, QString::fromUtf8(line).size());
         const double points = std::clamp(14.0 / 2.54 * 72.0 / (0.61 * double(longest)), 5.0, 8.0);
-        checkpoint = QStringLiteral("<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
-                                    "host when its last collection completed. Whoever keeps this page can later prove "
-                                    "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
-                                    "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
+        checkpoint = QCoreApplication::translate(
+                         "ReportDocument",
+                         "<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
+                         "host when its last collection completed. Whoever keeps this page can later prove "
+                         "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
+                         "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
                          .arg(esc(QString::fromUtf8(report.checkpoint).trimmed()),
                               qr.isNull() ? QString()
                                           : QStringLiteral("<img src=\"checkpoint-qr.png\" width=\"150\" "
@@ -205,13 +225,18 @@ ReportDocument::ReportDocument(const ResultsReport &report)
         }
         if (!checkpoint.isEmpty() && m_images.contains(QStringLiteral("checkpoint-qr.png")))
             images << QStringLiteral("checkpoint-qr.png");
-        h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.title));
+        h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.shownTitle));
         if (!ward.note.isEmpty())
-            h += QStringLiteral("<p>Booths %1.</p>").arg(esc(ward.note));
+            h += QCoreApplication::translate("ReportDocument", "<p>Booths %1.</p>").arg(esc(ward.shownNote));
 
         // The candidates.
-        h += QStringLiteral("<p><b>Candidates</b></p><table class=\"grid\" cellspacing=\"0\">"
-                            "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
+        h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\">"
+                            "<tr><th>%2</th><th>%3</th><th>%4</th><th>%5</th></tr>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Candidates"),
+                      QCoreApplication::translate("ReportDocument", "No."),
+                      QCoreApplication::translate("ReportDocument", "Name"),
+                      QCoreApplication::translate("ReportDocument", "Code"),
+                      QCoreApplication::translate("ReportDocument", "Total"));
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
                      .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code), QString::number(c.total));
@@ -223,14 +248,17 @@ ReportDocument::ReportDocument(const ResultsReport &report)
         for (int first = 0; first < qMax(n, 1); first += ColumnsPerTable) {
             const int last = qMin(n, first + ColumnsPerTable);
             const bool lastPart = last >= n;
-            h += QStringLiteral(
-                     "<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
-                     .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last)
-                                              : QString());
+            h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>%2</th>")
+                     .arg(n > ColumnsPerTable
+                              ? QCoreApplication::translate("ReportDocument", "Counts by booth, candidates %1 to %2")
+                                    .arg(first + 1)
+                                    .arg(last)
+                              : QCoreApplication::translate("ReportDocument", "Counts by booth"),
+                          QCoreApplication::translate("ReportDocument", "Booth"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th>%1</th>").arg(cellText(ward.candidates[c].number));
             if (lastPart)
-                h += QStringLiteral("<th>Booth total</th>");
+                h += QStringLiteral("<th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Booth total"));
             h += QStringLiteral("</tr>");
             for (const auto &b : ward.booths) {
                 h +=
@@ -250,7 +278,7 @@ ReportDocument::ReportDocument(const ResultsReport &report)
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
                 h += QStringLiteral("</tr>");
             }
-            h += QStringLiteral("<tr><th>Total</th>");
+            h += QStringLiteral("<tr><th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Total"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th class=\"n\">%1</th>").arg(ward.candidates[c].total);
             if (lastPart)
@@ -260,26 +288,33 @@ ReportDocument::ReportDocument(const ResultsReport &report)
 
         // What is missing.
         const auto missing = ward.notCollected();
-        h += QStringLiteral("<p>Booths not yet collected: %1</p>")
-                 .arg(missing.isEmpty() ? QStringLiteral("none") : joinNumbers(missing));
+        h += QCoreApplication::translate("ReportDocument", "<p>Booths not yet collected: %1</p>")
+                 .arg(missing.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : joinNumbers(missing));
         if (report.auditTrail) {
             const auto incomplete = ward.incomplete();
-            h += QStringLiteral(
+            h += QCoreApplication::translate(
+                     "ReportDocument",
                      "<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
-                     .arg(incomplete.isEmpty() ? QStringLiteral("none") : joinNumbers(incomplete));
+                     .arg(incomplete.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                               : joinNumbers(incomplete));
             const QStringList unacked = ward.unacknowledged();
-            h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span "
-                                "class=\"mark\">*</span>): %1</p>")
-                     .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
+            h += QCoreApplication::translate("ReportDocument",
+                                             "<p>Counts echoed to the unit, acknowledgement not recorded (<span "
+                                             "class=\"mark\">*</span>): %1</p>")
+                     .arg(unacked.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                            : esc(unacked.join(QLatin1String("; "))));
             const QStringList again = ward.collectedAgain();
             if (!again.isEmpty())
-                h += QStringLiteral("<p>Booths collected again (the trail keeps both collections): %1</p>")
+                h += QCoreApplication::translate("ReportDocument",
+                                                 "<p>Booths collected again (the trail keeps both collections): %1</p>")
                          .arg(esc(again.join(QLatin1String("; "))));
         }
         const QStringList negative = ward.negative();
         if (!negative.isEmpty())
-            h += QStringLiteral("<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
-                                "class=\"mark\">#</span>): %1</p>")
+            h += QCoreApplication::translate(
+                     "ReportDocument",
+                     "<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                     "class=\"mark\">#</span>): %1</p>")
                      .arg(esc(negative.join(QLatin1String("; "))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
@@ -292,10 +327,13 @@ ReportDocument::ReportDocument(const ResultsReport &report)
                      .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
         h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
-                            "<tr><td>Returning officer:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr>"
-                            "<tr><td>Witness:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr></table>");
+                            "<tr><td>%1</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr>"
+                            "<tr><td>%2</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr></table>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Returning officer:"),
+                      QCoreApplication::translate("ReportDocument", "Witness:"),
+                      QCoreApplication::translate("ReportDocument", "Date:"));
         h += checkpoint;
     }
 
@@ -356,17 +394,19 @@ void ReportDocument::writePdf(const QString &path)
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, probe.errorString()));
+            throw OperationError(QCoreApplication::translate("ReportDocument", "%1: cannot be written: %2")
+                                     .arg(label, probe.errorString()));
     }
     {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("Results report"));
+        writer.setTitle(QCoreApplication::translate("ReportDocument", "Results report"));
         writer.setCreator(QStringLiteral("Kestrun Terminal"));
         print(writer);
     }
     if (QFileInfo(path).size() == 0)
-        throw OperationError(QStringLiteral("%1: the PDF could not be written").arg(label));
+        throw OperationError(
+            QCoreApplication::translate("ReportDocument", "%1: the PDF could not be written").arg(label));
 }
