@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -163,6 +164,34 @@ protected:
         }
         return QLabel::event(event);
     }
+};
+
+// The place of a status panel in the status bar: the bar gives it its width, once (fixed, or the
+// room the fixed ones leave), and the panel fills it. A new text repaints the panel and lays out
+// nothing: a label's size hint changes with its text, and a label in the bar's layout would have
+// the whole bar laid out again for every text.
+class PanelPlace : public QWidget
+{
+public:
+    explicit PanelPlace(QWidget *parent) : QWidget(parent) {}
+    void setPanel(QLabel *panel)
+    {
+        m_panel = panel;
+        m_height = panel->sizeHint().height();
+    }
+    QSize sizeHint() const override { return {minimumWidth(), m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_panel)
+            m_panel->setGeometry(rect());
+    }
+
+private:
+    QLabel *m_panel = nullptr;
+    int m_height = 0;
 };
 
 // The commands' keyboard shortcuts. A command with Ctrl+letter also answers Ctrl+Shift+letter:
@@ -342,6 +371,18 @@ struct MainWindow::Impl
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
     std::array<QLabel *, PanelCount> panels{};
+    std::array<QWidget *, PanelCount> panelPlaces{};
+    std::array<int, PanelCount> panelWidths{};   // a fixed panel's width for its usual texts (0: the rest)
+    // The panels' texts as set; the panels show them at the screen's update, at most
+    // PanelsPerSecond times a second and only when a text has changed.
+    static constexpr int PanelShowMs = 200;
+    std::array<QString, PanelCount> panelTexts{};
+    bool panelsChanged = false;   // a text differs from what its panel shows
+    bool panelsDue = false;       // and the panels may show it at the next update
+    QTimer panelTimer;
+    QElapsedTimer panelClock;
+    qint64 panelsShownAt = -PanelShowMs;
+    bool panelsAtUpdates = false;   // the screen's update shows them (from load() on)
     QProgressBar *progressBar = nullptr;
     bool lineStatusPending = false;   // the line's state changed since the panels showed it
     QLabel *devicePanel = nullptr;
@@ -542,6 +583,15 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbrStatus"));
+    d->panelClock.start();
+    d->panelTimer.setSingleShot(true);
+    connect(&d->panelTimer, &QTimer::timeout, this, [this] {
+        d->panelsDue = true;
+        if (d->panelsAtUpdates)
+            d->session->viewUpdates().changed();
+        else
+            showPanelTexts();
+    });
     bar->setSizeGripEnabled(false);
     // "Status" takes the width the others leave, so that its texts are read whole; each other
     // panel is as wide as its longest usual text (a text of another length does not move its
@@ -561,26 +611,30 @@ void MainWindow::buildStatusBar()
         {Panel::Central, "", "Forwarding to the central results server", "Central: 8,888 waiting, last sent 88:88:88"},
     };
     for (const PanelDef &p : panels) {
-        QLabel *label = p.panel == Panel::Status ? new ElidingLabel(QString::fromLatin1(p.text), bar)
-                                                 : new QLabel(QString::fromLatin1(p.text), bar);
+        auto *place = new PanelPlace(bar);
+        QLabel *label = new ElidingLabel(QString::fromLatin1(p.text), place);
+        d->panelTexts[size_t(p.panel)] = label->text();
         label->setObjectName(panelKey(p.panel));
         label->setToolTip(QString::fromLatin1(p.tip));
         label->setAccessibleDescription(QString::fromLatin1(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        place->setPanel(label);
         if (p.longest) {
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.longest)) + 12);
-            label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-            bar->addPermanentWidget(label, 0);
+            d->panelWidths[size_t(p.panel)] =
+                label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.longest)) + 12;
+            place->setFixedWidth(d->panelWidths[size_t(p.panel)]);
+            bar->addPermanentWidget(place, 0);
         } else {
-            label->setMinimumWidth(1);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            bar->addPermanentWidget(label, 1);
+            place->setMinimumWidth(1);
+            place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            bar->addPermanentWidget(place, 1);
         }
         d->panels[size_t(p.panel)] = label;
+        d->panelPlaces[size_t(p.panel)] = place;
         // The central panel shows only while forwarding is on, the progress panel while it has a text.
-        label->setVisible(p.panel != Panel::Central && p.panel != Panel::Progress);
+        place->setVisible(p.panel != Panel::Central && p.panel != Panel::Progress);
         if (p.panel == Panel::Progress) {
             d->progressBar = new QProgressBar(bar);
             d->progressBar->setObjectName(QStringLiteral("prgProgress"));
@@ -608,8 +662,13 @@ void MainWindow::buildStatusBar()
     d->linesPanel = addPanel("Lines", "Modem lines", false);
     d->linesPanel->setTextFormat(Qt::RichText);
     d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", false);
-    d->countsPanel->setMinimumWidth(
-        d->countsPanel->fontMetrics().horizontalAdvance(QStringLiteral("RX 8,888,888 · TX 8,888,888")) + 12);
+    // The byte counts change while the line runs: a panel of one fixed size, so that a new count
+    // repaints it and lays out nothing.
+    const QString widest = QStringLiteral("RX 888,888,888 · TX 888,888,888");
+    d->countsPanel->setText(widest);
+    d->countsPanel->setFixedSize(d->countsPanel->fontMetrics().horizontalAdvance(widest) + 12,
+                                 d->countsPanel->sizeHint().height());
+    d->countsPanel->clear();
 }
 
 void MainWindow::buildMonitor()
@@ -890,8 +949,7 @@ void MainWindow::wireCommands()
         QCoreApplication::exit(0);
     });
     connect(&s, &TerminalSession::centralStatusChanged, this, [this](const QString &text) {
-        setPanelText(Panel::Central, text);
-        d->panels[size_t(Panel::Central)]->setVisible(!text.isEmpty());
+        setPanelText(Panel::Central, text);   // shown while it has a text
     });
     d->imgConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
     d->imgNotConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
@@ -927,6 +985,12 @@ void MainWindow::load()
     d->monitor->setRefreshScheduler([this] { d->session->viewUpdates().changed(); });
     d->session->viewUpdates().addSource(
         {[this] { return d->monitor->refreshDue(); }, [this] { d->monitor->refreshNow(); }});
+    // The status panels, at most Impl::PanelShowMs apart.
+    d->session->viewUpdates().addSource(
+        {[this] { return d->panelsDue && d->panelsChanged; }, [this] { showPanelTexts(); }});
+    d->panelsAtUpdates = true;
+    if (d->panelsDue)
+        d->session->viewUpdates().changed();
     d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; },
                                          [this] {
                                              d->boxTextsPending = false;
@@ -942,8 +1006,9 @@ void MainWindow::load()
         for (GridView *grid : d->grids)
             if (!grid->isHidden())
                 grid->settle();
-        // A panel text of another width moves its neighbours: lay the status bar out now too, or
-        // its repaint would follow later from the event loop.
+        // The panels keep their places (a new text lays nothing out); what else asked for a layout
+        // (a header box's text) is laid out here too, or its repaint would follow later from the
+        // event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     });
@@ -1153,20 +1218,48 @@ bool MainWindow::commandChecked(Command command) const
 
 void MainWindow::setPanelText(Panel panel, const QString &text)
 {
-    QLabel *label = d->panels[size_t(panel)];
-    if (label->text() == text)
+    QString &current = d->panelTexts[size_t(panel)];
+    if (current == text)
         return;
-    label->setText(text);
-    if (panel == Panel::Progress)
-        label->setVisible(!text.isEmpty());
+    current = text;
+    // A screen reader reads the text at once; the panel shows it at the screen's next update.
+    d->panels[size_t(panel)]->setAccessibleName(text);
     // What the status texts said stays readable, with its time, in the monitor pane.
     if (panel == Panel::Status || panel == Panel::Progress)
         d->monitor->noteStatus(text);
+    d->panelsChanged = true;
+    if (!d->panelTimer.isActive() && !d->panelsDue)
+        d->panelTimer.start(int(
+            std::clamp<qint64>(d->panelsShownAt + Impl::PanelShowMs - d->panelClock.elapsed(), 0, Impl::PanelShowMs)));
+}
+
+void MainWindow::showPanelTexts()
+{
+    d->panelsDue = false;
+    d->panelsChanged = false;
+    d->panelsShownAt = d->panelClock.elapsed();
+    for (int p = 0; p < PanelCount; ++p) {
+        QLabel *label = d->panels[size_t(p)];
+        const QString &text = d->panelTexts[size_t(p)];
+        if (label->text() == text)
+            continue;
+        label->setText(text);
+        // A text longer than the panel's usual ones (the outcome of a load) widens it while it
+        // stands: the one time the bar is laid out again.
+        if (const int usual = d->panelWidths[size_t(p)]) {
+            const int width = std::max(usual, label->fontMetrics().horizontalAdvance(text) + 12);
+            if (width != d->panelPlaces[size_t(p)]->minimumWidth())
+                d->panelPlaces[size_t(p)]->setFixedWidth(width);
+        }
+        // The central and progress panels show while they have a text.
+        if (Panel(p) == Panel::Central || Panel(p) == Panel::Progress)
+            d->panelPlaces[size_t(p)]->setVisible(!text.isEmpty());
+    }
 }
 
 QString MainWindow::panelText(Panel panel) const
 {
-    return d->panels[size_t(panel)]->text();
+    return d->panelTexts[size_t(panel)];
 }
 
 void MainWindow::setProgressBar(int value, int maximum)

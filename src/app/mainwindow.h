@@ -95,6 +95,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void showPanelTexts();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
