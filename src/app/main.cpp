@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/shownprobe.h"
+#include "common/sessionbus.h"
 #include "common/version.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@ int main(int argc, char *argv[])
     // --help, --version and most usage errors need no display: answered before the application starts.
     if (const CommandLine early = CommandLine::parse(CommandLine::arguments(argc, argv)); early.endsBeforeApplication())
         return early.finish();
+    SessionBus::avoidAutolaunch();
     QApplication app(argc, argv);
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments());
     if (commandLine.outcome() != CommandLine::Outcome::Run)
@@ -20,5 +23,7 @@ int main(int argc, char *argv[])
     services.databasePath = commandLine.enterWorkingFolder();
     MainWindow window(std::move(services));
     window.showMaximized();
+    if (ShownProbe::requested())
+        ShownProbe::watch(&window);
     return app.exec();
 }

@@ -45,136 +45,212 @@ std::optional<qint64> originalSeq(const AuditRecord &row, const QHash<QByteArray
 
 std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows)
 {
-    std::vector<Finding> findings;
-    QHash<QByteArray, qint64> seqOfHash;
-    QHash<QByteArray, qint64> seqOfPrevHash;
-    for (const AuditRecord &r : rows) {
-        seqOfHash.insert(r.hash, r.seq);
-        seqOfPrevHash.insert(r.prevHash, r.seq);
-    }
-
-    qint64 expected = 1;
-    const AuditRecord *previous = nullptr;
-    for (const AuditRecord &r : rows) {
-        bool gap = false;
-        if (r.seq > expected) {
-            gap = true;
-            findings.push_back(
-                {expected,
-                 r.seq - 1 == expected
-                     ? QStringLiteral("row %1 is missing (deleted)").arg(expected)
-                     : QStringLiteral("rows %1 to %2 are missing (deleted)").arg(expected).arg(r.seq - 1)});
-        }
-        expected = r.seq + 1;
-
-        if (!r.hashValid()) {
-            if (const auto was = originalSeq(r, seqOfHash, seqOfPrevHash))
-                findings.push_back(
-                    {r.seq, QStringLiteral("row %1 was moved: it holds the fields of row %2").arg(r.seq).arg(*was)});
-            else
-                findings.push_back(
-                    {r.seq, QStringLiteral("row %1 was changed: its hash does not match its fields").arg(r.seq)});
-        } else {
-            const QByteArray wanted = previous ? previous->hash : AuditRecord::genesisHash();
-            if (r.prevHash != wanted && !gap) {
-                const auto owner = seqOfHash.find(r.prevHash);
-                const QString before =
-                    previous ? QStringLiteral("row %1").arg(previous->seq) : QStringLiteral("the start");
-                if (owner != seqOfHash.end())
-                    findings.push_back({r.seq,
-                                        QStringLiteral("row %1 does not follow %2: its previous hash is that of row %3")
-                                            .arg(r.seq)
-                                            .arg(before)
-                                            .arg(*owner)});
-                else
-                    findings.push_back({r.seq,
-                                        QStringLiteral("row %1 does not follow %2: its previous hash matches no row")
-                                            .arg(r.seq)
-                                            .arg(before)});
-            }
-        }
-        previous = &r;
-    }
-    return findings;
+    ChainCheck check;
+    for (const AuditRecord &r : rows)
+        check.add(r, r.hashValid());
+    if (check.needsSecondReading())
+        for (const AuditRecord &r : rows)
+            check.addAgain(r);
+    return check.finish();
 }
+
+void ChainCheck::add(const AuditRecord &r, bool hashValid)
+{
+    bool gap = false;
+    if (r.seq > m_expected) {
+        gap = true;
+        m_findings.push_back(
+            {m_expected,
+             r.seq - 1 == m_expected
+                 ? QStringLiteral("row %1 is missing (deleted)").arg(m_expected)
+                 : QStringLiteral("rows %1 to %2 are missing (deleted)").arg(m_expected).arg(r.seq - 1)});
+    }
+    m_expected = r.seq + 1;
+
+    if (!hashValid) {
+        // Moved or changed: told apart by the rows the chain points at, found in the second reading.
+        m_wantedHashes.insert(r.prevHash);
+        m_wantedPrevHashes.insert(r.hash);
+        m_deferred.push_back({m_findings.size(), r, true, QString()});
+        m_findings.push_back({r.seq, QString()});
+    } else {
+        const QByteArray wanted = m_hasPrevious ? m_previousHash : AuditRecord::genesisHash();
+        if (r.prevHash != wanted && !gap) {
+            const QString before =
+                m_hasPrevious ? QStringLiteral("row %1").arg(m_previousSeq) : QStringLiteral("the start");
+            m_wantedHashes.insert(r.prevHash);
+            m_deferred.push_back({m_findings.size(), r, false, before});
+            m_findings.push_back({r.seq, QString()});
+        }
+    }
+    m_hasPrevious = true;
+    m_previousSeq = r.seq;
+    m_previousHash = r.hash;
+}
+
+void ChainCheck::addAgain(const AuditRecord &r)
+{
+    // As a map of every row would hold them: the last row of a hash wins.
+    if (m_wantedHashes.contains(r.hash))
+        m_seqOfHash.insert(r.hash, r.seq);
+    if (m_wantedPrevHashes.contains(r.prevHash))
+        m_seqOfPrevHash.insert(r.prevHash, r.seq);
+}
+
+std::vector<Finding> ChainCheck::finish()
+{
+    for (const Deferred &d : m_deferred) {
+        const AuditRecord &r = d.row;
+        QString &text = m_findings[d.finding].text;
+        if (d.changed) {
+            if (const auto was = originalSeq(r, m_seqOfHash, m_seqOfPrevHash))
+                text = QStringLiteral("row %1 was moved: it holds the fields of row %2").arg(r.seq).arg(*was);
+            else
+                text = QStringLiteral("row %1 was changed: its hash does not match its fields").arg(r.seq);
+            continue;
+        }
+        const auto owner = m_seqOfHash.find(r.prevHash);
+        if (owner != m_seqOfHash.end())
+            text = QStringLiteral("row %1 does not follow %2: its previous hash is that of row %3")
+                       .arg(r.seq)
+                       .arg(d.before)
+                       .arg(*owner);
+        else
+            text =
+                QStringLiteral("row %1 does not follow %2: its previous hash matches no row").arg(r.seq).arg(d.before);
+    }
+    m_deferred.clear();
+    return std::move(m_findings);
+}
+
+namespace {
+
+// The trail's rows by seq, for the texts of what differs.
+std::function<AuditRecord(qint64)> recordsBySeq(const std::vector<AuditRecord> &rows)
+{
+    auto index = std::make_shared<QHash<qint64, size_t>>();
+    return [&rows, index](qint64 seq) {
+        if (index->isEmpty())
+            for (size_t i = 0; i < rows.size(); ++i)
+                index->insert(rows[i].seq, i);
+        const auto it = index->constFind(seq);
+        return it == index->cend() ? AuditRecord() : rows[*it];
+    };
+}
+
+}   // namespace
 
 std::vector<Finding> verifyCounts(const std::vector<AuditRecord> &rows, const ResultsStore &store)
 {
-    std::vector<Finding> findings;
-    struct Last
-    {
-        const AuditRecord *count;
-        std::optional<ResultsStore::Row> row;
-    };
-    // By the ResultsList row each count went to (found as the collection found it).
-    QMap<qint64, Last> lastOfRow;
-    QMap<QString, const AuditRecord *> lastWithoutRow;
-    for (const AuditRecord &r : rows) {
-        if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
-            continue;
-        const auto row = store.findCandidate(r.booth, r.candNo.toString());
-        if (!row) {
-            lastWithoutRow.insert(r.booth + QLatin1Char('/') + r.candNo.toString(), &r);
-            continue;
-        }
-        const auto it = lastOfRow.find(row->rowid);
-        if (it != lastOfRow.end() && it->count->newVotes != r.oldVotes) {
-            findings.push_back(
-                {r.seq,
-                 QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
-                                "trail last recorded %5 (row %6): changed outside the program in between")
-                     .arg(QString::number(r.seq), r.booth, r.candNo.toString(), valueText(r.oldVotes),
-                          valueText(it->count->newVotes), QString::number(it->count->seq))});
-        }
-        lastOfRow.insert(row->rowid, Last{&r, row});
-    }
-    for (auto it = lastOfRow.cbegin(); it != lastOfRow.cend(); ++it) {
-        const AuditRecord &count = *it->count;
-        const QVariant stored = it->row->votes;
-        bool numeric = false;
-        const qlonglong value = stored.toLongLong(&numeric);
-        if (stored.isNull() || !numeric || value != count.newVotes.toLongLong()) {
-            findings.push_back(
-                {0,
-                 QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
-                                "is %4 (row %5)")
-                     .arg(count.booth, count.candNo.toString(), valueText(stored), valueText(count.newVotes),
-                          QString::number(count.seq))});
-        }
-    }
-    for (const AuditRecord *count : lastWithoutRow) {
-        findings.push_back({0,
-                            QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
-                                           "(row %3) is gone")
-                                .arg(count->booth, count->candNo.toString(), QString::number(count->seq))});
-    }
-    return findings;
+    CountsCheck check(store);
+    for (const AuditRecord &r : rows)
+        check.add(r);
+    store.scanRows([&](const ResultsStore::Row &row) { check.addStored(row); });
+    return check.countFindings(recordsBySeq(rows));
 }
 
 std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const ResultsStore &store)
 {
-    // The rows that audited counts went to, found as the collection found them.
-    QSet<qint64> audited;
-    for (const AuditRecord &r : rows) {
-        if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
-            continue;
-        if (const auto row = store.findCandidate(r.booth, r.candNo.toString()))
-            audited.insert(row->rowid);
+    CountsCheck check(store);
+    for (const AuditRecord &r : rows)
+        check.add(r);
+    store.scanRows([&](const ResultsStore::Row &row) { check.addStored(row); });
+    return check.unauditedFindings();
+}
+
+CountsCheck::CountsCheck(const ResultsStore &store) : m_store(store)
+{
+    // Rowids from 1 up without many holes (as the import writes them) take a plain table.
+    const ResultsStore::RowidRange range = store.rowidRange();
+    if (range.count > 0 && range.last - range.first < 4 * range.count + 65536) {
+        m_firstRowid = range.first;
+        m_dense.resize(size_t(range.last - range.first + 1));
     }
-    std::vector<Finding> findings;
-    for (const ResultsStore::Row &row : store.readAllRows()) {
-        if (row.votes.isNull() || audited.contains(row.rowid))
-            continue;
+}
+
+CountsCheck::Last *CountsCheck::lastOf(qint64 rowid, bool create)
+{
+    if (!m_dense.empty() && rowid >= m_firstRowid && rowid - m_firstRowid < qint64(m_dense.size())) {
+        Last &l = m_dense[size_t(rowid - m_firstRowid)];
+        return l.seq != 0 || create ? &l : nullptr;
+    }
+    if (create)
+        return &m_sparse[rowid];
+    const auto it = m_sparse.find(rowid);
+    return it == m_sparse.end() ? nullptr : &it->second;
+}
+
+void CountsCheck::add(const AuditRecord &r)
+{
+    if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
+        return;
+    const auto row = m_store.findCandidate(r.booth, r.candNo.toString());
+    if (!row) {
+        m_withoutRow.insert(r.booth + QLatin1Char('/') + r.candNo.toString(),
+                            Gone{r.booth, r.candNo.toString(), r.seq});
+        return;
+    }
+    Last *last = lastOf(row->rowid, true);
+    if (last->seq != 0) {
+        const bool same =
+            last->votesNull ? r.oldVotes.isNull() : !r.oldVotes.isNull() && r.oldVotes.toLongLong() == last->votes;
+        if (!same) {
+            const QVariant lastVotes = last->votesNull ? QVariant() : QVariant(last->votes);
+            m_inTurn.push_back(
+                {r.seq,
+                 QStringLiteral("row %1: Votes of booth %2, candidate %3 was %4 before this count, but the "
+                                "trail last recorded %5 (row %6): changed outside the program in between")
+                     .arg(QString::number(r.seq), r.booth, r.candNo.toString(), valueText(r.oldVotes),
+                          valueText(lastVotes), QString::number(last->seq))});
+        }
+    }
+    last->seq = r.seq;
+    last->votesNull = r.newVotes.isNull();
+    last->votes = r.newVotes.toLongLong();
+}
+
+void CountsCheck::addStored(const ResultsStore::Row &row)
+{
+    if (const Last *last = lastOf(row.rowid, false)) {
         bool numeric = false;
         const qlonglong value = row.votes.toLongLong(&numeric);
-        if (numeric && value == 0)
-            continue;   // as imported or prepared: nothing tells it from a count of 0
-        findings.push_back({0,
-                            QStringLiteral("ResultsList booth %1, candidate %2 (row id %3): Votes is %4, but no "
-                                           "audited count stands behind it (set outside the program)")
-                                .arg(valueText(row.boothNo), valueText(row.candNo), QString::number(row.rowid),
-                                     valueText(row.votes))});
+        if (row.votes.isNull() || !numeric || value != last->votes)
+            m_mismatches.push_back({last->seq, row.votes});
+        return;
     }
+    if (row.votes.isNull())
+        return;
+    bool numeric = false;
+    const qlonglong value = row.votes.toLongLong(&numeric);
+    if (numeric && value == 0)
+        return;   // as imported or prepared: nothing tells it from a count of 0
+    m_unaudited.push_back(
+        {0,
+         QStringLiteral("ResultsList booth %1, candidate %2 (row id %3): Votes is %4, but no "
+                        "audited count stands behind it (set outside the program)")
+             .arg(valueText(row.boothNo), valueText(row.candNo), QString::number(row.rowid), valueText(row.votes))});
+}
+
+std::vector<Finding> CountsCheck::countFindings(const std::function<AuditRecord(qint64)> &recordOf)
+{
+    std::vector<Finding> findings = std::move(m_inTurn);
+    for (const Mismatch &m : m_mismatches) {
+        const AuditRecord count = recordOf(m.seq);
+        findings.push_back(
+            {0,
+             QStringLiteral("ResultsList booth %1, candidate %2: Votes is %3, but the last audited count "
+                            "is %4 (row %5)")
+                 .arg(count.booth, count.candNo.toString(), valueText(m.stored), valueText(count.newVotes),
+                      QString::number(m.seq))});
+    }
+    for (const Gone &count : m_withoutRow) {
+        findings.push_back({0,
+                            QStringLiteral("ResultsList booth %1, candidate %2: the row of the last audited count "
+                                           "(row %3) is gone")
+                                .arg(count.booth, count.candNo, QString::number(count.seq))});
+    }
+    m_mismatches.clear();
+    m_withoutRow.clear();
     return findings;
 }
 
@@ -223,20 +299,65 @@ QString rowRange(qint64 first, qint64 last)
 
 std::vector<Finding> verifyDuplicates(const ResultsStore &store)
 {
-    QMap<QPair<QString, QString>, QList<ResultsStore::Row>> byKey;
-    QList<QPair<QString, QString>> order;
-    for (const ResultsStore::Row &row : store.readAllRows()) {
-        if (row.boothNo.isNull() || row.candNo.isNull())
-            continue;
-        const QPair<QString, QString> key{lookupKey(row.boothNo), lookupKey(row.candNo)};
-        auto &list = byKey[key];
-        if (list.isEmpty())
-            order << key;
-        list << row;
+    DuplicatesCheck check;
+    store.scanRows([&](const ResultsStore::Row &row) { check.add(row); });
+    if (check.needsSecondReading())
+        store.scanRows([&](const ResultsStore::Row &row) { check.addAgain(row); });
+    return check.finish();
+}
+
+namespace {
+
+quint64 fingerprint(const QString &booth, const QString &cand)
+{
+    const quint64 a = qHash(booth, size_t(0x243f6a8885a308d3ULL));
+    const quint64 b = qHash(cand, size_t(0x13198a2e03707344ULL));
+    return a ^ (b * 0x9e3779b97f4a7c15ULL + 0x7f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+}   // namespace
+
+void DuplicatesCheck::add(const ResultsStore::Row &row)
+{
+    if (row.boothNo.isNull() || row.candNo.isNull())
+        return;
+    m_prints.emplace_back(fingerprint(lookupKey(row.boothNo), lookupKey(row.candNo)), row.rowid);
+}
+
+bool DuplicatesCheck::needsSecondReading()
+{
+    std::sort(m_prints.begin(), m_prints.end());
+    for (size_t i = 0; i < m_prints.size();) {
+        size_t j = i + 1;
+        while (j < m_prints.size() && m_prints[j].first == m_prints[i].first)
+            ++j;
+        if (j - i > 1)
+            for (size_t k = i; k < j; ++k)
+                m_suspects.push_back(m_prints[k].second);
+        i = j;
     }
+    std::vector<std::pair<quint64, qint64>>().swap(m_prints);
+    std::sort(m_suspects.begin(), m_suspects.end());
+    return !m_suspects.empty();
+}
+
+void DuplicatesCheck::addAgain(const ResultsStore::Row &row)
+{
+    if (row.boothNo.isNull() || row.candNo.isNull()
+        || !std::binary_search(m_suspects.begin(), m_suspects.end(), row.rowid))
+        return;
+    const QPair<QString, QString> key{lookupKey(row.boothNo), lookupKey(row.candNo)};
+    auto &list = m_byKey[key];
+    if (list.isEmpty())
+        m_order << key;
+    list << row;
+}
+
+std::vector<Finding> DuplicatesCheck::finish()
+{
     std::vector<Finding> findings;
-    for (const auto &key : order) {
-        const QList<ResultsStore::Row> &list = byKey[key];
+    for (const auto &key : m_order) {
+        const QList<ResultsStore::Row> &list = m_byKey[key];
         if (list.size() < 2)
             continue;
         QStringList ids;
@@ -271,72 +392,101 @@ QString Collection::collectedAgainText() const
 
 SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QList<VerifierKey> &trusted)
 {
-    SignatureCheck check;
-    check.noKeys = trusted.isEmpty();
-    QHash<QString, const VerifierKey *> byId;
-    for (const VerifierKey &k : trusted)
-        byId.insert(k.keyIdHex(), &k);
-    const AuditRecord *firstSigned = nullptr;
-    // Runs of rows signed by one key, for the notes.
-    QString runKey;
-    qint64 runFirst = 0;
-    qint64 runLast = 0;
-    auto endRun = [&] {
-        if (!runKey.isEmpty()) {
-            const VerifierKey *k = byId.value(runKey);
-            check.notes << QStringLiteral("%1 signed by key %2%3")
-                               .arg(rowRange(runFirst, runLast), runKey,
-                                    k ? QStringLiteral(" (%1)").arg(k->name()) : QString());
-        }
-        runKey.clear();
-    };
-    for (const AuditRecord &r : rows) {
-        if (!r.isSigned()) {
-            endRun();
-            if (!firstSigned) {
-                ++check.unsignedRows;
-                continue;
-            }
-            check.findings.push_back(
-                {r.seq,
-                 QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
-                                "or it was written without this host's key")
-                     .arg(r.seq)
-                     .arg(firstSigned->seq)});
-            continue;
-        }
-        if (!firstSigned)
-            firstSigned = &r;
-        ++check.signedRows;
-        if (r.keyId != runKey) {
-            endRun();
-            runKey = r.keyId;
-            runFirst = r.seq;
-        }
-        runLast = r.seq;
-        if (check.noKeys)
-            continue;
-        const VerifierKey *key = byId.value(r.keyId);
-        if (!key) {
-            check.findings.push_back(
-                {r.seq,
-                 QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
-                                "with --key if it is this host's)")
-                     .arg(QString::number(r.seq), r.keyId)});
-        } else if (!TrailSigner::rowSignatureValid(*key, r.hash, r.signature)) {
-            check.findings.push_back(
-                {r.seq,
-                 QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
-                                "rebuilt without this host's key")
-                     .arg(r.seq)});
-        }
+    SignatureRun run(trusted);
+    for (const AuditRecord &r : rows)
+        run.add(r, run.check(r));
+    return run.finish();
+}
+
+SignatureRun::SignatureRun(const QList<VerifierKey> &trusted) : m_trusted(trusted)
+{
+    m_check.noKeys = m_trusted.isEmpty();
+    for (const VerifierKey &k : std::as_const(m_trusted))
+        m_byId.insert(k.keyIdHex(), &k);
+}
+
+SignatureRun::Verdict SignatureRun::check(const AuditRecord &r) const
+{
+    if (!r.isSigned())
+        return Verdict::NotChecked;
+    const VerifierKey *key = m_byId.value(r.keyId);
+    if (!key)
+        return Verdict::NotChecked;
+    return TrailSigner::rowSignatureValid(*key, r.hash, r.signature) ? Verdict::Valid : Verdict::Invalid;
+}
+
+// Runs of rows signed by one key, for the notes.
+void SignatureRun::endRun()
+{
+    if (!m_runKey.isEmpty()) {
+        const VerifierKey *k = m_byId.value(m_runKey);
+        m_check.notes << QStringLiteral("%1 signed by key %2%3")
+                             .arg(rowRange(m_runFirst, m_runLast), m_runKey,
+                                  k ? QStringLiteral(" (%1)").arg(k->name()) : QString());
     }
+    m_runKey.clear();
+}
+
+void SignatureRun::add(const AuditRecord &r, Verdict verdict)
+{
+    if (!r.isSigned()) {
+        endRun();
+        if (m_firstSigned == 0 && m_check.signedRows == 0) {
+            ++m_check.unsignedRows;
+            return;
+        }
+        m_check.findings.push_back(
+            {r.seq,
+             QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
+                            "or it was written without this host's key")
+                 .arg(r.seq)
+                 .arg(m_firstSigned)});
+        return;
+    }
+    if (m_check.signedRows == 0)
+        m_firstSigned = r.seq;
+    ++m_check.signedRows;
+    if (r.keyId != m_runKey) {
+        endRun();
+        m_runKey = r.keyId;
+        m_runFirst = r.seq;
+    }
+    m_runLast = r.seq;
+    if (m_check.noKeys)
+        return;
+    if (!m_byId.contains(r.keyId)) {
+        m_check.findings.push_back(
+            {r.seq,
+             QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
+                            "with --key if it is this host's)")
+                 .arg(QString::number(r.seq), r.keyId)});
+    } else if (verdict != Verdict::Valid) {
+        m_check.findings.push_back(
+            {r.seq,
+             QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
+                            "rebuilt without this host's key")
+                 .arg(r.seq)});
+    }
+}
+
+SignatureCheck SignatureRun::finish()
+{
     endRun();
-    return check;
+    return std::move(m_check);
 }
 
 std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, const Checkpoint &checkpoint,
                                       const QList<VerifierKey> &trusted, QString *summary)
+{
+    const qint64 last = rows.empty() ? 0 : rows.back().seq;
+    const auto held =
+        std::find_if(rows.cbegin(), rows.cend(), [&](const AuditRecord &r) { return r.seq == checkpoint.size; });
+    return verifyCheckpoint(last, held == rows.cend() ? std::nullopt : std::optional<QByteArray>(held->hash),
+                            checkpoint, trusted, summary);
+}
+
+std::vector<Finding> verifyCheckpoint(qint64 last, const std::optional<QByteArray> &hashAtSize,
+                                      const Checkpoint &checkpoint, const QList<VerifierKey> &trusted, QString *summary)
 {
     std::vector<Finding> findings;
     const QString name =
@@ -350,15 +500,12 @@ std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, cons
                                                        : QStringLiteral("a forged or altered checkpoint, or "
                                                                         "another host's"))});
     }
-    const qint64 last = rows.empty() ? 0 : rows.back().seq;
-    const auto held =
-        std::find_if(rows.cbegin(), rows.cend(), [&](const AuditRecord &r) { return r.seq == checkpoint.size; });
     if (checkpoint.size > last) {
         findings.push_back(
             {0,
              QStringLiteral("%1: the trail has only %2 rows: %3 cut from its end after the checkpoint was taken")
                  .arg(name, QString::number(last), rowRange(last + 1, checkpoint.size))});
-    } else if (checkpoint.size > 0 && (held == rows.cend() || held->hash != checkpoint.headHashHex())) {
+    } else if (checkpoint.size > 0 && (!hashAtSize || *hashAtSize != checkpoint.headHashHex())) {
         findings.push_back({checkpoint.size,
                             QStringLiteral("%1: row %2 does not have the hash the checkpoint names: "
                                            "the trail was rewritten after the checkpoint was taken")
@@ -392,7 +539,7 @@ void LastCollections::apply(const AuditRecord &row)
         c.booth = row.booth;
         c.startedUtc = row.timeUtc;
         // The booth collected before: the last completed collection is what this one is held against.
-        if (const auto before = m_byBooth.constFind(row.booth); before != m_byBooth.cend())
+        if (const auto before = m_byBooth.constFind(row.booth); m_keepVotes && before != m_byBooth.cend())
             c.earlier = before->completed ? std::optional<Collection::Earlier>({before->startedUtc, before->votes})
                                           : before->earlier;
         m_byBooth.insert(row.booth, c);
@@ -414,7 +561,8 @@ void LastCollections::apply(const AuditRecord &row)
         c.pending.remove(row.candNo.toLongLong());
         ++c.counts;
         c.lastCandNo = row.candNo;
-        c.votes.insert(row.candNo.toLongLong(), row.newVotes);
+        if (m_keepVotes)
+            c.votes.insert(row.candNo.toLongLong(), row.newVotes);
     } else if (row.kind == QLatin1String(AuditRecord::KindComplete)) {
         c.completed = true;
     } else if (row.kind == QLatin1String(AuditRecord::KindAbandon)) {

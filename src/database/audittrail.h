@@ -3,13 +3,17 @@
 
 #include "database/auditrecord.h"
 
+#include "database/resultsstore.h"
+
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
-class ResultsStore;
 class TrailSigner;
 class VerifierKey;
 struct Checkpoint;
@@ -30,6 +34,39 @@ struct Finding
 // given another place as moved, and a row whose predecessor is not the one before it as unlinked.
 std::vector<Finding> verifyChain(const std::vector<AuditRecord> &rows);
 
+// verifyChain() one row at a time, without the rows kept: the trail is read in Seq order, and read
+// a second time only when a row's finding must name another row found by its hash (a row moved,
+// or linked to another than the one before it); then only those hashes are looked up.
+class ChainCheck
+{
+public:
+    // hashValid: row.hashValid(), worked out by the caller (on another thread, if it likes).
+    void add(const AuditRecord &row, bool hashValid);
+    bool needsSecondReading() const { return !m_deferred.empty(); }
+    // The second reading: every row again, in the same order.
+    void addAgain(const AuditRecord &row);
+    std::vector<Finding> finish();
+
+private:
+    struct Deferred
+    {
+        size_t finding;    // its place among the findings
+        AuditRecord row;   // a copy, for the hashes it names
+        bool changed;      // its hash does not match its fields (else: not linked to the one before)
+        QString before;    // "row 4", "the start"
+    };
+    std::vector<Finding> m_findings;
+    std::vector<Deferred> m_deferred;
+    QSet<QByteArray> m_wantedHashes;       // hashes whose row's seq is wanted
+    QSet<QByteArray> m_wantedPrevHashes;   // previous hashes whose row's seq is wanted
+    QHash<QByteArray, qint64> m_seqOfHash;
+    QHash<QByteArray, qint64> m_seqOfPrevHash;
+    qint64 m_expected = 1;
+    bool m_hasPrevious = false;
+    qint64 m_previousSeq = 0;
+    QByteArray m_previousHash;
+};
+
 // Every ResultsList value that has an audited count must equal the last one, and every count must
 // start from the value the one before it left (otherwise the value was changed outside the program
 // in between). Rows are found by the same lookup the collection used.
@@ -41,6 +78,67 @@ std::vector<Finding> verifyUnaudited(const std::vector<AuditRecord> &rows, const
 // Every booth and candidate that has more than one ResultsList row: the collection looks up and
 // writes the first of them only, so the others hold values nobody collected.
 std::vector<Finding> verifyDuplicates(const ResultsStore &store);
+
+// verifyCounts() and verifyUnaudited() without the rows kept: the trail's rows in Seq order, then
+// every ResultsList row in rowid order. What is kept is a few numbers per ResultsList row that a
+// count went to.
+class CountsCheck
+{
+public:
+    explicit CountsCheck(const ResultsStore &store);
+    void add(const AuditRecord &row);
+    void addStored(const ResultsStore::Row &row);
+    // recordOf: the trail's row of a seq that add() was given (for the texts of what differs).
+    std::vector<Finding> countFindings(const std::function<AuditRecord(qint64 seq)> &recordOf);
+    std::vector<Finding> unauditedFindings() { return std::move(m_unaudited); }
+
+private:
+    struct Last
+    {
+        qint64 seq = 0;   // 0: no count went to the row
+        qint64 votes = 0;
+        bool votesNull = false;
+    };
+    Last *lastOf(qint64 rowid, bool create);
+
+    const ResultsStore &m_store;
+    // By rowid: a dense table where the rowids are (nearly) contiguous, else a hash.
+    qint64 m_firstRowid = 0;
+    std::vector<Last> m_dense;
+    std::unordered_map<qint64, Last> m_sparse;
+    std::vector<Finding> m_inTurn;   // a count that did not start from the value the one before left
+    struct Mismatch
+    {
+        qint64 seq;
+        QVariant stored;
+    };
+    std::vector<Mismatch> m_mismatches;
+    struct Gone
+    {
+        QString booth;
+        QString candNo;
+        qint64 seq;
+    };
+    QMap<QString, Gone> m_withoutRow;
+    std::vector<Finding> m_unaudited;
+};
+
+// verifyDuplicates() without the rows kept: ResultsList in rowid order, read once for a
+// fingerprint of each row's key, and a second time for the rows whose fingerprint recurs.
+class DuplicatesCheck
+{
+public:
+    void add(const ResultsStore::Row &row);
+    bool needsSecondReading();
+    void addAgain(const ResultsStore::Row &row);
+    std::vector<Finding> finish();
+
+private:
+    std::vector<std::pair<quint64, qint64>> m_prints;   // fingerprint, rowid
+    std::vector<qint64> m_suspects;                     // sorted rowids
+    QMap<QPair<QString, QString>, QList<ResultsStore::Row>> m_byKey;
+    QList<QPair<QString, QString>> m_order;
+};
 // Fills in what the trail gives a row appended after the last one (seq, previous hash, time,
 // hash) and, with a signer, the signature of its hash. Throws OperationError when the signer has
 // no key to sign with: the row is then not written, so that no unsigned row follows signed ones.
@@ -63,12 +161,43 @@ struct SignatureCheck
 };
 SignatureCheck verifySignatures(const std::vector<AuditRecord> &rows, const QList<VerifierKey> &trusted);
 
+// verifySignatures() one row at a time. The costly part, check(), may run on other threads, in
+// any order; add() takes the rows and their verdicts in Seq order.
+class SignatureRun
+{
+public:
+    explicit SignatureRun(const QList<VerifierKey> &trusted);
+    enum class Verdict : quint8 {
+        NotChecked,   // unsigned, no keys, or a key not trusted here
+        Valid,
+        Invalid
+    };
+    Verdict check(const AuditRecord &row) const;
+    void add(const AuditRecord &row, Verdict verdict);
+    SignatureCheck finish();
+
+private:
+    void endRun();
+    QList<VerifierKey> m_trusted;
+    QHash<QString, const VerifierKey *> m_byId;
+    SignatureCheck m_check;
+    qint64 m_firstSigned = 0;
+    QString m_runKey;
+    qint64 m_runFirst = 0;
+    qint64 m_runLast = 0;
+};
+
 // Whether the trail extends a checkpoint taken earlier: the checkpoint is signed by a trusted key,
 // and the trail still holds its last row with the hash it names (the chain, checked by
 // verifyChain(), ties every row before it). Rows cut from the end, or a trail rewritten, show
 // here. *summary says what held.
 std::vector<Finding> verifyCheckpoint(const std::vector<AuditRecord> &rows, const Checkpoint &checkpoint,
                                       const QList<VerifierKey> &trusted, QString *summary);
+// The same from what a reading of the trail kept: its last seq and the hash of its row whose seq
+// is the checkpoint's size (none when it has no such row).
+std::vector<Finding> verifyCheckpoint(qint64 lastSeq, const std::optional<QByteArray> &hashAtSize,
+                                      const Checkpoint &checkpoint, const QList<VerifierKey> &trusted,
+                                      QString *summary);
 
 // One collection as the trail records it.
 struct Collection
@@ -105,6 +234,9 @@ struct Collection
 class LastCollections
 {
 public:
+    // Without keepVotes the counts of each collection are not kept (nor those of the one before
+    // it): stoppedText() and the pending counts are all there is, at a small cost per booth.
+    explicit LastCollections(bool keepVotes = true) : m_keepVotes(keepVotes) {}
     void apply(const AuditRecord &row);
     const QHash<QString, Collection> &byBooth() const { return m_byBooth; }
     // The collection the trail started last, of whichever booth; none when the trail has none.
@@ -115,6 +247,7 @@ private:
     QHash<QString, QString> m_boothOfCollection;
     QString m_latestBooth;
     QString m_latestId;
+    bool m_keepVotes = true;
 };
 
 // "count 7 echoed, acknowledgement not recorded"

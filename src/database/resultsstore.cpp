@@ -150,13 +150,13 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
     std::unique_ptr<QSqlQuery> &q = m_statements->prepared[sql];
     if (q)
         return *q;
+    const QString lookupTable = m_lookupTable.isEmpty() ? QStringLiteral("ResultsList") : m_lookupTable;
     QString text;
     switch (sql) {
-    case Sql::FindBooth: text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")}); break;
+    case Sql::FindBooth: text = unionOfSeeks(lookupTable, {QStringLiteral("Booth_No")}); break;
     case Sql::FindCandidate:
         text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
-                   .arg(unionOfSeeks(QStringLiteral("ResultsList"),
-                                     {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
+                   .arg(unionOfSeeks(lookupTable, {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
         break;
     case Sql::ReadRow:
         text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = ?");
@@ -203,6 +203,7 @@ void ResultsStore::open()
 {
     m_statements.reset();
     m_conn.reset();
+    m_lookupTable.clear();
     SqliteConnection::Options options;
     options.busyTimeoutMs = m_busyTimeoutMs;
     options.readOnly = m_access == Access::ReadOnly;
@@ -258,6 +259,7 @@ void ResultsStore::close()
 {
     m_statements.reset();
     m_conn.reset();
+    m_lookupTable.clear();
     m_file = m_wal = FileId();
 }
 
@@ -469,6 +471,88 @@ std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
     return rows;
 }
 
+void ResultsStore::scanRows(const std::function<void(const Row &)> &each) const
+{
+    requireOpen();
+    QSqlQuery q(m_conn->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid")))
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    while (q.next())
+        each(rowFrom(q));
+    if (q.lastError().isValid())
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+}
+
+ResultsStore::RowidRange ResultsStore::rowidRange() const
+{
+    requireOpen();
+    QSqlQuery q(m_conn->database());
+    if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid), count(*) FROM ResultsList")) || !q.next())
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    return RowidRange{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+}
+
+bool ResultsStore::indexLookupsForReading()
+{
+    requireOpen();
+    const QSqlDatabase db = m_conn->database();
+    if (!m_lookupTable.isEmpty() || lookupIndexOn(db))
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'ResultsList' "
+                               "COLLATE NOCASE"))
+        || !q.next() || q.value(0).toString().contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
+        return false;
+    QMap<QString, QString> types;
+    if (!q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('ResultsList')")))
+        fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
+    while (q.next())
+        types.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    // The declared types give the copy the columns' affinities, and so their comparisons.
+    auto declared = [&](const QString &column) {
+        const QString type = types.value(column.toLower());
+        QString plain;
+        for (const QChar c : type)
+            if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char(')')
+                || c == QLatin1Char(','))
+                plain += c;
+        return plain;
+    };
+    const QString table = QStringLiteral("temp.kt_results_lookup");
+    const QStringList statements{
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
+        QStringLiteral("CREATE TEMP TABLE kt_results_lookup (rid INTEGER PRIMARY KEY, Booth_No %1, Cand_No %2)")
+            .arg(declared(QStringLiteral("Booth_No")), declared(QStringLiteral("Cand_No"))),
+        QStringLiteral("INSERT INTO %1 (rid, Booth_No, Cand_No) SELECT rowid, Booth_No, Cand_No FROM main.ResultsList")
+            .arg(table),
+        QStringLiteral("CREATE INDEX temp.kt_results_lookup_bc ON kt_results_lookup (Booth_No, Cand_No)")};
+    for (const QString &statement : statements)
+        if (!q.exec(statement))
+            fail(QStringLiteral("a temporary lookup index cannot be made"), q.lastError());
+    m_statements.reset();
+    m_lookupTable = table;
+    qCInfo(lcDatabase) << "lookups in a temporary index (the file has none)";
+    return true;
+}
+
+void ResultsStore::beginReadSnapshot() const
+{
+    requireOpen();
+    QSqlQuery q(m_conn->database());
+    // The snapshot is taken at the first read, made here.
+    if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+        fail(QStringLiteral("the file cannot be read"), q.lastError());
+}
+
+void ResultsStore::endReadSnapshot() const
+{
+    requireOpen();
+    m_statements.reset();
+    QSqlQuery q(m_conn->database());
+    q.exec(QStringLiteral("COMMIT"));
+}
+
 AuditRecord ResultsStore::insertAudit(AuditRecord record)
 {
     // Inside the caller's write transaction, so no other writer can take the same Seq.
@@ -615,6 +699,42 @@ std::vector<AuditRecord> ResultsStore::readAudit() const
     while (q.next())
         rows.push_back(AuditReader::recordAt(q, 0, withSignature));
     return rows;
+}
+
+qint64 ResultsStore::scanAudit(const std::function<void(AuditRecord &&)> &each) const
+{
+    requireOpen();
+    if (!hasTable(m_conn->database(), AuditRecord::tableName()))
+        return 0;
+    const bool withSignature = AuditReader::hasSignatureColumns(m_conn->database());
+    QSqlQuery q(m_conn->database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature))))
+        fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
+    qint64 n = 0;
+    while (q.next()) {
+        each(AuditReader::recordAt(q, 0, withSignature));
+        ++n;
+    }
+    if (q.lastError().isValid())
+        fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
+    return n;
+}
+
+std::optional<AuditRecord> ResultsStore::readAuditRow(qint64 seq) const
+{
+    requireOpen();
+    const bool withSignature = AuditReader::hasSignatureColumns(m_conn->database());
+    QSqlQuery q(m_conn->database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM ResultsAudit WHERE Seq = ? ORDER BY rowid LIMIT 1")
+                  .arg(AuditReader::selectList(withSignature)));
+    q.addBindValue(seq);
+    if (!q.exec())
+        fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
+    if (!q.next())
+        return std::nullopt;
+    return AuditReader::recordAt(q, 0, withSignature);
 }
 
 std::vector<AuditCheckpoint> ResultsStore::readCheckpoints() const

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -114,6 +115,27 @@ public:
     std::optional<Row> readRow(qint64 rowid) const;
     // Every row of ResultsList in rowid order.
     std::vector<Row> readAllRows() const;
+    // The same one row at a time, none of them kept.
+    void scanRows(const std::function<void(const Row &)> &each) const;
+    struct RowidRange
+    {
+        qint64 first = 0;
+        qint64 last = 0;
+        qint64 count = 0;
+    };
+    RowidRange rowidRange() const;
+
+    // For a reading of many lookups in a file without the lookup index that this connection
+    // cannot add (opened read-only): the lookup columns are copied into a temporary table of the
+    // connection, with the same column types, and indexed there; findBooth() and findCandidate()
+    // then seek in it. The copy is as the file is at this call: use it inside readSnapshot().
+    // Returns false, and changes nothing, where the file has the index, or where its columns
+    // compare by a collation of their own (the copy would not compare as they do).
+    bool indexLookupsForReading();
+    // Every read between begin and end sees the file as it was at the first of them, whatever
+    // another connection commits meanwhile (a read transaction).
+    void beginReadSnapshot() const;
+    void endReadSnapshot() const;
 
     // Appends a row to the audit trail in a transaction of its own: seq, time and the two hashes
     // are filled in here. Returns the row as written. Throws StoreError.
@@ -131,6 +153,10 @@ public:
 
     // The audit trail in Seq order; empty when there is no ResultsAudit table.
     std::vector<AuditRecord> readAudit() const;
+    // The same one row at a time, none of them kept; returns the number of rows.
+    qint64 scanAudit(const std::function<void(AuditRecord &&)> &each) const;
+    // The row of that Seq (the first, should there be more); none when there is none.
+    std::optional<AuditRecord> readAuditRow(qint64 seq) const;
     // The checkpoints kept with the trail, in size order.
     std::vector<AuditCheckpoint> readCheckpoints() const;
 
@@ -195,4 +221,5 @@ private:
     std::shared_ptr<SqliteConnection> m_conn;
     struct Statements;
     mutable std::unique_ptr<Statements> m_statements;   // goes before the connection
+    QString m_lookupTable;                              // where the lookups seek (ResultsList)
 };

@@ -38,7 +38,7 @@ template <class W> W *named(W *w, const char *name, const QString &accessible = 
 // What reading a chosen file found: its kind with the options detected, its Access tables.
 struct ImportDialog::Inspection
 {
-    SourceSpec spec;
+    SourceSpec source;
     QStringList accessTables;
     QString error;
 };
@@ -207,8 +207,8 @@ void ImportDialog::setSourceFile(const QString &path)
                 if (!QFileInfo(path).isFile())
                     throw OperationError(
                         QStringLiteral("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
-                found.spec = SourceSpec::detect(path);
-                if (found.spec.kind == SourceSpec::Kind::Access)
+                found.source = SourceSpec::detect(path);
+                if (found.source.kind == SourceSpec::Kind::Access)
                     found.accessTables = AccessDatabase(path).tableNames();
             } catch (const OperationError &e) {
                 found.error = e.message();
@@ -232,7 +232,7 @@ void ImportDialog::sourceRead(const QString &path, const Inspection &found)
         emit previewShown();
         return;
     }
-    m_spec = found.spec;
+    m_spec = found.source;
     m_spec.path = path;
     const bool access = m_spec.kind == SourceSpec::Kind::Access;
     cboDelimiter->setEnabled(!access);
@@ -316,12 +316,12 @@ void ImportDialog::refreshPreview()
     const bool known = grdMapping->rowCount() == targets.size();
     const ImportRequest r = currentRequest();
     const std::optional<ColumnMapping> mapping = known ? r.mapping : std::nullopt;
-    const SourceSpec spec = m_spec;
+    const SourceSpec source = m_spec;
     cmdImport->setEnabled(false);
     ++m_reading;
     const quint64 generation = ++m_previewGeneration;
     runInBackground<ImportPreview>(
-        this, [spec, table, mapping] { return ImportPreview::read(spec, table, mapping ? &*mapping : nullptr); },
+        this, [source, table, mapping] { return ImportPreview::read(source, table, mapping ? &*mapping : nullptr); },
         [this, generation](const ImportPreview &preview) {
             --m_reading;
             if (generation == m_previewGeneration)

@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <algorithm>
 #include <qrencode.h>
@@ -113,27 +115,54 @@ QImage ReportDocument::qrCode(const QByteArray &text, int moduleSize)
     return image;
 }
 
-ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::make_unique<QTextDocument>())
+std::unique_ptr<QTextDocument> ReportDocument::newDocument(int part) const
 {
+    auto doc = std::make_unique<QTextDocument>();
     QFont base(QStringLiteral("DejaVu Sans"));
     base.setPointSizeF(9);
     // No ligatures where the script does not need them: the PDF's text then reads back (and
     // searches) as it was written, "Officer" and not "O\uFB03cer".
     base.setStyleStrategy(QFont::PreferNoShaping);
-    m_document->setDefaultFont(base);
-    m_document->setDefaultStyleSheet(
+    doc->setDefaultFont(base);
+    doc->setDefaultStyleSheet(
         QStringLiteral("h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 6px; } "
                        "table.grid { border-collapse: collapse; } "
                        "table.grid td, table.grid th { border: 1px solid #777; padding: 2px 4px; } "
                        "th { background-color: #e4e8ee; } td.n { text-align: right; } "
                        ".mark { color: #b00000; font-weight: bold; } p.small { font-size: 8pt; color: #333; } "
                        "pre.checkpoint { font-family: 'DejaVu Sans Mono'; white-space: pre-wrap; }"));
+    if (part < 0) {
+        for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
+            doc->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    } else {
+        for (const QString &name : m_partImages.value(part))
+            doc->addResource(QTextDocument::ImageResource, QUrl(name), m_images.value(name));
+    }
+    return doc;
+}
 
+QString ReportDocument::html() const
+{
+    return m_parts.join(QStringLiteral("<div style=\"page-break-before: always\"></div>"));
+}
+
+QTextDocument &ReportDocument::document()
+{
+    if (!m_document) {
+        m_document = newDocument(-1);
+        m_document->setHtml(html());
+    }
+    return *m_document;
+}
+
+ReportDocument::ReportDocument(const ResultsReport &report)
+{
     const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
                                            "<p><b>%3</b></p>")
                                 .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
+    QList<QString> images;
     h += QStringLiteral("<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {
         h += QStringLiteral("<p class=\"small\">This database has no results audit trail: a booth counts as collected "
@@ -147,7 +176,7 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
     if (!report.checkpoint.isEmpty()) {
         const QImage qr = qrCode(report.checkpoint, 6);
         if (!qr.isNull())
-            m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("checkpoint-qr.png")), qr);
+            m_images.insert(QStringLiteral("checkpoint-qr.png"), qr);
         // Each line whole on the page where it can be: the text body is 14 cm wide on A4 (the
         // printer's margins and the document's), a monospaced character 0.6 of the font size.
         qsizetype longest = 1;
@@ -167,8 +196,15 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
 
     for (int w = 0; w < report.wards.size(); ++w) {
         const ResultsReport::Ward &ward = report.wards[w];
-        if (w > 0)
-            h += QStringLiteral("<div style=\"page-break-before: always\"></div>") + heading;
+        if (w > 0) {
+            // Each ward on pages of its own.
+            m_parts << h;
+            m_partImages << images;
+            images.clear();
+            h = heading;
+        }
+        if (!checkpoint.isEmpty() && m_images.contains(QStringLiteral("checkpoint-qr.png")))
+            images << QStringLiteral("checkpoint-qr.png");
         h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.title));
         if (!ward.note.isEmpty())
             h += QStringLiteral("<p>Booths %1.</p>").arg(esc(ward.note));
@@ -250,7 +286,8 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
         if (!ward.candidates.isEmpty()) {
             const QString name = QStringLiteral("chart%1.png").arg(w);
             const QImage chart = barChart(ward);
-            m_document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
+            m_images.insert(name, chart);
+            images << name;
             h += QStringLiteral("<p><img src=\"%1\" width=\"600\" height=\"%2\"></p>")
                      .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
@@ -262,15 +299,55 @@ ReportDocument::ReportDocument(const ResultsReport &report) : m_document(std::ma
         h += checkpoint;
     }
 
-    m_html = h;
-    m_document->setHtml(h);
+    m_parts << h;
+    m_partImages << images;
 }
 
 ReportDocument::~ReportDocument() = default;
 
 void ReportDocument::print(QPagedPaintDevice &device)
 {
-    m_document->print(&device);
+    QPainter painter(&device);
+    // As a document prints itself: 2 cm inside the device's page (in the layout's units of 1/96
+    // inch, which it scales to the device), the page's number at its foot.
+    const double dpiy = device.logicalDpiY();
+    const int margin = int((2 / 2.54) * 96);
+    const double scale = double(device.logicalDpiX()) / 96.0;
+    const QRectF body(0, 0, device.width(), device.height());
+    int page = 0;
+    for (int part = 0; part < m_parts.size(); ++part) {
+        const std::unique_ptr<QTextDocument> doc = newDocument(part);
+        doc->setHtml(m_parts[part]);
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        layout->setPaintDevice(&device);
+        QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+        frame.setMargin(margin);
+        doc->rootFrame()->setFrameFormat(frame);
+        doc->setPageSize(body.size());
+        const QPointF numberAt(body.width() - margin * scale,
+                               body.height() - margin * dpiy / 96.0 + QFontMetrics(doc->defaultFont(), &device).ascent()
+                                   + 5 * dpiy / 72.0);
+        const int pages = doc->pageCount();
+        for (int i = 0; i < pages; ++i) {
+            if (page > 0)
+                device.newPage();
+            ++page;
+            painter.save();
+            painter.translate(0, -i * body.height());
+            const QRectF view(0, i * body.height(), body.width(), body.height());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            layout->draw(&painter, context);
+            painter.setClipping(false);
+            painter.setFont(doc->defaultFont());
+            const QString number = QString::number(page);
+            painter.drawText(qRound(numberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
+                             qRound(numberAt.y() + view.top()), number);
+            painter.restore();
+        }
+    }
 }
 
 void ReportDocument::writePdf(const QString &path)

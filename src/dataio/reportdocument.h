@@ -3,8 +3,10 @@
 
 #include "dataio/resultsreport.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QTextDocument;
@@ -16,16 +18,21 @@ class QPagedPaintDevice;
 // database's file name and the time it was made on every ward's page, and a line for signatures,
 // under which stands the latest checkpoint of the audit trail, as text and as a QR code, so that
 // whoever holds the paper can later prove the trail still extends it (kt-audit verify --checkpoint).
-// The same document goes to the print preview, the printer and the PDF file.
+// The same pages go to the print preview, the printer and the PDF file. The printer and the PDF
+// file are given one ward at a time (each ward starts a page of its own), so that a district of
+// any size costs the memory and layout time of its largest ward; the whole document is made only
+// for the preview.
 class ReportDocument
 {
 public:
     explicit ReportDocument(const ResultsReport &report);
     ~ReportDocument();
 
-    QTextDocument &document() { return *m_document; }
-    QString html() const { return m_html; }
-    // Lays the document out on the device's pages and paints it (a printer or a PDF writer).
+    // The whole report as one document (made at the first call).
+    QTextDocument &document();
+    QString html() const;
+    // Lays the report out on the device's pages and paints it (a printer or a PDF writer), ward
+    // by ward, the pages numbered at their foot as a printed document's are.
     void print(QPagedPaintDevice &device);
     // Writes the report as PDF (A4); throws OperationError.
     void writePdf(const QString &path);
@@ -39,6 +46,11 @@ public:
     static constexpr int ColumnsPerTable = 10;
 
 private:
+    // A document with the report's font and style, the pictures of the given part (all: -1).
+    std::unique_ptr<QTextDocument> newDocument(int part) const;
+
     std::unique_ptr<QTextDocument> m_document;
-    QString m_html;
+    QStringList m_parts;                  // the html of each ward's pages (the first with the title)
+    QList<QList<QString>> m_partImages;   // the pictures each part names
+    QHash<QString, QImage> m_images;
 };

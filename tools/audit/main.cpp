@@ -23,6 +23,7 @@
 #include "database/audittrail.h"
 #include "database/electiondatabase.h"
 #include "database/resultsstore.h"
+#include "database/trailverification.h"
 #include "dataio/nisteventlog.h"
 #include "signing/checkpoint.h"
 #include "signing/keyfolder.h"
@@ -56,12 +57,13 @@ QString numberOrEmpty(const QVariant &v)
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
-void show(const std::vector<AuditRecord> &rows, bool csv)
+// The trail as it is read, one row at a time.
+void show(const ResultsStore &store, bool csv)
 {
     if (csv) {
         out() << "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash,"
                  "KeyId,Signature\r\n";
-        for (const AuditRecord &r : rows) {
+        store.scanAudit([](AuditRecord &&r) {
             const QStringList fields{QString::number(r.seq),
                                      r.timeUtc,
                                      r.collectionId,
@@ -81,7 +83,7 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
             for (const QString &f : fields)
                 line << csvField(f);
             out() << line.join(QLatin1Char(',')) << "\r\n";
-        }
+        });
         return;
     }
     // Columns padded one by one: texts from the line never pass through a chain of arg() calls.
@@ -97,7 +99,7 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
     out() << line({QStringLiteral("Seq"), QStringLiteral("Time (UTC)"), QStringLiteral("Kind"), QStringLiteral("Booth"),
                    QStringLiteral("Ward"), QStringLiteral("Cand"), QStringLiteral("Votes"),
                    QStringLiteral("Collection, device, reason")});
-    for (const AuditRecord &r : rows) {
+    store.scanAudit([&](AuditRecord &&r) {
         QString votes;
         if (!r.newVotes.isNull())
             votes = QStringLiteral("%1 -> %2")
@@ -107,16 +109,13 @@ void show(const std::vector<AuditRecord> &rows, bool csv)
             rest += QLatin1String("  ") + r.reason;
         out() << line({QString::number(r.seq), r.timeUtc, r.kind, r.booth, numberOrEmpty(r.ward),
                        numberOrEmpty(r.candNo), votes, rest});
-    }
+    });
 }
 
 // Counts echoed to the unit whose acknowledgement was never recorded, in each booth's last
 // collection: not a difference, but the booth must be collected again.
-QStringList pendingNotes(const std::vector<AuditRecord> &rows)
+QStringList pendingNotes(const AuditTrail::LastCollections &last)
 {
-    AuditTrail::LastCollections last;
-    for (const AuditRecord &r : rows)
-        last.apply(r);
     QStringList notes;
     for (const AuditTrail::Collection &c : last.byBooth()) {
         for (const AuditRecord &echo : c.pending)
@@ -130,16 +129,6 @@ QStringList pendingNotes(const std::vector<AuditRecord> &rows)
     return notes;
 }
 
-// What ResultsList holds that the trail does not back: values set outside the program and rows
-// the collection cannot reach (a second row of a booth and candidate).
-std::vector<AuditTrail::Finding> resultsListFindings(const std::vector<AuditRecord> &rows, const ResultsStore &store)
-{
-    std::vector<AuditTrail::Finding> findings = AuditTrail::verifyUnaudited(rows, store);
-    const std::vector<AuditTrail::Finding> duplicates = AuditTrail::verifyDuplicates(store);
-    findings.insert(findings.end(), duplicates.begin(), duplicates.end());
-    return findings;
-}
-
 // The keys the signatures are checked with: those given, or else those of this host's key folder.
 struct TrustedKeys
 {
@@ -149,10 +138,9 @@ struct TrustedKeys
 
 // Each signature and its row: a row changed or a chain rebuilt without the key is named; rows
 // written before this host signed its trail are said to be so, not taken for forgeries.
-std::vector<AuditTrail::Finding> signatureChecks(const std::vector<AuditRecord> &rows, const TrustedKeys &trusted,
+std::vector<AuditTrail::Finding> signatureChecks(const AuditTrail::SignatureCheck &check, const TrustedKeys &trusted,
                                                  bool *notAllSigned)
 {
-    const AuditTrail::SignatureCheck check = AuditTrail::verifySignatures(rows, trusted.keys);
     if (check.unsignedRows > 0) {
         *notAllSigned = true;
         out() << QStringLiteral("unsigned: %1 carry no signature: they were written before this host signed its "
@@ -174,10 +162,46 @@ std::vector<AuditTrail::Finding> signatureChecks(const std::vector<AuditRecord> 
 }
 
 // The trail must extend every checkpoint: those given on the command line (taken earlier and kept
-// elsewhere: printed on a report, sent to the district) and those kept in the file.
-std::vector<AuditTrail::Finding> checkpointChecks(const std::vector<AuditRecord> &rows,
-                                                  const std::vector<AuditCheckpoint> &kept, const QStringList &files,
-                                                  const TrustedKeys &trusted, bool *unreadable)
+// elsewhere: printed on a report, sent to the district) and those kept in the file. They are read
+// before the trail, so that its reading keeps the hashes of the rows they name.
+struct CheckpointText
+{
+    QByteArray text;
+    QString where;
+};
+
+std::vector<CheckpointText> checkpointTexts(const std::vector<AuditCheckpoint> &kept, const QStringList &files,
+                                            bool *unreadable)
+{
+    std::vector<CheckpointText> texts;
+    for (const QString &file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            err() << "kt-audit: " << file << ": " << f.errorString() << "\n";
+            *unreadable = true;
+            continue;
+        }
+        texts.push_back({f.read(64 * 1024), file});
+    }
+    for (const AuditCheckpoint &c : kept)
+        texts.push_back({c.text, QStringLiteral("kept checkpoint of %1 rows").arg(c.size)});
+    return texts;
+}
+
+QSet<qint64> checkpointSizes(const std::vector<CheckpointText> &texts)
+{
+    QSet<qint64> sizes;
+    for (const CheckpointText &t : texts) {
+        QString error;
+        if (const auto checkpoint = Checkpoint::parse(t.text, &error))
+            sizes.insert(checkpoint->size);
+    }
+    return sizes;
+}
+
+std::vector<AuditTrail::Finding> checkpointChecks(const TrailVerification &trail,
+                                                  const std::vector<CheckpointText> &texts, size_t keptCount,
+                                                  const TrustedKeys &trusted)
 {
     std::vector<AuditTrail::Finding> findings;
     auto check = [&](const QByteArray &text, const QString &where) {
@@ -188,46 +212,44 @@ std::vector<AuditTrail::Finding> checkpointChecks(const std::vector<AuditRecord>
             return;
         }
         QString summary;
-        const auto found = AuditTrail::verifyCheckpoint(rows, *checkpoint, trusted.keys, &summary);
+        const auto held = trail.hashAt.constFind(checkpoint->size);
+        const auto found = AuditTrail::verifyCheckpoint(
+            trail.lastSeq, held == trail.hashAt.cend() ? std::nullopt : std::optional<QByteArray>(*held), *checkpoint,
+            trusted.keys, &summary);
         for (const AuditTrail::Finding &f : found)
             findings.push_back({f.seq, where + QStringLiteral(": ") + f.text});
         if (found.empty())
             out() << "checkpoint: " << where << ": " << summary << "\n";
     };
-    for (const QString &file : files) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            err() << "kt-audit: " << file << ": " << f.errorString() << "\n";
-            *unreadable = true;
-            continue;
-        }
-        check(f.read(64 * 1024), file);
-    }
-    if (!kept.empty())
-        out() << "checkpoints kept in the file: " << kept.size() << "\n";
-    for (const AuditCheckpoint &c : kept)
-        check(c.text, QStringLiteral("kept checkpoint of %1 rows").arg(c.size));
+    const size_t given = texts.size() - keptCount;
+    for (size_t i = 0; i < given; ++i)
+        check(texts[i].text, texts[i].where);
+    if (keptCount > 0)
+        out() << "checkpoints kept in the file: " << keptCount << "\n";
+    for (size_t i = given; i < texts.size(); ++i)
+        check(texts[i].text, texts[i].where);
     return findings;
 }
 
-int verify(const QString &label, const std::vector<AuditRecord> &rows, const ResultsStore &store,
-           const QStringList &checkpointFiles, const TrustedKeys &trusted)
+int verify(const QString &label, ResultsStore &store, const QStringList &checkpointFiles, const TrustedKeys &trusted)
 {
-    std::vector<AuditTrail::Finding> findings = AuditTrail::verifyChain(rows);
-    const std::vector<AuditTrail::Finding> counts = AuditTrail::verifyCounts(rows, store);
-    findings.insert(findings.end(), counts.begin(), counts.end());
-    const std::vector<AuditTrail::Finding> list = resultsListFindings(rows, store);
-    findings.insert(findings.end(), list.begin(), list.end());
-    out() << label << ": " << rows.size() << " audit rows\n";
-    bool notAllSigned = false;
-    const auto signatures = signatureChecks(rows, trusted, &notAllSigned);
-    findings.insert(findings.end(), signatures.begin(), signatures.end());
     bool unreadable = false;
-    const auto checkpoints = checkpointChecks(rows, store.readCheckpoints(), checkpointFiles, trusted, &unreadable);
+    const std::vector<AuditCheckpoint> kept = store.readCheckpoints();
+    const std::vector<CheckpointText> texts = checkpointTexts(kept, checkpointFiles, &unreadable);
+    const TrailVerification trail = TrailVerification::run(store, trusted.keys, checkpointSizes(texts));
+
+    std::vector<AuditTrail::Finding> findings = trail.chain;
+    for (const auto *part : {&trail.counts, &trail.unaudited, &trail.duplicates})
+        findings.insert(findings.end(), part->begin(), part->end());
+    out() << label << ": " << trail.rows << " audit rows\n";
+    bool notAllSigned = false;
+    const auto signatures = signatureChecks(trail.signatures, trusted, &notAllSigned);
+    findings.insert(findings.end(), signatures.begin(), signatures.end());
+    const auto checkpoints = checkpointChecks(trail, texts, kept.size(), trusted);
     findings.insert(findings.end(), checkpoints.begin(), checkpoints.end());
     for (const AuditTrail::Finding &f : findings)
         out() << f.text << "\n";
-    for (const QString &note : pendingNotes(rows))
+    for (const QString &note : pendingNotes(trail.collections))
         out() << note << "\n";
     if (unreadable)
         return Unreadable;
@@ -399,21 +421,19 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("export"))
         return exportLog(path, parser.value(nistJsonOpt), parser.value(documentationOpt));
     ResultsStore store(path, ResultsStore::Access::ReadOnly);
-    std::vector<AuditRecord> rows;
     try {
         store.open();
         if (!store.hasAuditTable()) {
             err() << "kt-audit: " << path << " has no audit trail (table ResultsAudit is missing)\n";
             return Differences;
         }
-        rows = store.readAudit();
+        if (command == QLatin1String("show")) {
+            show(store, parser.isSet(csvOpt));
+            return Intact;
+        }
     } catch (const OperationError &e) {
         err() << "kt-audit: " << e.message() << "\n";
         return Unreadable;
-    }
-    if (command == QLatin1String("show")) {
-        show(rows, parser.isSet(csvOpt));
-        return Intact;
     }
     try {
         if (command == QLatin1String("checkpoint")) {
@@ -426,7 +446,7 @@ int main(int argc, char *argv[])
             out() << QString::fromUtf8(kept.back().text);
             return Intact;
         }
-        return verify(path, rows, store, parser.values(checkpointOpt), trusted);
+        return verify(path, store, parser.values(checkpointOpt), trusted);
     } catch (const OperationError &e) {
         err() << "kt-audit: " << e.message() << "\n";
         return Unreadable;

@@ -5,6 +5,7 @@
 #include "central/centralsettings.h"
 #include "central/districtreader.h"
 #include "common/errors.h"
+#include "common/sessionbus.h"
 #include "common/toolcommandline.h"
 #include "common/version.h"
 #include "config/settingsstore.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     // The report's fonts need a GUI application, not a screen: run without one unless told otherwise.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    SessionBus::avoidAutolaunch();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
