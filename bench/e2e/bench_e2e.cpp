@@ -134,7 +134,8 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
         // Lines as a unit's answers look, until the ring drops its oldest to stay in its bound.
         const QByteArray filler = QByteArray("$Filler text of an earlier session  ").repeated(2);
         qint64 t = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
-        for (int i = 0; ring.memoryUsed() < ring.memoryLimit() - 4096 || i < 200000; ++i) {
+        // Twice the bound put in: the oldest have been dropped, the ring is at its bound.
+        for (qint64 i = 0; i * filler.size() < 2 * ring.memoryLimit(); ++i) {
             window.session().traffic().record(
                 t + i / 10, i % 2 ? TrafficFormat::Direction::Sent : TrafficFormat::Direction::Received, filler);
             if (i % 1000 == 0)
