@@ -52,7 +52,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,9 +128,9 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
     if (monitor) {
         auto *pane = window.findChild<QDockWidget *>(QStringLiteral("dckMonitor"));
         pane->show();
-        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabMonitor"));
-        if (auto *traffic = window.findChild<QWidget *>(QStringLiteral("tblTraffic")))
-            tabs->setCurrentIndex(tabs->indexOf(traffic) >= 0 ? tabs->indexOf(traffic) : tabs->currentIndex());
+        // The traffic view (the second of the pane's tabs: Terminal, Traffic, Status).
+        if (auto *tabs = window.findChild<QTabBar *>(QStringLiteral("tabMonitor")))
+            tabs->setCurrentIndex(1);
         // Lines as a unit's answers look, until the ring drops its oldest to stay in its bound.
         const QByteArray filler = QByteArray("$Filler text of an earlier session  ").repeated(2);
         qint64 t = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
