@@ -18,7 +18,14 @@ packages=(
   # The audit trail's signatures (Ed25519) and the checkpoint's QR code on the results report.
   libsodium-dev libqrencode-dev
   socat fontconfig fonts-dejavu-core
+  # Devanagari: the Hindi and Marathi texts, names in the database, the report's embedded font.
+  fonts-noto-core
   librsvg2-bin
+  # The catalogues of the operator's languages, compiled at build time (lrelease; lupdate for
+  # the test that every text is translated).
+  qt6-l10n-tools
+  # Qt's own catalogues, loaded beside the program's where Qt has the language.
+  qt6-translations-l10n
 )
 if [ "${1:-}" != "--run" ]; then
   packages+=(

@@ -7,6 +7,7 @@
 #include "central/centraldialog.h"
 #include "common/clock.h"
 #include "common/controls.h"
+#include "common/language.h"
 #include "common/steptrap.h"
 #include "common/version.h"
 #include "config/propertiesdialog.h"
@@ -24,6 +25,7 @@
 #include "terminal/trafficrecorder.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -282,7 +284,7 @@ const std::vector<MenuDef> &menuLayout()
 {
     static const std::vector<MenuDef> menus = {
         {"mnuFile",
-         "&File",
+         QT_TRANSLATE_NOOP("MainWindow", "&File"),
          {{Command::OpenLog},
           {Command::CloseLog},
           {Command::Import},
@@ -291,9 +293,9 @@ const std::vector<MenuDef> &menuLayout()
           {Command::SendText},
           {{}, "Bar2"},
           {Command::FileExit}}},
-        {"mnuPort", "&CommPort", {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
+        {"mnuPort", QT_TRANSLATE_NOOP("MainWindow", "&CommPort"), {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
         {"mnuMSComm",
-         "&MSComm",
+         QT_TRANSLATE_NOOP("MainWindow", "&MSComm"),
          {{Command::InputLen},
           {Command::RThreshold},
           {Command::SThreshold},
@@ -303,9 +305,9 @@ const std::vector<MenuDef> &menuLayout()
           {Command::CDHolding},
           {Command::CTSHolding},
           {Command::DSRHolding}}},
-        {"mnuCall", "C&all", {{Command::Dial}, {Command::HangUp}}},
+        {"mnuCall", QT_TRANSLATE_NOOP("MainWindow", "C&all"), {{Command::Dial}, {Command::HangUp}}},
         {"mnuDataBase",
-         "&Database",
+         QT_TRANSLATE_NOOP("MainWindow", "&Database"),
          {{Command::Voters},
           {Command::Candidates},
           {Command::Results},
@@ -320,7 +322,7 @@ const std::vector<MenuDef> &menuLayout()
           {Command::UncertifyResults},
           {Command::Central}}},
         {"mnuView",
-         "&View",
+         QT_TRANSLATE_NOOP("MainWindow", "&View"),
          {{Command::MonitorPane},
           {Command::BoothBoard},
           {{}, "VBar1"},
@@ -329,7 +331,7 @@ const std::vector<MenuDef> &menuLayout()
           {Command::TrafficSaveAs},
           {{}, "VBar2"},
           {Command::TrafficFile}}},
-        {"mnuHelp", "&Help", {{Command::KeyboardHelp}, {{}, "HBar1"}, {Command::About}}},
+        {"mnuHelp", QT_TRANSLATE_NOOP("MainWindow", "&Help"), {{Command::KeyboardHelp}, {{}, "HBar1"}, {Command::About}}},
     };
     return menus;
 }
@@ -472,7 +474,7 @@ TerminalSession &MainWindow::session()
 void MainWindow::buildMenus()
 {
     for (const MenuDef &def : menuLayout()) {
-        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(def.caption));
+        QMenu *menu = menuBar()->addMenu(tr(def.caption));
         menu->setObjectName(QString::fromLatin1(def.name));
         for (const MenuEntry &entry : def.entries) {
             if (!entry.command) {
@@ -480,19 +482,51 @@ void MainWindow::buildMenus()
                 continue;
             }
             const CommandInfo &info = commandInfo(*entry.command);
-            QAction *item = menu->addAction(QString::fromLatin1(info.caption));
+            QAction *item = menu->addAction(commandCaption(info.command));
             item->setObjectName(QString::fromLatin1(info.menuName));
             item->setEnabled(info.enabledAtStart);
             item->setCheckable(info.checkable);
             item->setShortcuts(shortcutsOf(info.command));
             d->items[size_t(info.command)] = item;
         }
+        if (qstrcmp(def.name, "mnuView") == 0)
+            buildLanguageMenu(menu);
+    }
+}
+
+// View > Language: English, Hindi, Marathi or the system's language, kept in the settings and
+// taken at the next start (the texts already shown are not made again).
+void MainWindow::buildLanguageMenu(QMenu *view)
+{
+    view->addSeparator()->setObjectName(QStringLiteral("VBar3"));
+    QMenu *menu = view->addMenu(tr("Lan&guage"));
+    menu->setObjectName(QStringLiteral("mnuLanguage"));
+    auto *group = new QActionGroup(menu);
+    const QString chosen = Language::codes().contains(d->settings->language()) ? d->settings->language() : QString();
+    QStringList choices{QString()};
+    choices << Language::codes();
+    for (const QString &code : choices) {
+        // Each language under its own name, so that an operator finds it whatever is shown now.
+        QAction *item = menu->addAction(code.isEmpty() ? tr("&System Language") : Language::nativeName(code));
+        item->setObjectName(code.isEmpty() ? QStringLiteral("mnuLanguageSystem") : QStringLiteral("mnuLanguage_") + code);
+        item->setCheckable(true);
+        item->setChecked(code == chosen);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, code] {
+            if (!d->settings->setLanguage(code)) {
+                d->prompter->warn(tr("The language could not be saved in the settings file %1.")
+                                      .arg(QDir::toNativeSeparators(d->settings->filePath())));
+                return;
+            }
+            d->prompter->message(tr("The language changes when Kestrun Terminal is started again."),
+                                 Prompter::Buttons::Ok, Prompter::Icon::Information, applicationTitle());
+        });
     }
 }
 
 void MainWindow::buildToolBar()
 {
-    d->toolBar = addToolBar(QStringLiteral("Tool bar"));
+    d->toolBar = addToolBar(tr("Tool bar"));
     d->toolBar->setObjectName(QStringLiteral("tbrToolBar"));
     d->toolBar->setMovable(false);
     d->toolBar->setFixedHeight(tw(390) + 8);
@@ -502,7 +536,7 @@ void MainWindow::buildToolBar()
     for (int i = 0; i < count; ++i) {
         const CommandInfo &info = commandInfo(order[i]);
         const QString key = QString::fromLatin1(info.buttonKey);
-        const QString tip = QString::fromLatin1(info.buttonTip);
+        const QString tip = commandToolTip(info.command);
         QAction *button = d->toolBar->addAction(style()->standardIcon(buttonIcon(info.command)), tip);
         button->setObjectName(key);
         button->setToolTip(tip);
@@ -525,13 +559,13 @@ void MainWindow::buildToolBar()
         img->setGeometry(0, 0, tw(240), tw(240));
         img->setScaledContents(true);
         img->setPixmap(indicatorPixmap(colour));
-        img->setToolTip(QStringLiteral("Toggles Port"));
+        img->setToolTip(tr("Toggles Port"));
         return img;
     };
     d->imgConnected = makeImage(QStringLiteral("imgConnected"), QColor(0, 170, 0));
     d->imgNotConnected = makeImage(QStringLiteral("imgNotConnected"), QColor(200, 0, 0));
-    d->imgConnected->setAccessibleName(QStringLiteral("Port open (click to close it)"));
-    d->imgNotConnected->setAccessibleName(QStringLiteral("Port closed (click to open it)"));
+    d->imgConnected->setAccessibleName(tr("Port open (click to close it)"));
+    d->imgNotConnected->setAccessibleName(tr("Port closed (click to open it)"));
     d->toolBar->addWidget(d->frame1);
     auto *rightMargin = new QWidget(d->toolBar);
     rightMargin->setFixedWidth(tw(120));
@@ -553,24 +587,24 @@ void MainWindow::buildStatusBar()
         const char *text, *tip, *longest;
     };
     const PanelDef panels[] = {
-        {Panel::Status, "Status:", "Communications Port Status", nullptr},
-        {Panel::Progress, "", "Voter and candidate loads: where they stand, how they ended",
-         "Candidates: record 88,888 of 88,888"},
-        {Panel::Settings, "Settings:", "Communications Port Settings", "Settings: 115200,n,8,1.5"},
-        {Panel::ConnectTime, "", "Connect Time", "888:88:88"},
-        {Panel::Central, "", "Forwarding to the central results server", "Central: 8,888 waiting, last sent 88:88:88"},
+        {Panel::Status, QT_TRANSLATE_NOOP("MainWindow", "Status:"), QT_TRANSLATE_NOOP("MainWindow", "Communications Port Status"), nullptr},
+        {Panel::Progress, "", QT_TRANSLATE_NOOP("MainWindow", "Voter and candidate loads: where they stand, how they ended"),
+         QT_TRANSLATE_NOOP("MainWindow", "Candidates: record 88,888 of 88,888")},
+        {Panel::Settings, QT_TRANSLATE_NOOP("MainWindow", "Settings:"), QT_TRANSLATE_NOOP("MainWindow", "Communications Port Settings"), QT_TRANSLATE_NOOP("MainWindow", "Settings: 115200,n,8,1.5")},
+        {Panel::ConnectTime, "", QT_TRANSLATE_NOOP("MainWindow", "Connect Time"), "888:88:88"},
+        {Panel::Central, "", QT_TRANSLATE_NOOP("MainWindow", "Forwarding to the central results server"), QT_TRANSLATE_NOOP("MainWindow", "Central: 8,888 waiting, last sent 88:88:88")},
     };
     for (const PanelDef &p : panels) {
-        QLabel *label = p.panel == Panel::Status ? new ElidingLabel(QString::fromLatin1(p.text), bar)
-                                                 : new QLabel(QString::fromLatin1(p.text), bar);
+        QLabel *label = p.panel == Panel::Status ? new ElidingLabel(tr(p.text), bar)
+                                                 : new QLabel(tr(p.text), bar);
         label->setObjectName(panelKey(p.panel));
-        label->setToolTip(QString::fromLatin1(p.tip));
-        label->setAccessibleDescription(QString::fromLatin1(p.tip));
+        label->setToolTip(tr(p.tip));
+        label->setAccessibleDescription(tr(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (p.longest) {
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(p.longest)) + 12);
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(tr(p.longest)) + 12);
             label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             bar->addPermanentWidget(label, 0);
         } else {
@@ -584,7 +618,7 @@ void MainWindow::buildStatusBar()
         if (p.panel == Panel::Progress) {
             d->progressBar = new QProgressBar(bar);
             d->progressBar->setObjectName(QStringLiteral("prgProgress"));
-            d->progressBar->setAccessibleName(QStringLiteral("Load progress"));
+            d->progressBar->setAccessibleName(tr("Load progress"));
             d->progressBar->setFixedWidth(100);
             d->progressBar->setTextVisible(false);
             d->progressBar->hide();
@@ -596,20 +630,20 @@ void MainWindow::buildStatusBar()
     auto addPanel = [this](const char *name, const char *tip, bool eliding) {
         QLabel *label = eliding ? new ElidingLabel(this) : new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
-        label->setToolTip(QString::fromLatin1(tip));
-        label->setAccessibleDescription(QString::fromLatin1(tip));
+        label->setToolTip(tr(tip));
+        label->setAccessibleDescription(tr(tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         return label;
     };
-    d->devicePanel = addPanel("Device", "Device and its settings", true);
+    d->devicePanel = addPanel("Device", QT_TRANSLATE_NOOP("MainWindow", "Device and its settings"), true);
     d->devicePanel->setMinimumWidth(120);
     d->devicePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    d->linesPanel = addPanel("Lines", "Modem lines", false);
+    d->linesPanel = addPanel("Lines", QT_TRANSLATE_NOOP("MainWindow", "Modem lines"), false);
     d->linesPanel->setTextFormat(Qt::RichText);
-    d->countsPanel = addPanel("Counts", "Bytes received and sent since the port opened", false);
+    d->countsPanel = addPanel("Counts", QT_TRANSLATE_NOOP("MainWindow", "Bytes received and sent since the port opened"), false);
     d->countsPanel->setMinimumWidth(
-        d->countsPanel->fontMetrics().horizontalAdvance(QStringLiteral("RX 8,888,888 · TX 8,888,888")) + 12);
+        d->countsPanel->fontMetrics().horizontalAdvance(tr("RX 8,888,888 · TX 8,888,888")) + 12);
 }
 
 void MainWindow::buildMonitor()
@@ -625,13 +659,13 @@ void MainWindow::buildMonitor()
         Command command;
         const char *text, *name;
     } buttons[] = {
-        {Command::TrafficHex, "Hex", "cmdTrafficHex"},
-        {Command::TrafficClear, "Clear", "cmdTrafficClear"},
-        {Command::TrafficSaveAs, "Save As...", "cmdTrafficSaveAs"},
-        {Command::TrafficFile, "Log to File...", "cmdTrafficFile"},
+        {Command::TrafficHex, QT_TRANSLATE_NOOP("MainWindow", "Hex"), "cmdTrafficHex"},
+        {Command::TrafficClear, QT_TRANSLATE_NOOP("MainWindow", "Clear"), "cmdTrafficClear"},
+        {Command::TrafficSaveAs, QT_TRANSLATE_NOOP("MainWindow", "Save As..."), "cmdTrafficSaveAs"},
+        {Command::TrafficFile, QT_TRANSLATE_NOOP("MainWindow", "Log to File..."), "cmdTrafficFile"},
     };
     for (const auto &b : buttons)
-        d->monitor->addCommandButton(d->items[size_t(b.command)], QString::fromLatin1(b.text),
+        d->monitor->addCommandButton(d->items[size_t(b.command)], tr(b.text),
                                      QString::fromLatin1(b.name));
 }
 
@@ -641,11 +675,11 @@ void MainWindow::wireLineStatus()
     auto refresh = [this, &status] {
         d->devicePanel->setText(status.deviceText());
         d->devicePanel->setToolTip(status.deviceText());
-        d->devicePanel->setAccessibleName(QStringLiteral("Device: ") + status.deviceText());
+        d->devicePanel->setAccessibleName(tr("Device: %1").arg(status.deviceText()));
         d->countsPanel->setText(status.countsText());
         d->countsPanel->setAccessibleName(status.countsText().isEmpty()
-                                              ? QStringLiteral("Bytes received and sent: none, the port is closed")
-                                              : QStringLiteral("Bytes received and sent: ") + status.countsText());
+                                              ? tr("Bytes received and sent: none, the port is closed")
+                                              : tr("Bytes received and sent: %1").arg(status.countsText()));
         QString lines;
         QStringList tip;
         bool available = true;
@@ -658,19 +692,19 @@ void MainWindow::wireLineStatus()
                          .arg(on ? QStringLiteral("#17a317") : QStringLiteral("#9a9a9a"),
                               on ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"), name);
             tip << name
-                    + (state == LineStatus::State::Closed ? QStringLiteral(": port closed")
-                           : on                           ? QStringLiteral(" on")
-                                                          : QStringLiteral(" off"));
+                    + (state == LineStatus::State::Closed ? tr(": port closed")
+                           : on                           ? tr(" on")
+                                                          : tr(" off"));
         }
         if (!available) {
             // A pseudo-terminal has no modem lines: nothing to show, and no "off" that would mislead.
-            lines = QStringLiteral("Modem lines: not available");
-            tip = QStringList{QStringLiteral("DTR, RTS, CTS, CD, DSR and RI are not available on this device")};
+            lines = tr("Modem lines: not available");
+            tip = QStringList{tr("DTR, RTS, CTS, CD, DSR and RI are not available on this device")};
         }
         d->linesPanel->setText(lines.trimmed());
         d->linesPanel->setToolTip(tip.join(QStringLiteral(", ")));
         // A screen reader reads the lines' states, not the coloured dots.
-        d->linesPanel->setAccessibleName(QStringLiteral("Modem lines: ") + tip.join(QStringLiteral(", ")));
+        d->linesPanel->setAccessibleName(tr("Modem lines: %1").arg(tip.join(QStringLiteral(", "))));
     };
     // An opening, a closing or new settings show at once; the byte counts and the modem lines,
     // which change while the line runs, follow at the screen's update tick, so their repaint never
@@ -707,34 +741,34 @@ void MainWindow::buildControls()
         int boxLeft, width;
     };
     const Header headers[] = {
-        {"City", 120, HeaderBox::City, 600, 2172},
-        {"Booth No", 2880, HeaderBox::Booth, 3720, 852},
-        {"Ward No:", 4680, HeaderBox::WardNo, 5400, 852},
-        {"No.of Seats", 6480, HeaderBox::Seats, 7560, 852},
-        {"No.of Cand", 8640, HeaderBox::Candidates, 9600, 852},
+        {QT_TRANSLATE_NOOP("MainWindow", "City"), 120, HeaderBox::City, 600, 2172},
+        {QT_TRANSLATE_NOOP("MainWindow", "Booth No"), 2880, HeaderBox::Booth, 3720, 852},
+        {QT_TRANSLATE_NOOP("MainWindow", "Ward No:"), 4680, HeaderBox::WardNo, 5400, 852},
+        {QT_TRANSLATE_NOOP("MainWindow", "No.of Seats"), 6480, HeaderBox::Seats, 7560, 852},
+        {QT_TRANSLATE_NOOP("MainWindow", "No.of Cand"), 8640, HeaderBox::Candidates, 9600, 852},
     };
     const int top = tw(120);
     int x = 0;   // right edge of the last control: a label wider than its design place pushes on
     for (const Header &h : headers) {
-        auto *label = new QLabel(QString::fromLatin1(h.label), d->central);
+        auto *label = new QLabel(tr(h.label), d->central);
         const int labelLeft = std::max(tw(h.labelLeft), x + 8);
         const int labelWidth = std::max(tw(h.boxLeft - h.labelLeft), label->sizeHint().width() + 4);
         label->setGeometry(labelLeft, top, labelWidth, tw(288));
         auto *box = new QLineEdit(d->central);
         box->setObjectName(boxName(h.box));
         label->setBuddy(box);
-        box->setAccessibleName(QString::fromLatin1(h.label).remove(QLatin1Char(':')));
+        box->setAccessibleName(tr(h.label).remove(QLatin1Char(':')));
         box->setGeometry(std::max(tw(h.boxLeft), labelLeft + labelWidth), top, tw(h.width), tw(288));
         x = box->geometry().right();
         d->boxes[size_t(h.box)] = box;
     }
     // The two boxes the operator fills say what they are for; typing clears a mark on them.
-    d->boxes[size_t(HeaderBox::Seats)]->setPlaceholderText(QStringLiteral("seats"));
+    d->boxes[size_t(HeaderBox::Seats)]->setPlaceholderText(tr("seats"));
     d->boxes[size_t(HeaderBox::Seats)]->setToolTip(
-        QStringLiteral("The number of seats: sent to the unit when it asks ($11) during a voter load"));
-    d->boxes[size_t(HeaderBox::Candidates)]->setPlaceholderText(QStringLiteral("cands"));
+        tr("The number of seats: sent to the unit when it asks ($11) during a voter load"));
+    d->boxes[size_t(HeaderBox::Candidates)]->setPlaceholderText(tr("cands"));
     d->boxes[size_t(HeaderBox::Candidates)]->setToolTip(
-        QStringLiteral("The number of candidates: sent to the unit when it asks ($12) during a voter load"));
+        tr("The number of candidates: sent to the unit when it asks ($12) during a voter load"));
     for (HeaderBox b : {HeaderBox::Seats, HeaderBox::Candidates})
         connect(d->boxes[size_t(b)], &QLineEdit::textEdited, this, [this, b] { setBoxWarning(b, QString()); });
 
@@ -746,7 +780,7 @@ void MainWindow::buildControls()
         control->setObjectName(dataControlName(c));
         control->setFrameShape(QFrame::Panel);
         control->setFrameShadow(QFrame::Sunken);
-        control->setToolTip(QStringLiteral("Where the recordset of %1 in election1.mdb stands")
+        control->setToolTip(tr("Where the recordset of %1 in election1.mdb stands")
                                 .arg(c == DataControl::Voters           ? QStringLiteral("VotersList")
                                          : c == DataControl::Candidates ? QStringLiteral("CandList")
                                                                         : QStringLiteral("ResultsList")));
@@ -804,13 +838,13 @@ void MainWindow::buildResultsControls()
     button->setObjectName(QStringLiteral("cmdAbandon"));
     button->setDefaultAction(abandon);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setText(QStringLiteral("Abandon"));
-    button->setToolTip(QStringLiteral("Abandon the results collection in progress"));
+    button->setText(tr("Abandon"));
+    button->setToolTip(tr("Abandon the results collection in progress"));
     button->setVisible(abandon->isEnabled());
     statusBar()->insertPermanentWidget(0, button);
     connect(abandon, &QAction::changed, button, [button, abandon] {
         button->setVisible(abandon->isEnabled());
-        button->setText(QStringLiteral("Abandon"));
+        button->setText(tr("Abandon"));
     });
 
     // The hold bar: what stopped the collection and what to do; it holds nothing (not modal) and
@@ -953,11 +987,11 @@ void MainWindow::showKeyboardReference()
 {
     if (!d->keyboardHelp) {
         // Made from the menus as they are: every mnemonic and shortcut is listed as it works.
-        QString html = QStringLiteral("<h3>Keyboard</h3><p>Alt and the underlined letter opens a menu; in an open menu "
+        QString html = tr("<h3>Keyboard</h3><p>Alt and the underlined letter opens a menu; in an open menu "
                                       "the underlined letter runs the item. F1 shows this page.</p>"
                                       "<p>In the terminal views every key goes to the unit, Ctrl+letters included "
-                                      "(as control characters): there a command's shortcut is Ctrl+Shift+letter.</p>"
-                                      "<table cellspacing=\"0\" cellpadding=\"3\">");
+                                      "(as control characters): there a command's shortcut is Ctrl+Shift+letter.</p>");
+        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">");
         for (QAction *menuAction : menuBar()->actions()) {
             QMenu *menu = menuAction->menu();
             if (!menu)
@@ -985,7 +1019,7 @@ void MainWindow::showKeyboardReference()
         html += QStringLiteral("</table>");
         d->keyboardHelp = new QDialog(this);
         d->keyboardHelp->setObjectName(QStringLiteral("frmKeyboard"));
-        d->keyboardHelp->setWindowTitle(QStringLiteral("Keyboard Reference - Kestrun Terminal"));
+        d->keyboardHelp->setWindowTitle(tr("Keyboard Reference - Kestrun Terminal"));
         auto *layout = new QVBoxLayout(d->keyboardHelp);
         auto *text = new QTextBrowser(d->keyboardHelp);
         text->setObjectName(QStringLiteral("txtKeyboard"));
@@ -1007,7 +1041,7 @@ void MainWindow::showAbout()
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
     const QString database = QDir::toNativeSeparators(QFileInfo(d->session->database().path()).absoluteFilePath());
     const QString text =
-        QStringLiteral("<b>Kestrun Terminal %1</b><p>The host end of a serial line to an election booth unit: it "
+        tr("<b>Kestrun Terminal %1</b><p>The host end of a serial line to an election booth unit: it "
                        "loads the unit with the voter and candidate lists and collects its vote counts.</p>"
                        "<p>Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later "
                        "version). It comes with no warranty.</p>"
@@ -1015,7 +1049,7 @@ void MainWindow::showAbout()
             .arg(QStringLiteral(KT_VERSION), folder.toHtmlEscaped(), database.toHtmlEscaped(),
                  QDir::toNativeSeparators(d->settings->filePath()).toHtmlEscaped());
     if (!d->about) {
-        d->about = new QMessageBox(QMessageBox::Information, QStringLiteral("About Kestrun Terminal"), QString(),
+        d->about = new QMessageBox(QMessageBox::Information, tr("About Kestrun Terminal"), QString(),
                                    QMessageBox::Ok, this);
         d->about->setObjectName(QStringLiteral("frmAbout"));
         d->about->setTextFormat(Qt::RichText);
@@ -1154,19 +1188,33 @@ bool MainWindow::commandChecked(Command command) const
 void MainWindow::setPanelText(Panel panel, const QString &text)
 {
     QLabel *label = d->panels[size_t(panel)];
-    if (label->text() == text)
+    if (label->property("panelText").toString() == text && !label->property("panelText").isNull())
         return;
-    label->setText(text);
+    label->setProperty("panelText", text);
+    label->setText(shownPanelText(text));
     if (panel == Panel::Progress)
         label->setVisible(!text.isEmpty());
     // What the status texts said stays readable, with its time, in the monitor pane.
     if (panel == Panel::Status || panel == Panel::Progress)
-        d->monitor->noteStatus(text);
+        d->monitor->noteStatus(label->text());
+}
+
+// The panels' texts as the session writes them begin with "Status: " or "Settings: "; the
+// window shows the two in the operator's language (the session compares its own texts).
+QString MainWindow::shownPanelText(const QString &text) const
+{
+    for (const char *prefix : {QT_TR_NOOP("Status: "), QT_TR_NOOP("Settings: ")}) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return tr(prefix) + text.mid(qsizetype(qstrlen(prefix)));
+    }
+    return text;
 }
 
 QString MainWindow::panelText(Panel panel) const
 {
-    return d->panels[size_t(panel)]->text();
+    const QLabel *label = d->panels[size_t(panel)];
+    const QVariant set = label->property("panelText");
+    return set.isNull() ? label->text() : set.toString();
 }
 
 void MainWindow::setProgressBar(int value, int maximum)

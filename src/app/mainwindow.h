@@ -96,6 +96,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildLanguageMenu(QMenu *view);
+    QString shownPanelText(const QString &text) const;
     void buildToolBar();
     void buildStatusBar();
     void buildControls();

@@ -508,7 +508,7 @@ void TerminalSession::openDatabase(bool clearGrids)
     // chosen (counting a million rows takes a noticeable moment, start-up does not wait for it).
     d->voterProgress->setRecordCount(-1);
     d->candidateProgress->setRecordCount(-1);
-    m_window.setDataControlText(DataControl::Results, QStringLiteral("Results"));
+    m_window.setDataControlText(DataControl::Results, tr("Results"));
     d->office->databaseOpened();
 }
 

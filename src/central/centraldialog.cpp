@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,14 +33,20 @@ QPair<bool, QString> probe(const CentralSettings &settings, const QString &passw
         return {false, conn.problemText()};
     const QString version = conn.serverVersion();
     if (!conn.checkForwarding())
-        return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
+        return {false,
+                QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2")
+                    .arg(version, conn.problemText())};
     // The server answers only for a host id bound to this user.
     if (!conn.confirmedRow(settings.hostId) && conn.problem() == CentralConnection::Problem::NotEnrolled)
-        return {false, QStringLiteral("Connected to PostgreSQL %1, but %2").arg(version, conn.problemText())};
-    return {true,
-            QStringLiteral("Connected to PostgreSQL %1 at %2: the central schema is there and this host is "
-                           "enrolled to forward its results as %3.")
-                .arg(version, conn.target(), settings.user)};
+        return {false,
+                QCoreApplication::translate("CentralDialog", "Connected to PostgreSQL %1, but %2")
+                    .arg(version, conn.problemText())};
+    return {
+        true,
+        QCoreApplication::translate("CentralDialog",
+                                    "Connected to PostgreSQL %1 at %2: the central schema is there and this host is "
+                                    "enrolled to forward its results as %3.")
+            .arg(version, conn.target(), settings.user)};
 }
 
 }   // namespace
@@ -48,11 +55,11 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("frmCentral"));
-    setWindowTitle(QStringLiteral("Central Results"));
+    setWindowTitle(tr("Central Results"));
 
     txtHost = new QLineEdit(this);
     txtHost->setObjectName(QStringLiteral("txtHost"));
-    txtHost->setPlaceholderText(QStringLiteral("empty: forwarding off"));
+    txtHost->setPlaceholderText(tr("empty: forwarding off"));
     txtPort = new QSpinBox(this);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setRange(1, 65535);
@@ -66,7 +73,7 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setPlaceholderText(QStringLiteral("empty: keep the password file as it is"));
+    txtPassword->setPlaceholderText(tr("empty: keep the password file as it is"));
     txtHostName = new QLineEdit(this);
     txtHostName->setObjectName(QStringLiteral("txtHostName"));
     txtHostName->setPlaceholderText(QSysInfo::machineHostName());
@@ -79,8 +86,8 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
     lblHostKey->setWordWrap(true);
     txtEnrolment = new QLineEdit(this);
     txtEnrolment->setObjectName(QStringLiteral("txtEnrolment"));
-    txtEnrolment->setPlaceholderText(QStringLiteral("the line kt-central add-host printed for this host"));
-    cmdEnrol = new QPushButton(QStringLiteral("Apply Enrolment"), this);
+    txtEnrolment->setPlaceholderText(tr("the line kt-central add-host printed for this host"));
+    cmdEnrol = new QPushButton(tr("Apply Enrolment"), this);
     cmdEnrol->setObjectName(QStringLiteral("cmdEnrol"));
     // The key this host signs its audit trail with: made here if there is none yet, since the
     // district enrols the host by it.
@@ -107,22 +114,21 @@ CentralDialog::CentralDialog(SettingsStore &store, QWidget *parent, const QStrin
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(QStringLiteral("Server host:"), txtHost);
-    form->addRow(QStringLiteral("Port:"), txtPort);
-    form->addRow(QStringLiteral("Database:"), txtDatabase);
-    form->addRow(QStringLiteral("User:"), txtUser);
-    form->addRow(QStringLiteral("TLS mode:"), cboSslMode);
-    form->addRow(QStringLiteral("Password:"), txtPassword);
-    form->addRow(QStringLiteral("This host's name:"), txtHostName);
-    form->addRow(QStringLiteral("This host's id:"), lblHostId);
-    form->addRow(QStringLiteral("This host's key:"), lblHostKey);
+    form->addRow(tr("Server host:"), txtHost);
+    form->addRow(tr("Port:"), txtPort);
+    form->addRow(tr("Database:"), txtDatabase);
+    form->addRow(tr("User:"), txtUser);
+    form->addRow(tr("TLS mode:"), cboSslMode);
+    form->addRow(tr("Password:"), txtPassword);
+    form->addRow(tr("This host's name:"), txtHostName);
+    form->addRow(tr("This host's id:"), lblHostId);
+    form->addRow(tr("This host's key:"), lblHostKey);
     auto *enrolRow = new QHBoxLayout;
     enrolRow->addWidget(txtEnrolment, 1);
     enrolRow->addWidget(cmdEnrol);
-    form->addRow(QStringLiteral("Enrolment:"), enrolRow);
+    form->addRow(tr("Enrolment:"), enrolRow);
     auto *note = new QLabel(
-        QStringLiteral("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()),
-        this);
+        tr("A password typed here is kept only in %1 (readable by you alone).").arg(PgPassFile::path()), this);
     note->setWordWrap(true);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -196,12 +202,12 @@ void CentralDialog::testConnection()
 {
     const CentralSettings s = settings();
     if (!s.enabled()) {
-        showTestResult(false, QStringLiteral("Enter the server's host first."));
+        showTestResult(false, tr("Enter the server's host first."));
         return;
     }
     m_testRunning = true;
     cmdTest->setEnabled(false);
-    lblTestResult->setText(QStringLiteral("Connecting to %1 ...").arg(s.describe()));
+    lblTestResult->setText(tr("Connecting to %1 ...").arg(s.describe()));
     const QString password = txtPassword->text();
     QPointer<CentralDialog> self(this);
     QThread *thread = QThread::create([self, s, password] {
@@ -231,13 +237,13 @@ bool CentralDialog::applyEnrolment(const QString &text)
     QString error;
     const auto enrolment = Enrolment::parse(text, &error);
     if (!enrolment) {
-        showProblem(QStringLiteral("This is not an enrolment: %1.").arg(error));
+        showProblem(tr("This is not an enrolment: %1.").arg(error));
         return false;
     }
     if (enrolment->key != m_hostKey) {
         const auto key = VerifierKey::parse(enrolment->key);
-        showProblem(QStringLiteral("This enrolment is for the key %1, not for this host's key: it belongs to another "
-                                   "host, or this host's key was made anew. Give the district this host's key.")
+        showProblem(tr("This enrolment is for the key %1, not for this host's key: it belongs to another "
+                       "host, or this host's key was made anew. Give the district this host's key.")
                         .arg(key ? key->keyIdHex() : enrolment->key));
         return false;
     }
@@ -247,8 +253,8 @@ bool CentralDialog::applyEnrolment(const QString &text)
         s.sslMode.clear();   // the default for the server enrolled
     setSettings(s);
     txtEnrolment->clear();
-    showProblem(QStringLiteral("Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then "
-                               "OK.")
+    showProblem(tr("Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then "
+                   "OK.")
                     .arg(s.hostName, s.hostId, s.describe(), s.user));
     return true;
 }
@@ -262,13 +268,13 @@ void CentralDialog::accept()
 {
     const CentralSettings s = settings();
     if (s.enabled() && (s.database.isEmpty() || s.user.isEmpty())) {
-        showProblem(QStringLiteral("Enter the database and the user, or clear the host to turn forwarding off."));
+        showProblem(tr("Enter the database and the user, or clear the host to turn forwarding off."));
         return;
     }
     const QString password = txtPassword->text();
     if (!password.isEmpty()) {
         if (!s.enabled()) {
-            showProblem(QStringLiteral("A password needs the server's host, database and user."));
+            showProblem(tr("A password needs the server's host, database and user."));
             return;
         }
         QString error;
@@ -279,7 +285,7 @@ void CentralDialog::accept()
         txtPassword->clear();
     }
     if (!s.save(m_store)) {
-        showProblem(QStringLiteral("The settings cannot be written to %1.").arg(m_store.filePath()));
+        showProblem(tr("The settings cannot be written to %1.").arg(m_store.filePath()));
         return;
     }
     QDialog::accept();

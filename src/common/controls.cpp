@@ -1,54 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/controls.h"
 
+#include <QCoreApplication>
 #include <iterator>
 
 namespace {
 
 const CommandInfo kCommands[] = {
-    {Command::OpenLog, "mnuOpenLog", "&Open Log File...", "OpenLogFile", "Open Log File...", true, false},
-    {Command::CloseLog, "mnuCloseLog", "&Close Log File", "CloseLogFile", "Close Log File", false, false},
-    {Command::Import, "mnuImport", "&Import...", nullptr, nullptr, true, false},
+    {Command::OpenLog, "mnuOpenLog", QT_TRANSLATE_NOOP("Command", "&Open Log File..."), "OpenLogFile",
+     QT_TRANSLATE_NOOP("Command", "Open Log File..."), true, false},
+    {Command::CloseLog, "mnuCloseLog", QT_TRANSLATE_NOOP("Command", "&Close Log File"), "CloseLogFile",
+     QT_TRANSLATE_NOOP("Command", "Close Log File"), false, false},
+    {Command::Import, "mnuImport", QT_TRANSLATE_NOOP("Command", "&Import..."), nullptr, nullptr, true, false},
     // A consistent, verified copy of election1.mdb while the program runs.
-    {Command::SaveCopy, "mnuSaveCopy", "&Save a Copy of the Election Database...", nullptr, nullptr, true, false},
-    {Command::SendText, "mnuSendText", "&Transmit Text File...", "TransmitTextFile", "Transmit Text File...", false,
+    {Command::SaveCopy, "mnuSaveCopy", QT_TRANSLATE_NOOP("Command", "&Save a Copy of the Election Database..."),
+     nullptr, nullptr, true, false},
+    {Command::SendText, "mnuSendText", QT_TRANSLATE_NOOP("Command", "&Transmit Text File..."), "TransmitTextFile",
+     QT_TRANSLATE_NOOP("Command", "Transmit Text File..."), false, false},
+    {Command::FileExit, "mnuFileExit", QT_TRANSLATE_NOOP("Command", "E&xit"), nullptr, nullptr, true, false},
+    {Command::PortOpen, "mnuOpen", QT_TRANSLATE_NOOP("Command", "Port &Open"), nullptr, nullptr, true, true},
+    {Command::Properties, "mnuProperties", QT_TRANSLATE_NOOP("Command", "&Properties..."), "Properties",
+     QT_TRANSLATE_NOOP("Command", "Properties..."), true, false},
+    {Command::InputLen, "mnuInputLen", QT_TRANSLATE_NOOP("Command", "&InputLen..."), nullptr, nullptr, true, false},
+    {Command::RThreshold, "mnuRThreshold", QT_TRANSLATE_NOOP("Command", "&RThreshold..."), nullptr, nullptr, true,
      false},
-    {Command::FileExit, "mnuFileExit", "E&xit", nullptr, nullptr, true, false},
-    {Command::PortOpen, "mnuOpen", "Port &Open", nullptr, nullptr, true, true},
-    {Command::Properties, "mnuProperties", "&Properties...", "Properties", "Properties...", true, false},
-    {Command::InputLen, "mnuInputLen", "&InputLen...", nullptr, nullptr, true, false},
-    {Command::RThreshold, "mnuRThreshold", "&RThreshold...", nullptr, nullptr, true, false},
-    {Command::SThreshold, "mnuSThreshold", "&SThreshold...", nullptr, nullptr, true, false},
-    {Command::ParityReplace, "mnuParRep", "P&arityReplace...", nullptr, nullptr, true, false},
-    {Command::DTREnable, "mnuDTREnable", "&DTREnable", nullptr, nullptr, true, true},
-    {Command::CDHolding, "mnuHCD", "&CDHolding...", nullptr, nullptr, true, false},
-    {Command::CTSHolding, "mnuHCTS", "CTSH&olding...", nullptr, nullptr, true, false},
-    {Command::DSRHolding, "mnuHDSR", "DSRHo&lding...", nullptr, nullptr, true, false},
-    {Command::Dial, "mnuDial", "&Dial Phone Number...", "DialPhoneNumber", "Dial Phone Number...", true, false},
-    {Command::HangUp, "mnuHangUp", "&Hang Up Phone", "HangUpPhone", "Hang Up Phone", false, false},
-    {Command::Voters, "mnuVoters", "&Voters", nullptr, nullptr, true, false},
-    {Command::Candidates, "mnuCandidates", "&Candidates", nullptr, nullptr, true, false},
-    {Command::Results, "mnuResults", "&Results", nullptr, nullptr, true, false},
+    {Command::SThreshold, "mnuSThreshold", QT_TRANSLATE_NOOP("Command", "&SThreshold..."), nullptr, nullptr, true,
+     false},
+    {Command::ParityReplace, "mnuParRep", QT_TRANSLATE_NOOP("Command", "P&arityReplace..."), nullptr, nullptr, true,
+     false},
+    {Command::DTREnable, "mnuDTREnable", QT_TRANSLATE_NOOP("Command", "&DTREnable"), nullptr, nullptr, true, true},
+    {Command::CDHolding, "mnuHCD", QT_TRANSLATE_NOOP("Command", "&CDHolding..."), nullptr, nullptr, true, false},
+    {Command::CTSHolding, "mnuHCTS", QT_TRANSLATE_NOOP("Command", "CTSH&olding..."), nullptr, nullptr, true, false},
+    {Command::DSRHolding, "mnuHDSR", QT_TRANSLATE_NOOP("Command", "DSRHo&lding..."), nullptr, nullptr, true, false},
+    {Command::Dial, "mnuDial", QT_TRANSLATE_NOOP("Command", "&Dial Phone Number..."), "DialPhoneNumber",
+     QT_TRANSLATE_NOOP("Command", "Dial Phone Number..."), true, false},
+    {Command::HangUp, "mnuHangUp", QT_TRANSLATE_NOOP("Command", "&Hang Up Phone"), "HangUpPhone",
+     QT_TRANSLATE_NOOP("Command", "Hang Up Phone"), false, false},
+    {Command::Voters, "mnuVoters", QT_TRANSLATE_NOOP("Command", "&Voters"), nullptr, nullptr, true, false},
+    {Command::Candidates, "mnuCandidates", QT_TRANSLATE_NOOP("Command", "&Candidates"), nullptr, nullptr, true, false},
+    {Command::Results, "mnuResults", QT_TRANSLATE_NOOP("Command", "&Results"), nullptr, nullptr, true, false},
     // Loading the next unit: the chosen list's recordset back to its first record.
-    {Command::SendAgain, "mnuSendAgain", "Send Again from the &First Record", nullptr, nullptr, false, false},
+    {Command::SendAgain, "mnuSendAgain", QT_TRANSLATE_NOOP("Command", "Send Again from the &First Record"), nullptr,
+     nullptr, false, false},
     // Offered while a results collection is in progress.
-    {Command::AbandonResults, "mnuAbandon", "&Abandon Results Collection", nullptr, nullptr, false, false},
+    {Command::AbandonResults, "mnuAbandon", QT_TRANSLATE_NOOP("Command", "&Abandon Results Collection"), nullptr,
+     nullptr, false, false},
     // Offered while the results collection holds after an interruption.
-    {Command::StartNewCollection, "mnuStartNewCollection", "&Start a New Collection", nullptr, nullptr, false, false},
-    {Command::PrepareResults, "mnuPrepareResults", "&Prepare Results Rows", nullptr, nullptr, true, false},
-    {Command::ResultsReport, "mnuResultsReport", "Results Rep&ort...", nullptr, nullptr, true, false},
+    {Command::StartNewCollection, "mnuStartNewCollection", QT_TRANSLATE_NOOP("Command", "&Start a New Collection"),
+     nullptr, nullptr, false, false},
+    {Command::PrepareResults, "mnuPrepareResults", QT_TRANSLATE_NOOP("Command", "&Prepare Results Rows"), nullptr,
+     nullptr, true, false},
+    {Command::ResultsReport, "mnuResultsReport", QT_TRANSLATE_NOOP("Command", "Results Rep&ort..."), nullptr, nullptr,
+     true, false},
     // The returning officer's step, and its undoing; one of the two is enabled at a time.
-    {Command::CertifyResults, "mnuCertify", "Mark Results as Cer&tified...", nullptr, nullptr, true, false},
-    {Command::UncertifyResults, "mnuUncertify", "&Undo Results Certification...", nullptr, nullptr, false, false},
-    {Command::Central, "mnuCentral", "Ce&ntral Results...", nullptr, nullptr, true, false},
-    {Command::MonitorPane, "mnuMonitor", "&Monitor Pane", nullptr, nullptr, true, true},
-    {Command::TrafficHex, "mnuTrafficHex", "Traffic as &Hex", nullptr, nullptr, true, true},
-    {Command::TrafficClear, "mnuTrafficClear", "&Clear Traffic", nullptr, nullptr, true, false},
-    {Command::TrafficSaveAs, "mnuTrafficSaveAs", "&Save Traffic As...", nullptr, nullptr, true, false},
-    {Command::TrafficFile, "mnuTrafficFile", "&Log Traffic to File...", nullptr, nullptr, true, true},
-    {Command::BoothBoard, "mnuBooths", "&Booths", nullptr, nullptr, true, true},
-    {Command::KeyboardHelp, "mnuKeyboardHelp", "&Keyboard Reference", nullptr, nullptr, true, false},
-    {Command::About, "mnuAbout", "&About Kestrun Terminal", nullptr, nullptr, true, false},
+    {Command::CertifyResults, "mnuCertify", QT_TRANSLATE_NOOP("Command", "Mark Results as Cer&tified..."), nullptr,
+     nullptr, true, false},
+    {Command::UncertifyResults, "mnuUncertify", QT_TRANSLATE_NOOP("Command", "&Undo Results Certification..."), nullptr,
+     nullptr, false, false},
+    {Command::Central, "mnuCentral", QT_TRANSLATE_NOOP("Command", "Ce&ntral Results..."), nullptr, nullptr, true,
+     false},
+    {Command::MonitorPane, "mnuMonitor", QT_TRANSLATE_NOOP("Command", "&Monitor Pane"), nullptr, nullptr, true, true},
+    {Command::TrafficHex, "mnuTrafficHex", QT_TRANSLATE_NOOP("Command", "Traffic as &Hex"), nullptr, nullptr, true,
+     true},
+    {Command::TrafficClear, "mnuTrafficClear", QT_TRANSLATE_NOOP("Command", "&Clear Traffic"), nullptr, nullptr, true,
+     false},
+    {Command::TrafficSaveAs, "mnuTrafficSaveAs", QT_TRANSLATE_NOOP("Command", "&Save Traffic As..."), nullptr, nullptr,
+     true, false},
+    {Command::TrafficFile, "mnuTrafficFile", QT_TRANSLATE_NOOP("Command", "&Log Traffic to File..."), nullptr, nullptr,
+     true, true},
+    {Command::BoothBoard, "mnuBooths", QT_TRANSLATE_NOOP("Command", "&Booths"), nullptr, nullptr, true, true},
+    {Command::KeyboardHelp, "mnuKeyboardHelp", QT_TRANSLATE_NOOP("Command", "&Keyboard Reference"), nullptr, nullptr,
+     true, false},
+    {Command::About, "mnuAbout", QT_TRANSLATE_NOOP("Command", "&About Kestrun Terminal"), nullptr, nullptr, true,
+     false},
 };
 
 const Command kToolBar[] = {Command::OpenLog, Command::CloseLog,   Command::Dial,
@@ -85,6 +109,17 @@ const CommandInfo &commandInfo(Command command)
 QString menuName(Command command)
 {
     return QString::fromLatin1(commandInfo(command).menuName);
+}
+
+QString commandCaption(Command command)
+{
+    return QCoreApplication::translate("Command", commandInfo(command).caption);
+}
+
+QString commandToolTip(Command command)
+{
+    const char *tip = commandInfo(command).buttonTip;
+    return tip ? QCoreApplication::translate("Command", tip) : QString();
 }
 
 QString buttonKey(Command command)

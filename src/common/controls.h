@@ -68,6 +68,9 @@ struct CommandInfo
 const CommandInfo *commandTable(int *count);
 const CommandInfo &commandInfo(Command command);
 QString menuName(Command command);
+// The caption and the button's tool tip in the operator's language (empty where there is none).
+QString commandCaption(Command command);
+QString commandToolTip(Command command);
 // The key of the command's tool bar button; empty when it has none.
 QString buttonKey(Command command);
 

@@ -93,7 +93,7 @@ PropertiesDialog::PropertiesDialog(const PortProperties &shown, const SettingsSt
       m_shown(shown), m_store(store), m_ok(std::move(ok))
 {
     setObjectName(QStringLiteral("frmProperties"));
-    setWindowTitle(QStringLiteral("CommPort Properties"));
+    setWindowTitle(tr("CommPort Properties"));
     buildLayout();
     setFoundDevices(DeviceCatalog::devices());
 
@@ -116,7 +116,7 @@ void PropertiesDialog::buildLayout()
     outer->addWidget(m_tabSettings);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabProperties"));
-    m_tabSettings->addTab(page, QStringLiteral("Properties"));
+    m_tabSettings->addTab(page, tr("Properties"));
     auto *pageLayout = new QVBoxLayout(page);
 
     // fraSettings fills the tab's client area.
@@ -132,21 +132,21 @@ void PropertiesDialog::buildLayout()
     // The port number and the device behind it.
     auto *portGrid = new QGridLayout;
     portGrid->setHorizontalSpacing(8);
-    auto *label1 = make<QLabel>(fra, QStringLiteral("Label1"), QStringLiteral("&Port:"));
+    auto *label1 = make<QLabel>(fra, QStringLiteral("Label1"), tr("&Port:"));
     m_cboPort = makeList(fra, QStringLiteral("cboPort"));
     m_cboPort->setItemDelegate(new DetailDelegate(m_cboPort));
     m_cboPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     label1->setBuddy(m_cboPort);
     portGrid->addWidget(label1, 0, 0);
     portGrid->addWidget(m_cboPort, 0, 1, Qt::AlignLeft);
-    auto *label2 = make<QLabel>(fra, QStringLiteral("Label2"), QStringLiteral("&Device:"));
+    auto *label2 = make<QLabel>(fra, QStringLiteral("Label2"), tr("&Device:"));
     m_cboDevice = make<QComboBox>(fra, QStringLiteral("cboDevice"));
     m_cboDevice->setEditable(true);   // a device that is not plugged in now may be typed
     m_cboDevice->setInsertPolicy(QComboBox::NoInsert);
     m_cboDevice->setItemDelegate(new DetailDelegate(m_cboDevice));
-    m_cboDevice->setToolTip(QStringLiteral("The device behind the chosen port number; a USB adapter is "
-                                           "best named by its /dev/serial/by-id link, which stays the same "
-                                           "in any socket"));
+    m_cboDevice->setToolTip(tr("The device behind the chosen port number; a USB adapter is "
+                               "best named by its /dev/serial/by-id link, which stays the same "
+                               "in any socket"));
     // Wide enough for a /dev/serial/by-id name of a common adapter.
     m_cboDevice->setMinimumWidth(fontMetrics().horizontalAdvance(
                                      QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"))
@@ -163,37 +163,35 @@ void PropertiesDialog::buildLayout()
     left->addLayout(portGrid);
 
     auto *frames = new QGridLayout;
-    auto *fraSpeed = make<QGroupBox>(fra, QStringLiteral("fraSpeed"), QStringLiteral("Maximum Speed"));
+    auto *fraSpeed = make<QGroupBox>(fra, QStringLiteral("fraSpeed"), tr("Maximum Speed"));
     auto *speedLayout = new QVBoxLayout(fraSpeed);
     m_cboSpeed = makeList(fraSpeed, QStringLiteral("cboSpeed"));
     speedLayout->addWidget(m_cboSpeed);
     frames->addWidget(fraSpeed, 0, 0);
 
-    auto *fraEcho = make<QGroupBox>(fra, QStringLiteral("fraEcho"), QStringLiteral("&Echo"));
+    auto *fraEcho = make<QGroupBox>(fra, QStringLiteral("fraEcho"), tr("&Echo"));
     auto *echoLayout = new QHBoxLayout(fraEcho);   // Off and On on one line
-    m_optEcho[0] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho0"), QStringLiteral("Off"));
-    m_optEcho[1] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho1"), QStringLiteral("On"));
+    m_optEcho[0] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho0"), tr("Off"));
+    m_optEcho[1] = make<QRadioButton>(fraEcho, QStringLiteral("optEcho1"), tr("On"));
     echoLayout->addWidget(m_optEcho[0]);
     echoLayout->addWidget(m_optEcho[1]);
     echoLayout->addStretch(1);
     frames->addWidget(fraEcho, 0, 1);
 
-    auto *fraConnection =
-        make<QGroupBox>(fra, QStringLiteral("fraConnection"), QStringLiteral("Connection Preferences"));
+    auto *fraConnection = make<QGroupBox>(fra, QStringLiteral("fraConnection"), tr("Connection Preferences"));
     auto *form = new QFormLayout(fraConnection);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cboDataBits = makeList(fraConnection, QStringLiteral("cboDataBits"));
     m_cboParity = makeList(fraConnection, QStringLiteral("cboParity"));
     m_cboStopBits = makeList(fraConnection, QStringLiteral("cboStopBits"));
-    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label3"), QStringLiteral("Data Bits:")), m_cboDataBits);
-    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label4"), QStringLiteral("Parity:")), m_cboParity);
-    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label5"), QStringLiteral("Stop Bits:")), m_cboStopBits);
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label3"), tr("Data Bits:")), m_cboDataBits);
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label4"), tr("Parity:")), m_cboParity);
+    form->addRow(make<QLabel>(fraConnection, QStringLiteral("Label5"), tr("Stop Bits:")), m_cboStopBits);
     frames->addWidget(fraConnection, 1, 0);
 
-    auto *fraFlow = make<QGroupBox>(fra, QStringLiteral("fraFlow"), QStringLiteral("&Flow Control"));
+    auto *fraFlow = make<QGroupBox>(fra, QStringLiteral("fraFlow"), tr("&Flow Control"));
     auto *flowLayout = new QVBoxLayout(fraFlow);
-    const QString flowCaptions[4] = {QStringLiteral("None"), QStringLiteral("Xon/Xoff"), QStringLiteral("RTS"),
-                                     QStringLiteral("Xon/RTS")};
+    const QString flowCaptions[4] = {tr("None"), tr("Xon/Xoff"), tr("RTS"), tr("Xon/RTS")};
     for (int i = 0; i < 4; ++i) {
         m_optFlow[i] = make<QRadioButton>(fraFlow, QStringLiteral("optFlow%1").arg(i), flowCaptions[i]);
         flowLayout->addWidget(m_optFlow[i], 0, Qt::AlignLeft);   // the click area is the option itself
@@ -214,14 +212,14 @@ void PropertiesDialog::buildLayout()
         });
     }
 
-    m_chkReconnect = make<QCheckBox>(fra, QStringLiteral("chkReconnect"),
-                                     QStringLiteral("&Reopen the port when its device comes back"));
+    m_chkReconnect =
+        make<QCheckBox>(fra, QStringLiteral("chkReconnect"), tr("&Reopen the port when its device comes back"));
     left->addWidget(m_chkReconnect);
 
     auto *buttons = new QVBoxLayout;
-    m_cmdOK = make<QPushButton>(fra, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    m_cmdOK = make<QPushButton>(fra, QStringLiteral("cmdOK"), tr("OK"));
     m_cmdOK->setDefault(true);
-    m_cmdCancel = make<QPushButton>(fra, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    m_cmdCancel = make<QPushButton>(fra, QStringLiteral("cmdCancel"), tr("Cancel"));
     m_cmdCancel->setAutoDefault(false);
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
@@ -293,9 +291,7 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
           QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("128000"), QStringLiteral("256000")});
     fill(m_cboDataBits,
          {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
-    fill(m_cboParity,
-         {QStringLiteral("Even"), QStringLiteral("Odd"), QStringLiteral("None"), QStringLiteral("Mark"),
-          QStringLiteral("Space")});
+    fill(m_cboParity, {tr("Even"), tr("Odd"), tr("None"), tr("Mark"), tr("Space")});
     fill(m_cboStopBits, {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
 
     // The settings string is read by positions from its end: "<speed>,<parity>,<data>,<stop>",
@@ -328,10 +324,20 @@ void PropertiesDialog::showConfiguration(const QString &s, int commPort, int han
     m_optEcho[echo ? 1 : 0]->setChecked(true);
 }
 
+namespace {
+
+// The parity's letter in the settings text, by the list's order (the names are translated).
+QString parityLetter(int index)
+{
+    return index >= 0 && index < 5 ? QString(QLatin1Char("EONMS"[index])) : QString();
+}
+
+}   // namespace
+
 PortProperties PropertiesDialog::choice() const
 {
     PortProperties p;
-    p.settings = m_cboSpeed->currentText().trimmed() + QLatin1Char(',') + m_cboParity->currentText().left(1)
+    p.settings = m_cboSpeed->currentText().trimmed() + QLatin1Char(',') + parityLetter(m_cboParity->currentIndex())
         + QLatin1Char(',') + m_cboDataBits->currentText().trimmed() + QLatin1Char(',')
         + m_cboStopBits->currentText().trimmed();
     p.commPort = m_cboPort->currentIndex() + 1;   // 0 without a selection

@@ -110,6 +110,16 @@ qint64 SettingsStore::trafficMemoryBytes(QString *ignored) const
     return fallback;
 }
 
+QString SettingsStore::language() const
+{
+    return value(QStringLiteral("View"), QStringLiteral("Language")).trimmed();
+}
+
+bool SettingsStore::setLanguage(const QString &code)
+{
+    return setValue(QStringLiteral("View"), QStringLiteral("Language"), code);
+}
+
 QString SettingsStore::problemWith(QString &section, QString &key, const QString &value, bool *unknown)
 {
     enum class Kind {
@@ -142,6 +152,7 @@ QString SettingsStore::problemWith(QString &section, QString &key, const QString
         {"Central", "SslMode", Kind::Any},
         {"Central", "HostName", Kind::Any},
         {"Central", "HostId", Kind::Any},
+        {"View", "Language", Kind::Any},
     };
     if (unknown)
         *unknown = false;

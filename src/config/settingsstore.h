@@ -51,6 +51,11 @@ public:
     bool reconnect() const;
     bool setReconnect(bool on);
 
+    // View/Language: the language of the window, "en", "hi" or "mr"; empty (or anything else)
+    // for the system's. Read at start: a change takes effect at the next start.
+    QString language() const;
+    bool setLanguage(const QString &code);
+
     // A value for SECTION/KEY as the program reads it. `section` and `key` come back in the
     // program's spelling when they name a known setting in another letter case. The result is
     // why the program would refuse the value (empty when it takes it); *unknown is set for a key

@@ -3,6 +3,7 @@
 
 #include "common/displaytext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -35,10 +36,11 @@ constexpr int kCycles = 64;   // candidate cycles of one collection
 QString DistrictConflicts::text() const
 {
     switch (known) {
-    case Known::NotHere: return QStringLiteral("not known here (no central server is configured)");
-    case Known::Unavailable: return QStringLiteral("not known: %1").arg(reason);
+    case Known::NotHere:
+        return QCoreApplication::translate("BoothBoard", "not known here (no central server is configured)");
+    case Known::Unavailable: return QCoreApplication::translate("BoothBoard", "not known: %1").arg(reason);
     case Known::Known:
-        return QStringLiteral("read from the central server at %1")
+        return QCoreApplication::translate("BoothBoard", "read from the central server at %1")
             .arg(readAt.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
     }
     return QString();
@@ -78,14 +80,14 @@ bool BoothStatus::settled() const
 QString BoothStatus::stateName(State state)
 {
     switch (state) {
-    case State::DistrictConflict: return QStringLiteral("conflict at the district");
-    case State::NegativeCount: return QStringLiteral("negative count");
-    case State::PendingMark: return QStringLiteral("pending mark");
-    case State::Incomplete: return QStringLiteral("incomplete");
-    case State::CollectedAgain: return QStringLiteral("collected again");
-    case State::InProgress: return QStringLiteral("in progress");
-    case State::NotStarted: return QStringLiteral("not started");
-    case State::Complete: return QStringLiteral("complete");
+    case State::DistrictConflict: return QCoreApplication::translate("BoothBoard", "conflict at the district");
+    case State::NegativeCount: return QCoreApplication::translate("BoothBoard", "negative count");
+    case State::PendingMark: return QCoreApplication::translate("BoothBoard", "pending mark");
+    case State::Incomplete: return QCoreApplication::translate("BoothBoard", "incomplete");
+    case State::CollectedAgain: return QCoreApplication::translate("BoothBoard", "collected again");
+    case State::InProgress: return QCoreApplication::translate("BoothBoard", "in progress");
+    case State::NotStarted: return QCoreApplication::translate("BoothBoard", "not started");
+    case State::Complete: return QCoreApplication::translate("BoothBoard", "complete");
     }
     return QString();
 }
@@ -192,11 +194,12 @@ BoothStatus BoothBoard::status(const QString &key) const
         s.ward = expected->ward;
         s.registered = expected->registered;
         if (expected->wards.size() > 1)
-            s.notes << QStringLiteral("in more than one ward of VotersList (%1)").arg(s.wardText);
+            s.notes << QCoreApplication::translate("BoothBoard", "in more than one ward of VotersList (%1)")
+                           .arg(s.wardText);
     } else {
         s.expected = false;
         s.booth = trail ? QVariant(trail->booth) : QVariant(key);
-        s.notes << QStringLiteral("not in VotersList");
+        s.notes << QCoreApplication::translate("BoothBoard", "not in VotersList");
     }
 
     // The votes stored, and what they say against the voters registered.
@@ -224,7 +227,7 @@ BoothStatus BoothBoard::status(const QString &key) const
     std::sort(negative.begin(), negative.end());
     if (s.total && s.expected && *s.total > s.registered) {
         s.overRegistered = true;
-        s.notes << QStringLiteral("%1 votes stored, more than the %2 voters registered")
+        s.notes << QCoreApplication::translate("BoothBoard", "%1 votes stored, more than the %2 voters registered")
                        .arg(DisplayText::number(*s.total), DisplayText::number(s.registered));
     }
 
@@ -237,7 +240,7 @@ BoothStatus BoothBoard::status(const QString &key) const
             s.endedUtc = last.lastUtc;
         s.in = last.completed;
         if (trail->collections > 1)
-            s.notes << QStringLiteral("collected %1 times, %2")
+            s.notes << QCoreApplication::translate("BoothBoard", "collected %1 times, %2")
                            .arg(trail->collections)
                            .arg(plural(trail->completedCollections, "of them complete", "of them complete"));
     }
@@ -246,37 +249,45 @@ BoothStatus BoothBoard::status(const QString &key) const
     if (!conflicts.isEmpty()) {
         s.state = State::DistrictConflict;
         s.stateText = BoothStatus::stateName(s.state);
-        s.notes << QStringLiteral("the hosts' counts differ: ") + conflicts.join(QLatin1String("; "));
+        s.notes << QCoreApplication::translate("BoothBoard", "the hosts' counts differ: %1")
+                       .arg(conflicts.join(QLatin1String("; ")));
     } else if (!negative.isEmpty()) {
         s.state = State::NegativeCount;
         QStringList cands;
         for (const qlonglong c : negative)
             cands << QString::number(c);
-        s.stateText = QStringLiteral("negative count (candidate %1)").arg(cands.join(QLatin1String(", ")));
+        s.stateText = QCoreApplication::translate("BoothBoard", "negative count (candidate %1)")
+                          .arg(cands.join(QLatin1String(", ")));
     } else if (trail && !trail->last.pending.isEmpty() && !live) {
         s.state = State::PendingMark;
         const auto first = trail->last.pending.cbegin();
-        s.stateText = QStringLiteral("pending mark (candidate %1)").arg(first.key());
-        s.notes << QStringLiteral("count %1 for candidate %2 echoed, acknowledgement not recorded; collect this "
-                                  "booth again")
+        s.stateText = QCoreApplication::translate("BoothBoard", "pending mark (candidate %1)").arg(first.key());
+        s.notes << QCoreApplication::translate(
+                       "BoothBoard",
+                       "count %1 for candidate %2 echoed, acknowledgement not recorded; collect this "
+                       "booth again")
                        .arg(QString::number(first.value()), QString::number(first.key()));
     } else if (trail && !trail->last.completed) {
         const BoothTrail::Collection &last = trail->last;
         const int at = qMin(last.counts + 1, kCycles);
         if (live) {
             s.state = State::InProgress;
-            s.stateText = QStringLiteral("in progress (candidate %1 of %2)").arg(at).arg(kCycles);
+            s.stateText =
+                QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
         } else if (last.abandoned || m_liveKnown) {
             s.state = State::Incomplete;
-            s.stateText = QStringLiteral("incomplete (stopped at candidate %1)").arg(at);
-            s.notes << (last.abandoned ? QStringLiteral("abandoned: ") + last.reason
-                                       : QStringLiteral("no end recorded: the program ended during it"));
+            s.stateText = QCoreApplication::translate("BoothBoard", "incomplete (stopped at candidate %1)").arg(at);
+            s.notes << (last.abandoned ? QCoreApplication::translate("BoothBoard", "abandoned: %1").arg(last.reason)
+                                       : QCoreApplication::translate("BoothBoard",
+                                                                     "no end recorded: the program ended during it"));
         } else {
             // Away from the window, a collection with no end may be running now, or the program
             // ended during it: said as it is.
             s.state = State::InProgress;
-            s.stateText = QStringLiteral("in progress (candidate %1 of %2)").arg(at).arg(kCycles);
-            s.notes << QStringLiteral("no end recorded: still running, or the program ended during it");
+            s.stateText =
+                QCoreApplication::translate("BoothBoard", "in progress (candidate %1 of %2)").arg(at).arg(kCycles);
+            s.notes << QCoreApplication::translate("BoothBoard",
+                                                   "no end recorded: still running, or the program ended during it");
         }
     } else if (trail && trail->completedCollections > 1) {
         s.state = State::CollectedAgain;
@@ -287,8 +298,9 @@ BoothStatus BoothBoard::status(const QString &key) const
     } else if (!m_trail && nonZero) {
         // Without the audit trail stored counts cannot show that a collection completed.
         s.state = State::Incomplete;
-        s.stateText = QStringLiteral("counts stored (no audit trail)");
-        s.notes << QStringLiteral("the database has no audit trail: whether the collection completed is not known");
+        s.stateText = QCoreApplication::translate("BoothBoard", "counts stored (no audit trail)");
+        s.notes << QCoreApplication::translate(
+            "BoothBoard", "the database has no audit trail: whether the collection completed is not known");
     } else {
         s.state = State::NotStarted;
         s.stateText = BoothStatus::stateName(s.state);
@@ -354,7 +366,8 @@ QString BoothBoard::Summary::text() const
     QString text = QStringLiteral("%1: %2").arg(plural(expected, "booth", "booths"),
                                                 parts.isEmpty() ? QStringLiteral("none") : parts.join(", "));
     if (overRegistered > 0)
-        text += QStringLiteral("; %1 above the voters registered").arg(plural(overRegistered, "booth", "booths"));
+        text += QCoreApplication::translate("BoothBoard", "; %1 above the voters registered")
+                    .arg(plural(overRegistered, "booth", "booths"));
     return text;
 }
 
@@ -362,25 +375,29 @@ QStringList BoothBoard::certificationObstacles() const
 {
     QStringList out;
     if (!m_trail)
-        out << QStringLiteral("the database has no audit trail: no collection can be shown complete");
+        out << QCoreApplication::translate("BoothBoard",
+                                           "the database has no audit trail: no collection can be shown complete");
     int expected = 0;
     for (const QString &key : m_order) {
         const BoothStatus s = status(key);
         if (!s.expected) {
             if (s.counted)
-                out << QStringLiteral("booth %1: counts stored, but the booth is not in VotersList").arg(key);
+                out << QCoreApplication::translate("BoothBoard",
+                                                   "booth %1: counts stored, but the booth is not in VotersList")
+                           .arg(key);
             continue;
         }
         ++expected;
         if (!s.settled()) {
-            QString line = QStringLiteral("booth %1: %2").arg(key, s.stateText);
+            QString line = QCoreApplication::translate("BoothBoard", "booth %1: %2").arg(key, s.stateText);
             if (s.overRegistered && (s.state == State::Complete || s.state == State::CollectedAgain))
-                line += QStringLiteral(", ") + s.notes.filter(QStringLiteral("voters registered")).join(", ");
+                line += QStringLiteral(", ")
+                    + s.notes.filter(QCoreApplication::translate("BoothBoard", "voters registered")).join(", ");
             out << line;
         }
     }
     if (expected == 0)
-        out << QStringLiteral("VotersList lists no booth");
+        out << QCoreApplication::translate("BoothBoard", "VotersList lists no booth");
     return out;
 }
 
@@ -391,9 +408,12 @@ QString BoothBoard::text() const
         const QDateTime t = QDateTime::fromString(utc, Qt::ISODateWithMs);
         return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : utc;
     };
-    QList<QStringList> table{{QStringLiteral("State"), QStringLiteral("Ward"), QStringLiteral("Booth"),
-                              QStringLiteral("Coll."), QStringLiteral("Started"), QStringLiteral("Ended"),
-                              QStringLiteral("Total"), QStringLiteral("Registered"), QStringLiteral("Notes")}};
+    QList<QStringList> table{
+        {QCoreApplication::translate("BoothBoard", "State"), QCoreApplication::translate("BoothBoard", "Ward"),
+         QCoreApplication::translate("BoothBoard", "Booth"), QCoreApplication::translate("BoothBoard", "Coll."),
+         QCoreApplication::translate("BoothBoard", "Started"), QCoreApplication::translate("BoothBoard", "Ended"),
+         QCoreApplication::translate("BoothBoard", "Total"), QCoreApplication::translate("BoothBoard", "Registered"),
+         QCoreApplication::translate("BoothBoard", "Notes")}};
     for (const BoothStatus &s : rows) {
         QString total = s.total ? DisplayText::number(*s.total) : QString();
         if (s.overRegistered)
@@ -425,9 +445,10 @@ QString BoothBoard::text() const
         out += cells.join(QLatin1String("  ")).trimmed() + QLatin1Char('\n');
     }
     out += summary().text() + QLatin1Char('\n');
-    out += QStringLiteral("District: ") + m_district.text() + QLatin1Char('\n');
+    out += QCoreApplication::translate("BoothBoard", "District: %1").arg(m_district.text()) + QLatin1Char('\n');
     const BoothTrail::Certification &c = certification();
-    out += c.certified ? QStringLiteral("Results certified at %1 (%2)\n").arg(local(c.timeUtc), c.reason)
-                       : QStringLiteral("Results not certified\n");
+    out += c.certified
+        ? QCoreApplication::translate("BoothBoard", "Results certified at %1 (%2)\n").arg(local(c.timeUtc), c.reason)
+        : QCoreApplication::translate("BoothBoard", "Results not certified\n");
     return out;
 }

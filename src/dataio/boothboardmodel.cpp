@@ -5,6 +5,7 @@
 #include "common/errors.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
 #include <algorithm>
@@ -13,8 +14,12 @@ namespace {
 
 using State = BoothStatus::State;
 
-const char *const kHeaders[] = {"State", "Ward",  "Booth",      "Collections", "Started",
-                                "Ended", "Total", "Registered", "Notes"};
+const char *const kHeaders[] = {
+    QT_TRANSLATE_NOOP("BoothBoardModel", "State"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Ward"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Booth"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Collections"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Started"), QT_TRANSLATE_NOOP("BoothBoardModel", "Ended"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Total"),   QT_TRANSLATE_NOOP("BoothBoardModel", "Registered"),
+    QT_TRANSLATE_NOOP("BoothBoardModel", "Notes")};
 
 }   // namespace
 
@@ -44,7 +49,7 @@ void BoothBoardModel::load(const QString &path)
         } catch (const OperationError &e) {
             error = e.message();
         } catch (...) {
-            error = QStringLiteral("the database could not be read");
+            error = QCoreApplication::translate("BoothBoardModel", "the database could not be read");
         }
         QMetaObject::invokeMethod(
             this,
@@ -205,16 +210,18 @@ void BoothBoardModel::reindex(int from)
 QString BoothBoardModel::summaryText() const
 {
     if (m_loading)
-        return QStringLiteral("Reading the booths...");
+        return QCoreApplication::translate("BoothBoardModel", "Reading the booths...");
     if (!m_loadError.isEmpty())
-        return QStringLiteral("The booths cannot be read: %1").arg(m_loadError);
+        return QCoreApplication::translate("BoothBoardModel", "The booths cannot be read: %1").arg(m_loadError);
     if (!m_board.loaded())
         return QString();
     // From the rows as shown: a district of thousands of booths is not worked out again at every tick.
-    QString text = BoothBoard::summarize(m_rows).text() + QStringLiteral("; district: ") + m_board.district().text();
+    QString text = BoothBoard::summarize(m_rows).text()
+        + QCoreApplication::translate("BoothBoardModel", "; district: %1").arg(m_board.district().text());
     const BoothTrail::Certification &c = m_board.certification();
     if (c.certified)
-        text += QStringLiteral("; results certified at %1 (%2)").arg(shownTime(c.timeUtc), c.reason);
+        text += QCoreApplication::translate("BoothBoardModel", "; results certified at %1 (%2)")
+                    .arg(shownTime(c.timeUtc), c.reason);
     return text;
 }
 
@@ -269,9 +276,9 @@ QVariant BoothBoardModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole) {
         QStringList lines{s.stateText};
         if (!s.startedUtc.isEmpty())
-            lines << QStringLiteral("last collection started %1 UTC").arg(s.startedUtc);
+            lines << QCoreApplication::translate("BoothBoardModel", "last collection started %1 UTC").arg(s.startedUtc);
         if (!s.endedUtc.isEmpty())
-            lines << QStringLiteral("ended %1 UTC").arg(s.endedUtc);
+            lines << QCoreApplication::translate("BoothBoardModel", "ended %1 UTC").arg(s.endedUtc);
         lines << s.notes;
         return lines.join(QLatin1Char('\n'));
     }
@@ -299,6 +306,7 @@ QVariant BoothBoardModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
+        return section >= 0 && section < ColumnCount ? QCoreApplication::translate("BoothBoardModel", kHeaders[section])
+                                                     : QVariant();
     return section + 1;
 }

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-BoothBoardView::BoothBoardView(QWidget *parent) : QDockWidget(QStringLiteral("Booths"), parent)
+BoothBoardView::BoothBoardView(QWidget *parent) : QDockWidget(tr("Booths"), parent)
 {
     setObjectName(QStringLiteral("dckBooths"));
     auto *body = new QWidget(this);

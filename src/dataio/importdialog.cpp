@@ -46,25 +46,24 @@ struct ImportDialog::Inspection
 ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmImport"));
-    setWindowTitle(QStringLiteral("Import"));
+    setWindowTitle(tr("Import"));
     resize(960, 680);
 
-    txtSource = named(new QLineEdit, "txtSource", QStringLiteral("Source file"));
-    txtSource->setPlaceholderText(
-        QStringLiteral("Type the path of a CSV/TSV file or an Access database, or Browse..."));
-    auto *cmdBrowse = named(new QPushButton(QStringLiteral("&Browse...")), "cmdBrowse");
+    txtSource = named(new QLineEdit, "txtSource", tr("Source file"));
+    txtSource->setPlaceholderText(tr("Type the path of a CSV/TSV file or an Access database, or Browse..."));
+    auto *cmdBrowse = named(new QPushButton(tr("&Browse...")), "cmdBrowse");
     cboDelimiter = named(new QComboBox, "cboDelimiter");
-    cboDelimiter->addItem(QStringLiteral("Comma"), int(','));
-    cboDelimiter->addItem(QStringLiteral("Semicolon"), int(';'));
-    cboDelimiter->addItem(QStringLiteral("Tab"), int('\t'));
+    cboDelimiter->addItem(tr("Comma"), int(','));
+    cboDelimiter->addItem(tr("Semicolon"), int(';'));
+    cboDelimiter->addItem(tr("Tab"), int('\t'));
     cboEncoding = named(new QComboBox, "cboEncoding");
     cboEncoding->addItem(TextEncodings::name(TextEncoding::Utf8), int(TextEncoding::Utf8));
     cboEncoding->addItem(TextEncodings::name(TextEncoding::Windows1252), int(TextEncoding::Windows1252));
     cboAccessTable = named(new QComboBox, "cboAccessTable");
     cboTarget = named(new QComboBox, "cboTarget");
     cboTarget->addItems(ImportTargets::tableNames());
-    optReplace = named(new QRadioButton(QStringLiteral("&Replace the table's rows")), "optReplace");
-    optAppend = named(new QRadioButton(QStringLiteral("A&ppend to the table")), "optAppend");
+    optReplace = named(new QRadioButton(tr("&Replace the table's rows")), "optReplace");
+    optAppend = named(new QRadioButton(tr("A&ppend to the table")), "optAppend");
     optReplace->setChecked(true);
 
     m_choices = new QWidget;
@@ -81,22 +80,22 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
         else
             form->addRow(label, buddy);
     };
-    addRow(QStringLiteral("&Source:"), txtSource, source);
-    addRow(QStringLiteral("&Delimiter:"), cboDelimiter);
-    addRow(QStringLiteral("&Encoding:"), cboEncoding);
-    addRow(QStringLiteral("Access &table:"), cboAccessTable);
-    addRow(QStringLiteral("Import &into:"), cboTarget);
+    addRow(tr("&Source:"), txtSource, source);
+    addRow(tr("&Delimiter:"), cboDelimiter);
+    addRow(tr("&Encoding:"), cboEncoding);
+    addRow(tr("Access &table:"), cboAccessTable);
+    addRow(tr("Import &into:"), cboTarget);
     auto *mode = new QHBoxLayout;
     mode->addWidget(optReplace);
     mode->addWidget(optAppend);
     mode->addStretch();
     form->addRow(QString(), mode);
 
-    grdMapping = named(new QTableWidget(0, 2), "grdMapping", QStringLiteral("Column mapping"));
-    grdMapping->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("From")});
+    grdMapping = named(new QTableWidget(0, 2), "grdMapping", tr("Column mapping"));
+    grdMapping->setHorizontalHeaderLabels({tr("Column"), tr("From")});
     grdMapping->horizontalHeader()->setStretchLastSection(true);
     grdMapping->verticalHeader()->hide();
-    grdPreview = named(new QTableWidget, "grdPreview", QStringLiteral("Preview of the rows as they will be stored"));
+    grdPreview = named(new QTableWidget, "grdPreview", tr("Preview of the rows as they will be stored"));
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *tables = new QHBoxLayout;
     tables->addWidget(grdMapping, 1);
@@ -111,15 +110,15 @@ ImportDialog::ImportDialog(Prompter &prompter, QWidget *parent) : QDialog(parent
     lblStatus->setWordWrap(true);
     lblBackup = named(new QLabel, "lblBackup");
     lblBackup->setWordWrap(true);
-    prgImport = named(new QProgressBar, "prgImport", QStringLiteral("Import progress"));
+    prgImport = named(new QProgressBar, "prgImport", tr("Import progress"));
     prgImport->setRange(0, 1000);
     prgImport->setValue(0);
-    lstRefused = named(new QListWidget, "lstRefused", QStringLiteral("Refused rows"));
+    lstRefused = named(new QListWidget, "lstRefused", tr("Refused rows"));
     lstRefused->setMaximumHeight(120);
-    cmdSaveRefused = named(new QPushButton(QStringLiteral("&Save List...")), "cmdSaveRefused");
-    cmdImportOthers = named(new QPushButton(QStringLiteral("Import the &Others")), "cmdImportOthers");
-    cmdImport = named(new QPushButton(QStringLiteral("&Import")), "cmdImport");
-    cmdCancel = named(new QPushButton(QStringLiteral("Cancel")), "cmdCancel");
+    cmdSaveRefused = named(new QPushButton(tr("&Save List...")), "cmdSaveRefused");
+    cmdImportOthers = named(new QPushButton(tr("Import the &Others")), "cmdImportOthers");
+    cmdImport = named(new QPushButton(tr("&Import")), "cmdImport");
+    cmdCancel = named(new QPushButton(tr("Cancel")), "cmdCancel");
     cmdImport->setDefault(true);
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
                        static_cast<QWidget *>(cmdImportOthers)})
@@ -171,7 +170,7 @@ void ImportDialog::reject()
 {
     if (m_running) {
         // The import rolls back; the dialog closes when it has ended.
-        lblStatus->setText(QStringLiteral("Cancelling: the import is rolled back..."));
+        lblStatus->setText(tr("Cancelling: the import is rolled back..."));
         cmdCancel->setEnabled(false);
         if (m_handlers.cancel)
             m_handlers.cancel();
@@ -185,9 +184,9 @@ void ImportDialog::reject()
 void ImportDialog::browse()
 {
     Prompter::FileRequest request;
-    request.title = QStringLiteral("Import from");
-    request.filter = QStringLiteral("Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases "
-                                    "(*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
+    request.title = tr("Import from");
+    request.filter = tr("Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases "
+                        "(*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*");
     const Prompter::FileAnswer answer = m_prompter.openFile(request);
     if (!answer.cancelled && !answer.fileName.isEmpty())
         setSourceFile(answer.fileName);
@@ -196,7 +195,7 @@ void ImportDialog::browse()
 void ImportDialog::setSourceFile(const QString &path)
 {
     txtSource->setText(QDir::toNativeSeparators(path));
-    lblStatus->setText(QStringLiteral("Reading %1...").arg(QDir::toNativeSeparators(path)));
+    lblStatus->setText(tr("Reading %1...").arg(QDir::toNativeSeparators(path)));
     ++m_reading;
     const quint64 generation = ++m_sourceGeneration;
     runInBackground<Inspection>(
@@ -205,8 +204,7 @@ void ImportDialog::setSourceFile(const QString &path)
             Inspection found;
             try {
                 if (!QFileInfo(path).isFile())
-                    throw OperationError(
-                        QStringLiteral("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
+                    throw OperationError(tr("%1: the file does not exist").arg(QDir::toNativeSeparators(path)));
                 found.source = SourceSpec::detect(path);
                 if (found.source.kind == SourceSpec::Kind::Access)
                     found.accessTables = AccessDatabase(path).tableNames();
@@ -309,7 +307,7 @@ void ImportDialog::refreshPreview()
         chkAllowEmpty->hide();
         cmdImport->setEnabled(false);
         if (m_reading == 0)
-            lblStatus->setText(QStringLiteral("Type or choose the file to import from."));
+            lblStatus->setText(tr("Type or choose the file to import from."));
         return;
     }
     // Before the source's columns are known, the mapping is the automatic one.
@@ -355,7 +353,7 @@ void ImportDialog::previewRead(const ImportPreview &preview)
             grdMapping->item(t, 0)->setFlags(Qt::ItemIsEnabled);
             auto *combo = new QComboBox;
             combo->setObjectName(QStringLiteral("cboMap") + targets[t].name);
-            combo->setAccessibleName(QStringLiteral("Source of ") + targets[t].name);
+            combo->setAccessibleName(tr("Source of %1").arg(targets[t].name));
             combo->addItem(QStringLiteral("(none)"), -1);
             for (int s = 0; s < m_sourceColumns.size(); ++s)
                 combo->addItem(m_sourceColumns[s], s);
@@ -402,21 +400,21 @@ void ImportDialog::previewRead(const ImportPreview &preview)
     lblUnmapped->setVisible(!unmapped.isEmpty());
     QString unmappedText = ColumnMapping::unmappedWarning(unmapped) + QLatin1Char('.');
     if (!m_missing.isEmpty())
-        unmappedText += QStringLiteral(" Every row would be stored without %1: choose its source column above, or "
-                                       "tick the box below to import it empty.")
+        unmappedText += tr(" Every row would be stored without %1: choose its source column above, or "
+                           "tick the box below to import it empty.")
                             .arg(m_missing.join(QLatin1String(", ")));
     lblUnmapped->setText(unmappedText);
     lblUnmapped->setStyleSheet(nameColumns.isEmpty() ? QString() : QStringLiteral("color: #9c2a00"));
     chkAllowEmpty->setVisible(!nameColumns.isEmpty());
-    chkAllowEmpty->setText(QStringLiteral("&Allow %1 to stay empty").arg(nameColumns.join(QLatin1String(", "))));
+    chkAllowEmpty->setText(tr("&Allow %1 to stay empty").arg(nameColumns.join(QLatin1String(", "))));
     cmdImport->setEnabled(!m_running && m_missing.isEmpty());
 
-    const QString kind = m_spec.kind == SourceSpec::Kind::Access ? QStringLiteral("Access table ") + m_spec.accessTable
+    const QString kind = m_spec.kind == SourceSpec::Kind::Access ? tr("Access table %1").arg(m_spec.accessTable)
                                                                  : TextEncodings::name(m_spec.csv.encoding)
             + QStringLiteral(", ") + CsvReader::delimiterName(m_spec.csv.delimiter);
-    lblStatus->setText(QStringLiteral("%1: the first %2 rows as they will be stored; %3 of them would be refused "
-                                      "(red; hold the mouse over a cell for the reason). Yellow: stored, with a "
-                                      "warning.")
+    lblStatus->setText(tr("%1: the first %2 rows as they will be stored; %3 of them would be refused "
+                          "(red; hold the mouse over a cell for the reason). Yellow: stored, with a "
+                          "warning.")
                            .arg(kind, QString::number(preview.rows.size()), QString::number(refused)));
     emit previewShown();
 }
@@ -424,7 +422,7 @@ void ImportDialog::previewRead(const ImportPreview &preview)
 void ImportDialog::openChoices(const QString &databasePath, Handlers handlers)
 {
     m_handlers = std::move(handlers);
-    lblBackup->setText(QStringLiteral("Before it writes, %1 is copied beside itself (%1.before-import-<date-time>).")
+    lblBackup->setText(tr("Before it writes, %1 is copied beside itself (%1.before-import-<date-time>).")
                            .arg(QFileInfo(databasePath).fileName()));
     // Window-modal, and returns at once: the window's event loop goes on.
     setWindowModality(Qt::WindowModal);
@@ -448,7 +446,7 @@ void ImportDialog::startImport()
     cmdImport->setEnabled(false);
     setChoicesEnabled(false);
     prgImport->setValue(0);
-    lblStatus->setText(QStringLiteral("Importing..."));
+    lblStatus->setText(tr("Importing..."));
     if (m_handlers.import)
         m_handlers.import(currentRequest());
 }
@@ -463,15 +461,14 @@ void ImportDialog::importRefused(const QString &why)
 
 void ImportDialog::showBackup(const QString &path)
 {
-    lblBackup->setText(
-        QStringLiteral("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
+    lblBackup->setText(tr("The database before the import is kept as %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void ImportDialog::showProgress(qint64 rowsRead, double fraction)
 {
     prgImport->setValue(int(fraction * 1000));
     if (cmdCancel->isEnabled())
-        lblStatus->setText(QStringLiteral("%1 rows read...").arg(rowsRead));
+        lblStatus->setText(tr("%Ln rows read...", nullptr, int(rowsRead)));
 }
 
 void ImportDialog::askRefusals(const RefusalLog &refusals, qint64 importable)
@@ -481,13 +478,12 @@ void ImportDialog::askRefusals(const RefusalLog &refusals, qint64 importable)
     for (const RefusalLog::Entry &e : refusals.first())
         lstRefused->addItem(RefusalLog::lineText(e));
     if (refusals.count() > refusals.first().size())
-        lstRefused->addItem(QStringLiteral("... and %1 more (Save List... writes them all)")
-                                .arg(refusals.count() - refusals.first().size()));
-    lblStatus->setText(
-        QStringLiteral("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
-                       "imported then).")
-            .arg(refusals.count())
-            .arg(importable));
+        lstRefused->addItem(
+            tr("... and %1 more (Save List... writes them all)").arg(refusals.count() - refusals.first().size()));
+    lblStatus->setText(tr("%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is "
+                          "imported then).")
+                           .arg(refusals.count())
+                           .arg(importable));
     for (QWidget *w : {static_cast<QWidget *>(lstRefused), static_cast<QWidget *>(cmdSaveRefused),
                        static_cast<QWidget *>(cmdImportOthers)})
         w->setVisible(true);
@@ -500,17 +496,16 @@ void ImportDialog::saveRefused()
     if (!m_refusals)
         return;
     Prompter::FileRequest request;
-    request.title = QStringLiteral("Save the Refused Rows");
-    request.filter = QStringLiteral("CSV files (*.csv)|*.csv");
+    request.title = tr("Save the Refused Rows");
+    request.filter = tr("CSV files (*.csv)|*.csv");
     request.defaultExt = QStringLiteral("CSV");
     request.save = true;
     const Prompter::FileAnswer answer = m_prompter.openFile(request);
     if (answer.cancelled || answer.fileName.isEmpty() || !m_refusals)
         return;
     if (QFileInfo::exists(answer.fileName)
-        && m_prompter.message(
-               QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
-               Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
+        && m_prompter.message(tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(answer.fileName)),
+                              Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle())
             != Prompter::Answer::Ok)
         return;
     StepTrap trap;
@@ -518,8 +513,7 @@ void ImportDialog::saveRefused()
     if (trap.failed())
         m_prompter.warn(trap.lastMessage());
     else
-        lblStatus->setText(
-            QStringLiteral("The refused rows are saved in %1.").arg(QDir::toNativeSeparators(answer.fileName)));
+        lblStatus->setText(tr("The refused rows are saved in %1.").arg(QDir::toNativeSeparators(answer.fileName)));
 }
 
 void ImportDialog::finished(const ImportJob::Outcome &outcome)

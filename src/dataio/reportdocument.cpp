@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dataio/reportdocument.h"
 
+#include "common/language.h"
+
 #include "common/errors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,14 +46,103 @@ QString joinNumbers(const QList<QVariant> &values)
     return out.join(QLatin1String(", "));
 }
 
+// DejaVu Sans, and for names and texts in Devanagari Noto Sans Devanagari (which the package
+// depends on), named rather than left to the system's fallback, so that every report looks
+// the same and embeds the same fonts.
+QFont reportFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Devanagari")});
+    return font;
+}
+
 QString candidateLabel(const ResultsReport::Candidate &c)
 {
-    return c.listed ? c.name : QStringLiteral("(not in CandList)");
+    return c.listed ? c.name : QCoreApplication::translate("ReportDocument", "(not in CandList)");
 }
 
 }   // namespace
 
 namespace {
+
+// A paragraph of the report's html texts (those the translations hold), as the painter draws it.
+struct Paragraph
+{
+    QList<std::pair<QString, int>> runs;   // text, and its style: 1 bold, 2 mark
+    bool small = false;
+    bool pre = false;
+    bool heading = false;
+};
+
+// The few elements and entities the report's texts use: p (class "small"), h1, b, the mark's
+// span, pre, br; &nbsp; &amp; &lt; &gt; &quot; &ndash; &#39;. Anything else is left out.
+QList<Paragraph> paragraphsOf(const QString &html)
+{
+    QList<Paragraph> out;
+    Paragraph current;
+    QString text;
+    int bold = 0;
+    bool mark = false;
+    auto flushRun = [&] {
+        if (!text.isEmpty())
+            current.runs.push_back({text, mark ? 2 : bold > 0 ? 1 : 0});
+        text.clear();
+    };
+    auto endParagraph = [&] {
+        flushRun();
+        if (!current.runs.isEmpty() || current.pre)
+            out << current;
+        current = Paragraph();
+    };
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar ch = html[i];
+        if (ch == QLatin1Char('<')) {
+            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
+            if (end < 0) {
+                text += html.mid(i);
+                break;
+            }
+            const QString tag = html.mid(i + 1, end - i - 1).trimmed();
+            const QString name = tag.section(QLatin1Char(' '), 0, 0).toLower();
+            i = end;
+            if (name == QLatin1String("p") || name == QLatin1String("h1") || name == QLatin1String("pre")) {
+                endParagraph();
+                current.small = tag.contains(QLatin1String("\"small\""));
+                current.heading = name == QLatin1String("h1");
+                current.pre = name == QLatin1String("pre");
+            } else if (name == QLatin1String("/p") || name == QLatin1String("/h1") || name == QLatin1String("/pre")) {
+                endParagraph();
+            } else if (name == QLatin1String("b") || name == QLatin1String("/b")) {
+                flushRun();
+                bold = std::max(0, bold + (name == QLatin1String("b") ? 1 : -1));
+            } else if (name == QLatin1String("span") || name == QLatin1String("/span")) {
+                flushRun();
+                mark = name == QLatin1String("span") && tag.contains(QLatin1String("mark"));
+            } else if (name == QLatin1String("br") || name == QLatin1String("br/")) {
+                text += QLatin1Char('\n');
+            }
+        } else if (ch == QLatin1Char('&')) {
+            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
+            const QString entity = end > i ? html.mid(i + 1, end - i - 1) : QString();
+            static const QHash<QString, QChar> entities{
+                {QStringLiteral("nbsp"), QChar(0x00a0)},    {QStringLiteral("amp"), QLatin1Char('&')},
+                {QStringLiteral("lt"), QLatin1Char('<')},   {QStringLiteral("gt"), QLatin1Char('>')},
+                {QStringLiteral("quot"), QLatin1Char('"')}, {QStringLiteral("#39"), QLatin1Char('\'')},
+                {QStringLiteral("ndash"), QChar(0x2013)}};
+            const auto it = entities.constFind(entity);
+            if (it == entities.constEnd()) {
+                text += ch;
+            } else {
+                text += *it;
+                i = end;
+            }
+        } else {
+            text += ch;
+        }
+    }
+    endParagraph();
+    return out;
+}
 
 // The report painted straight onto a paged device: fonts and their metrics made once, each
 // table's columns measured once, each row drawn where it falls, a page begun where the next
@@ -101,7 +193,7 @@ public:
 
     QFont font(double points, bool bold) const
     {
-        QFont f(QStringLiteral("DejaVu Sans"));
+        QFont f = reportFont();
         f.setPointSizeF(points);
         f.setBold(bold);
         // No ligatures: the PDF's text reads back (and searches) as it was written.
@@ -163,6 +255,27 @@ public:
                    double after = 6)
     {
         paragraph(Runs{Run{text}}, f, color, before, after);
+    }
+
+    // The report's html text: each of its paragraphs in its font (small ones in grey).
+    void html(const QString &text, double before = 6, double after = 6, const QFont *mono = nullptr)
+    {
+        for (const Paragraph &p : paragraphsOf(text)) {
+            Runs runs;
+            QString plain;
+            for (const auto &[t, style] : p.runs) {
+                runs << Run{t, style == 1, style == 2};
+                plain += t;
+            }
+            if (p.pre && mono)
+                preformatted(plain, *mono);
+            else if (p.heading)
+                paragraph(runs, m_h1, Qt::black, 0, 8);
+            else if (p.small)
+                paragraph(runs, m_small, QColor(0x33, 0x33, 0x33), before, after);
+            else
+                paragraph(runs, m_base, Qt::black, before, after);
+        }
     }
 
     // A grid table: the columns as wide as their widest cell (the widest shrunk to the body's
@@ -247,7 +360,7 @@ public:
         m_y += margin;
         m_painter.setFont(title);
         m_painter.drawText(QRectF(m_left, m_y, w, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                           QStringLiteral("Totals per candidate"));
+                           QCoreApplication::translate("ReportDocument", "Totals per candidate"));
         m_y += titleHeight;
         m_pageUsed = true;
         m_painter.setFont(f);
@@ -448,7 +561,7 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = reportFont();
     font.setPixelSize(38);
     font.setStyleStrategy(QFont::PreferNoShaping);
     p.setFont(font);
@@ -458,7 +571,7 @@ QImage ReportDocument::barChart(const ResultsReport::Ward &ward, int width)
     p.setFont(title);
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, width, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Totals per candidate"));
+               QCoreApplication::translate("ReportDocument", "Totals per candidate"));
     p.setFont(font);
     const int labelWidth = width * 32 / 100;
     const int valueWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + margin;
@@ -508,7 +621,7 @@ QImage ReportDocument::qrCode(const QByteArray &text, int moduleSize)
 std::unique_ptr<QTextDocument> ReportDocument::newDocument(int part) const
 {
     auto doc = std::make_unique<QTextDocument>();
-    QFont base(QStringLiteral("DejaVu Sans"));
+    QFont base = reportFont();
     base.setPointSizeF(9);
     // No ligatures where the script does not need them: the PDF's text then reads back (and
     // searches) as it was written, "Officer" and not "O\uFB03cer".
@@ -555,19 +668,24 @@ void ReportDocument::makeParts() const
         return;
     m_made = true;
     const ResultsReport &report = m_report;
-    const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString heading = QStringLiteral("<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
-                                           "<p><b>%3</b></p>")
-                                .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
+    const QString when = Language::displayLocale().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString heading =
+        QCoreApplication::translate("ReportDocument",
+                                    "<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                    "<p><b>%3</b></p>")
+            .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
     QString h;
     QList<QString> images;
-    h += QStringLiteral("<h1>Results report</h1>") + heading;
+    h += QCoreApplication::translate("ReportDocument", "<h1>Results report</h1>") + heading;
     if (!report.auditTrail) {
-        h += QStringLiteral("<p class=\"small\">This database has no results audit trail: a booth counts as collected "
-                            "once one of its counts is other than 0.</p>");
+        h += QCoreApplication::translate(
+            "ReportDocument",
+            "<p class=\"small\">This database has no results audit trail: a booth counts as collected "
+            "once one of its counts is other than 0.</p>");
     }
     if (report.wards.isEmpty())
-        h += QStringLiteral("<p>There are no booths and no candidates in the database.</p>");
+        h += QCoreApplication::translate("ReportDocument",
+                                         "<p>There are no booths and no candidates in the database.</p>");
 
     // The latest checkpoint of the audit trail, printed under each ward's signature lines.
     QString checkpoint;
@@ -581,10 +699,12 @@ void ReportDocument::makeParts() const
         for (const QByteArray &line : report.checkpoint.split('\n'))
             longest = std::max(longest, QString::fromUtf8(line).size());
         const double points = std::clamp(14.0 / 2.54 * 72.0 / (0.61 * double(longest)), 5.0, 8.0);
-        checkpoint = QStringLiteral("<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
-                                    "host when its last collection completed. Whoever keeps this page can later prove "
-                                    "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
-                                    "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
+        checkpoint = QCoreApplication::translate(
+                         "ReportDocument",
+                         "<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
+                         "host when its last collection completed. Whoever keeps this page can later prove "
+                         "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
+                         "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
                          .arg(esc(QString::fromUtf8(report.checkpoint).trimmed()),
                               qr.isNull() ? QString()
                                           : QStringLiteral("<img src=\"checkpoint-qr.png\" width=\"150\" "
@@ -603,13 +723,18 @@ void ReportDocument::makeParts() const
         }
         if (!checkpoint.isEmpty() && m_images.contains(QStringLiteral("checkpoint-qr.png")))
             images << QStringLiteral("checkpoint-qr.png");
-        h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.title));
+        h += QStringLiteral("<h2>%1</h2>").arg(esc(ward.shownTitle));
         if (!ward.note.isEmpty())
-            h += QStringLiteral("<p>Booths %1.</p>").arg(esc(ward.note));
+            h += QCoreApplication::translate("ReportDocument", "<p>Booths %1.</p>").arg(esc(ward.shownNote));
 
         // The candidates.
-        h += QStringLiteral("<p><b>Candidates</b></p><table class=\"grid\" cellspacing=\"0\">"
-                            "<tr><th>No.</th><th>Name</th><th>Code</th><th>Total</th></tr>");
+        h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\">"
+                            "<tr><th>%2</th><th>%3</th><th>%4</th><th>%5</th></tr>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Candidates"),
+                      QCoreApplication::translate("ReportDocument", "No."),
+                      QCoreApplication::translate("ReportDocument", "Name"),
+                      QCoreApplication::translate("ReportDocument", "Code"),
+                      QCoreApplication::translate("ReportDocument", "Total"));
         for (const auto &c : ward.candidates) {
             h += QStringLiteral("<tr><td class=\"n\">%1</td><td>%2</td><td>%3</td><td class=\"n\">%4</td></tr>")
                      .arg(cellText(c.number), esc(candidateLabel(c)), esc(c.code), QString::number(c.total));
@@ -621,14 +746,17 @@ void ReportDocument::makeParts() const
         for (int first = 0; first < qMax(n, 1); first += ColumnsPerTable) {
             const int last = qMin(n, first + ColumnsPerTable);
             const bool lastPart = last >= n;
-            h += QStringLiteral(
-                     "<p><b>Counts by booth%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>Booth</th>")
-                     .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last)
-                                              : QString());
+            h += QStringLiteral("<p><b>%1</b></p><table class=\"grid\" cellspacing=\"0\"><tr><th>%2</th>")
+                     .arg(n > ColumnsPerTable
+                              ? QCoreApplication::translate("ReportDocument", "Counts by booth, candidates %1 to %2")
+                                    .arg(first + 1)
+                                    .arg(last)
+                              : QCoreApplication::translate("ReportDocument", "Counts by booth"),
+                          QCoreApplication::translate("ReportDocument", "Booth"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th>%1</th>").arg(cellText(ward.candidates[c].number));
             if (lastPart)
-                h += QStringLiteral("<th>Booth total</th>");
+                h += QStringLiteral("<th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Booth total"));
             h += QStringLiteral("</tr>");
             for (const auto &b : ward.booths) {
                 h +=
@@ -648,7 +776,7 @@ void ReportDocument::makeParts() const
                     h += QStringLiteral("<td class=\"n\"><b>%1</b></td>").arg(b.total);
                 h += QStringLiteral("</tr>");
             }
-            h += QStringLiteral("<tr><th>Total</th>");
+            h += QStringLiteral("<tr><th>%1</th>").arg(QCoreApplication::translate("ReportDocument", "Total"));
             for (int c = first; c < last; ++c)
                 h += QStringLiteral("<th class=\"n\">%1</th>").arg(ward.candidates[c].total);
             if (lastPart)
@@ -658,26 +786,33 @@ void ReportDocument::makeParts() const
 
         // What is missing.
         const auto missing = ward.notCollected();
-        h += QStringLiteral("<p>Booths not yet collected: %1</p>")
-                 .arg(missing.isEmpty() ? QStringLiteral("none") : joinNumbers(missing));
+        h += QCoreApplication::translate("ReportDocument", "<p>Booths not yet collected: %1</p>")
+                 .arg(missing.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : joinNumbers(missing));
         if (report.auditTrail) {
             const auto incomplete = ward.incomplete();
-            h += QStringLiteral(
+            h += QCoreApplication::translate(
+                     "ReportDocument",
                      "<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
-                     .arg(incomplete.isEmpty() ? QStringLiteral("none") : joinNumbers(incomplete));
+                     .arg(incomplete.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                               : joinNumbers(incomplete));
             const QStringList unacked = ward.unacknowledged();
-            h += QStringLiteral("<p>Counts echoed to the unit, acknowledgement not recorded (<span "
-                                "class=\"mark\">*</span>): %1</p>")
-                     .arg(unacked.isEmpty() ? QStringLiteral("none") : esc(unacked.join(QLatin1String("; "))));
+            h += QCoreApplication::translate("ReportDocument",
+                                             "<p>Counts echoed to the unit, acknowledgement not recorded (<span "
+                                             "class=\"mark\">*</span>): %1</p>")
+                     .arg(unacked.isEmpty() ? QCoreApplication::translate("ReportDocument", "none")
+                                            : esc(unacked.join(QLatin1String("; "))));
             const QStringList again = ward.collectedAgain();
             if (!again.isEmpty())
-                h += QStringLiteral("<p>Booths collected again (the trail keeps both collections): %1</p>")
+                h += QCoreApplication::translate("ReportDocument",
+                                                 "<p>Booths collected again (the trail keeps both collections): %1</p>")
                          .arg(esc(again.join(QLatin1String("; "))));
         }
         const QStringList negative = ward.negative();
         if (!negative.isEmpty())
-            h += QStringLiteral("<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
-                                "class=\"mark\">#</span>): %1</p>")
+            h += QCoreApplication::translate(
+                     "ReportDocument",
+                     "<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                     "class=\"mark\">#</span>): %1</p>")
                      .arg(esc(negative.join(QLatin1String("; "))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
@@ -690,10 +825,13 @@ void ReportDocument::makeParts() const
                      .arg(name, QString::number(chart.height() * 600 / chart.width()));
         }
         h += QStringLiteral("<p>&nbsp;</p><table cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
-                            "<tr><td>Returning officer:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr>"
-                            "<tr><td>Witness:</td><td>______________________________</td>"
-                            "<td>Date:</td><td>______________</td></tr></table>");
+                            "<tr><td>%1</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr>"
+                            "<tr><td>%2</td><td>______________________________</td>"
+                            "<td>%3</td><td>______________</td></tr></table>")
+                 .arg(QCoreApplication::translate("ReportDocument", "Returning officer:"),
+                      QCoreApplication::translate("ReportDocument", "Witness:"),
+                      QCoreApplication::translate("ReportDocument", "Date:"));
         h += checkpoint;
     }
 
@@ -711,18 +849,19 @@ void ReportDocument::print(QPagedPaintDevice &device)
     using Cell = ReportPainter::Cell;
     using Row = ReportPainter::Row;
     ReportPainter page(device);
-    const QColor smallColor(0x33, 0x33, 0x33);
-    const QString when = QLocale::c().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
-    auto heading = [&] {
-        page.paragraph(QStringLiteral("Database: %1 \u00a0\u00a0 Report made: %2").arg(report.databaseName, when),
-                       page.small(), smallColor);
-        page.paragraph(Runs{Run{report.statusLine(), true}}, page.base());
-    };
+    const QString when = Language::displayLocale().toString(report.generated, QStringLiteral("yyyy-MM-dd HH:mm"));
+    // The texts are the document's (and so its translations'), drawn from their html.
+    const QString headingHtml =
+        QCoreApplication::translate("ReportDocument",
+                                    "<p class=\"small\">Database: %1 &nbsp;&nbsp; Report made: %2</p>"
+                                    "<p><b>%3</b></p>")
+            .arg(esc(report.databaseName), esc(when), esc(report.statusLine()));
+    auto heading = [&] { page.html(headingHtml); };
     auto number = [](const QVariant &v) {
         return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("\u2013");
     };
     auto listOr = [](const QStringList &items, const QString &joiner) {
-        return items.isEmpty() ? QStringLiteral("none") : items.join(joiner);
+        return items.isEmpty() ? QCoreApplication::translate("ReportDocument", "none") : esc(items.join(joiner));
     };
     auto numbers = [](const QList<QVariant> &values) {
         QStringList out;
@@ -731,14 +870,16 @@ void ReportDocument::print(QPagedPaintDevice &device)
         return out;
     };
 
-    page.paragraph(QStringLiteral("Results report"), page.h1(), Qt::black, 0, 8);
+    page.html(QCoreApplication::translate("ReportDocument", "<h1>Results report</h1>"));
     heading();
     if (!report.auditTrail)
-        page.paragraph(QStringLiteral("This database has no results audit trail: a booth counts as collected once one "
-                                      "of its counts is other than 0."),
-                       page.small(), smallColor);
+        page.html(QCoreApplication::translate(
+            "ReportDocument",
+            "<p class=\"small\">This database has no results audit trail: a booth counts as collected "
+            "once one of its counts is other than 0.</p>"));
     if (report.wards.isEmpty())
-        page.paragraph(QStringLiteral("There are no booths and no candidates in the database."), page.base());
+        page.html(QCoreApplication::translate("ReportDocument",
+                                              "<p>There are no booths and no candidates in the database.</p>"));
 
     QImage qr;
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -762,15 +903,17 @@ void ReportDocument::print(QPagedPaintDevice &device)
             page.startPage();   // each ward on pages of its own
             heading();
         }
-        page.paragraph(ward.title, page.h2(), Qt::black, 12, 6);
+        page.paragraph(ward.shownTitle, page.h2(), Qt::black, 12, 6);
         if (!ward.note.isEmpty())
-            page.paragraph(QStringLiteral("Booths %1.").arg(ward.note), page.base());
+            page.html(QCoreApplication::translate("ReportDocument", "<p>Booths %1.</p>").arg(esc(ward.shownNote)));
 
         // The candidates.
-        page.paragraph(Runs{Run{QStringLiteral("Candidates"), true}}, page.base());
+        page.paragraph(Runs{Run{QCoreApplication::translate("ReportDocument", "Candidates"), true}}, page.base());
         {
-            const Row header{Cell{{Run{QStringLiteral("No.")}}}, Cell{{Run{QStringLiteral("Name")}}},
-                             Cell{{Run{QStringLiteral("Code")}}}, Cell{{Run{QStringLiteral("Total")}}}};
+            const Row header{Cell{{Run{QCoreApplication::translate("ReportDocument", "No.")}}},
+                             Cell{{Run{QCoreApplication::translate("ReportDocument", "Name")}}},
+                             Cell{{Run{QCoreApplication::translate("ReportDocument", "Code")}}},
+                             Cell{{Run{QCoreApplication::translate("ReportDocument", "Total")}}}};
             QList<Row> rows;
             rows.reserve(ward.candidates.size());
             for (const auto &c : ward.candidates)
@@ -785,16 +928,18 @@ void ReportDocument::print(QPagedPaintDevice &device)
             const int last = qMin(n, first + ColumnsPerTable);
             const bool lastPart = last >= n;
             page.paragraph(
-                Runs{Run{QStringLiteral("Counts by booth%1")
-                             .arg(n > ColumnsPerTable ? QStringLiteral(", candidates %1 to %2").arg(first + 1).arg(last)
-                                                      : QString()),
+                Runs{Run{n > ColumnsPerTable
+                             ? QCoreApplication::translate("ReportDocument", "Counts by booth, candidates %1 to %2")
+                                   .arg(first + 1)
+                                   .arg(last)
+                             : QCoreApplication::translate("ReportDocument", "Counts by booth"),
                          true}},
                 page.base());
-            Row header{Cell{{Run{QStringLiteral("Booth")}}}};
+            Row header{Cell{{Run{QCoreApplication::translate("ReportDocument", "Booth")}}}};
             for (int c = first; c < last; ++c)
                 header << Cell{{Run{number(ward.candidates[c].number)}}};
             if (lastPart)
-                header << Cell{{Run{QStringLiteral("Booth total")}}};
+                header << Cell{{Run{QCoreApplication::translate("ReportDocument", "Booth total")}}};
             QList<Row> rows;
             rows.reserve(ward.booths.size() + 1);
             for (const auto &b : ward.booths) {
@@ -817,7 +962,7 @@ void ReportDocument::print(QPagedPaintDevice &device)
                     row << Cell{{Run{QString::number(b.total), true}}, true};
                 rows << row;
             }
-            Row totals{Cell{{Run{QStringLiteral("Total")}}, false, true}};
+            Row totals{Cell{{Run{QCoreApplication::translate("ReportDocument", "Total")}}, false, true}};
             for (int c = first; c < last; ++c)
                 totals << Cell{{Run{QString::number(ward.candidates[c].total)}}, true, true};
             if (lastPart)
@@ -827,32 +972,30 @@ void ReportDocument::print(QPagedPaintDevice &device)
         }
 
         // What is missing.
-        page.paragraph(QStringLiteral("Booths not yet collected: %1")
-                           .arg(listOr(numbers(ward.notCollected()), QStringLiteral(", "))),
-                       page.base());
+        page.html(QCoreApplication::translate("ReportDocument", "<p>Booths not yet collected: %1</p>")
+                      .arg(listOr(numbers(ward.notCollected()), QStringLiteral(", "))));
         if (report.auditTrail) {
-            page.paragraph(
-                Runs{Run{QStringLiteral("Booths whose last collection did not complete (")},
-                     Run{QStringLiteral("!"), false, true},
-                     Run{QStringLiteral("): %1").arg(listOr(numbers(ward.incomplete()), QStringLiteral(", ")))}},
-                page.base());
-            page.paragraph(Runs{Run{QStringLiteral("Counts echoed to the unit, acknowledgement not recorded (")},
-                                Run{QStringLiteral("*"), false, true},
-                                Run{QStringLiteral("): %1").arg(listOr(ward.unacknowledged(), QStringLiteral("; ")))}},
-                           page.base());
+            page.html(QCoreApplication::translate(
+                          "ReportDocument",
+                          "<p>Booths whose last collection did not complete (<span class=\"mark\">!</span>): %1</p>")
+                          .arg(listOr(numbers(ward.incomplete()), QStringLiteral(", "))));
+            page.html(QCoreApplication::translate("ReportDocument",
+                                                  "<p>Counts echoed to the unit, acknowledgement not recorded (<span "
+                                                  "class=\"mark\">*</span>): %1</p>")
+                          .arg(listOr(ward.unacknowledged(), QStringLiteral("; "))));
             const QStringList again = ward.collectedAgain();
             if (!again.isEmpty())
-                page.paragraph(QStringLiteral("Booths collected again (the trail keeps both collections): %1")
-                                   .arg(again.join(QLatin1String("; "))),
-                               page.base());
+                page.html(QCoreApplication::translate(
+                              "ReportDocument", "<p>Booths collected again (the trail keeps both collections): %1</p>")
+                              .arg(esc(again.join(QLatin1String("; ")))));
         }
         const QStringList negative = ward.negative();
         if (!negative.isEmpty())
-            page.paragraph(
-                Runs{Run{QStringLiteral("Negative counts sent by the unit, stored as sent: check the unit (")},
-                     Run{QStringLiteral("#"), false, true},
-                     Run{QStringLiteral("): %1").arg(negative.join(QLatin1String("; ")))}},
-                page.base());
+            page.html(QCoreApplication::translate(
+                          "ReportDocument",
+                          "<p>Negative counts sent by the unit, stored as sent: check the unit (<span "
+                          "class=\"mark\">#</span>): %1</p>")
+                          .arg(esc(negative.join(QLatin1String("; ")))));
 
         // The chart, then the signatures: each ward's pages can be signed and handed on alone.
         if (!ward.candidates.isEmpty())
@@ -860,15 +1003,19 @@ void ReportDocument::print(QPagedPaintDevice &device)
         page.space(12);
         const QString line(30, QLatin1Char('_'));
         const QString dateLine(14, QLatin1Char('_'));
-        page.spread({{QStringLiteral("Returning officer:"), line, QStringLiteral("Date:"), dateLine},
-                     {QStringLiteral("Witness:"), line, QStringLiteral("Date:"), dateLine}});
+        page.spread({{QCoreApplication::translate("ReportDocument", "Returning officer:"), line,
+                      QCoreApplication::translate("ReportDocument", "Date:"), dateLine},
+                     {QCoreApplication::translate("ReportDocument", "Witness:"), line,
+                      QCoreApplication::translate("ReportDocument", "Date:"), dateLine}});
         if (!checkpointText.isEmpty()) {
-            page.paragraph(Runs{Run{QStringLiteral("Checkpoint of the results audit trail"), true},
-                                Run{QStringLiteral(", signed by this host when its last collection completed. Whoever "
-                                                   "keeps this page can later prove that the trail still holds every "
-                                                   "row it names (kt-audit verify --checkpoint).")}},
-                           page.small(), smallColor);
-            page.preformatted(checkpointText, mono);
+            page.html(QCoreApplication::translate(
+                          "ReportDocument",
+                          "<p class=\"small\"><b>Checkpoint of the results audit trail</b>, signed by this "
+                          "host when its last collection completed. Whoever keeps this page can later prove "
+                          "that the trail still holds every row it names (kt-audit verify --checkpoint).</p>"
+                          "<pre class=\"checkpoint\" style=\"font-size: %3pt\">%1</pre><p>%2</p>")
+                          .arg(esc(checkpointText), QString(), QString::number(mono.pointSizeF(), 'f', 1)),
+                      6, 6, &mono);
             if (!qr.isNull())
                 page.image(qr, 150, 150);
         }
@@ -881,17 +1028,19 @@ void ReportDocument::writePdf(const QString &path)
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, probe.errorString()));
+            throw OperationError(QCoreApplication::translate("ReportDocument", "%1: cannot be written: %2")
+                                     .arg(label, probe.errorString()));
     }
     {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("Results report"));
+        writer.setTitle(QCoreApplication::translate("ReportDocument", "Results report"));
         writer.setCreator(QStringLiteral("Kestrun Terminal"));
         print(writer);
     }
     if (QFileInfo(path).size() == 0)
-        throw OperationError(QStringLiteral("%1: the PDF could not be written").arg(label));
+        throw OperationError(
+            QCoreApplication::translate("ReportDocument", "%1: the PDF could not be written").arg(label));
 }

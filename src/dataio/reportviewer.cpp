@@ -4,6 +4,7 @@
 #include "dataio/reportdocument.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
@@ -41,7 +42,7 @@ void ReportViewer::show(const ResultsReport &report)
     auto *preview = new QPrintPreviewDialog(&shown->printer, m_parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setObjectName(QStringLiteral("frmResultsReport"));
-    preview->setWindowTitle(QStringLiteral("Results Report"));
+    preview->setWindowTitle(QCoreApplication::translate("ReportViewer", "Results Report"));
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [shown](QPrinter *p) { shown->document.print(*p); });
     // The preview keeps what it shows (its connections hold it) until it closes.
@@ -50,27 +51,29 @@ void ReportViewer::show(const ResultsReport &report)
     const auto said = m_said;
     if (auto *bar = preview->findChild<QToolBar *>()) {
         bar->addSeparator();
-        QAction *pdf = bar->addAction(QStringLiteral("Export &PDF..."));
+        QAction *pdf = bar->addAction(QCoreApplication::translate("ReportViewer", "Export &PDF..."));
         pdf->setObjectName(QStringLiteral("cmdExportPdf"));
         QObject::connect(pdf, &QAction::triggered, preview, [&prompter, shown, databasePath, said] {
             const QString path = exportReportPdf(prompter, shown->report, databasePath);
             if (!path.isEmpty() && said)
-                said(QStringLiteral("Status: The results report is written to %1").arg(QDir::toNativeSeparators(path)));
+                said(QCoreApplication::translate("ReportViewer", "Status: The results report is written to %1")
+                         .arg(QDir::toNativeSeparators(path)));
         });
-        QAction *csv = bar->addAction(QStringLiteral("Export &CSV..."));
+        QAction *csv = bar->addAction(QCoreApplication::translate("ReportViewer", "Export &CSV..."));
         csv->setObjectName(QStringLiteral("cmdExportCsv"));
         QObject::connect(csv, &QAction::triggered, preview, [&prompter, shown, databasePath, said] {
             const QString path = exportReportCsv(prompter, shown->report, databasePath);
             if (!path.isEmpty() && said)
-                said(QStringLiteral("Status: The results are written to %1 (%2 rows)")
+                said(QCoreApplication::translate("ReportViewer", "Status: The results are written to %1 (%2 rows)")
                          .arg(QDir::toNativeSeparators(path), QString::number(shown->report.csvRows().size() - 1)));
         });
-        QAction *nist = bar->addAction(QStringLiteral("Export &NIST JSON..."));
+        QAction *nist = bar->addAction(QCoreApplication::translate("ReportViewer", "Export &NIST JSON..."));
         nist->setObjectName(QStringLiteral("cmdExportNist"));
         QObject::connect(nist, &QAction::triggered, preview, [&prompter, databasePath, said] {
             const QString path = exportResultsNistJson(prompter, databasePath);
             if (!path.isEmpty() && said)
-                said(QStringLiteral("Status: The results in the NIST format are written to %1")
+                said(QCoreApplication::translate("ReportViewer",
+                                                 "Status: The results in the NIST format are written to %1")
                          .arg(QDir::toNativeSeparators(path)));
         });
     }

@@ -2,10 +2,12 @@
 #include "dataio/resultsreport.h"
 
 #include "common/errors.h"
+#include "common/language.h"
 #include "database/auditrecord.h"
 #include "database/audittrail.h"
 #include "dataio/csvreader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -85,7 +87,7 @@ QStringList ResultsReport::Ward::negative() const
             bool numeric = false;
             const qlonglong v = b.counts[c].toLongLong(&numeric);
             if (numeric && v < 0)
-                out << QStringLiteral("booth %1, candidate %2: %3")
+                out << QCoreApplication::translate("ResultsReport", "booth %1, candidate %2: %3")
                            .arg(textOf(b.number), textOf(candidates[c].number), QString::number(v));
         }
     return out;
@@ -96,7 +98,7 @@ QStringList ResultsReport::Ward::collectedAgain() const
     QStringList out;
     for (const Booth &b : booths)
         if (!b.collectedAgain.isEmpty())
-            out << QStringLiteral("booth %1: %2").arg(textOf(b.number), b.collectedAgain);
+            out << QCoreApplication::translate("ResultsReport", "booth %1: %2").arg(textOf(b.number), b.collectedAgain);
     return out;
 }
 
@@ -116,7 +118,8 @@ QStringList ResultsReport::Ward::unacknowledged() const
     for (const Booth &b : booths) {
         for (int c = 0; c < b.unacknowledged.size(); ++c) {
             if (b.unacknowledged[c])
-                out << QStringLiteral("booth %1, candidate %2").arg(textOf(b.number), textOf(candidates[c].number));
+                out << QCoreApplication::translate("ResultsReport", "booth %1, candidate %2")
+                           .arg(textOf(b.number), textOf(candidates[c].number));
         }
     }
     return out;
@@ -244,7 +247,7 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     }
 
     QHash<QString, QStringList> boothsOfWard;
-    QStringList unknownBooths, notListed, inSeveral;
+    QStringList unknownBooths, notListed, inSeveral, shownSeveral;
     for (auto it = boothNumber.cbegin(); it != boothNumber.cend(); ++it) {
         const auto wards = wardsOfBooth.value(it->first);
         if (wards.size() == 1) {
@@ -258,6 +261,8 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
                 for (const auto &v : wards)
                     w << textOf(v.second);
                 inSeveral << QStringLiteral("%1 (wards %2)").arg(textOf(it->second), w.join(QLatin1String(", ")));
+                shownSeveral << QCoreApplication::translate("ResultsReport", "%1 (wards %2)")
+                                    .arg(textOf(it->second), w.join(QLatin1String(", ")));
             }
         }
     }
@@ -265,8 +270,11 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
     auto makeWard = [&](const QVariant &number, const QStringList &booths, QList<Candidate> candidates) {
         Ward ward;
         ward.number = number;
+        // The title and the note in English, as the exports carry them; and as the report shows them.
         ward.title =
             number.isValid() ? QStringLiteral("Ward %1").arg(textOf(number)) : QStringLiteral("Ward not known");
+        ward.shownTitle = number.isValid() ? QCoreApplication::translate("ResultsReport", "Ward %1").arg(textOf(number))
+                                           : QCoreApplication::translate("ResultsReport", "Ward not known");
         // Candidate numbers with counts but no CandList entry for this ward get columns too. (The
         // keys are worked out once: a district has thousands of booths.)
         static const Ordered noCounts;
@@ -325,13 +333,20 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
         report.wards << makeWard(w.second, boothsOfWard.value(w.first), candidatesOfWard.value(w.first));
     if (!unknownBooths.isEmpty()) {
         Ward ward = makeWard(QVariant(), unknownBooths, {});
-        QStringList why;
-        if (!notListed.isEmpty())
+        QStringList why, shown;
+        if (!notListed.isEmpty()) {
             why << QStringLiteral("not in VotersList: booth %1").arg(notListed.join(QLatin1String(", ")));
-        if (!inSeveral.isEmpty())
+            shown << QCoreApplication::translate("ResultsReport", "not in VotersList: booth %1")
+                         .arg(notListed.join(QLatin1String(", ")));
+        }
+        if (!inSeveral.isEmpty()) {
             why << QStringLiteral("in more than one ward of VotersList: booth %1")
                        .arg(inSeveral.join(QLatin1String(", ")));
+            shown << QCoreApplication::translate("ResultsReport", "in more than one ward of VotersList: booth %1")
+                         .arg(shownSeveral.join(QLatin1String(", ")));
+        }
         ward.note = why.join(QLatin1String("; "));
+        ward.shownNote = shown.join(QLatin1String("; "));
         report.wards << ward;
     }
 
@@ -375,10 +390,11 @@ ResultsReport ResultsReport::build(const ResultsReadout &readout, const QDateTim
 QString ResultsReport::statusLine() const
 {
     if (!certification.certified)
-        return QStringLiteral("Unofficial results: not certified by the returning officer");
+        return QCoreApplication::translate("ResultsReport",
+                                           "Unofficial results: not certified by the returning officer");
     const QDateTime at = QDateTime::fromString(certification.timeUtc, Qt::ISODateWithMs);
-    return QStringLiteral("Results certified on %1 (%2)")
-        .arg(at.isValid() ? QLocale::c().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"))
+    return QCoreApplication::translate("ResultsReport", "Results certified on %1 (%2)")
+        .arg(at.isValid() ? Language::displayLocale().toString(at.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"))
                           : certification.timeUtc,
              certification.reason);
 }
@@ -388,12 +404,14 @@ void ResultsReport::saveCsv(const QString &path) const
     QSaveFile out(path);
     const QString label = QDir::toNativeSeparators(path);
     if (!out.open(QIODevice::WriteOnly))
-        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, out.errorString()));
+        throw OperationError(
+            QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
     CsvWriter writer(out);
     for (const QStringList &row : m_csvRows) {
         if (!writer.writeRow(row))
             break;
     }
     if (!out.commit())
-        throw OperationError(QStringLiteral("%1: cannot be written: %2").arg(label, out.errorString()));
+        throw OperationError(
+            QCoreApplication::translate("ResultsReport", "%1: cannot be written: %2").arg(label, out.errorString()));
 }

@@ -44,6 +44,7 @@ struct ResultsReport
         QVariant number;   // null for the section of booths whose ward is not known
         QString title;     // "Ward 7", "Ward not known"
         QString note;      // why booths are in the "not known" section
+        QString shownTitle, shownNote;   // the two in the operator's language, for the report
         QList<Candidate> candidates;
         QList<Booth> booths;
         qint64 total = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/loadprogress.h"
 
+#include <QCoreApplication>
+
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/windowcontrols.h"
@@ -11,29 +13,34 @@ LoadProgress::LoadProgress(List list, WindowControls &window, const Clock &clock
 
 QString LoadProgress::singular() const
 {
-    return m_list == List::Voters ? QStringLiteral("Voter") : QStringLiteral("Candidate");
+    return m_list == List::Voters ? QCoreApplication::translate("LoadProgress", "Voter")
+                                  : QCoreApplication::translate("LoadProgress", "Candidate");
 }
 
 QString LoadProgress::plural() const
 {
-    return m_list == List::Voters ? QStringLiteral("Voters") : QStringLiteral("Candidates");
+    return m_list == List::Voters ? QCoreApplication::translate("LoadProgress", "Voters")
+                                  : QCoreApplication::translate("LoadProgress", "Candidates");
 }
 
 QString LoadProgress::listName() const
 {
-    return m_list == List::Voters ? QStringLiteral("Voter list") : QStringLiteral("Candidate list");
+    return m_list == List::Voters ? QCoreApplication::translate("LoadProgress", "Voter list")
+                                  : QCoreApplication::translate("LoadProgress", "Candidate list");
 }
 
 QString LoadProgress::ofCount() const
 {
-    return m_count >= 0 ? QStringLiteral(" of ") + DisplayText::number(m_count) : QString();
+    return m_count >= 0 ? QCoreApplication::translate("LoadProgress", " of %1").arg(DisplayText::number(m_count))
+                        : QString();
 }
 
 QString LoadProgress::positionText() const
 {
     if (m_count >= 0 && m_position > m_count)
-        return QStringLiteral("%1: end of %2").arg(plural(), DisplayText::number(m_count));
-    return singular() + QLatin1Char(' ') + DisplayText::number(m_position) + ofCount();
+        return QCoreApplication::translate("LoadProgress", "%1: end of %2").arg(plural(), DisplayText::number(m_count));
+    return QCoreApplication::translate("LoadProgress", "%1 %2%3")
+        .arg(singular(), DisplayText::number(m_position), ofCount());
 }
 
 void LoadProgress::setRecordCount(int count)
@@ -64,10 +71,10 @@ void LoadProgress::recordEnded(bool last)
         const qint64 ms = m_clock.elapsedMs() - m_startMs;
         const int sent = m_position - m_startPosition;
         if (m_startPosition == 1)
-            setText(QStringLiteral("%1 sent: %2 records in %3")
+            setText(QCoreApplication::translate("LoadProgress", "%1 sent: %2 records in %3")
                         .arg(listName(), DisplayText::number(sent), DisplayText::duration(ms)));
         else
-            setText(QStringLiteral("%1 sent: records %2 to %3 in %4")
+            setText(QCoreApplication::translate("LoadProgress", "%1 sent: records %2 to %3 in %4")
                         .arg(listName(), DisplayText::number(m_startPosition), DisplayText::number(m_position - 1),
                              DisplayText::duration(ms)));
     }
@@ -82,10 +89,11 @@ void LoadProgress::portClosed(bool lost)
         return;
     m_running = false;
     m_inRecord = false;
-    setText(QStringLiteral("%1 stopped at record %2%3 after %4: the port was %5")
+    setText(QCoreApplication::translate("LoadProgress", "%1 stopped at record %2%3 after %4: the port was %5")
                 .arg(listName(), DisplayText::number(m_position), ofCount(),
                      DisplayText::duration(m_clock.elapsedMs() - m_startMs),
-                     lost ? QStringLiteral("disconnected") : QStringLiteral("closed")));
+                     lost ? QCoreApplication::translate("LoadProgress", "disconnected")
+                          : QCoreApplication::translate("LoadProgress", "closed")));
     changed();
 }
 
@@ -94,14 +102,15 @@ void LoadProgress::backToFirst()
     m_position = 1;
     m_running = false;
     m_inRecord = false;
-    setText(QStringLiteral("%1: back at record 1%2").arg(plural(), ofCount()));
+    setText(QCoreApplication::translate("LoadProgress", "%1: back at record 1%2").arg(plural(), ofCount()));
     changed();
 }
 
 void LoadProgress::changed()
 {
     if (m_running)
-        setText(QStringLiteral("%1: record %2%3").arg(plural(), DisplayText::number(m_position), ofCount()));
+        setText(QCoreApplication::translate("LoadProgress", "%1: record %2%3")
+                    .arg(plural(), DisplayText::number(m_position), ofCount()));
     if (m_pending)
         return;
     m_pending = true;

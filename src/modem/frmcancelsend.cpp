@@ -23,7 +23,7 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCancelSend"));
     // A title of its own: it is not the main window.
-    setWindowTitle(QStringLiteral("Transmitting Text File - Kestrun Terminal"));
+    setWindowTitle(tr("Transmitting Text File - Kestrun Terminal"));
     setModal(false);
 
     // Laid out, the design's width: the file's name, the progress, why nothing is getting sent
@@ -43,7 +43,7 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
     m_progressText->setObjectName(QStringLiteral("lblProgress"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgSent"));
-    m_progress->setAccessibleName(QStringLiteral("Bytes sent"));
+    m_progress->setAccessibleName(tr("Bytes sent"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->setTextVisible(false);
     progressRow->addWidget(m_progressText, 1);
@@ -57,7 +57,7 @@ FrmCancelSend::FrmCancelSend(QWidget *parent)
     m_notice->hide();
     layout->addWidget(m_notice);
 
-    m_command1 = new QPushButton(QStringLiteral("Cancel"), this);
+    m_command1 = new QPushButton(tr("Cancel"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFixedSize(px(972), px(372));
     m_command1->setAutoDefault(false);
@@ -76,10 +76,9 @@ void FrmCancelSend::setLabelText(const QString &text)
 void FrmCancelSend::setProgress(qint64 sent, qint64 total)
 {
     // Before the first block has gone out there is nothing sent to count yet.
-    m_progressText->setText(
-        sent == 0 && total > 0
-            ? QStringLiteral("Starting: %1 bytes to send").arg(DisplayText::number(total))
-            : QStringLiteral("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
+    m_progressText->setText(sent == 0 && total > 0
+                                ? tr("Starting: %1 bytes to send").arg(DisplayText::number(total))
+                                : tr("%1 of %2 bytes").arg(DisplayText::number(sent), DisplayText::number(total)));
     m_progress->setValue(total > 0 ? int(sent * ProgressSteps / total) : ProgressSteps);
 }
 

@@ -75,7 +75,7 @@ QString viewText(QStringView boxText, int columns, int &column)
 
 }   // namespace
 
-MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"), parent)
+MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(tr("Monitor"), parent)
 {
     setObjectName(QStringLiteral("dckMonitor"));
     // Shown and hidden through View > Monitor Pane only, always at the bottom.
@@ -90,10 +90,10 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
     auto *top = new QHBoxLayout;
     m_tabs = new QTabBar(body);
     m_tabs->setObjectName(QStringLiteral("tabMonitor"));
-    m_tabs->addTab(QStringLiteral("Terminal"));
-    m_tabs->addTab(QStringLiteral("Traffic"));
-    m_tabs->addTab(QStringLiteral("Status"));
-    m_tabs->setAccessibleName(QStringLiteral("Monitor views"));
+    m_tabs->addTab(tr("Terminal"));
+    m_tabs->addTab(tr("Traffic"));
+    m_tabs->addTab(tr("Status"));
+    m_tabs->setAccessibleName(tr("Monitor views"));
     m_tabs->setDrawBase(false);
     top->addWidget(m_tabs);
     top->addStretch(1);
@@ -113,13 +113,13 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
     m_terminal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_terminal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_terminal->viewport()->installEventFilter(this);
-    m_terminal->setToolTip(QStringLiteral("Terminal: what the line shows; keys typed here are sent"));
-    m_terminal->setAccessibleName(QStringLiteral("Terminal view"));
-    m_terminal->setAccessibleDescription(QStringLiteral("What the line shows; keys typed here are sent to the unit"));
+    m_terminal->setToolTip(tr("Terminal: what the line shows; keys typed here are sent"));
+    m_terminal->setAccessibleName(tr("Terminal view"));
+    m_terminal->setAccessibleDescription(tr("What the line shows; keys typed here are sent to the unit"));
 
     m_traffic = new QTableView(m_stack);
     m_traffic->setObjectName(QStringLiteral("tblTraffic"));
-    m_traffic->setAccessibleName(QStringLiteral("Traffic view"));
+    m_traffic->setAccessibleName(tr("Traffic view"));
     m_traffic->setItemDelegate(new DirectionDelegate(m_traffic));
     m_traffic->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_traffic->setWordWrap(false);
@@ -140,8 +140,8 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(QStringLiteral("Monitor"
 
     m_statusView = new QListWidget(m_stack);
     m_statusView->setObjectName(QStringLiteral("lstStatusLog"));
-    m_statusView->setAccessibleName(QStringLiteral("Status texts"));
-    m_statusView->setToolTip(QStringLiteral("The last %1 status texts, with their times").arg(StatusKept));
+    m_statusView->setAccessibleName(tr("Status texts"));
+    m_statusView->setToolTip(tr("The last %1 status texts, with their times").arg(StatusKept));
     m_statusView->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     m_stack->addWidget(m_terminal);
@@ -170,7 +170,7 @@ void MonitorPane::setTrafficModel(TrafficModel *traffic)
         return;
     const QFontMetrics fm(m_traffic->font());
     m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
-    m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(QStringLiteral("Dir")) + 14);
+    m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(tr("Dir")) + 14);
     trafficFormChanged(traffic->hex());
     connect(traffic, &QAbstractItemModel::headerDataChanged, this,
             [this, traffic] { trafficFormChanged(traffic->hex()); });

@@ -40,6 +40,18 @@ qint64 residentKb()
     return fields.size() > 1 ? fields.at(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// How long the window's thread has waited for a core so far (the scheduler's run-queue delay), in
+// ms: a timer that comes late only because the machine gave the thread no core is not the
+// program's lateness.
+qint64 runQueueWaitMs()
+{
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() / 1000000 : 0;
+}
+
 bool trafficHasNote(TrafficModel &model, const QString &text)
 {
     for (int r = 0; r < model.rowCount(); ++r)
@@ -110,17 +122,20 @@ void TestE2eStall::outputThatCannotLeave()
     QVERIFY(status);
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = -1;
+    qint64 lastTick = -1, lastWaited = 0;
     int ticks = 0;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
     connect(&watch, &QTimer::timeout, this, [&] {
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0 && now - lastTick - watch.interval() > latestMs) {
-            latestMs = now - lastTick - watch.interval();
+        const qint64 waited = runQueueWaitMs();
+        const qint64 late = now - lastTick - watch.interval() - (waited - lastWaited);
+        if (lastTick >= 0 && late > latestMs) {
+            latestMs = late;
             latestAtMs = now;
         }
         lastTick = now;
+        lastWaited = waited;
         toldSeen = toldSeen || status->text() == QStringLiteral("Status: ") + told;
         if (++ticks % 50 == 0)
             rssMaxKb = qMax(rssMaxKb, residentKb());
@@ -143,7 +158,7 @@ void TestE2eStall::outputThatCannotLeave()
     QVERIFY2(unit.exitStatus() == QProcess::NormalExit && unit.exitCode() == 0, unitSaid.constData());
     QVERIFY2(unitSaid.contains("answer $7 \\r"), unitSaid.constData());
     // Alive and answering all along; memory bounded.
-    qInfo("a 10 ms timer came at most %lld ms late; resident memory grew by %lld kB", latestMs, rssMaxKb - rssBeforeKb);
+    qInfo("a 10 ms timer came at most %lld ms late (beyond waiting for a core); resident memory grew by %lld kB", latestMs, rssMaxKb - rssBeforeKb);
 #ifndef __SANITIZE_ADDRESS__
     const qint64 lateBound = 50;
     QVERIFY2(rssMaxKb - rssBeforeKb < 32 * 1024,

@@ -333,6 +333,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-audit"));
+    installToolLanguage(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(

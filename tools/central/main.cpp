@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-central"));
+    installToolLanguage(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;

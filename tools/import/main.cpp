@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-import"));
+    installToolLanguage(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;

@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     SessionBus::avoidAutolaunch();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-report"));
+    installToolLanguage(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;

@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-make-sample-db"));
+    installToolLanguage(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt-settings"));
+    installToolLanguage(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,9 @@ private slots:
     void importColumnsWithoutSource_data();
     void importColumnsWithoutSource();
     void reportCsvAndPdf();
+    void devanagariNameRoundTrips();
+    void toolsSpeakTheLanguageAskedFor_data();
+    void toolsSpeakTheLanguageAskedFor();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -154,6 +158,62 @@ void TstDataTools::reportCsvAndPdf()
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("missing.mdb: the file does not exist"));
     QVERIFY(runTool("import", {"--version"}, m_dir->path()).out.startsWith("kt-import "));
+}
+
+// A candidate's name in Devanagari, imported from a UTF-8 CSV file, comes out of the report PDF
+// as text (with the Devanagari font embedded) and out of the CSV export byte for byte.
+void TstDataTools::devanagariNameRoundTrips()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdffonts").isEmpty())
+        QSKIP("pdftotext and pdffonts (poppler-utils) are not installed");
+    makeDatabase(m_dir->filePath("names.mdb"), {{7, 1, "Pune", 1, "A", "", "B", "F", 30, "", "", ""}}, {}, {{1, 1, 5}});
+    const QString name = QStringLiteral("अमोल पाटील");
+    writeFile(m_dir->filePath("cands.csv"), "Ward No,Sl No,First Name,Last Name\n7,1,अमोल,पाटील\n");
+    Ran r = runTool("import", {"--database", "names.mdb", "--table", "CandList", "cands.csv"}, m_dir->path());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = runTool("report", {"--database", "names.mdb", "--pdf", "r.pdf", "--csv", "r.csv"}, m_dir->path());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile csv(m_dir->filePath("r.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(csv.readAll()).contains(QStringLiteral(",1,") + name + QStringLiteral(",5")),
+             "the CSV export holds the name as it was imported");
+    QProcess text;
+    text.start("pdftotext", {m_dir->filePath("r.pdf"), "-"});
+    QVERIFY(text.waitForFinished(60000));
+    // The first name reads back whole. (Qt's PDF writer maps a vowel sign that the font draws
+    // with a glyph of its own, the "ी" of "पाटील", to no text: poppler reads "पाट ल".)
+    const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(pdfText.contains(QStringLiteral("अमोल")) && pdfText.contains(QStringLiteral("पाट")), qPrintable(pdfText));
+    QProcess fonts;
+    fonts.start("pdffonts", {m_dir->filePath("r.pdf")});
+    QVERIFY(fonts.waitForFinished(60000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    QVERIFY2(list.contains("NotoSansDevanagari"), qPrintable(list));
+    // Embedded: pdffonts' "emb" column says yes for it.
+    for (const QString &line : list.split('\n'))
+        if (line.contains("NotoSansDevanagari"))
+            QVERIFY2(line.contains(" yes "), qPrintable(line));
+}
+
+// --lang chooses the tools' language (the help, the errors); English without it under LANG=C.
+void TstDataTools::toolsSpeakTheLanguageAskedFor_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("has");
+    QTest::newRow("English by default") << QStringList{"--help"} << "The language of the messages";
+    QTest::newRow("Hindi") << QStringList{"--lang", "hi", "--help"} << QStringLiteral("संदेशों की भाषा");
+    QTest::newRow("Marathi") << QStringList{"--lang=mr", "--help"} << QStringLiteral("संदेशांची भाषा");
+    QTest::newRow("unknown language: English")
+        << QStringList{"--lang", "xx", "--help"} << "The language of the messages";
+}
+
+void TstDataTools::toolsSpeakTheLanguageAskedFor()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, has);
+    const Ran r = runTool("report", args, m_dir->path());
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(has), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TstDataTools)

@@ -1,0 +1,1529 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="hi_IN" sourcelanguage="en">
+<context>
+    <name>BoothBoard</name>
+    <message>
+        <source>not known here (no central server is configured)</source>
+        <translation>यहाँ ज्ञात नहीं (कोई केंद्रीय सर्वर तय नहीं है)</translation>
+    </message>
+    <message>
+        <source>not known: %1</source>
+        <translation>ज्ञात नहीं: %1</translation>
+    </message>
+    <message>
+        <source>read from the central server at %1</source>
+        <translation>%1 पर केंद्रीय सर्वर से पढ़ा</translation>
+    </message>
+    <message>
+        <source>conflict at the district</source>
+        <translation>ज़िले में टकराव</translation>
+    </message>
+    <message>
+        <source>negative count</source>
+        <translation>ऋणात्मक गिनती</translation>
+    </message>
+    <message>
+        <source>pending mark</source>
+        <translation>लंबित निशान</translation>
+    </message>
+    <message>
+        <source>collected again</source>
+        <translation>दोबारा एकत्रित</translation>
+    </message>
+    <message>
+        <source>in progress</source>
+        <translation>जारी</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>शुरू नहीं हुआ</translation>
+    </message>
+    <message>
+        <source>in more than one ward of VotersList (%1)</source>
+        <translation>VotersList के एक से अधिक वार्ड में (%1)</translation>
+    </message>
+    <message>
+        <source>not in VotersList</source>
+        <translation>VotersList में नहीं</translation>
+    </message>
+    <message>
+        <source>%1 votes stored, more than the %2 voters registered</source>
+        <translation>%1 मत सहेजे गए, %2 पंजीकृत मतदाता से अधिक</translation>
+    </message>
+    <message>
+        <source>collected %1 times, %2</source>
+        <translation>%1 बार एकत्रित, %2</translation>
+    </message>
+    <message>
+        <source>the hosts&apos; counts differ: %1</source>
+        <translation>कंप्यूटरों की गिनती अलग है: %1</translation>
+    </message>
+    <message>
+        <source>negative count (candidate %1)</source>
+        <translation>ऋणात्मक गिनती (उम्मीदवार %1)</translation>
+    </message>
+    <message>
+        <source>pending mark (candidate %1)</source>
+        <translation>लंबित निशान (उम्मीदवार %1)</translation>
+    </message>
+    <message>
+        <source>count %1 for candidate %2 echoed, acknowledgement not recorded; collect this booth again</source>
+        <translation>उम्मीदवार %2 की गिनती %1 लौटाई गई, पुष्टि दर्ज नहीं हुई; इस बूथ का संग्रह दोबारा करें</translation>
+    </message>
+    <message>
+        <source>in progress (candidate %1 of %2)</source>
+        <translation>जारी (%2 में से उम्मीदवार %1)</translation>
+    </message>
+    <message>
+        <source>incomplete (stopped at candidate %1)</source>
+        <translation>अधूरा (उम्मीदवार %1 पर रुका)</translation>
+    </message>
+    <message>
+        <source>abandoned: %1</source>
+        <translation>छोड़ा गया: %1</translation>
+    </message>
+    <message>
+        <source>no end recorded: the program ended during it</source>
+        <translation>अंत दर्ज नहीं: इसी बीच प्रोग्राम बंद हो गया</translation>
+    </message>
+    <message>
+        <source>no end recorded: still running, or the program ended during it</source>
+        <translation>अंत दर्ज नहीं: अभी चल रहा है, या इसी बीच प्रोग्राम बंद हो गया</translation>
+    </message>
+    <message>
+        <source>counts stored (no audit trail)</source>
+        <translation>गिनती सहेजी गई (ऑडिट ट्रेल नहीं)</translation>
+    </message>
+    <message>
+        <source>the database has no audit trail: whether the collection completed is not known</source>
+        <translation>डेटाबेस में ऑडिट ट्रेल नहीं है: संग्रह पूरा हुआ या नहीं, यह ज्ञात नहीं</translation>
+    </message>
+    <message>
+        <source>; %1 above the voters registered</source>
+        <translation>; %1 पंजीकृत मतदाता से अधिक</translation>
+    </message>
+    <message>
+        <source>the database has no audit trail: no collection can be shown complete</source>
+        <translation>डेटाबेस में ऑडिट ट्रेल नहीं है: कोई संग्रह पूरा नहीं दिखाया जा सकता</translation>
+    </message>
+    <message>
+        <source>booth %1: counts stored, but the booth is not in VotersList</source>
+        <translation>बूथ %1: गिनती सहेजी गई, लेकिन बूथ VotersList में नहीं है</translation>
+    </message>
+    <message>
+        <source>booth %1: %2</source>
+        <translation>बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>voters registered</source>
+        <translation>पंजीकृत मतदाता</translation>
+    </message>
+    <message>
+        <source>VotersList lists no booth</source>
+        <translation>VotersList में कोई बूथ नहीं है</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>स्थिति</translation>
+    </message>
+    <message>
+        <source>Ward</source>
+        <translation>वार्ड</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Coll.</source>
+        <translation>संग्रह</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>शुरू</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>समाप्त</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>कुल</translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation>पंजीकृत</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>टिप्पणी</translation>
+    </message>
+    <message>
+        <source>District: %1</source>
+        <translation>ज़िला: %1</translation>
+    </message>
+    <message>
+        <source>Results certified at %1 (%2)
+</source>
+        <translation>परिणाम %1 पर प्रमाणित (%2)
+</translation>
+    </message>
+    <message>
+        <source>Results not certified
+</source>
+        <translation>परिणाम प्रमाणित नहीं
+</translation>
+    </message>
+    <message>
+        <source>incomplete</source>
+        <translation>अधूरा</translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation>पूरा</translation>
+    </message>
+</context>
+<context>
+    <name>BoothBoardModel</name>
+    <message>
+        <source>State</source>
+        <translation>स्थिति</translation>
+    </message>
+    <message>
+        <source>Ward</source>
+        <translation>वार्ड</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>संग्रह</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>शुरू</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>समाप्त</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>कुल</translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation>पंजीकृत</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>टिप्पणी</translation>
+    </message>
+    <message>
+        <source>the database could not be read</source>
+        <translation>डेटाबेस पढ़ा नहीं जा सका</translation>
+    </message>
+    <message>
+        <source>Reading the booths...</source>
+        <translation>बूथ पढ़े जा रहे हैं...</translation>
+    </message>
+    <message>
+        <source>The booths cannot be read: %1</source>
+        <translation>बूथ पढ़े नहीं जा सकते: %1</translation>
+    </message>
+    <message>
+        <source>; district: %1</source>
+        <translation>; ज़िला: %1</translation>
+    </message>
+    <message>
+        <source>; results certified at %1 (%2)</source>
+        <translation>; परिणाम %1 पर प्रमाणित (%2)</translation>
+    </message>
+    <message>
+        <source>last collection started %1 UTC</source>
+        <translation>पिछला संग्रह %1 UTC पर शुरू हुआ</translation>
+    </message>
+    <message>
+        <source>ended %1 UTC</source>
+        <translation>%1 UTC पर समाप्त</translation>
+    </message>
+</context>
+<context>
+    <name>BoothBoardView</name>
+    <message>
+        <source>Booths</source>
+        <translation>बूथ</translation>
+    </message>
+</context>
+<context>
+    <name>CentralDialog</name>
+    <message>
+        <source>Connected to PostgreSQL %1, but %2</source>
+        <translation>PostgreSQL %1 से जुड़ गए, लेकिन %2</translation>
+    </message>
+    <message>
+        <source>Connected to PostgreSQL %1 at %2: the central schema is there and this host is enrolled to forward its results as %3.</source>
+        <translation>%2 पर PostgreSQL %1 से जुड़ गए: केंद्रीय ढांचा मौजूद है और यह कंप्यूटर अपने परिणाम %3 के नाम से भेजने के लिए पंजीकृत है।</translation>
+    </message>
+    <message>
+        <source>Central Results</source>
+        <translation>केंद्रीय परिणाम</translation>
+    </message>
+    <message>
+        <source>empty: forwarding off</source>
+        <translation>खाली: भेजना बंद</translation>
+    </message>
+    <message>
+        <source>empty: keep the password file as it is</source>
+        <translation>खाली: पासवर्ड फ़ाइल जैसी है वैसी रहे</translation>
+    </message>
+    <message>
+        <source>the line kt-central add-host printed for this host</source>
+        <translation>इस कंप्यूटर के लिए kt-central add-host ने जो पंक्ति छापी</translation>
+    </message>
+    <message>
+        <source>Apply Enrolment</source>
+        <translation>पंजीकरण लागू करें</translation>
+    </message>
+    <message>
+        <source>Server host:</source>
+        <translation>सर्वर होस्ट:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>पोर्ट:</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>डेटाबेस:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>उपयोगकर्ता:</translation>
+    </message>
+    <message>
+        <source>TLS mode:</source>
+        <translation>TLS मोड:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>पासवर्ड:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s name:</source>
+        <translation>इस कंप्यूटर का नाम:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s id:</source>
+        <translation>इस कंप्यूटर की पहचान संख्या:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s key:</source>
+        <translation>इस कंप्यूटर की कुंजी:</translation>
+    </message>
+    <message>
+        <source>Enrolment:</source>
+        <translation>पंजीकरण:</translation>
+    </message>
+    <message>
+        <source>A password typed here is kept only in %1 (readable by you alone).</source>
+        <translation>यहाँ लिखा पासवर्ड केवल %1 में रखा जाता है (जिसे केवल आप पढ़ सकते हैं)।</translation>
+    </message>
+    <message>
+        <source>Enter the server&apos;s host first.</source>
+        <translation>पहले सर्वर का होस्ट लिखें।</translation>
+    </message>
+    <message>
+        <source>Connecting to %1 ...</source>
+        <translation>%1 से जुड़ रहे हैं ...</translation>
+    </message>
+    <message>
+        <source>This is not an enrolment: %1.</source>
+        <translation>यह पंजीकरण नहीं है: %1।</translation>
+    </message>
+    <message>
+        <source>This enrolment is for the key %1, not for this host&apos;s key: it belongs to another host, or this host&apos;s key was made anew. Give the district this host&apos;s key.</source>
+        <translation>यह पंजीकरण कुंजी %1 के लिए है, इस कंप्यूटर की कुंजी के लिए नहीं: यह किसी दूसरे कंप्यूटर का है, या इस कंप्यूटर की कुंजी नई बनी है। ज़िले को इस कंप्यूटर की कुंजी दें।</translation>
+    </message>
+    <message>
+        <source>Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then OK.</source>
+        <translation>%3 पर कंप्यूटर %1 (पहचान %2) के रूप में पंजीकृत। ज़िले ने %4 के लिए जो पासवर्ड दिया है वह लिखें, फिर ठीक है दबाएँ।</translation>
+    </message>
+    <message>
+        <source>Enter the database and the user, or clear the host to turn forwarding off.</source>
+        <translation>डेटाबेस और उपयोगकर्ता लिखें, या भेजना बंद करने के लिए होस्ट खाली करें।</translation>
+    </message>
+    <message>
+        <source>A password needs the server&apos;s host, database and user.</source>
+        <translation>पासवर्ड के लिए सर्वर का होस्ट, डेटाबेस और उपयोगकर्ता चाहिए।</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to %1.</source>
+        <translation>सेटिंग्स %1 में नहीं लिखी जा सकीं।</translation>
+    </message>
+</context>
+<context>
+    <name>Command</name>
+    <message>
+        <source>&amp;Open Log File...</source>
+        <translation>लॉग फ़ाइल खोलें... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Open Log File...</source>
+        <translation>लॉग फ़ाइल खोलें...</translation>
+    </message>
+    <message>
+        <source>&amp;Close Log File</source>
+        <translation>लॉग फ़ाइल बंद करें (&amp;C)</translation>
+    </message>
+    <message>
+        <source>Close Log File</source>
+        <translation>लॉग फ़ाइल बंद करें</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>आयात करें... (&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;Save a Copy of the Election Database...</source>
+        <translation>चुनाव डेटाबेस की प्रति सहेजें... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Transmit Text File...</source>
+        <translation>टेक्स्ट फ़ाइल भेजें... (&amp;T)</translation>
+    </message>
+    <message>
+        <source>Transmit Text File...</source>
+        <translation>टेक्स्ट फ़ाइल भेजें...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>बाहर निकलें (&amp;X)</translation>
+    </message>
+    <message>
+        <source>Port &amp;Open</source>
+        <translation>पोर्ट खुला (&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Properties...</source>
+        <translation>गुण... (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>गुण...</translation>
+    </message>
+    <message>
+        <source>&amp;InputLen...</source>
+        <translation>InputLen... (&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;RThreshold...</source>
+        <translation>RThreshold... (&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;SThreshold...</source>
+        <translation>SThreshold... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>P&amp;arityReplace...</source>
+        <translation>ParityReplace... (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;DTREnable</source>
+        <translation>DTREnable (&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;CDHolding...</source>
+        <translation>CDHolding... (&amp;C)</translation>
+    </message>
+    <message>
+        <source>CTSH&amp;olding...</source>
+        <translation>CTSHolding... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>DSRHo&amp;lding...</source>
+        <translation>DSRHolding... (&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Dial Phone Number...</source>
+        <translation>फ़ोन नंबर मिलाएँ... (&amp;D)</translation>
+    </message>
+    <message>
+        <source>Dial Phone Number...</source>
+        <translation>फ़ोन नंबर मिलाएँ...</translation>
+    </message>
+    <message>
+        <source>&amp;Hang Up Phone</source>
+        <translation>फ़ोन रखें (&amp;H)</translation>
+    </message>
+    <message>
+        <source>Hang Up Phone</source>
+        <translation>फ़ोन रखें</translation>
+    </message>
+    <message>
+        <source>&amp;Voters</source>
+        <translation>मतदाता (&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Candidates</source>
+        <translation>उम्मीदवार (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Results</source>
+        <translation>परिणाम (&amp;R)</translation>
+    </message>
+    <message>
+        <source>Send Again from the &amp;First Record</source>
+        <translation>पहले रिकॉर्ड से फिर भेजें (&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Abandon Results Collection</source>
+        <translation>परिणाम संग्रह छोड़ें (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Start a New Collection</source>
+        <translation>नया संग्रह शुरू करें (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Prepare Results Rows</source>
+        <translation>परिणाम की पंक्तियाँ तैयार करें (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Results Rep&amp;ort...</source>
+        <translation>परिणाम रिपोर्ट... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Mark Results as Cer&amp;tified...</source>
+        <translation>परिणाम प्रमाणित करें... (&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Results Certification...</source>
+        <translation>परिणाम का प्रमाणन वापस लें... (&amp;U)</translation>
+    </message>
+    <message>
+        <source>Ce&amp;ntral Results...</source>
+        <translation>केंद्रीय परिणाम... (&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor Pane</source>
+        <translation>निगरानी पट्टी (&amp;M)</translation>
+    </message>
+    <message>
+        <source>Traffic as &amp;Hex</source>
+        <translation>आवाजाही हेक्स में (&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Traffic</source>
+        <translation>आवाजाही मिटाएँ (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Save Traffic As...</source>
+        <translation>आवाजाही इस नाम से सहेजें... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Log Traffic to File...</source>
+        <translation>आवाजाही फ़ाइल में लिखें... (&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Booths</source>
+        <translation>बूथ (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard Reference</source>
+        <translation>कीबोर्ड जानकारी (&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrun Terminal</source>
+        <translation>Kestrun Terminal के बारे में (&amp;A)</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayText</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 सेकंड</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 मिनट %2 सेकंड</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 घंटे %2 मिनट</translation>
+    </message>
+</context>
+<context>
+    <name>FrmCancelSend</name>
+    <message>
+        <source>Transmitting Text File - Kestrun Terminal</source>
+        <translation>टेक्स्ट फ़ाइल भेजी जा रही है - Kestrun Terminal</translation>
+    </message>
+    <message>
+        <source>Bytes sent</source>
+        <translation>भेजे गए बाइट</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करें</translation>
+    </message>
+    <message>
+        <source>Starting: %1 bytes to send</source>
+        <translation>शुरू: %1 बाइट भेजने हैं</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%2 में से %1 बाइट</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>आयात</translation>
+    </message>
+    <message>
+        <source>Source file</source>
+        <translation>स्रोत फ़ाइल</translation>
+    </message>
+    <message>
+        <source>Type the path of a CSV/TSV file or an Access database, or Browse...</source>
+        <translation>CSV/TSV फ़ाइल या Access डेटाबेस का पथ लिखें, या ढूँढें... दबाएँ</translation>
+    </message>
+    <message>
+        <source>Comma</source>
+        <translation>अल्पविराम</translation>
+    </message>
+    <message>
+        <source>Semicolon</source>
+        <translation>अर्धविराम</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>टैब</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the table&apos;s rows</source>
+        <translation>तालिका की पंक्तियाँ बदलें (&amp;R)</translation>
+    </message>
+    <message>
+        <source>A&amp;ppend to the table</source>
+        <translation>तालिका में जोड़ें (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Access &amp;table:</source>
+        <translation>Access तालिका (&amp;T):</translation>
+    </message>
+    <message>
+        <source>Import &amp;into:</source>
+        <translation>इसमें आयात करें (&amp;I):</translation>
+    </message>
+    <message>
+        <source>Column mapping</source>
+        <translation>कॉलम मिलान</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>कॉलम</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>कहाँ से</translation>
+    </message>
+    <message>
+        <source>Preview of the rows as they will be stored</source>
+        <translation>पंक्तियाँ जैसी सहेजी जाएँगी उनका पूर्वावलोकन</translation>
+    </message>
+    <message>
+        <source>Import progress</source>
+        <translation>आयात की प्रगति</translation>
+    </message>
+    <message>
+        <source>Refused rows</source>
+        <translation>अस्वीकृत पंक्तियाँ</translation>
+    </message>
+    <message>
+        <source>&amp;Save List...</source>
+        <translation>सूची सहेजें... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>Import the &amp;Others</source>
+        <translation>बाकी आयात करें (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करें</translation>
+    </message>
+    <message>
+        <source>Cancelling: the import is rolled back...</source>
+        <translation>रद्द हो रहा है: आयात वापस लिया जा रहा है...</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>यहाँ से आयात करें</translation>
+    </message>
+    <message>
+        <source>Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*</source>
+        <translation>टेक्स्ट फ़ाइलें (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access डेटाबेस (*.mdb;*.accdb)|*.mdb;*.accdb|सभी फ़ाइलें (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>%1 पढ़ी जा रही है...</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फ़ाइल मौजूद नहीं है</translation>
+    </message>
+    <message>
+        <source>Type or choose the file to import from.</source>
+        <translation>जिस फ़ाइल से आयात करना है उसे लिखें या चुनें।</translation>
+    </message>
+    <message>
+        <source>Source of %1</source>
+        <translation>%1 का स्रोत</translation>
+    </message>
+    <message>
+        <source> Every row would be stored without %1: choose its source column above, or tick the box below to import it empty.</source>
+        <translation> हर पंक्ति %1 के बिना सहेजी जाएगी: ऊपर उसका स्रोत कॉलम चुनें, या उसे खाली आयात करने के लिए नीचे का बॉक्स चुनें।</translation>
+    </message>
+    <message>
+        <source>&amp;Allow %1 to stay empty</source>
+        <translation>%1 को खाली रहने दें (&amp;A)</translation>
+    </message>
+    <message>
+        <source>Access table %1</source>
+        <translation>Access तालिका %1</translation>
+    </message>
+    <message>
+        <source>%1: the first %2 rows as they will be stored; %3 of them would be refused (red; hold the mouse over a cell for the reason). Yellow: stored, with a warning.</source>
+        <translation>%1: पहली %2 पंक्तियाँ जैसी सहेजी जाएँगी; इनमें से %3 अस्वीकार होंगी (लाल; कारण के लिए माउस खाने पर रखें)। पीला: चेतावनी के साथ सहेजी जाएगी।</translation>
+    </message>
+    <message>
+        <source>Before it writes, %1 is copied beside itself (%1.before-import-&lt;date-time&gt;).</source>
+        <translation>लिखने से पहले %1 की प्रति उसी के पास बनाई जाती है (%1.before-import-&lt;date-time&gt;)।</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>आयात हो रहा है...</translation>
+    </message>
+    <message>
+        <source>The database before the import is kept as %1.</source>
+        <translation>आयात से पहले का डेटाबेस %1 के रूप में रखा गया है।</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln rows read...</source>
+        <translation>
+            <numerusform>%Ln पंक्ति पढ़ी गई...</numerusform>
+            <numerusform>%Ln पंक्तियाँ पढ़ी गईं...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>... and %1 more (Save List... writes them all)</source>
+        <translation>... और %1 और (सूची सहेजें... सभी को लिखता है)</translation>
+    </message>
+    <message>
+        <source>%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is imported then).</source>
+        <translation>%1 पंक्तियाँ अस्वीकार हैं; %2 आयात हो सकती हैं। बाकी आयात करें, या रद्द करें (तब कुछ भी आयात नहीं होगा)।</translation>
+    </message>
+    <message>
+        <source>Save the Refused Rows</source>
+        <translation>अस्वीकृत पंक्तियाँ सहेजें</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)|*.csv</source>
+        <translation>CSV फ़ाइलें (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 पहले से मौजूद है। उसे बदलें?</translation>
+    </message>
+    <message>
+        <source>The refused rows are saved in %1.</source>
+        <translation>अस्वीकृत पंक्तियाँ %1 में सहेजी गईं।</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>ढूँढें... (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Source:</source>
+        <translation>स्रोत (&amp;S):</translation>
+    </message>
+    <message>
+        <source>&amp;Delimiter:</source>
+        <translation>विभाजक (&amp;D):</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>एन्कोडिंग (&amp;E):</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>आयात करें (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Voter</source>
+        <translation>मतदाता</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>Voters</source>
+        <translation>मतदाता</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>Voter list</source>
+        <translation>मतदाता सूची</translation>
+    </message>
+    <message>
+        <source>Candidate list</source>
+        <translation>उम्मीदवार सूची</translation>
+    </message>
+    <message>
+        <source> of %1</source>
+        <translation> (कुल %1)</translation>
+    </message>
+    <message>
+        <source>%1: end of %2</source>
+        <translation>%1: %2 पूरे</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 sent: %2 records in %3</source>
+        <translation>%1 भेजी गई: %3 में %2 रिकॉर्ड</translation>
+    </message>
+    <message>
+        <source>%1 sent: records %2 to %3 in %4</source>
+        <translation>%1 भेजी गई: %4 में रिकॉर्ड %2 से %3</translation>
+    </message>
+    <message>
+        <source>%1 stopped at record %2%3 after %4: the port was %5</source>
+        <translation>%1 %4 बाद रिकॉर्ड %2%3 पर रुकी: पोर्ट %5</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>अलग हो गया</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>बंद हुआ</translation>
+    </message>
+    <message>
+        <source>%1: back at record 1%2</source>
+        <translation>%1: फिर रिकॉर्ड 1%2 पर</translation>
+    </message>
+    <message>
+        <source>%1: record %2%3</source>
+        <translation>%1: रिकॉर्ड %2%3</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>फ़ाइल (&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;CommPort</source>
+        <translation>कॉम पोर्ट (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;MSComm</source>
+        <translation>MSComm (&amp;M)</translation>
+    </message>
+    <message>
+        <source>C&amp;all</source>
+        <translation>कॉल (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Database</source>
+        <translation>डेटाबेस (&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>दृश्य (&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>सहायता (&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;System Language</source>
+        <translation>सिस्टम की भाषा (&amp;S)</translation>
+    </message>
+    <message>
+        <source>The language could not be saved in the settings file %1.</source>
+        <translation>भाषा सेटिंग्स फ़ाइल %1 में सहेजी नहीं जा सकी।</translation>
+    </message>
+    <message>
+        <source>The language changes when Kestrun Terminal is started again.</source>
+        <translation>Kestrun Terminal दोबारा शुरू करने पर भाषा बदलेगी।</translation>
+    </message>
+    <message>
+        <source>Tool bar</source>
+        <translation>टूल बार</translation>
+    </message>
+    <message>
+        <source>Toggles Port</source>
+        <translation>पोर्ट खोलें/बंद करें</translation>
+    </message>
+    <message>
+        <source>Port open (click to close it)</source>
+        <translation>पोर्ट खुला है (बंद करने के लिए क्लिक करें)</translation>
+    </message>
+    <message>
+        <source>Port closed (click to open it)</source>
+        <translation>पोर्ट बंद है (खोलने के लिए क्लिक करें)</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>स्थिति:</translation>
+    </message>
+    <message>
+        <source>Communications Port Status</source>
+        <translation>संचार पोर्ट की स्थिति</translation>
+    </message>
+    <message>
+        <source>Voter and candidate loads: where they stand, how they ended</source>
+        <translation>मतदाता और उम्मीदवार सूची भेजना: कहाँ तक पहुँचा, कैसे पूरा हुआ</translation>
+    </message>
+    <message>
+        <source>Candidates: record 88,888 of 88,888</source>
+        <translation>उम्मीदवार: 88,888 में से रिकॉर्ड 88,888</translation>
+    </message>
+    <message>
+        <source>Settings:</source>
+        <translation>सेटिंग्स:</translation>
+    </message>
+    <message>
+        <source>Communications Port Settings</source>
+        <translation>संचार पोर्ट की सेटिंग्स</translation>
+    </message>
+    <message>
+        <source>Settings: 115200,n,8,1.5</source>
+        <translation>सेटिंग्स: 115200,n,8,1.5</translation>
+    </message>
+    <message>
+        <source>Connect Time</source>
+        <translation>जुड़ने का समय</translation>
+    </message>
+    <message>
+        <source>Forwarding to the central results server</source>
+        <translation>केंद्रीय परिणाम सर्वर को भेजना</translation>
+    </message>
+    <message>
+        <source>Central: 8,888 waiting, last sent 88:88:88</source>
+        <translation>केंद्रीय: 8,888 प्रतीक्षा में, अंतिम भेजा 88:88:88</translation>
+    </message>
+    <message>
+        <source>Load progress</source>
+        <translation>भेजने की प्रगति</translation>
+    </message>
+    <message>
+        <source>Device and its settings</source>
+        <translation>उपकरण और उसकी सेटिंग्स</translation>
+    </message>
+    <message>
+        <source>Modem lines</source>
+        <translation>मॉडेम लाइनें</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent since the port opened</source>
+        <translation>पोर्ट खुलने के बाद से मिले और भेजे गए बाइट</translation>
+    </message>
+    <message>
+        <source>RX 8,888,888 · TX 8,888,888</source>
+        <translation>RX 8,888,888 · TX 8,888,888</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>हेक्स</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>मिटाएँ</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>इस नाम से सहेजें...</translation>
+    </message>
+    <message>
+        <source>Log to File...</source>
+        <translation>फ़ाइल में लिखें...</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>उपकरण: %1</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent: none, the port is closed</source>
+        <translation>मिले और भेजे गए बाइट: कोई नहीं, पोर्ट बंद है</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent: %1</source>
+        <translation>मिले और भेजे गए बाइट: %1</translation>
+    </message>
+    <message>
+        <source>: port closed</source>
+        <translation>: पोर्ट बंद</translation>
+    </message>
+    <message>
+        <source> on</source>
+        <translation> चालू</translation>
+    </message>
+    <message>
+        <source> off</source>
+        <translation> बंद</translation>
+    </message>
+    <message>
+        <source>Modem lines: not available</source>
+        <translation>मॉडेम लाइनें: उपलब्ध नहीं</translation>
+    </message>
+    <message>
+        <source>DTR, RTS, CTS, CD, DSR and RI are not available on this device</source>
+        <translation>इस उपकरण पर DTR, RTS, CTS, CD, DSR और RI उपलब्ध नहीं हैं</translation>
+    </message>
+    <message>
+        <source>Modem lines: %1</source>
+        <translation>मॉडेम लाइनें: %1</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>शहर</translation>
+    </message>
+    <message>
+        <source>Booth No</source>
+        <translation>बूथ सं.</translation>
+    </message>
+    <message>
+        <source>Ward No:</source>
+        <translation>वार्ड सं.:</translation>
+    </message>
+    <message>
+        <source>No.of Seats</source>
+        <translation>सीटों की सं.</translation>
+    </message>
+    <message>
+        <source>No.of Cand</source>
+        <translation>उम्मीदवार सं.</translation>
+    </message>
+    <message>
+        <source>seats</source>
+        <translation>सीटें</translation>
+    </message>
+    <message>
+        <source>The number of seats: sent to the unit when it asks ($11) during a voter load</source>
+        <translation>सीटों की संख्या: मतदाता सूची भेजते समय यूनिट के पूछने ($11) पर भेजी जाती है</translation>
+    </message>
+    <message>
+        <source>cands</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>The number of candidates: sent to the unit when it asks ($12) during a voter load</source>
+        <translation>उम्मीदवारों की संख्या: मतदाता सूची भेजते समय यूनिट के पूछने ($12) पर भेजी जाती है</translation>
+    </message>
+    <message>
+        <source>Where the recordset of %1 in election1.mdb stands</source>
+        <translation>election1.mdb में %1 के रिकॉर्ड कहाँ तक पहुँचे</translation>
+    </message>
+    <message>
+        <source>Abandon</source>
+        <translation>छोड़ें</translation>
+    </message>
+    <message>
+        <source>Abandon the results collection in progress</source>
+        <translation>चल रहा परिणाम संग्रह छोड़ें</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Keyboard&lt;/h3&gt;&lt;p&gt;Alt and the underlined letter opens a menu; in an open menu the underlined letter runs the item. F1 shows this page.&lt;/p&gt;&lt;p&gt;In the terminal views every key goes to the unit, Ctrl+letters included (as control characters): there a command&apos;s shortcut is Ctrl+Shift+letter.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;कीबोर्ड&lt;/h3&gt;&lt;p&gt;Alt और रेखांकित अक्षर से मेनू खुलता है; खुले मेनू में रेखांकित अक्षर से वह आदेश चलता है। F1 यह पृष्ठ दिखाता है।&lt;/p&gt;&lt;p&gt;टर्मिनल दृश्यों में हर कुंजी यूनिट को जाती है, Ctrl+अक्षर भी (नियंत्रण वर्ण के रूप में): वहाँ आदेश का शॉर्टकट Ctrl+Shift+अक्षर है।&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Keyboard Reference - Kestrun Terminal</source>
+        <translation>कीबोर्ड जानकारी - Kestrun Terminal</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Kestrun Terminal %1&lt;/b&gt;&lt;p&gt;The host end of a serial line to an election booth unit: it loads the unit with the voter and candidate lists and collects its vote counts.&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later version). It comes with no warranty.&lt;/p&gt;&lt;p&gt;Data folder: %2&lt;br&gt;Election database: %3&lt;br&gt;Settings: %4&lt;/p&gt;</source>
+        <translation>&lt;b&gt;Kestrun Terminal %1&lt;/b&gt;&lt;p&gt;चुनाव बूथ यूनिट से जुड़ी सीरियल लाइन का कंप्यूटर वाला सिरा: यह यूनिट में मतदाता और उम्मीदवार सूचियाँ भेजता है और उसकी मत गिनती लेता है।&lt;/p&gt;&lt;p&gt;लाइसेंस: GPL-3.0-or-later (GNU General Public License, संस्करण 3 या कोई बाद का संस्करण)। इसके साथ कोई वारंटी नहीं है।&lt;/p&gt;&lt;p&gt;डेटा फ़ोल्डर: %2&lt;br&gt;चुनाव डेटाबेस: %3&lt;br&gt;सेटिंग्स: %4&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Kestrun Terminal</source>
+        <translation>Kestrun Terminal के बारे में</translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>स्थिति: </translation>
+    </message>
+    <message>
+        <source>Settings: </source>
+        <translation>सेटिंग्स: </translation>
+    </message>
+    <message>
+        <source>Lan&amp;guage</source>
+        <translation>भाषा (&amp;G)</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorPane</name>
+    <message>
+        <source>Monitor</source>
+        <translation>निगरानी</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>टर्मिनल</translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation>आवाजाही</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>स्थिति</translation>
+    </message>
+    <message>
+        <source>Monitor views</source>
+        <translation>निगरानी दृश्य</translation>
+    </message>
+    <message>
+        <source>Terminal: what the line shows; keys typed here are sent</source>
+        <translation>टर्मिनल: लाइन जो दिखाती है; यहाँ दबाई कुंजियाँ भेजी जाती हैं</translation>
+    </message>
+    <message>
+        <source>Terminal view</source>
+        <translation>टर्मिनल दृश्य</translation>
+    </message>
+    <message>
+        <source>What the line shows; keys typed here are sent to the unit</source>
+        <translation>लाइन जो दिखाती है; यहाँ दबाई कुंजियाँ यूनिट को भेजी जाती हैं</translation>
+    </message>
+    <message>
+        <source>Traffic view</source>
+        <translation>आवाजाही दृश्य</translation>
+    </message>
+    <message>
+        <source>Status texts</source>
+        <translation>स्थिति संदेश</translation>
+    </message>
+    <message>
+        <source>The last %1 status texts, with their times</source>
+        <translation>पिछले %1 स्थिति संदेश, उनके समय के साथ</translation>
+    </message>
+    <message>
+        <source>Dir</source>
+        <translation>दिशा</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesDialog</name>
+    <message>
+        <source>CommPort Properties</source>
+        <translation>कॉम पोर्ट के गुण</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>गुण</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>पोर्ट (&amp;P):</translation>
+    </message>
+    <message>
+        <source>&amp;Device:</source>
+        <translation>उपकरण (&amp;D):</translation>
+    </message>
+    <message>
+        <source>The device behind the chosen port number; a USB adapter is best named by its /dev/serial/by-id link, which stays the same in any socket</source>
+        <translation>चुने गए पोर्ट नंबर के पीछे का उपकरण; USB एडैप्टर को उसके /dev/serial/by-id लिंक से चुनना अच्छा है, जो किसी भी सॉकेट में वही रहता है</translation>
+    </message>
+    <message>
+        <source>Maximum Speed</source>
+        <translation>अधिकतम गति</translation>
+    </message>
+    <message>
+        <source>&amp;Echo</source>
+        <translation>इको (&amp;E)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>बंद</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>चालू</translation>
+    </message>
+    <message>
+        <source>Connection Preferences</source>
+        <translation>कनेक्शन की पसंद</translation>
+    </message>
+    <message>
+        <source>Data Bits:</source>
+        <translation>डेटा बिट:</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>पैरिटी:</translation>
+    </message>
+    <message>
+        <source>Stop Bits:</source>
+        <translation>स्टॉप बिट:</translation>
+    </message>
+    <message>
+        <source>&amp;Flow Control</source>
+        <translation>प्रवाह नियंत्रण (&amp;F)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>कोई नहीं</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen the port when its device comes back</source>
+        <translation>उपकरण वापस आने पर पोर्ट फिर खोलें (&amp;R)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ठीक है</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करें</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>सम</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>विषम</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>मार्क</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>स्पेस</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>RTS</source>
+        <translation>RTS</translation>
+    </message>
+    <message>
+        <source>Xon/RTS</source>
+        <translation>Xon/RTS</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>ठीक है</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>सहेजें</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>सभी सहेजें</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>खोलें</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>हाँ (&amp;Y)</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>सभी के लिए हाँ (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>नहीं (&amp;N)</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>सभी के लिए नहीं (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>रोकें</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>फिर कोशिश करें</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>अनदेखा करें</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>बंद करें</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करें</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>छोड़ दें</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>सहायता</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>लागू करें</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>पहले जैसा करें</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>मूल सेटिंग्स वापस लाएँ</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDocument</name>
+    <message>
+        <source>(not in CandList)</source>
+        <translation>(CandList में नहीं)</translation>
+    </message>
+    <message>
+        <source>Totals per candidate</source>
+        <translation>उम्मीदवार के अनुसार कुल</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;Database: %1 &amp;nbsp;&amp;nbsp; Report made: %2&lt;/p&gt;&lt;p&gt;&lt;b&gt;%3&lt;/b&gt;&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;डेटाबेस: %1 &amp;nbsp;&amp;nbsp; रिपोर्ट बनी: %2&lt;/p&gt;&lt;p&gt;&lt;b&gt;%3&lt;/b&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h1&gt;Results report&lt;/h1&gt;</source>
+        <translation>&lt;h1&gt;परिणाम रिपोर्ट&lt;/h1&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;This database has no results audit trail: a booth counts as collected once one of its counts is other than 0.&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;इस डेटाबेस में परिणामों का ऑडिट ट्रेल नहीं है: किसी बूथ की कोई गिनती 0 से अलग होते ही वह बूथ एकत्रित माना जाता है।&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;There are no booths and no candidates in the database.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;डेटाबेस में कोई बूथ और कोई उम्मीदवार नहीं है।&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;&lt;b&gt;Checkpoint of the results audit trail&lt;/b&gt;, signed by this host when its last collection completed. Whoever keeps this page can later prove that the trail still holds every row it names (kt-audit verify --checkpoint).&lt;/p&gt;&lt;pre class=&quot;checkpoint&quot; style=&quot;font-size: %3pt&quot;&gt;%1&lt;/pre&gt;&lt;p&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;&lt;b&gt;परिणामों के ऑडिट ट्रेल का चेकपॉइंट&lt;/b&gt;, जिस पर इस कंप्यूटर ने पिछला संग्रह पूरा होने पर हस्ताक्षर किए। जो यह पृष्ठ रखता है वह बाद में साबित कर सकता है कि ट्रेल में इसकी बताई हर पंक्ति अब भी है (kt-audit verify --checkpoint)।&lt;/p&gt;&lt;pre class=&quot;checkpoint&quot; style=&quot;font-size: %3pt&quot;&gt;%1&lt;/pre&gt;&lt;p&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths %1.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;बूथ %1।&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths not yet collected: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;जिन बूथों का संग्रह अभी नहीं हुआ: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>कोई नहीं</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths whose last collection did not complete (&lt;span class=&quot;mark&quot;&gt;!&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;जिन बूथों का पिछला संग्रह पूरा नहीं हुआ (&lt;span class=&quot;mark&quot;&gt;!&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Counts echoed to the unit, acknowledgement not recorded (&lt;span class=&quot;mark&quot;&gt;*&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;यूनिट को लौटाई गई गिनती, जिसकी पुष्टि दर्ज नहीं हुई (&lt;span class=&quot;mark&quot;&gt;*&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths collected again (the trail keeps both collections): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;जिन बूथों का संग्रह दोबारा हुआ (ट्रेल में दोनों संग्रह रहते हैं): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Negative counts sent by the unit, stored as sent: check the unit (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;यूनिट से आई ऋणात्मक गिनती, जैसी आई वैसी सहेजी गई: यूनिट जाँचें (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written: %2</source>
+        <translation>%1: लिखी नहीं जा सकती: %2</translation>
+    </message>
+    <message>
+        <source>Results report</source>
+        <translation>परिणाम रिपोर्ट</translation>
+    </message>
+    <message>
+        <source>%1: the PDF could not be written</source>
+        <translation>%1: PDF लिखी नहीं जा सकी</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उम्मीदवार</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>क्र.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>नाम</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>कोड</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>कुल</translation>
+    </message>
+    <message>
+        <source>Counts by booth, candidates %1 to %2</source>
+        <translation>बूथ के अनुसार गिनती, उम्मीदवार %1 से %2</translation>
+    </message>
+    <message>
+        <source>Counts by booth</source>
+        <translation>बूथ के अनुसार गिनती</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Booth total</source>
+        <translation>बूथ का कुल</translation>
+    </message>
+    <message>
+        <source>Returning officer:</source>
+        <translation>निर्वाचन अधिकारी:</translation>
+    </message>
+    <message>
+        <source>Witness:</source>
+        <translation>साक्षी:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>दिनांक:</translation>
+    </message>
+</context>
+<context>
+    <name>ReportViewer</name>
+    <message>
+        <source>Results Report</source>
+        <translation>परिणाम रिपोर्ट</translation>
+    </message>
+    <message>
+        <source>Export &amp;PDF...</source>
+        <translation>PDF निर्यात करें... (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Status: The results report is written to %1</source>
+        <translation>स्थिति: परिणाम रिपोर्ट %1 में लिखी गई</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV...</source>
+        <translation>CSV निर्यात करें... (&amp;C)</translation>
+    </message>
+    <message>
+        <source>Status: The results are written to %1 (%2 rows)</source>
+        <translation>स्थिति: परिणाम %1 में लिखे गए (%2 पंक्तियाँ)</translation>
+    </message>
+    <message>
+        <source>Export &amp;NIST JSON...</source>
+        <translation>NIST JSON निर्यात करें... (&amp;N)</translation>
+    </message>
+    <message>
+        <source>Status: The results in the NIST format are written to %1</source>
+        <translation>स्थिति: NIST प्रारूप में परिणाम %1 में लिखे गए</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsReport</name>
+    <message>
+        <source>booth %1, candidate %2: %3</source>
+        <translation>बूथ %1, उम्मीदवार %2: %3</translation>
+    </message>
+    <message>
+        <source>booth %1: %2</source>
+        <translation>बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>booth %1, candidate %2</source>
+        <translation>बूथ %1, उम्मीदवार %2</translation>
+    </message>
+    <message>
+        <source>%1 (wards %2)</source>
+        <translation>%1 (वार्ड %2)</translation>
+    </message>
+    <message>
+        <source>Ward %1</source>
+        <translation>वार्ड %1</translation>
+    </message>
+    <message>
+        <source>Ward not known</source>
+        <translation>वार्ड ज्ञात नहीं</translation>
+    </message>
+    <message>
+        <source>not in VotersList: booth %1</source>
+        <translation>VotersList में नहीं: बूथ %1</translation>
+    </message>
+    <message>
+        <source>in more than one ward of VotersList: booth %1</source>
+        <translation>VotersList के एक से अधिक वार्ड में: बूथ %1</translation>
+    </message>
+    <message>
+        <source>Unofficial results: not certified by the returning officer</source>
+        <translation>अनौपचारिक परिणाम: निर्वाचन अधिकारी द्वारा प्रमाणित नहीं</translation>
+    </message>
+    <message>
+        <source>Results certified on %1 (%2)</source>
+        <translation>परिणाम %1 को प्रमाणित (%2)</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written: %2</source>
+        <translation>%1: लिखी नहीं जा सकती: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalSession</name>
+    <message>
+        <source>Results</source>
+        <translation>परिणाम</translation>
+    </message>
+</context>
+<context>
+    <name>ToolCommandLine</name>
+    <message>
+        <source>The language of the messages: en, hi or mr (default: the system&apos;s).</source>
+        <translation>संदेशों की भाषा: en, hi या mr (अपने आप: सिस्टम की)।</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: %2
+&quot;%1 --help&quot; आज़माएँ।
+</translation>
+    </message>
+</context>
+</TS>

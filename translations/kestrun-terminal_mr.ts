@@ -1,0 +1,1529 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="mr_IN" sourcelanguage="en">
+<context>
+    <name>BoothBoard</name>
+    <message>
+        <source>not known here (no central server is configured)</source>
+        <translation>येथे माहीत नाही (केंद्रीय सर्व्हर ठरवलेला नाही)</translation>
+    </message>
+    <message>
+        <source>not known: %1</source>
+        <translation>माहीत नाही: %1</translation>
+    </message>
+    <message>
+        <source>read from the central server at %1</source>
+        <translation>%1 वाजता केंद्रीय सर्व्हरवरून वाचले</translation>
+    </message>
+    <message>
+        <source>conflict at the district</source>
+        <translation>जिल्ह्यात विसंगती</translation>
+    </message>
+    <message>
+        <source>negative count</source>
+        <translation>ऋण मोजणी</translation>
+    </message>
+    <message>
+        <source>pending mark</source>
+        <translation>प्रलंबित खूण</translation>
+    </message>
+    <message>
+        <source>collected again</source>
+        <translation>पुन्हा संकलित</translation>
+    </message>
+    <message>
+        <source>in progress</source>
+        <translation>चालू</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>सुरू झाले नाही</translation>
+    </message>
+    <message>
+        <source>in more than one ward of VotersList (%1)</source>
+        <translation>VotersList च्या एकापेक्षा जास्त प्रभागांत (%1)</translation>
+    </message>
+    <message>
+        <source>not in VotersList</source>
+        <translation>VotersList मध्ये नाही</translation>
+    </message>
+    <message>
+        <source>%1 votes stored, more than the %2 voters registered</source>
+        <translation>%1 मते जतन केली, %2 नोंदणीकृत मतदार पेक्षा जास्त</translation>
+    </message>
+    <message>
+        <source>collected %1 times, %2</source>
+        <translation>%1 वेळा संकलित, %2</translation>
+    </message>
+    <message>
+        <source>the hosts&apos; counts differ: %1</source>
+        <translation>संगणकांच्या मोजण्या वेगळ्या आहेत: %1</translation>
+    </message>
+    <message>
+        <source>negative count (candidate %1)</source>
+        <translation>ऋण मोजणी (उमेदवार %1)</translation>
+    </message>
+    <message>
+        <source>pending mark (candidate %1)</source>
+        <translation>प्रलंबित खूण (उमेदवार %1)</translation>
+    </message>
+    <message>
+        <source>count %1 for candidate %2 echoed, acknowledgement not recorded; collect this booth again</source>
+        <translation>उमेदवार %2 ची मोजणी %1 परत पाठवली, पोच नोंदली गेली नाही; या बूथचे संकलन पुन्हा करा</translation>
+    </message>
+    <message>
+        <source>in progress (candidate %1 of %2)</source>
+        <translation>चालू (%2 पैकी उमेदवार %1)</translation>
+    </message>
+    <message>
+        <source>incomplete (stopped at candidate %1)</source>
+        <translation>अपूर्ण (उमेदवार %1 वर थांबले)</translation>
+    </message>
+    <message>
+        <source>abandoned: %1</source>
+        <translation>सोडून दिले: %1</translation>
+    </message>
+    <message>
+        <source>no end recorded: the program ended during it</source>
+        <translation>शेवट नोंदला नाही: यादरम्यान प्रोग्राम बंद झाला</translation>
+    </message>
+    <message>
+        <source>no end recorded: still running, or the program ended during it</source>
+        <translation>शेवट नोंदला नाही: अजून चालू आहे, किंवा यादरम्यान प्रोग्राम बंद झाला</translation>
+    </message>
+    <message>
+        <source>counts stored (no audit trail)</source>
+        <translation>मोजणी जतन केली (ऑडिट ट्रेल नाही)</translation>
+    </message>
+    <message>
+        <source>the database has no audit trail: whether the collection completed is not known</source>
+        <translation>डेटाबेसमध्ये ऑडिट ट्रेल नाही: संकलन पूर्ण झाले की नाही हे माहीत नाही</translation>
+    </message>
+    <message>
+        <source>; %1 above the voters registered</source>
+        <translation>; %1 नोंदणीकृत मतदार पेक्षा जास्त</translation>
+    </message>
+    <message>
+        <source>the database has no audit trail: no collection can be shown complete</source>
+        <translation>डेटाबेसमध्ये ऑडिट ट्रेल नाही: कोणतेही संकलन पूर्ण दाखवता येत नाही</translation>
+    </message>
+    <message>
+        <source>booth %1: counts stored, but the booth is not in VotersList</source>
+        <translation>बूथ %1: मोजणी जतन केली, पण बूथ VotersList मध्ये नाही</translation>
+    </message>
+    <message>
+        <source>booth %1: %2</source>
+        <translation>बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>voters registered</source>
+        <translation>नोंदणीकृत मतदार</translation>
+    </message>
+    <message>
+        <source>VotersList lists no booth</source>
+        <translation>VotersList मध्ये एकही बूथ नाही</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>स्थिती</translation>
+    </message>
+    <message>
+        <source>Ward</source>
+        <translation>प्रभाग</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Coll.</source>
+        <translation>संकलन</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>सुरू</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>संपले</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>एकूण</translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation>नोंदणीकृत</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>टिपा</translation>
+    </message>
+    <message>
+        <source>District: %1</source>
+        <translation>जिल्हा: %1</translation>
+    </message>
+    <message>
+        <source>Results certified at %1 (%2)
+</source>
+        <translation>निकाल %1 वाजता प्रमाणित (%2)
+</translation>
+    </message>
+    <message>
+        <source>Results not certified
+</source>
+        <translation>निकाल प्रमाणित नाहीत
+</translation>
+    </message>
+    <message>
+        <source>incomplete</source>
+        <translation>अपूर्ण</translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation>पूर्ण</translation>
+    </message>
+</context>
+<context>
+    <name>BoothBoardModel</name>
+    <message>
+        <source>State</source>
+        <translation>स्थिती</translation>
+    </message>
+    <message>
+        <source>Ward</source>
+        <translation>प्रभाग</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>संकलने</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>सुरू</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>संपले</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>एकूण</translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation>नोंदणीकृत</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>टिपा</translation>
+    </message>
+    <message>
+        <source>the database could not be read</source>
+        <translation>डेटाबेस वाचता आला नाही</translation>
+    </message>
+    <message>
+        <source>Reading the booths...</source>
+        <translation>बूथ वाचले जात आहेत...</translation>
+    </message>
+    <message>
+        <source>The booths cannot be read: %1</source>
+        <translation>बूथ वाचता येत नाहीत: %1</translation>
+    </message>
+    <message>
+        <source>; district: %1</source>
+        <translation>; जिल्हा: %1</translation>
+    </message>
+    <message>
+        <source>; results certified at %1 (%2)</source>
+        <translation>; निकाल %1 वाजता प्रमाणित (%2)</translation>
+    </message>
+    <message>
+        <source>last collection started %1 UTC</source>
+        <translation>शेवटचे संकलन %1 UTC ला सुरू झाले</translation>
+    </message>
+    <message>
+        <source>ended %1 UTC</source>
+        <translation>%1 UTC ला संपले</translation>
+    </message>
+</context>
+<context>
+    <name>BoothBoardView</name>
+    <message>
+        <source>Booths</source>
+        <translation>बूथ</translation>
+    </message>
+</context>
+<context>
+    <name>CentralDialog</name>
+    <message>
+        <source>Connected to PostgreSQL %1, but %2</source>
+        <translation>PostgreSQL %1 शी जोडले, पण %2</translation>
+    </message>
+    <message>
+        <source>Connected to PostgreSQL %1 at %2: the central schema is there and this host is enrolled to forward its results as %3.</source>
+        <translation>%2 येथे PostgreSQL %1 शी जोडले: केंद्रीय रचना आहे आणि हा संगणक आपले निकाल %3 या नावाने पाठवण्यासाठी नोंदलेला आहे.</translation>
+    </message>
+    <message>
+        <source>Central Results</source>
+        <translation>केंद्रीय निकाल</translation>
+    </message>
+    <message>
+        <source>empty: forwarding off</source>
+        <translation>रिकामे: पाठवणे बंद</translation>
+    </message>
+    <message>
+        <source>empty: keep the password file as it is</source>
+        <translation>रिकामे: पासवर्ड फाइल आहे तशीच ठेवा</translation>
+    </message>
+    <message>
+        <source>the line kt-central add-host printed for this host</source>
+        <translation>या संगणकासाठी kt-central add-host ने छापलेली ओळ</translation>
+    </message>
+    <message>
+        <source>Apply Enrolment</source>
+        <translation>नोंदणी लागू करा</translation>
+    </message>
+    <message>
+        <source>Server host:</source>
+        <translation>सर्व्हर होस्ट:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>पोर्ट:</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>डेटाबेस:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>वापरकर्ता:</translation>
+    </message>
+    <message>
+        <source>TLS mode:</source>
+        <translation>TLS पद्धत:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>पासवर्ड:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s name:</source>
+        <translation>या संगणकाचे नाव:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s id:</source>
+        <translation>या संगणकाचा ओळख क्रमांक:</translation>
+    </message>
+    <message>
+        <source>This host&apos;s key:</source>
+        <translation>या संगणकाची किल्ली:</translation>
+    </message>
+    <message>
+        <source>Enrolment:</source>
+        <translation>नोंदणी:</translation>
+    </message>
+    <message>
+        <source>A password typed here is kept only in %1 (readable by you alone).</source>
+        <translation>येथे लिहिलेला पासवर्ड फक्त %1 मध्ये ठेवला जातो (जो फक्त तुम्ही वाचू शकता).</translation>
+    </message>
+    <message>
+        <source>Enter the server&apos;s host first.</source>
+        <translation>आधी सर्व्हरचा होस्ट लिहा.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1 ...</source>
+        <translation>%1 शी जोडत आहे ...</translation>
+    </message>
+    <message>
+        <source>This is not an enrolment: %1.</source>
+        <translation>ही नोंदणी नाही: %1.</translation>
+    </message>
+    <message>
+        <source>This enrolment is for the key %1, not for this host&apos;s key: it belongs to another host, or this host&apos;s key was made anew. Give the district this host&apos;s key.</source>
+        <translation>ही नोंदणी किल्ली %1 साठी आहे, या संगणकाच्या किल्लीसाठी नाही: ती दुसऱ्या संगणकाची आहे, किंवा या संगणकाची किल्ली नव्याने बनली आहे. जिल्ह्याला या संगणकाची किल्ली द्या.</translation>
+    </message>
+    <message>
+        <source>Enrolled as host %1 (id %2) on %3. Type the password the district gave for %4, then OK.</source>
+        <translation>%3 वर संगणक %1 (ओळख %2) म्हणून नोंदले. जिल्ह्याने %4 साठी दिलेला पासवर्ड लिहा, मग ठीक आहे दाबा.</translation>
+    </message>
+    <message>
+        <source>Enter the database and the user, or clear the host to turn forwarding off.</source>
+        <translation>डेटाबेस आणि वापरकर्ता लिहा, किंवा पाठवणे बंद करण्यासाठी होस्ट रिकामा करा.</translation>
+    </message>
+    <message>
+        <source>A password needs the server&apos;s host, database and user.</source>
+        <translation>पासवर्डसाठी सर्व्हरचा होस्ट, डेटाबेस आणि वापरकर्ता हवा.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to %1.</source>
+        <translation>सेटिंग्ज %1 मध्ये लिहिता आल्या नाहीत.</translation>
+    </message>
+</context>
+<context>
+    <name>Command</name>
+    <message>
+        <source>&amp;Open Log File...</source>
+        <translation>लॉग फाइल उघडा... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Open Log File...</source>
+        <translation>लॉग फाइल उघडा...</translation>
+    </message>
+    <message>
+        <source>&amp;Close Log File</source>
+        <translation>लॉग फाइल बंद करा (&amp;C)</translation>
+    </message>
+    <message>
+        <source>Close Log File</source>
+        <translation>लॉग फाइल बंद करा</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>आयात करा... (&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;Save a Copy of the Election Database...</source>
+        <translation>निवडणूक डेटाबेसची प्रत जतन करा... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Transmit Text File...</source>
+        <translation>मजकूर फाइल पाठवा... (&amp;T)</translation>
+    </message>
+    <message>
+        <source>Transmit Text File...</source>
+        <translation>मजकूर फाइल पाठवा...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>बाहेर पडा (&amp;X)</translation>
+    </message>
+    <message>
+        <source>Port &amp;Open</source>
+        <translation>पोर्ट उघडा (&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Properties...</source>
+        <translation>गुणधर्म... (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>गुणधर्म...</translation>
+    </message>
+    <message>
+        <source>&amp;InputLen...</source>
+        <translation>InputLen... (&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;RThreshold...</source>
+        <translation>RThreshold... (&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;SThreshold...</source>
+        <translation>SThreshold... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>P&amp;arityReplace...</source>
+        <translation>ParityReplace... (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;DTREnable</source>
+        <translation>DTREnable (&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;CDHolding...</source>
+        <translation>CDHolding... (&amp;C)</translation>
+    </message>
+    <message>
+        <source>CTSH&amp;olding...</source>
+        <translation>CTSHolding... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>DSRHo&amp;lding...</source>
+        <translation>DSRHolding... (&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Dial Phone Number...</source>
+        <translation>फोन नंबर लावा... (&amp;D)</translation>
+    </message>
+    <message>
+        <source>Dial Phone Number...</source>
+        <translation>फोन नंबर लावा...</translation>
+    </message>
+    <message>
+        <source>&amp;Hang Up Phone</source>
+        <translation>फोन ठेवा (&amp;H)</translation>
+    </message>
+    <message>
+        <source>Hang Up Phone</source>
+        <translation>फोन ठेवा</translation>
+    </message>
+    <message>
+        <source>&amp;Voters</source>
+        <translation>मतदार (&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Candidates</source>
+        <translation>उमेदवार (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Results</source>
+        <translation>निकाल (&amp;R)</translation>
+    </message>
+    <message>
+        <source>Send Again from the &amp;First Record</source>
+        <translation>पहिल्या नोंदीपासून पुन्हा पाठवा (&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Abandon Results Collection</source>
+        <translation>निकाल संकलन सोडून द्या (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Start a New Collection</source>
+        <translation>नवीन संकलन सुरू करा (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Prepare Results Rows</source>
+        <translation>निकालाच्या ओळी तयार करा (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Results Rep&amp;ort...</source>
+        <translation>निकाल अहवाल... (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Mark Results as Cer&amp;tified...</source>
+        <translation>निकाल प्रमाणित करा... (&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Results Certification...</source>
+        <translation>निकालाचे प्रमाणन मागे घ्या... (&amp;U)</translation>
+    </message>
+    <message>
+        <source>Ce&amp;ntral Results...</source>
+        <translation>केंद्रीय निकाल... (&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Monitor Pane</source>
+        <translation>देखरेख पट्टी (&amp;M)</translation>
+    </message>
+    <message>
+        <source>Traffic as &amp;Hex</source>
+        <translation>वाहतूक हेक्समध्ये (&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Traffic</source>
+        <translation>वाहतूक पुसा (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Save Traffic As...</source>
+        <translation>वाहतूक या नावाने जतन करा... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Log Traffic to File...</source>
+        <translation>वाहतूक फाइलमध्ये लिहा... (&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Booths</source>
+        <translation>बूथ (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard Reference</source>
+        <translation>कीबोर्ड माहिती (&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrun Terminal</source>
+        <translation>Kestrun Terminal विषयी (&amp;A)</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayText</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 सेकंद</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 मिनिटे %2 सेकंद</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 तास %2 मिनिटे</translation>
+    </message>
+</context>
+<context>
+    <name>FrmCancelSend</name>
+    <message>
+        <source>Transmitting Text File - Kestrun Terminal</source>
+        <translation>मजकूर फाइल पाठवली जात आहे - Kestrun Terminal</translation>
+    </message>
+    <message>
+        <source>Bytes sent</source>
+        <translation>पाठवलेले बाइट</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करा</translation>
+    </message>
+    <message>
+        <source>Starting: %1 bytes to send</source>
+        <translation>सुरुवात: %1 बाइट पाठवायचे आहेत</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%2 पैकी %1 बाइट</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import</source>
+        <translation>आयात</translation>
+    </message>
+    <message>
+        <source>Source file</source>
+        <translation>स्रोत फाइल</translation>
+    </message>
+    <message>
+        <source>Type the path of a CSV/TSV file or an Access database, or Browse...</source>
+        <translation>CSV/TSV फाइल किंवा Access डेटाबेसचा मार्ग लिहा, किंवा शोधा... दाबा</translation>
+    </message>
+    <message>
+        <source>Comma</source>
+        <translation>स्वल्पविराम</translation>
+    </message>
+    <message>
+        <source>Semicolon</source>
+        <translation>अर्धविराम</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>टॅब</translation>
+    </message>
+    <message>
+        <source>&amp;Replace the table&apos;s rows</source>
+        <translation>तक्त्यातील ओळी बदला (&amp;R)</translation>
+    </message>
+    <message>
+        <source>A&amp;ppend to the table</source>
+        <translation>तक्त्यात जोडा (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Access &amp;table:</source>
+        <translation>Access तक्ता (&amp;T):</translation>
+    </message>
+    <message>
+        <source>Import &amp;into:</source>
+        <translation>यात आयात करा (&amp;I):</translation>
+    </message>
+    <message>
+        <source>Column mapping</source>
+        <translation>स्तंभ जुळवणी</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>स्तंभ</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>कोठून</translation>
+    </message>
+    <message>
+        <source>Preview of the rows as they will be stored</source>
+        <translation>ओळी जशा जतन होतील त्यांचे पूर्वदृश्य</translation>
+    </message>
+    <message>
+        <source>Import progress</source>
+        <translation>आयातीची प्रगती</translation>
+    </message>
+    <message>
+        <source>Refused rows</source>
+        <translation>नाकारलेल्या ओळी</translation>
+    </message>
+    <message>
+        <source>&amp;Save List...</source>
+        <translation>यादी जतन करा... (&amp;S)</translation>
+    </message>
+    <message>
+        <source>Import the &amp;Others</source>
+        <translation>उरलेल्या आयात करा (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करा</translation>
+    </message>
+    <message>
+        <source>Cancelling: the import is rolled back...</source>
+        <translation>रद्द होत आहे: आयात मागे घेतली जात आहे...</translation>
+    </message>
+    <message>
+        <source>Import from</source>
+        <translation>येथून आयात करा</translation>
+    </message>
+    <message>
+        <source>Text files (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access databases (*.mdb;*.accdb)|*.mdb;*.accdb|All files (*.*)|*.*</source>
+        <translation>मजकूर फाइल (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|Access डेटाबेस (*.mdb;*.accdb)|*.mdb;*.accdb|सर्व फाइल (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>%1 वाचली जात आहे...</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फाइल अस्तित्वात नाही</translation>
+    </message>
+    <message>
+        <source>Type or choose the file to import from.</source>
+        <translation>ज्या फाइलमधून आयात करायची ती लिहा किंवा निवडा.</translation>
+    </message>
+    <message>
+        <source>Source of %1</source>
+        <translation>%1 चा स्रोत</translation>
+    </message>
+    <message>
+        <source> Every row would be stored without %1: choose its source column above, or tick the box below to import it empty.</source>
+        <translation> प्रत्येक ओळ %1 शिवाय जतन होईल: वर त्याचा स्रोत स्तंभ निवडा, किंवा ते रिकामे आयात करण्यासाठी खालील चौकट निवडा.</translation>
+    </message>
+    <message>
+        <source>&amp;Allow %1 to stay empty</source>
+        <translation>%1 रिकामे राहू द्या (&amp;A)</translation>
+    </message>
+    <message>
+        <source>Access table %1</source>
+        <translation>Access तक्ता %1</translation>
+    </message>
+    <message>
+        <source>%1: the first %2 rows as they will be stored; %3 of them would be refused (red; hold the mouse over a cell for the reason). Yellow: stored, with a warning.</source>
+        <translation>%1: पहिल्या %2 ओळी जशा जतन होतील; त्यापैकी %3 नाकारल्या जातील (लाल; कारणासाठी माउस चौकटीवर ठेवा). पिवळे: इशाऱ्यासह जतन होईल.</translation>
+    </message>
+    <message>
+        <source>Before it writes, %1 is copied beside itself (%1.before-import-&lt;date-time&gt;).</source>
+        <translation>लिहिण्यापूर्वी %1 ची प्रत त्याच्याच शेजारी बनवली जाते (%1.before-import-&lt;date-time&gt;).</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>आयात होत आहे...</translation>
+    </message>
+    <message>
+        <source>The database before the import is kept as %1.</source>
+        <translation>आयातीपूर्वीचा डेटाबेस %1 म्हणून ठेवला आहे.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln rows read...</source>
+        <translation>
+            <numerusform>%Ln ओळ वाचली...</numerusform>
+            <numerusform>%Ln ओळी वाचल्या...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>... and %1 more (Save List... writes them all)</source>
+        <translation>... आणि आणखी %1 (यादी जतन करा... सर्व लिहिते)</translation>
+    </message>
+    <message>
+        <source>%1 rows are refused; %2 can be imported. Import the others, or Cancel (nothing is imported then).</source>
+        <translation>%1 ओळी नाकारल्या आहेत; %2 आयात होऊ शकतात. उरलेल्या आयात करा, किंवा रद्द करा (तेव्हा काहीच आयात होणार नाही).</translation>
+    </message>
+    <message>
+        <source>Save the Refused Rows</source>
+        <translation>नाकारलेल्या ओळी जतन करा</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)|*.csv</source>
+        <translation>CSV फाइल (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 आधीपासून आहे. ती बदलायची?</translation>
+    </message>
+    <message>
+        <source>The refused rows are saved in %1.</source>
+        <translation>नाकारलेल्या ओळी %1 मध्ये जतन केल्या.</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>शोधा... (&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Source:</source>
+        <translation>स्रोत (&amp;S):</translation>
+    </message>
+    <message>
+        <source>&amp;Delimiter:</source>
+        <translation>विभाजक (&amp;D):</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>एन्कोडिंग (&amp;E):</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>आयात करा (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadProgress</name>
+    <message>
+        <source>Voter</source>
+        <translation>मतदार</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>Voters</source>
+        <translation>मतदार</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>Voter list</source>
+        <translation>मतदार यादी</translation>
+    </message>
+    <message>
+        <source>Candidate list</source>
+        <translation>उमेदवार यादी</translation>
+    </message>
+    <message>
+        <source> of %1</source>
+        <translation> (एकूण %1)</translation>
+    </message>
+    <message>
+        <source>%1: end of %2</source>
+        <translation>%1: %2 पूर्ण</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 sent: %2 records in %3</source>
+        <translation>%1 पाठवली: %3 मध्ये %2 नोंदी</translation>
+    </message>
+    <message>
+        <source>%1 sent: records %2 to %3 in %4</source>
+        <translation>%1 पाठवली: %4 मध्ये नोंदी %2 ते %3</translation>
+    </message>
+    <message>
+        <source>%1 stopped at record %2%3 after %4: the port was %5</source>
+        <translation>%1 %4 नंतर नोंद %2%3 वर थांबली: पोर्ट %5</translation>
+    </message>
+    <message>
+        <source>disconnected</source>
+        <translation>तुटला</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>बंद झाला</translation>
+    </message>
+    <message>
+        <source>%1: back at record 1%2</source>
+        <translation>%1: पुन्हा नोंद 1%2 वर</translation>
+    </message>
+    <message>
+        <source>%1: record %2%3</source>
+        <translation>%1: नोंद %2%3</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>फाइल (&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;CommPort</source>
+        <translation>कॉम पोर्ट (&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;MSComm</source>
+        <translation>MSComm (&amp;M)</translation>
+    </message>
+    <message>
+        <source>C&amp;all</source>
+        <translation>कॉल (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Database</source>
+        <translation>डेटाबेस (&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>दृश्य (&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>मदत (&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;System Language</source>
+        <translation>सिस्टमची भाषा (&amp;S)</translation>
+    </message>
+    <message>
+        <source>The language could not be saved in the settings file %1.</source>
+        <translation>भाषा सेटिंग्ज फाइल %1 मध्ये जतन करता आली नाही.</translation>
+    </message>
+    <message>
+        <source>The language changes when Kestrun Terminal is started again.</source>
+        <translation>Kestrun Terminal पुन्हा सुरू केल्यावर भाषा बदलेल.</translation>
+    </message>
+    <message>
+        <source>Tool bar</source>
+        <translation>टूल बार</translation>
+    </message>
+    <message>
+        <source>Toggles Port</source>
+        <translation>पोर्ट उघडा/बंद करा</translation>
+    </message>
+    <message>
+        <source>Port open (click to close it)</source>
+        <translation>पोर्ट उघडा आहे (बंद करण्यासाठी क्लिक करा)</translation>
+    </message>
+    <message>
+        <source>Port closed (click to open it)</source>
+        <translation>पोर्ट बंद आहे (उघडण्यासाठी क्लिक करा)</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>स्थिती:</translation>
+    </message>
+    <message>
+        <source>Communications Port Status</source>
+        <translation>संपर्क पोर्टची स्थिती</translation>
+    </message>
+    <message>
+        <source>Voter and candidate loads: where they stand, how they ended</source>
+        <translation>मतदार आणि उमेदवार याद्या पाठवणे: कुठपर्यंत आले, कसे संपले</translation>
+    </message>
+    <message>
+        <source>Candidates: record 88,888 of 88,888</source>
+        <translation>उमेदवार: 88,888 पैकी नोंद 88,888</translation>
+    </message>
+    <message>
+        <source>Settings:</source>
+        <translation>सेटिंग्ज:</translation>
+    </message>
+    <message>
+        <source>Communications Port Settings</source>
+        <translation>संपर्क पोर्टच्या सेटिंग्ज</translation>
+    </message>
+    <message>
+        <source>Settings: 115200,n,8,1.5</source>
+        <translation>सेटिंग्ज: 115200,n,8,1.5</translation>
+    </message>
+    <message>
+        <source>Connect Time</source>
+        <translation>जोडणीचा वेळ</translation>
+    </message>
+    <message>
+        <source>Forwarding to the central results server</source>
+        <translation>केंद्रीय निकाल सर्व्हरला पाठवणे</translation>
+    </message>
+    <message>
+        <source>Central: 8,888 waiting, last sent 88:88:88</source>
+        <translation>केंद्रीय: 8,888 प्रतीक्षेत, शेवटचे पाठवले 88:88:88</translation>
+    </message>
+    <message>
+        <source>Load progress</source>
+        <translation>पाठवण्याची प्रगती</translation>
+    </message>
+    <message>
+        <source>Device and its settings</source>
+        <translation>उपकरण आणि त्याच्या सेटिंग्ज</translation>
+    </message>
+    <message>
+        <source>Modem lines</source>
+        <translation>मॉडेम लाइन</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent since the port opened</source>
+        <translation>पोर्ट उघडल्यापासून मिळालेले आणि पाठवलेले बाइट</translation>
+    </message>
+    <message>
+        <source>RX 8,888,888 · TX 8,888,888</source>
+        <translation>RX 8,888,888 · TX 8,888,888</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>हेक्स</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>पुसा</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>या नावाने जतन करा...</translation>
+    </message>
+    <message>
+        <source>Log to File...</source>
+        <translation>फाइलमध्ये लिहा...</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>उपकरण: %1</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent: none, the port is closed</source>
+        <translation>मिळालेले आणि पाठवलेले बाइट: एकही नाही, पोर्ट बंद आहे</translation>
+    </message>
+    <message>
+        <source>Bytes received and sent: %1</source>
+        <translation>मिळालेले आणि पाठवलेले बाइट: %1</translation>
+    </message>
+    <message>
+        <source>: port closed</source>
+        <translation>: पोर्ट बंद</translation>
+    </message>
+    <message>
+        <source> on</source>
+        <translation> चालू</translation>
+    </message>
+    <message>
+        <source> off</source>
+        <translation> बंद</translation>
+    </message>
+    <message>
+        <source>Modem lines: not available</source>
+        <translation>मॉडेम लाइन: उपलब्ध नाहीत</translation>
+    </message>
+    <message>
+        <source>DTR, RTS, CTS, CD, DSR and RI are not available on this device</source>
+        <translation>या उपकरणावर DTR, RTS, CTS, CD, DSR आणि RI उपलब्ध नाहीत</translation>
+    </message>
+    <message>
+        <source>Modem lines: %1</source>
+        <translation>मॉडेम लाइन: %1</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>शहर</translation>
+    </message>
+    <message>
+        <source>Booth No</source>
+        <translation>बूथ क्र.</translation>
+    </message>
+    <message>
+        <source>Ward No:</source>
+        <translation>प्रभाग क्र.:</translation>
+    </message>
+    <message>
+        <source>No.of Seats</source>
+        <translation>जागांची सं.</translation>
+    </message>
+    <message>
+        <source>No.of Cand</source>
+        <translation>उमेदवार सं.</translation>
+    </message>
+    <message>
+        <source>seats</source>
+        <translation>जागा</translation>
+    </message>
+    <message>
+        <source>The number of seats: sent to the unit when it asks ($11) during a voter load</source>
+        <translation>जागांची संख्या: मतदार यादी पाठवताना युनिटने विचारल्यावर ($11) पाठवली जाते</translation>
+    </message>
+    <message>
+        <source>cands</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>The number of candidates: sent to the unit when it asks ($12) during a voter load</source>
+        <translation>उमेदवारांची संख्या: मतदार यादी पाठवताना युनिटने विचारल्यावर ($12) पाठवली जाते</translation>
+    </message>
+    <message>
+        <source>Where the recordset of %1 in election1.mdb stands</source>
+        <translation>election1.mdb मधील %1 च्या नोंदी कुठपर्यंत आल्या</translation>
+    </message>
+    <message>
+        <source>Abandon</source>
+        <translation>सोडून द्या</translation>
+    </message>
+    <message>
+        <source>Abandon the results collection in progress</source>
+        <translation>चालू निकाल संकलन सोडून द्या</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Keyboard&lt;/h3&gt;&lt;p&gt;Alt and the underlined letter opens a menu; in an open menu the underlined letter runs the item. F1 shows this page.&lt;/p&gt;&lt;p&gt;In the terminal views every key goes to the unit, Ctrl+letters included (as control characters): there a command&apos;s shortcut is Ctrl+Shift+letter.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;कीबोर्ड&lt;/h3&gt;&lt;p&gt;Alt आणि अधोरेखित अक्षराने मेनू उघडतो; उघड्या मेनूत अधोरेखित अक्षराने तो आदेश चालतो. F1 हे पान दाखवते.&lt;/p&gt;&lt;p&gt;टर्मिनल दृश्यांमध्ये प्रत्येक कळ युनिटकडे जाते, Ctrl+अक्षरसुद्धा (नियंत्रण अक्षर म्हणून): तिथे आदेशाचा शॉर्टकट Ctrl+Shift+अक्षर आहे.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Keyboard Reference - Kestrun Terminal</source>
+        <translation>कीबोर्ड माहिती - Kestrun Terminal</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Kestrun Terminal %1&lt;/b&gt;&lt;p&gt;The host end of a serial line to an election booth unit: it loads the unit with the voter and candidate lists and collects its vote counts.&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later version). It comes with no warranty.&lt;/p&gt;&lt;p&gt;Data folder: %2&lt;br&gt;Election database: %3&lt;br&gt;Settings: %4&lt;/p&gt;</source>
+        <translation>&lt;b&gt;Kestrun Terminal %1&lt;/b&gt;&lt;p&gt;निवडणूक बूथ युनिटला जोडलेल्या सीरियल लाइनचे संगणकाकडील टोक: हे युनिटमध्ये मतदार आणि उमेदवार याद्या भरते आणि त्याची मतमोजणी घेते.&lt;/p&gt;&lt;p&gt;परवाना: GPL-3.0-or-later (GNU General Public License, आवृत्ती 3 किंवा पुढील कोणतीही आवृत्ती). याला कोणतीही हमी नाही.&lt;/p&gt;&lt;p&gt;डेटा फोल्डर: %2&lt;br&gt;निवडणूक डेटाबेस: %3&lt;br&gt;सेटिंग्ज: %4&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Kestrun Terminal</source>
+        <translation>Kestrun Terminal विषयी</translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>स्थिती: </translation>
+    </message>
+    <message>
+        <source>Settings: </source>
+        <translation>सेटिंग्ज: </translation>
+    </message>
+    <message>
+        <source>Lan&amp;guage</source>
+        <translation>भाषा (&amp;G)</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorPane</name>
+    <message>
+        <source>Monitor</source>
+        <translation>देखरेख</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>टर्मिनल</translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation>वाहतूक</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>स्थिती</translation>
+    </message>
+    <message>
+        <source>Monitor views</source>
+        <translation>देखरेख दृश्ये</translation>
+    </message>
+    <message>
+        <source>Terminal: what the line shows; keys typed here are sent</source>
+        <translation>टर्मिनल: लाइन जे दाखवते; येथे दाबलेल्या कळा पाठवल्या जातात</translation>
+    </message>
+    <message>
+        <source>Terminal view</source>
+        <translation>टर्मिनल दृश्य</translation>
+    </message>
+    <message>
+        <source>What the line shows; keys typed here are sent to the unit</source>
+        <translation>लाइन जे दाखवते; येथे दाबलेल्या कळा युनिटला पाठवल्या जातात</translation>
+    </message>
+    <message>
+        <source>Traffic view</source>
+        <translation>वाहतूक दृश्य</translation>
+    </message>
+    <message>
+        <source>Status texts</source>
+        <translation>स्थिती संदेश</translation>
+    </message>
+    <message>
+        <source>The last %1 status texts, with their times</source>
+        <translation>शेवटचे %1 स्थिती संदेश, त्यांच्या वेळेसह</translation>
+    </message>
+    <message>
+        <source>Dir</source>
+        <translation>दिशा</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesDialog</name>
+    <message>
+        <source>CommPort Properties</source>
+        <translation>कॉम पोर्टचे गुणधर्म</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>गुणधर्म</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>पोर्ट (&amp;P):</translation>
+    </message>
+    <message>
+        <source>&amp;Device:</source>
+        <translation>उपकरण (&amp;D):</translation>
+    </message>
+    <message>
+        <source>The device behind the chosen port number; a USB adapter is best named by its /dev/serial/by-id link, which stays the same in any socket</source>
+        <translation>निवडलेल्या पोर्ट क्रमांकामागील उपकरण; USB अडॅप्टर त्याच्या /dev/serial/by-id दुव्याने निवडणे चांगले, जो कोणत्याही सॉकेटमध्ये तोच राहतो</translation>
+    </message>
+    <message>
+        <source>Maximum Speed</source>
+        <translation>कमाल वेग</translation>
+    </message>
+    <message>
+        <source>&amp;Echo</source>
+        <translation>इको (&amp;E)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>बंद</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>चालू</translation>
+    </message>
+    <message>
+        <source>Connection Preferences</source>
+        <translation>जोडणीच्या पसंती</translation>
+    </message>
+    <message>
+        <source>Data Bits:</source>
+        <translation>डेटा बिट:</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>पॅरिटी:</translation>
+    </message>
+    <message>
+        <source>Stop Bits:</source>
+        <translation>स्टॉप बिट:</translation>
+    </message>
+    <message>
+        <source>&amp;Flow Control</source>
+        <translation>प्रवाह नियंत्रण (&amp;F)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>काहीही नाही</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen the port when its device comes back</source>
+        <translation>उपकरण परत आल्यावर पोर्ट पुन्हा उघडा (&amp;R)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ठीक आहे</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करा</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>सम</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>विषम</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>मार्क</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>स्पेस</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>RTS</source>
+        <translation>RTS</translation>
+    </message>
+    <message>
+        <source>Xon/RTS</source>
+        <translation>Xon/RTS</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>ठीक आहे</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>जतन करा</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>सर्व जतन करा</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>उघडा</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>होय (&amp;Y)</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>सर्वांसाठी होय (&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>नाही (&amp;N)</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>सर्वांसाठी नाही (&amp;O)</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>थांबवा</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>पुन्हा प्रयत्न करा</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>दुर्लक्ष करा</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>बंद करा</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>रद्द करा</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>टाकून द्या</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>मदत</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>लागू करा</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>पूर्ववत करा</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>मूळ सेटिंग्ज परत आणा</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDocument</name>
+    <message>
+        <source>(not in CandList)</source>
+        <translation>(CandList मध्ये नाही)</translation>
+    </message>
+    <message>
+        <source>Totals per candidate</source>
+        <translation>उमेदवारनिहाय एकूण</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;Database: %1 &amp;nbsp;&amp;nbsp; Report made: %2&lt;/p&gt;&lt;p&gt;&lt;b&gt;%3&lt;/b&gt;&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;डेटाबेस: %1 &amp;nbsp;&amp;nbsp; अहवाल बनवला: %2&lt;/p&gt;&lt;p&gt;&lt;b&gt;%3&lt;/b&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h1&gt;Results report&lt;/h1&gt;</source>
+        <translation>&lt;h1&gt;निकाल अहवाल&lt;/h1&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;This database has no results audit trail: a booth counts as collected once one of its counts is other than 0.&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;या डेटाबेसमध्ये निकालांचा ऑडिट ट्रेल नाही: बूथची एखादी मोजणी 0 पेक्षा वेगळी होताच तो बूथ संकलित मानला जातो.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;There are no booths and no candidates in the database.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;डेटाबेसमध्ये एकही बूथ आणि एकही उमेदवार नाही.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p class=&quot;small&quot;&gt;&lt;b&gt;Checkpoint of the results audit trail&lt;/b&gt;, signed by this host when its last collection completed. Whoever keeps this page can later prove that the trail still holds every row it names (kt-audit verify --checkpoint).&lt;/p&gt;&lt;pre class=&quot;checkpoint&quot; style=&quot;font-size: %3pt&quot;&gt;%1&lt;/pre&gt;&lt;p&gt;%2&lt;/p&gt;</source>
+        <translation>&lt;p class=&quot;small&quot;&gt;&lt;b&gt;निकालांच्या ऑडिट ट्रेलचा चेकपॉइंट&lt;/b&gt;, ज्यावर या संगणकाने शेवटचे संकलन पूर्ण झाल्यावर स्वाक्षरी केली. जो हे पान ठेवतो तो नंतर सिद्ध करू शकतो की ट्रेलमध्ये यात सांगितलेली प्रत्येक ओळ अजूनही आहे (kt-audit verify --checkpoint).&lt;/p&gt;&lt;pre class=&quot;checkpoint&quot; style=&quot;font-size: %3pt&quot;&gt;%1&lt;/pre&gt;&lt;p&gt;%2&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths %1.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;बूथ %1.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths not yet collected: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;ज्या बूथचे संकलन अजून झाले नाही: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>एकही नाही</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths whose last collection did not complete (&lt;span class=&quot;mark&quot;&gt;!&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;ज्या बूथचे शेवटचे संकलन पूर्ण झाले नाही (&lt;span class=&quot;mark&quot;&gt;!&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Counts echoed to the unit, acknowledgement not recorded (&lt;span class=&quot;mark&quot;&gt;*&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;युनिटला परत पाठवलेली मोजणी, जिची पोच नोंदली गेली नाही (&lt;span class=&quot;mark&quot;&gt;*&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Booths collected again (the trail keeps both collections): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;ज्या बूथचे संकलन पुन्हा झाले (ट्रेलमध्ये दोन्ही संकलने राहतात): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Negative counts sent by the unit, stored as sent: check the unit (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;युनिटकडून आलेली ऋण मोजणी, जशी आली तशी जतन केली: युनिट तपासा (&lt;span class=&quot;mark&quot;&gt;#&lt;/span&gt;): %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written: %2</source>
+        <translation>%1: लिहिता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>Results report</source>
+        <translation>निकाल अहवाल</translation>
+    </message>
+    <message>
+        <source>%1: the PDF could not be written</source>
+        <translation>%1: PDF लिहिता आली नाही</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>उमेदवार</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>क्र.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>नाव</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>कोड</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>एकूण</translation>
+    </message>
+    <message>
+        <source>Counts by booth, candidates %1 to %2</source>
+        <translation>बूथनिहाय मोजणी, उमेदवार %1 ते %2</translation>
+    </message>
+    <message>
+        <source>Counts by booth</source>
+        <translation>बूथनिहाय मोजणी</translation>
+    </message>
+    <message>
+        <source>Booth</source>
+        <translation>बूथ</translation>
+    </message>
+    <message>
+        <source>Booth total</source>
+        <translation>बूथची एकूण</translation>
+    </message>
+    <message>
+        <source>Returning officer:</source>
+        <translation>निवडणूक निर्णय अधिकारी:</translation>
+    </message>
+    <message>
+        <source>Witness:</source>
+        <translation>साक्षीदार:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>दिनांक:</translation>
+    </message>
+</context>
+<context>
+    <name>ReportViewer</name>
+    <message>
+        <source>Results Report</source>
+        <translation>निकाल अहवाल</translation>
+    </message>
+    <message>
+        <source>Export &amp;PDF...</source>
+        <translation>PDF निर्यात करा... (&amp;P)</translation>
+    </message>
+    <message>
+        <source>Status: The results report is written to %1</source>
+        <translation>स्थिती: निकाल अहवाल %1 मध्ये लिहिला</translation>
+    </message>
+    <message>
+        <source>Export &amp;CSV...</source>
+        <translation>CSV निर्यात करा... (&amp;C)</translation>
+    </message>
+    <message>
+        <source>Status: The results are written to %1 (%2 rows)</source>
+        <translation>स्थिती: निकाल %1 मध्ये लिहिले (%2 ओळी)</translation>
+    </message>
+    <message>
+        <source>Export &amp;NIST JSON...</source>
+        <translation>NIST JSON निर्यात करा... (&amp;N)</translation>
+    </message>
+    <message>
+        <source>Status: The results in the NIST format are written to %1</source>
+        <translation>स्थिती: NIST स्वरूपातील निकाल %1 मध्ये लिहिले</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsReport</name>
+    <message>
+        <source>booth %1, candidate %2: %3</source>
+        <translation>बूथ %1, उमेदवार %2: %3</translation>
+    </message>
+    <message>
+        <source>booth %1: %2</source>
+        <translation>बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>booth %1, candidate %2</source>
+        <translation>बूथ %1, उमेदवार %2</translation>
+    </message>
+    <message>
+        <source>%1 (wards %2)</source>
+        <translation>%1 (प्रभाग %2)</translation>
+    </message>
+    <message>
+        <source>Ward %1</source>
+        <translation>प्रभाग %1</translation>
+    </message>
+    <message>
+        <source>Ward not known</source>
+        <translation>प्रभाग माहीत नाही</translation>
+    </message>
+    <message>
+        <source>not in VotersList: booth %1</source>
+        <translation>VotersList मध्ये नाही: बूथ %1</translation>
+    </message>
+    <message>
+        <source>in more than one ward of VotersList: booth %1</source>
+        <translation>VotersList च्या एकापेक्षा जास्त प्रभागांत: बूथ %1</translation>
+    </message>
+    <message>
+        <source>Unofficial results: not certified by the returning officer</source>
+        <translation>अनधिकृत निकाल: निवडणूक निर्णय अधिकाऱ्यांनी प्रमाणित केलेले नाहीत</translation>
+    </message>
+    <message>
+        <source>Results certified on %1 (%2)</source>
+        <translation>निकाल %1 रोजी प्रमाणित (%2)</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written: %2</source>
+        <translation>%1: लिहिता येत नाही: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalSession</name>
+    <message>
+        <source>Results</source>
+        <translation>निकाल</translation>
+    </message>
+</context>
+<context>
+    <name>ToolCommandLine</name>
+    <message>
+        <source>The language of the messages: en, hi or mr (default: the system&apos;s).</source>
+        <translation>संदेशांची भाषा: en, hi किंवा mr (आपोआप: सिस्टमची).</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: %2
+&quot;%1 --help&quot; वापरून पाहा.
+</translation>
+    </message>
+</context>
+</TS>
