@@ -17,8 +17,9 @@
 //            (goal <= 1 ms)
 //   bytes    CPU of the program process per received byte while bytes arrive singly: lines of
 //            64 bytes written byte by byte at 115,200 baud, each answered "$NOK" (goal <= 3 us)
-//   memory   growth of the program process's resident set over a load of M voters, per row
-//            (goal <= 500 bytes)
+//   memory   growth of the program process's resident set over a load of M voters, per row, with
+//            the monitor pane open on its traffic view and the traffic ring full before the load
+//            (so the ring's bounded memory is not counted as growth per row; goal <= 300 bytes)
 //
 //   bench_e2e [--paced N] [--unpaced N] [--memory M] [--stream-lines L] [--runs R]
 //             defaults: 300, 5000, 20000, 1000, 3
@@ -33,10 +34,13 @@
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 #include "support/scriptedwindow.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -48,6 +52,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,8 +106,9 @@ double median(std::vector<double> v)
 
 // Prints "ready" once the window is shown with the voter exchange chosen and the port open; then
 // "start" on standard input notes the CPU and memory, "stop" notes them again, prints them with
-// the rows the voter grid shows, and ends.
-int windowProcess(int argc, char **argv, const QString &dbPath, const QString &device)
+// the rows the voter grid shows, and ends. monitor: the monitor pane is shown on its traffic view
+// and the traffic ring filled to its bound first, as after a long session.
+int windowProcess(int argc, char **argv, const QString &dbPath, const QString &device, bool monitor)
 {
     QTemporaryDir screenDir;
     if (!useOffscreenScreen(screenDir.path()))
@@ -118,6 +124,25 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
     window.findChild<QLineEdit *>(QStringLiteral("txtnoofcands"))->setText(QStringLiteral("12"));
     window.findChild<QAction *>(QStringLiteral("mnuVoters"))->trigger();
     const auto *grid = window.findChild<QTableView *>(QStringLiteral("flxVoters"));
+    TrafficModel &ring = window.session().traffic().model();
+    if (monitor) {
+        auto *pane = window.findChild<QDockWidget *>(QStringLiteral("dckMonitor"));
+        pane->show();
+        // The traffic view (the second of the pane's tabs: Terminal, Traffic, Status).
+        if (auto *tabs = window.findChild<QTabBar *>(QStringLiteral("tabMonitor")))
+            tabs->setCurrentIndex(1);
+        // Lines as a unit's answers look, until the ring drops its oldest to stay in its bound.
+        const QByteArray filler = QByteArray("$Filler text of an earlier session  ").repeated(2);
+        qint64 t = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+        // Twice the bound put in: the oldest have been dropped, the ring is at its bound.
+        for (qint64 i = 0; i * filler.size() < 2 * ring.memoryLimit(); ++i) {
+            window.session().traffic().record(
+                t + i / 10, i % 2 ? TrafficFormat::Direction::Sent : TrafficFormat::Direction::Received, filler);
+            if (i % 1000 == 0)
+                ring.commit();
+        }
+        ring.commit();
+    }
 
     qint64 cpu0 = 0, rss0 = 0;
     // A probe of the window's timers: a 20 ms timer of the event loop, and how late it came
@@ -167,9 +192,10 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
                 settle.exec();
                 const qint64 cpu = cpuMicroseconds() - cpu0;
                 std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d late_max_us=%lld "
-                            "late99_us=%lld\n",
+                            "late99_us=%lld ring_kb=%lld\n",
                             (long long)cpu, (long long)rss0, (long long)residentKb(), grid->model()->rowCount(),
-                            int(prompter.asked().size()), (long long)lateMax, (long long)late99);
+                            int(prompter.asked().size()), (long long)lateMax, (long long)late99,
+                            (long long)(ring.memoryUsed() >> 10));
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             }
@@ -199,6 +225,7 @@ struct Run
     qint64 lineBytes = 0;                         // both directions, reference runs only
     double answerMedianUs = 0, answerP99Us = 0;   // the host's answer times, as the simulator saw them
     qint64 lateMaxUs = 0, late99Us = 0;           // the program's timer probe: lateness during the load
+    qint64 ringKb = 0;                            // what the traffic ring held at the end
 };
 
 bool simFigure(QProcess &sim, Run &run)
@@ -378,13 +405,15 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
 }
 
 // The program process on a fresh pair; `load` runs between its "start" and "stop".
-template <typename Load> Run programRun(const QString &self, const QString &dbPath, Load load)
+template <typename Load> Run programRun(const QString &self, const QString &dbPath, Load load, bool monitor = false)
 {
     Run run;
     PtyPair pty;
     QProcess window;
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList command{self, "--window", dbPath, pty.slaveName()};
+    if (monitor)
+        command << QStringLiteral("monitor");
     // A profiler can be put in front of the program process: KT_BENCH_WRAP="perf record -g -o FILE".
     const QString wrap = qEnvironmentVariable("KT_BENCH_WRAP");
     if (!wrap.isEmpty())
@@ -414,7 +443,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     const auto m =
         QRegularExpression(
             QStringLiteral(
-                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+))"))
+                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+) ring_kb=(\d+))"))
             .match(result);
     if (!m.hasMatch()) {
         run.ok = false;
@@ -426,6 +455,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     run.rows = m.captured(4).toInt();
     run.lateMaxUs = m.captured(6).toLongLong();
     run.late99Us = m.captured(7).toLongLong();
+    run.ringKb = m.captured(8).toLongLong();
     if (m.captured(5).toInt() != 0) {
         run.ok = false;
         run.why += QStringLiteral(" the program asked the operator something");
@@ -567,7 +597,8 @@ void fail(const char *what, const Run &r)
 int main(int argc, char *argv[])
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--window")
-        return windowProcess(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return windowProcess(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             argc >= 5 && QByteArray(argv[4]) == "monitor");
 
     QCoreApplication app(argc, argv);
     int paced = 300, unpaced = 5000, memory = 20000, streamLines = 1000, runs = 3;
@@ -662,15 +693,19 @@ int main(int argc, char *argv[])
     }
 
     double perRow = 0;
+    qint64 ringKb = 0;
     if (only.contains(QLatin1String("memory"))) {
         const QString memoryDb = dir.filePath(QStringLiteral("memory.mdb"));
         if (!makeDatabase(memoryDb, memory))
             return 1;
-        const Run m = programRun(self, memoryDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
-        if (m.ok && m.rows == memory)
+        const Run m = programRun(
+            self, memoryDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); }, true);
+        if (m.ok && m.rows == memory) {
             perRow = double(m.rssGrowthKb) * 1024.0 / double(memory);
-        else
+            ringKb = m.ringKb;
+        } else {
             fail("memory load", m), status = 1;
+        }
     }
 
     cpu_set_t cores;
@@ -717,8 +752,8 @@ int main(int argc, char *argv[])
                     median(perByte), ratio(median(perByte), median(referencePerByte)));
     }
     if (only.contains(QLatin1String("memory")))
-        std::printf("  memory of the whole program process per loaded voter row (%d voters): %.0f bytes "
-                    "(goal <= 300)\n",
-                    memory, perRow);
+        std::printf("  memory of the whole program process per loaded voter row (%d voters, monitor pane open, "
+                    "traffic ring full before the load, %lld KiB at the end): %.0f bytes (goal <= 300)\n",
+                    memory, (long long)ringKb, perRow);
     return status;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench_transmit [sizes in MB, default 10,100] [folder for the files, default the temp folder]
-//                [rounds, default 9]
+//                [rounds, default 9] [fresh processes per size, default 3]
 //
 // Transmit Text File through the real main window: the window shown maximised on the offscreen
 // platform (a 1280x1024 screen), the real serial port on the slave side of a pseudo-terminal, the
@@ -10,6 +10,12 @@
 // own limit for writes that small). The three take turns, nine rounds of each (after one that is not counted); prints the median
 // throughput of each, the ratio of the medians send/cat (goal for 10 MB: at least 0.9), and the
 // peak resident memory during the transmissions (the peak is reset before each).
+//
+// Then, for each size, the growth of a fresh process: a new process of this program shows the
+// window, opens the port, lets the window settle, notes its resident memory and sends the file
+// once; printed is its peak during the transmission less what it had before (median of the
+// processes; goal <= 4 MB), beside what the traffic view's ring holds at the end (bounded by
+// its setting, 4 MiB by default).
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "config/settingsstore.h"
@@ -18,6 +24,7 @@
 #include "serial/serialport.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +32,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -103,10 +111,74 @@ double mbPerSecond(qint64 bytes, qint64 ns)
     return ns > 0 ? double(bytes) / (1024.0 * 1024.0) / (double(ns) / 1e9) : 0.0;
 }
 
+struct Setup
+{
+    QTemporaryDir dir;
+    PtyPair pty;
+    std::unique_ptr<SettingsStore> settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+};
+
+// The window on the pair's slave, shown; no database (the warning is scripted).
+bool setUp(Setup &s, const QString &folder)
+{
+    if (!s.pty.isValid()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(s.pty.errorString()));
+        return false;
+    }
+    s.settings = std::make_unique<SettingsStore>(s.dir.filePath(QStringLiteral("settings.ini")));
+    s.settings->setValue(QStringLiteral("Ports"), QStringLiteral("Com1"), s.pty.slaveName());
+    MainWindow::Services services;
+    services.prompter = &s.prompter;
+    services.settings = s.settings.get();
+    services.databasePath = (folder.isEmpty() ? s.dir.path() : folder) + QStringLiteral("/election1.mdb");
+    s.prompter.expectMessage(Prompter::Answer::Ok);
+    s.window = std::make_unique<MainWindow>(std::move(services));
+    s.window->showMaximized();
+    return true;
+}
+
+// One transmission in this fresh process: prints "fresh rss0_kb=... peak_kb=... ring_bytes=...".
+int freshChild(const QString &path, qint64 size)
+{
+    Setup s;
+    if (!setUp(s, QString()))
+        return 1;
+    MainWindow &window = *s.window;
+    MasterDrain drain(s.pty.masterFd(), false);
+    drain.start();
+    window.findChild<QAction *>(QStringLiteral("mnuOpen"))->trigger();
+    // Let the window show and settle (first paint, fonts, the port's buffers) before the note.
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    const qint64 rss0 = statusKb("VmRSS");
+    resetPeakRss();
+    s.prompter.expectFile(path);
+    window.findChild<QAction *>(QStringLiteral("mnuSendText"))->trigger();
+    const bool done = runLoopForCount(drain, size, 600000);
+    const qint64 peak = statusKb("VmHWM");
+    const qint64 ring = window.session().traffic().model().memoryUsed();
+    drain.stop();
+    std::printf("fresh rss0_kb=%lld peak_kb=%lld ring_bytes=%lld done=%d\n", (long long)rss0, (long long)peak,
+                (long long)ring, done && s.prompter.verify() ? 1 : 0);
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 4 && QByteArray(argv[1]) == "--fresh-child") {
+        QTemporaryDir screenDir;
+        if (!useOffscreenScreen(screenDir.path()))
+            return 1;
+        QApplication app(argc, argv);
+        QStandardPaths::setTestModeEnabled(true);
+        return freshChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    }
     QTemporaryDir screenDir;
     if (!useOffscreenScreen(screenDir.path()))
         return 1;
@@ -163,6 +235,8 @@ int main(int argc, char **argv)
         return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
     };
     int status = 0;
+    QStringList freshPaths;
+    QList<qint64> freshSizes;
     for (qint64 mb : sizesMb) {
         const qint64 size = mb * 1024 * 1024;
         const QString path = dir.filePath(QStringLiteral("file-%1MB.txt").arg(mb));
@@ -226,9 +300,40 @@ int main(int argc, char **argv)
         std::printf("%8lld %10.1f %12.1f %10.1f %7.2f %14lld %14lld\n", (long long)mb, catRate, median(ddRates),
                     sendRate, catRate > 0 ? sendRate / catRate : 0.0, (long long)rssBefore, (long long)peak);
         std::fflush(stdout);
-        QFile::remove(path);
+        freshPaths << path;
+        freshSizes << size;
     }
     drain.stop();
     ::close(slaveFd);
+
+    const int processes = args.size() > 4 ? qMax(1, args.at(4).toInt()) : 3;
+    std::printf("fresh process: growth during one transmission (peak RSS less RSS before), median of %d\n", processes);
+    std::printf("%8s %14s %14s %16s\n", "size MB", "RSS before kB", "growth kB", "ring at end kB");
+    for (int i = 0; i < freshPaths.size(); ++i) {
+        QList<double> growth;
+        qint64 rss0 = 0, ring = 0;
+        for (int p = 0; p < processes; ++p) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--fresh-child"), freshPaths.at(i), QString::number(freshSizes.at(i))});
+            child.waitForFinished(900000);
+            const QByteArray out = child.readAllStandardOutput();
+            const auto m =
+                QRegularExpression(QStringLiteral(R"(fresh rss0_kb=(\d+) peak_kb=(\d+) ring_bytes=(\d+) done=1)"))
+                    .match(QString::fromLatin1(out));
+            if (!m.hasMatch()) {
+                std::fprintf(stderr, "fresh process failed: %s\n", out.constData());
+                status = 1;
+                continue;
+            }
+            rss0 = m.captured(1).toLongLong();
+            growth << double(m.captured(2).toLongLong() - rss0);
+            ring = m.captured(3).toLongLong();
+        }
+        std::printf("%8lld %14lld %14.0f %16lld   (goal: growth <= 4096 kB)\n", (long long)(freshSizes.at(i) >> 20),
+                    (long long)rss0, median(growth), (long long)(ring >> 10));
+        QFile::remove(freshPaths.at(i));
+    }
     return status;
 }

@@ -43,13 +43,19 @@ namespace AnsiCodec {
 
 QString toText(const QByteArray &bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text;
+    toText(QByteArrayView(bytes), text);
+    return text;
+}
+
+void toText(QByteArrayView bytes, QString &text)
+{
+    text.resize(bytes.size());
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHigh[b - 0x80]) : QChar(b);
     }
-    return text;
 }
 
 QByteArray toBytes(const QString &text)

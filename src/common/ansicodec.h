@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The one conversion between bytes on the line (or in files) and text: the Windows-1252 code page.
@@ -11,6 +12,9 @@
 namespace AnsiCodec {
 
 QString toText(const QByteArray &bytes);
+// The same into a string the caller keeps: once it has the room (and nobody shares it), no
+// allocation.
+void toText(QByteArrayView bytes, QString &text);
 
 // Characters the code page cannot carry become '?', as the platform's conversion does.
 QByteArray toBytes(const QString &text);

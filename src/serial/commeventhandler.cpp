@@ -114,14 +114,16 @@ void CommEventHandler::handleEvent(int code)
 void CommEventHandler::receivePath()
 {
     StepTrap trap;
-    QByteArray input;
-    trap.attempt([&] { input = m_port.input(); });
+    QByteArrayView input;
+    trap.attempt([&] { input = m_port.inputView(); });
     if (trap.failed()) {
         ReportCommStatus(m_texts);
         endPass();
         return;
     }
-    const QString chunk = AnsiCodec::toText(input);
+    // Decoded into the string kept for it: a byte that arrives on its own allocates nothing.
+    AnsiCodec::toText(input, m_chunk);
+    const QString &chunk = m_chunk;
     m_outputBefore = m_port.bytesOutput();
 
     // While the results collection takes texts, they go to it; no line is assembled. What it

@@ -127,6 +127,7 @@ private:
     LineReceiver *m_candidates = nullptr;
     LineReceiver *m_results = nullptr;
     LineAssembler m_lines;
+    QString m_chunk;                // the received chunk in hand, as text (kept from pass to pass)
     bool m_linesAgainDue = false;   // linesAgain() came while a notification was in hand
 
     // The notification in hand.

@@ -32,12 +32,14 @@ std::optional<QString> LineAssembler::assembleLine(QString chunk)
         m_pending = QString();
         return std::nullopt;
     }
+    // Copied in (never shared with the caller's chunk, which is reused for the next one); the
+    // pending text keeps its room from line to line.
     if (m_lineIncomplete) {
-        m_pending += filtered;
+        m_pending.append(filtered.constData(), filtered.size());
         return std::nullopt;
     }
     QString line = m_pending + filtered;
-    m_pending.clear();
+    m_pending.truncate(0);
     return line;
 }
 
@@ -73,7 +75,7 @@ void LineAssembler::addTexts(QString text)
     const qsizetype lastCr = text.lastIndexOf(kCr);
     if (lastCr >= 0)
         m_tailStart = m_buffer.size() + lastCr + 1;
-    m_buffer += text;
+    m_buffer.append(text.constData(), text.size());   // copied: the chunk's string is reused
     // A text that has not ended within the cap is dropped up to its CR. Texts that pile up while
     // nobody takes them are dropped beyond two of the longest (a unit waits for its echo; one that
     // floods is out of step).

@@ -147,9 +147,13 @@ bool QSerialPortDevice::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_readNotifier || event->type() != QEvent::SockAct)
         return SerialDevice::eventFilter(watched, event);
     // Let QSerialPort read and announce, then tell that it is done.
-    QPointer<QObject> alive(watched);
+    QPointer<QSerialPortDevice> self(this);
+    m_settling = true;
     watched->event(event);
-    if (alive && m_port.isOpen())
+    if (!self)
+        return true;
+    m_settling = false;
+    if (m_port.isOpen())
         emit readSettled();
     return true;
 }
@@ -323,9 +327,9 @@ bool QSerialPortDevice::write(const QByteArray &data, QString *error)
     return true;
 }
 
-QByteArray QSerialPortDevice::read(qint64 maxSize)
+qint64 QSerialPortDevice::read(char *data, qint64 maxSize)
 {
-    return maxSize > 0 ? m_port.read(maxSize) : m_port.readAll();
+    return m_port.read(data, maxSize);
 }
 
 qint64 QSerialPortDevice::bytesAvailable() const

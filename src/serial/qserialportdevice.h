@@ -45,9 +45,11 @@ public:
     bool isOpen() const override;
     bool apply(const Config &config, QString *error) override;
     bool write(const QByteArray &data, QString *error) override;
-    QByteArray read(qint64 maxSize) override;
+    qint64 read(char *data, qint64 maxSize) override;
+    using SerialDevice::read;
     qint64 bytesAvailable() const override;
     bool inputWaiting() const override;
+    bool settlePending() const override { return m_settling; }
     qint64 bytesToWrite() const override;
     bool setDtr(bool on, QString *error) override;
     std::optional<Pins> pins() override;
@@ -64,6 +66,7 @@ private:
 
     QSerialPort m_port;
     QPointer<QObject> m_readNotifier;   // QSerialPort's own, watched for readSettled()
+    bool m_settling = false;            // inside its notification: readSettled() follows
     QString m_deviceName;
     QHash<QString, QString> m_resolved;   // the device each name last stood for
     Config m_config;

@@ -48,12 +48,19 @@ public:
     // Applies a configuration to the open device; on failure the device keeps its previous one.
     virtual bool apply(const Config &config, QString *error) = 0;
     virtual bool write(const QByteArray &data, QString *error) = 0;
-    virtual QByteArray read(qint64 maxSize) = 0;   // maxSize <= 0: everything available
+    // Reads at most maxSize bytes into the caller's buffer; returns how many (0 when none wait,
+    // -1 on a failure). The receive path reads into buffers it keeps, so a byte costs no allocation.
+    virtual qint64 read(char *data, qint64 maxSize) = 0;
+    // The same into a new array (maxSize <= 0: everything available), for callers that keep it.
+    QByteArray read(qint64 maxSize);
     virtual qint64 bytesAvailable() const = 0;
     // Whether received bytes wait to be read: those the device holds and those still in the
     // driver's queue, not yet announced. Cheap enough to ask after every line.
     virtual bool inputWaiting() const { return bytesAvailable() > 0; }
     virtual qint64 bytesToWrite() const = 0;
+    // True while the device is announcing what it read and will emit readSettled() when it is
+    // done: a notification queued now can wait for that instead of a timer of its own.
+    virtual bool settlePending() const { return false; }
     virtual bool setDtr(bool on, QString *error) = 0;
     // std::nullopt when the device cannot report them (a pseudo-terminal).
     virtual std::optional<Pins> pins() = 0;

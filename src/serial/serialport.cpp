@@ -18,6 +18,14 @@ bool SerialDevice::Config::operator==(const Config &o) const
         && flow == o.flow && xonXoffAndRts == o.xonXoffAndRts;
 }
 
+QByteArray SerialDevice::read(qint64 maxSize)
+{
+    QByteArray out(maxSize > 0 ? maxSize : bytesAvailable(), Qt::Uninitialized);
+    const qint64 n = out.isEmpty() ? 0 : read(out.data(), out.size());
+    out.truncate(qMax<qint64>(n, 0));
+    return out;
+}
+
 namespace {
 
 const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
@@ -125,7 +133,11 @@ struct SerialPort::Impl
     QTimer delivery;
     bool receiveQueued = false;   // a code 2 is in the queue
     bool receiveUnread = false;   // a code 2 was delivered and input() has not been read since
-    bool sendArmed = false;       // the output count was above SThreshold
+    // A notification is due and the device's readSettled() will deliver it (no timer needed).
+    bool settleDue = false;
+    // Received bytes are read into this buffer, kept from read to read.
+    QByteArray received;
+    bool sendArmed = false;   // the output count was above SThreshold
     int handlerDepth = 0;
     int holds = 0;
 
@@ -159,8 +171,14 @@ struct SerialPort::Impl
 
     void schedule()
     {
-        if (delivery.isActive() || queue.empty() || !mayDeliver())
+        if (delivery.isActive() || settleDue || queue.empty() || !mayDeliver())
             return;
+        // Inside the device's announcement its readSettled() comes next: no timer to register
+        // (and unregister) for a byte that arrives on its own.
+        if (device->settlePending()) {
+            settleDue = true;
+            return;
+        }
         delivery.start();
     }
 
@@ -325,6 +343,8 @@ struct SerialPort::Impl
     {
         lineTimer.stop();
         queue.clear();
+        settleDue = false;
+        received = QByteArray();
         receiveQueued = false;
         receiveUnread = false;
         sendArmed = false;
@@ -357,7 +377,8 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, PortResolver resolv
     connect(d->device.get(), &SerialDevice::readSettled, this, [this] {
         // Outside the device's readyRead: the notification that the read queued can run now
         // (a wait inside it still sees further notifications, nested).
-        if (d->delivery.isActive()) {
+        if (d->delivery.isActive() || d->settleDue) {
+            d->settleDue = false;
             d->delivery.stop();
             d->deliverNext();
         }
@@ -498,15 +519,29 @@ bool SerialPort::inputWaiting() const
 
 QByteArray SerialPort::input()
 {
+    return inputView().toByteArray();
+}
+
+QByteArrayView SerialPort::inputView()
+{
     if (!d->isOpen())
         return {};
     d->receiveUnread = false;
-    const QByteArray data = d->device->read(d->inputLen > 0 ? d->inputLen : 0);
-    if (!data.isEmpty())
-        d->reportTraffic(Received, data);
+    qint64 want = d->device->bytesAvailable();
+    if (d->inputLen > 0)
+        want = qMin<qint64>(want, d->inputLen);
+    // The buffer keeps its size between reads; one that a burst made large is given back.
+    constexpr qint64 keep = qint64(1) << 16;
+    if (d->received.capacity() > keep && want <= keep)
+        d->received = QByteArray();
+    d->received.resize(want);
+    const qint64 n = want > 0 ? d->device->read(d->received.data(), want) : 0;
+    d->received.resize(qMax<qint64>(n, 0));
+    if (!d->received.isEmpty())
+        d->reportTraffic(Received, d->received);
     if (d->handlerDepth == 0)
         d->checkReceive();   // read outside a notification: announce what InputLen left behind
-    return data;
+    return d->received;
 }
 
 void SerialPort::output(const QByteArray &data)

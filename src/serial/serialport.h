@@ -4,6 +4,7 @@
 #include "serial/serialdevice.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -73,6 +74,9 @@ public:
     void setHandshaking(int code);
 
     QByteArray input();   // received bytes not yet read (at most inputLen when > 0)
+    // The same, read into a buffer the port keeps: valid until the next read (or close). Once the
+    // buffer has grown to the chunks the line brings, a read allocates nothing.
+    QByteArrayView inputView();
     // Received bytes wait to be read (in the port's buffer or the driver's): the unit's next text
     // has come. False while closed.
     bool inputWaiting() const;
@@ -130,6 +134,8 @@ signals:
     void outputResumed();
     // Every chunk that input() returns and every chunk that output() queues, with the time
     // (milliseconds since the epoch): for views and logs of the line, which must not block.
+    // A received chunk is the port's own buffer, shared: a slot that keeps it makes the next read
+    // take a new buffer, one that copies what it needs costs nothing more.
     void traffic(SerialPort::Direction direction, qint64 time, const QByteArray &bytes);
     // A reading of the modem lines differs from the one before (see lineState()).
     void lineStateChanged();

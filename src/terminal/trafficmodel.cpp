@@ -33,9 +33,11 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
         pack(time, direction, bytes.constData(), 0);
     for (qsizetype at = 0; at < bytes.size(); at += step)
         pack(time, direction, bytes.constData() + at, int(qMin(step, bytes.size() - at)));
-    // Commits that do not come would let the waiting entries grow without end: once they take
-    // the whole bound beside the rows, they are committed now.
-    if (memoryUsed() > 2 * m_limit) {
+    // Commits that do not come soon enough (none at all, or a transmission's megabytes between
+    // two screen updates) would let the waiting entries grow beside the rows: once rows and
+    // waiting entries together pass the bound by a quarter, they are committed now, so the ring
+    // stays within a quarter of its bound.
+    if (memoryUsed() > m_limit + m_limit / 4) {
         commit();
         return;
     }

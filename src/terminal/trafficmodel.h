@@ -18,8 +18,8 @@ class QIODevice;
 // entries than a voter load's short lines. Appending costs a copy of the bytes and nothing else:
 // entries wait until the next commit (at most about 30 a second), which inserts them as rows in one
 // step and drops the oldest rows past the bound in another, so a view repaints per commit, not per
-// entry. Should commits not come, the entries waiting are committed once they alone reach the
-// bound. A chunk longer than MaxEntryBytes becomes several entries (the view shows one line each).
+// entry. Should commits not come soon enough, the entries waiting are committed once rows and
+// waiting entries together pass the bound by a quarter. A chunk longer than MaxEntryBytes becomes several entries (the view shows one line each).
 //
 // The bytes of the entries are packed one behind the other in blocks (64 KiB for the default
 // bound), and an entry keeps only its time, direction and place (24 bytes). A block goes when the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakeserialdevice.h"
 
+#include <cstring>
+
 #include <QTimer>
 
 bool FakeSerialDevice::open(const QString &deviceName, const Config &config, QString *error)
@@ -52,13 +54,14 @@ bool FakeSerialDevice::write(const QByteArray &data, QString *error)
     return true;
 }
 
-QByteArray FakeSerialDevice::read(qint64 maxSize)
+qint64 FakeSerialDevice::read(char *data, qint64 maxSize)
 {
     ++m_readCalls;
-    const qint64 n = maxSize > 0 ? qMin<qint64>(maxSize, m_input.size()) : m_input.size();
-    const QByteArray out = m_input.left(n);
+    const qint64 n = qBound<qint64>(0, maxSize, m_input.size());
+    if (n > 0)
+        std::memcpy(data, m_input.constData(), size_t(n));
     m_input.remove(0, n);
-    return out;
+    return n;
 }
 
 bool FakeSerialDevice::setDtr(bool on, QString *error)

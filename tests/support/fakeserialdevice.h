@@ -24,7 +24,8 @@ public:
     bool isOpen() const override { return m_open; }
     bool apply(const Config &config, QString *error) override;
     bool write(const QByteArray &data, QString *error) override;
-    QByteArray read(qint64 maxSize) override;
+    qint64 read(char *data, qint64 maxSize) override;
+    using SerialDevice::read;
     qint64 bytesAvailable() const override { return m_input.size(); }
     qint64 bytesToWrite() const override { return m_pending; }
     bool setDtr(bool on, QString *error) override;

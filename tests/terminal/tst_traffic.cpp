@@ -129,7 +129,7 @@ void TestTraffic::ringKeepsTheLastEntries()
 void TestTraffic::memoryStaysFlatUnderAFlood()
 {
     // 30 MiB of a line without CR, in reads of 4 KiB: the ring never takes more than its bound
-    // (twice it between two commits), with commits as the screen makes them or none at all.
+    // and a quarter (and a block of 64 KiB), with commits as the screen makes them or none at all.
     for (const bool commits : {true, false}) {
         TrafficModel model;
         model.setCommitScheduler([] {});   // no timer: only the commits made here
@@ -142,7 +142,7 @@ void TestTraffic::memoryStaysFlatUnderAFlood()
             most = qMax(most, model.memoryUsed());
         }
         model.commit();
-        QVERIFY2(most <= 2 * model.memoryLimit() + 65536 + 4096,
+        QVERIFY2(most <= model.memoryLimit() + model.memoryLimit() / 4 + 65536 + 4096,
                  qPrintable(QStringLiteral("%1 bytes at most").arg(most)));
         QVERIFY(model.memoryUsed() <= model.memoryLimit());
         QVERIFY(model.rowCount() > 0);
