@@ -323,9 +323,11 @@ void ResultsCollection::step(const QString &text)
             nextCycle();   // booth or candidate not in ResultsList: nothing is written
             return;
         }
+        // The next cycle's booth lookup goes with the count (none after the last cycle).
         m_store.storeCount(*m_candidateRow, m_state.voteCount,
                            m_state.voteCount < 0 ? negativeCountReason() : QString(),
-                           waitingCountText() + QStringLiteral(" is not stored yet"));
+                           waitingCountText() + QStringLiteral(" is not stored yet"),
+                           m_state.candidateIndex < CandidateCycles ? std::optional<QString>(booth()) : std::nullopt);
         showProgress();
         return;
     }
@@ -406,12 +408,7 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
         QScopedValueRollback<bool> guard(m_processing, true);
         switch (wait) {
         case CollectionStore::Wait::None: break;
-        case CollectionStore::Wait::BoothLookup:
-            m_boothRow = reply.boothRow;
-            showProgress();
-            if (!m_boothRow)
-                m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
-            break;
+        case CollectionStore::Wait::BoothLookup: boothFound(reply.boothRow); break;
         case CollectionStore::Wait::CandidateLookup:
             m_candidateRow = reply.row;
             if (!m_candidateRow) {
@@ -440,7 +437,7 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
                 m_terminal.ShowTerminalText(m_negative + kCr);
             }
             if (generation == m_generation && running())
-                nextCycle();
+                nextCycle(reply.boothLookedUp ? std::optional<std::optional<qint64>>(reply.boothRow) : std::nullopt);
             break;
         }
     }
@@ -450,7 +447,15 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
         process();
 }
 
-void ResultsCollection::nextCycle()
+void ResultsCollection::boothFound(const std::optional<qint64> &row)
+{
+    m_boothRow = row;
+    showProgress();
+    if (!m_boothRow)
+        m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
+}
+
+void ResultsCollection::nextCycle(const std::optional<std::optional<qint64>> &boothLookedUp)
 {
     ++m_state.candidateIndex;
     if (m_state.candidateIndex > CandidateCycles) {
@@ -460,7 +465,12 @@ void ResultsCollection::nextCycle()
         return;
     }
     setStage(Stage::CandidateText);
-    lookUpBooth();
+    if (!boothLookedUp) {
+        lookUpBooth();
+        return;
+    }
+    // Looked up by the worker right after the count's commit.
+    boothFound(*boothLookedUp);
 }
 
 void ResultsCollection::finish()

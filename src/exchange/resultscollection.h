@@ -203,7 +203,9 @@ private:
     void lateLineFeed();
     void lookUpBooth();
     void lookUpCandidate();
-    void nextCycle();
+    // The booth's row for the next cycle when it was looked up already (with the count).
+    void nextCycle(const std::optional<std::optional<qint64>> &boothLookedUp = std::nullopt);
+    void boothFound(const std::optional<qint64> &row);
     void finish();
     void enterHold(const QString &what);
     void showHold();
