@@ -158,6 +158,19 @@ void ResultsCollection::setStage(Stage stage)
     emit stageChanged(stage);
 }
 
+void ResultsCollection::echoInStage(Stage stage, const QByteArray &bytes)
+{
+    // The echo goes out first; the status text and the stage's notification follow it.
+    m_stage = stage;
+    m_waitingSinceMs = m_clock.elapsedMs();
+    const quint64 generation = m_generation;
+    echo(bytes);
+    if (generation != m_generation)
+        return;   // it could not be written: the collection holds
+    showProgress();
+    emit stageChanged(stage);
+}
+
 bool ResultsCollection::countWaiting() const
 {
     return running() && m_store.waiting() == CollectionStore::Wait::CountStore;
@@ -236,8 +249,7 @@ void ResultsCollection::step(const QString &text)
 
     case Stage::BoothText:
         m_state.boothText = text;
-        setStage(Stage::BoothAnswer);
-        echo(AnsiCodec::toBytes(text));
+        echoInStage(Stage::BoothAnswer, AnsiCodec::toBytes(text));
         return;
 
     case Stage::BoothAnswer:
@@ -258,8 +270,7 @@ void ResultsCollection::step(const QString &text)
 
     case Stage::CandidateText:
         m_state.candidateText = text;
-        setStage(Stage::CandidateAnswer);
-        echo(AnsiCodec::toBytes(text));
+        echoInStage(Stage::CandidateAnswer, AnsiCodec::toBytes(text));
         return;
 
     case Stage::CandidateAnswer:
@@ -280,16 +291,22 @@ void ResultsCollection::step(const QString &text)
         m_countUnderstood = count.has_value();
         m_state.voteCount = count.value_or(0);
         const QByteArray lineEnd = lineEndOf(text);
-        setStage(Stage::CountAnswer);
         if (!count) {
+            setStage(Stage::CountAnswer);
             refuse(text);
             echo(rejectedCountReply() + lineEnd.mid(1));
             return;
         }
         m_refused.clear();
         const QByteArray reply = QByteArray::number(*count) + lineEnd;
-        switch (m_store.echoRowFor(text, m_candidateRow.has_value())) {
-        case CollectionStore::EchoRow::NotNeeded: echo(reply); return;
+        const CollectionStore::EchoRow echoRow = m_store.echoRowFor(text, m_candidateRow.has_value());
+        if (echoRow == CollectionStore::EchoRow::NotNeeded) {
+            echoInStage(Stage::CountAnswer, reply);
+            return;
+        }
+        setStage(Stage::CountAnswer);
+        switch (echoRow) {
+        case CollectionStore::EchoRow::NotNeeded: return;
         case CollectionStore::EchoRow::Coming:
             m_deferredEcho = reply;
             m_lastEcho = Echoed::Deferred;

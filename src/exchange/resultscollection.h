@@ -199,6 +199,8 @@ private:
     void process();
     void step(const QString &text);
     void setStage(Stage stage);
+    // Enters the stage that awaits the unit's answer to this echo, and writes it.
+    void echoInStage(Stage stage, const QByteArray &bytes);
     void echo(const QByteArray &bytes);
     void lateLineFeed();
     void lookUpBooth();
