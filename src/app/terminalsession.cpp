@@ -239,6 +239,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // count stored after its collection ended (the port was lost while it waited), and marks
     // what the audit trail says must be collected again or checked.
     d->resultsGrid->followStore(*d->resultsWorker);
+    // Its cells repaint at the screen's update tick, not between the unit's text and its answer.
+    d->resultsGrid->setPendingNotifier([this] { d->updates->changed(); });
+    d->updates->addSource({[grid = d->resultsGrid.get()] { return grid->hasPending(); },
+                           [grid = d->resultsGrid.get()] { grid->showPending(); }});
     // The open file deleted, renamed or replaced: said at once, whatever runs.
     connect(d->resultsWorker.get(), &ResultsWorker::fileProblem, this, [this](const QString &text) {
         if (text.isEmpty()) {

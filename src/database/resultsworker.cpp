@@ -257,6 +257,15 @@ private:
                 reply->row = stored.row;
                 reply->audit = stored.audit;
                 m_dirty = true;
+                if (request.lookUpBoothAfter) {
+                    // The count is committed: a lookup that fails now must not have the request
+                    // tried again (the count would be stored twice). Its asker looks up itself.
+                    try {
+                        reply->boothRow = m_store->findBooth(request.booth);
+                        reply->boothLookedUp = true;
+                    } catch (const std::exception &) {
+                    }
+                }
                 break;
             }
             case Request::Kind::WalCheckpoint:

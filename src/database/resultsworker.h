@@ -46,10 +46,13 @@ public:
             WalCheckpoint
         };
         Kind kind = Kind::Open;
-        quint64 tag = 0;           // chosen by the submitter, given back with the answer
-        QString booth;             // FindBooth, FindCandidate; Audit with lookUpWard
-        QString candidate;         // FindCandidate
-        qint64 rowid = 0;          // StoreCount
+        quint64 tag = 0;     // chosen by the submitter, given back with the answer
+        QString booth;       // FindBooth, FindCandidate; Audit with lookUpWard
+        QString candidate;   // FindCandidate
+        qint64 rowid = 0;    // StoreCount
+        // StoreCount: once the count is committed, the booth (booth) is looked up for the next
+        // cycle in the same turn of the worker, saving the round trip of a request of its own.
+        bool lookUpBoothAfter = false;
         qint16 votes = 0;          // StoreCount
         AuditRecord audit;         // Audit, StoreCount: the fields the collection knows
         bool lookUpWard = false;   // Audit: the booth's ward from VotersList goes into the row
@@ -63,7 +66,8 @@ public:
         quint64 id = 0;
         quint64 tag = 0;
         Request::Kind kind = Request::Kind::Open;
-        std::optional<qint64> boothRow;         // FindBooth
+        std::optional<qint64> boothRow;         // FindBooth; StoreCount with lookUpBoothAfter
+        bool boothLookedUp = false;             // StoreCount: boothRow holds the lookup's answer
         std::optional<ResultsStore::Row> row;   // FindCandidate: its row; StoreCount: the row as stored
         std::optional<AuditRecord> audit;       // the audit row written
         std::optional<ResultsStore::WalCheckpoint> walCheckpoint;   // WalCheckpoint

@@ -137,10 +137,15 @@ void CollectionStore::recordEcho(const ResultsStore::Row &row, qint16 count, con
     request(r, Wait::EchoAudit, what);
 }
 
-void CollectionStore::storeCount(const ResultsStore::Row &row, qint16 votes, const QString &reason, const QString &what)
+void CollectionStore::storeCount(const ResultsStore::Row &row, qint16 votes, const QString &reason, const QString &what,
+                                 const std::optional<QString> &nextBooth)
 {
     ResultsWorker::Request r;
     r.kind = ResultsWorker::Request::Kind::StoreCount;
+    if (nextBooth) {
+        r.lookUpBoothAfter = true;
+        r.booth = *nextBooth;
+    }
     r.rowid = row.rowid;
     r.votes = votes;
     r.audit = auditFields(AuditRecord::KindCount);

@@ -68,7 +68,10 @@ public:
     EchoRow echoRowFor(const QString &countText, bool candidateFound);
     void recordEcho(const ResultsStore::Row &row, qint16 count, const QString &what);
     // The acknowledged count into the row, with its "count" row (reason: why it is marked).
-    void storeCount(const ResultsStore::Row &row, qint16 votes, const QString &reason, const QString &what);
+    // With nextBooth, the booth is looked up for the next cycle right after the commit: the
+    // answer's boothLookedUp and boothRow (when false, the lookup is still to be asked for).
+    void storeCount(const ResultsStore::Row &row, qint16 votes, const QString &reason, const QString &what,
+                    const std::optional<QString> &nextBooth = std::nullopt);
     // The collection ended after its last cycle: its "complete" row, and the file checkpointed.
     void complete(const QString &what);
     // Cancels the count awaiting its commit; false when it is too late (stored, or being stored).

@@ -158,6 +158,19 @@ void ResultsCollection::setStage(Stage stage)
     emit stageChanged(stage);
 }
 
+void ResultsCollection::echoInStage(Stage stage, const QByteArray &bytes)
+{
+    // The echo goes out first; the status text and the stage's notification follow it.
+    m_stage = stage;
+    m_waitingSinceMs = m_clock.elapsedMs();
+    const quint64 generation = m_generation;
+    echo(bytes);
+    if (generation != m_generation)
+        return;   // it could not be written: the collection holds
+    showProgress();
+    emit stageChanged(stage);
+}
+
 bool ResultsCollection::countWaiting() const
 {
     return running() && m_store.waiting() == CollectionStore::Wait::CountStore;
@@ -236,8 +249,7 @@ void ResultsCollection::step(const QString &text)
 
     case Stage::BoothText:
         m_state.boothText = text;
-        setStage(Stage::BoothAnswer);
-        echo(AnsiCodec::toBytes(text));
+        echoInStage(Stage::BoothAnswer, AnsiCodec::toBytes(text));
         return;
 
     case Stage::BoothAnswer:
@@ -258,8 +270,7 @@ void ResultsCollection::step(const QString &text)
 
     case Stage::CandidateText:
         m_state.candidateText = text;
-        setStage(Stage::CandidateAnswer);
-        echo(AnsiCodec::toBytes(text));
+        echoInStage(Stage::CandidateAnswer, AnsiCodec::toBytes(text));
         return;
 
     case Stage::CandidateAnswer:
@@ -280,16 +291,22 @@ void ResultsCollection::step(const QString &text)
         m_countUnderstood = count.has_value();
         m_state.voteCount = count.value_or(0);
         const QByteArray lineEnd = lineEndOf(text);
-        setStage(Stage::CountAnswer);
         if (!count) {
+            setStage(Stage::CountAnswer);
             refuse(text);
             echo(rejectedCountReply() + lineEnd.mid(1));
             return;
         }
         m_refused.clear();
         const QByteArray reply = QByteArray::number(*count) + lineEnd;
-        switch (m_store.echoRowFor(text, m_candidateRow.has_value())) {
-        case CollectionStore::EchoRow::NotNeeded: echo(reply); return;
+        const CollectionStore::EchoRow echoRow = m_store.echoRowFor(text, m_candidateRow.has_value());
+        if (echoRow == CollectionStore::EchoRow::NotNeeded) {
+            echoInStage(Stage::CountAnswer, reply);
+            return;
+        }
+        setStage(Stage::CountAnswer);
+        switch (echoRow) {
+        case CollectionStore::EchoRow::NotNeeded: return;
         case CollectionStore::EchoRow::Coming:
             m_deferredEcho = reply;
             m_lastEcho = Echoed::Deferred;
@@ -323,9 +340,11 @@ void ResultsCollection::step(const QString &text)
             nextCycle();   // booth or candidate not in ResultsList: nothing is written
             return;
         }
+        // The next cycle's booth lookup goes with the count (none after the last cycle).
         m_store.storeCount(*m_candidateRow, m_state.voteCount,
                            m_state.voteCount < 0 ? negativeCountReason() : QString(),
-                           waitingCountText() + QStringLiteral(" is not stored yet"));
+                           waitingCountText() + QStringLiteral(" is not stored yet"),
+                           m_state.candidateIndex < CandidateCycles ? std::optional<QString>(booth()) : std::nullopt);
         showProgress();
         return;
     }
@@ -406,12 +425,7 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
         QScopedValueRollback<bool> guard(m_processing, true);
         switch (wait) {
         case CollectionStore::Wait::None: break;
-        case CollectionStore::Wait::BoothLookup:
-            m_boothRow = reply.boothRow;
-            showProgress();
-            if (!m_boothRow)
-                m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
-            break;
+        case CollectionStore::Wait::BoothLookup: boothFound(reply.boothRow); break;
         case CollectionStore::Wait::CandidateLookup:
             m_candidateRow = reply.row;
             if (!m_candidateRow) {
@@ -440,7 +454,7 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
                 m_terminal.ShowTerminalText(m_negative + kCr);
             }
             if (generation == m_generation && running())
-                nextCycle();
+                nextCycle(reply.boothLookedUp ? std::optional<std::optional<qint64>>(reply.boothRow) : std::nullopt);
             break;
         }
     }
@@ -450,7 +464,15 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
         process();
 }
 
-void ResultsCollection::nextCycle()
+void ResultsCollection::boothFound(const std::optional<qint64> &row)
+{
+    m_boothRow = row;
+    showProgress();
+    if (!m_boothRow)
+        m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
+}
+
+void ResultsCollection::nextCycle(const std::optional<std::optional<qint64>> &boothLookedUp)
 {
     ++m_state.candidateIndex;
     if (m_state.candidateIndex > CandidateCycles) {
@@ -460,7 +482,12 @@ void ResultsCollection::nextCycle()
         return;
     }
     setStage(Stage::CandidateText);
-    lookUpBooth();
+    if (!boothLookedUp) {
+        lookUpBooth();
+        return;
+    }
+    // Looked up by the worker right after the count's commit.
+    boothFound(*boothLookedUp);
 }
 
 void ResultsCollection::finish()

@@ -199,11 +199,15 @@ private:
     void process();
     void step(const QString &text);
     void setStage(Stage stage);
+    // Enters the stage that awaits the unit's answer to this echo, and writes it.
+    void echoInStage(Stage stage, const QByteArray &bytes);
     void echo(const QByteArray &bytes);
     void lateLineFeed();
     void lookUpBooth();
     void lookUpCandidate();
-    void nextCycle();
+    // The booth's row for the next cycle when it was looked up already (with the count).
+    void nextCycle(const std::optional<std::optional<qint64>> &boothLookedUp = std::nullopt);
+    void boothFound(const std::optional<qint64> &row);
     void finish();
     void enterHold(const QString &what);
     void showHold();

@@ -5,6 +5,7 @@
 #include "database/resultsworker.h"
 
 #include <algorithm>
+#include <utility>
 
 ResultsGridModel::ResultsGridModel(QObject *parent)
     : QAbstractTableModel(parent), m_reader(std::make_unique<ResultsReader>())
@@ -17,6 +18,8 @@ bool ResultsGridModel::setDatabaseFile(const QString &path)
     if (!m_reader->open(path)) {
         // The grid stays empty (the file is never created).
         m_lastError = m_reader->lastError();
+        m_pendingCells.clear();
+        m_pendingRows.clear();
         beginResetModel();
         m_rows.clear();
         m_rowOfBooth.clear();
@@ -30,6 +33,8 @@ bool ResultsGridModel::setDatabaseFile(const QString &path)
 
 bool ResultsGridModel::reload()
 {
+    m_pendingCells.clear();
+    m_pendingRows.clear();
     beginResetModel();
     m_rows.clear();
     m_rowOfBooth.clear();
@@ -88,6 +93,8 @@ int ResultsGridModel::insertBoothRow(const QVariant &boothNo)
     const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), boothNo,
                                      [](const BoothRow &r, const QVariant &v) { return boothLess(r.boothNo, v); });
     const int row = int(at - m_rows.begin());
+    // What is pending names rows by their places before the new one.
+    showPending();
     beginInsertRows(QModelIndex(), row, row);
     BoothRow r;
     r.boothNo = boothNo;
@@ -124,11 +131,14 @@ void ResultsGridModel::addColumnFor(qlonglong candNo, bool announce)
     if (at != m_beyond.end() && *at == candNo)
         return;
     const int column = CandidateColumns + int(at - m_beyond.begin());
-    if (announce)
+    if (announce) {
+        showPending();   // pending cells name columns by their places before the new one
         beginInsertColumns(QModelIndex(), column, column);
+    }
     m_beyond.insert(at, candNo);
-    if (announce)
+    if (announce) {
         endInsertColumns();
+    }
 }
 
 ResultsGridModel::Cell *ResultsGridModel::cellFor(BoothRow &row, qlonglong candNo)
@@ -171,11 +181,61 @@ bool ResultsGridModel::place(const ResultsStore::Row &stored, bool announce)
         return false;   // a later duplicate of a row already shown
     c->rowid = stored.rowid;
     c->votes = stored.votes;
-    if (announce) {
-        const QModelIndex at = index(row, columnOfCandidate(cand));
+    if (announce)
+        cellChanged(row, columnOfCandidate(cand));
+    return true;
+}
+
+void ResultsGridModel::noteChange()
+{
+    const bool first = !hasPending();
+    if (first && m_notify)
+        m_notify();
+}
+
+void ResultsGridModel::cellChanged(int row, int column)
+{
+    if (!m_notify) {
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+        return;
+    }
+    noteChange();
+    m_pendingCells.insert({row, column});
+}
+
+void ResultsGridModel::rowChanged(int row, bool wholeRow)
+{
+    if (!m_notify) {
+        emit headerDataChanged(Qt::Vertical, row, row);
+        if (wholeRow)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+        return;
+    }
+    noteChange();
+    bool &whole = m_pendingRows[row];
+    whole = whole || wholeRow;
+}
+
+void ResultsGridModel::showPending()
+{
+    // Taken first: a slot connected to the signals may change the model again.
+    const QSet<QPair<int, int>> cells = std::exchange(m_pendingCells, {});
+    const QMap<int, bool> rows = std::exchange(m_pendingRows, {});
+    for (const QPair<int, int> &c : cells) {
+        if (c.first >= rowCount() || c.second >= columnCount())
+            continue;
+        const QModelIndex at = index(c.first, c.second);
         emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
     }
-    return true;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const int row = it.key();
+        if (row >= rowCount())
+            continue;
+        emit headerDataChanged(Qt::Vertical, row, row);
+        if (it.value())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 void ResultsGridModel::showRow(const ResultsStore::Row &row)
@@ -236,16 +296,12 @@ void ResultsGridModel::applyAudit(const AuditRecord &record)
     if (cellOnly) {
         bool numeric = false;
         const int column = columnOfCandidate(record.candNo.toLongLong(&numeric));
-        if (numeric && column >= 0) {
-            const QModelIndex at = index(row, column);
-            emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
-        }
+        if (numeric && column >= 0)
+            cellChanged(row, column);
         if (record.kind == QLatin1String(AuditRecord::KindEcho))
             return;
     }
-    emit headerDataChanged(Qt::Vertical, row, row);
-    if (!cellOnly)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    rowChanged(row, !cellOnly);
 }
 
 int ResultsGridModel::rowCount(const QModelIndex &parent) const

@@ -8,10 +8,12 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <functional>
 #include <memory>
 
 class ResultsReader;
@@ -38,6 +40,11 @@ class ResultsWorker;
 // trail (at start); followStore() has it take what the results worker commits, each stored count
 // as the worker read it back in the commit's transaction (also one stored after its collection
 // ended) and each audit row.
+//
+// With a pending notifier (the window's update tick), what a stored count or an audit row changes
+// in the cells and row headers is kept as pending and announced by showPending(): the view then
+// repaints at the screen's tick, not between the unit's text and the host's answer. The model's
+// data is current at once either way; rows and columns added are announced at once.
 class ResultsGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,6 +69,11 @@ public:
     void followStore(const ResultsWorker &worker);
     // The trail as read and followed: each booth's last collection.
     const AuditTrail::LastCollections &trail() const { return m_trail; }
+
+    // Cell and row header changes wait for showPending() (none: announced at once).
+    void setPendingNotifier(std::function<void()> notifier) { m_notify = std::move(notifier); }
+    bool hasPending() const { return !m_pendingCells.isEmpty() || !m_pendingRows.isEmpty(); }
+    void showPending();
 
     // The sign put beside a booth collected again.
     static QString collectedAgainMark() { return QStringLiteral("↻"); }
@@ -106,6 +118,10 @@ private:
     bool place(const ResultsStore::Row &row, bool announce);
     void reindex(int from);
     static bool boothLess(const QVariant &a, const QVariant &b);
+    // A cell's text or marks changed; a row's header (and, whole, every cell's mark) changed.
+    void cellChanged(int row, int column);
+    void rowChanged(int row, bool wholeRow);
+    void noteChange();
 
     std::unique_ptr<ResultsReader> m_reader;
     QString m_lastError;
@@ -114,4 +130,7 @@ private:
     QVector<qlonglong> m_beyond;   // the candidate numbers above 64 that have a column, in order
     AuditTrail::LastCollections m_trail;
     BoothDirectory m_directory;
+    std::function<void()> m_notify;
+    QSet<QPair<int, int>> m_pendingCells;   // row, column
+    QMap<int, bool> m_pendingRows;          // row -> its cells too
 };

@@ -308,11 +308,11 @@ void MonitorPane::noteStatus(const QString &text)
             out += c.isDigit() ? QChar(QLatin1Char('0')) : c;
         return out;
     };
-    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     if (!m_statusLog.empty() && shape(m_statusLog.back().text) == shape(shown)) {
         m_statusLog.back().text = shown;
     } else {
-        m_statusLog.push_back({time, shown});
+        // The local time only for a new entry: reading it looks at the time zone file each time.
+        m_statusLog.push_back({QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), shown});
         if (int(m_statusLog.size()) > StatusKept)
             m_statusLog.pop_front();
     }

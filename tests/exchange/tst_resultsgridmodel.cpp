@@ -21,6 +21,7 @@ private slots:
     void reloadShowsStoredRows();
     void refreshTouchesOneCell();
     void refreshOfNewBoothInsertsItInOrder();
+    void changesWaitForTheUpdateTick();
     void candidatesBeyond64GetColumns();
     void marksFromTheAuditTrail();
     void missingFileGivesEmptyGrid();
@@ -133,6 +134,57 @@ void TestResultsGridModel::refreshOfNewBoothInsertsItInOrder()
     QCOMPARE(model.rowOfBooth(QStringLiteral("12")), 2);
     QCOMPARE(model.index(1, 9).data().toInt(), 77);
     QCOMPARE(model.index(2, 0).data().toInt(), 40);
+}
+
+// With a pending notifier (the window's update tick) the data is current at once, but the view
+// hears of a changed cell or row header only at showPending(); a row added is announced at once,
+// after what was pending, so that no pending change names the wrong row.
+void TestResultsGridModel::changesWaitForTheUpdateTick()
+{
+    ResultsGridModel model;
+    QVERIFY(model.setDatabaseFile(dbPath));
+    int notified = 0;
+    model.setPendingNotifier([&] { ++notified; });
+    QSignalSpy changed(&model, &ResultsGridModel::dataChanged);
+    QSignalSpy headers(&model, &ResultsGridModel::headerDataChanged);
+    QSignalSpy inserted(&model, &ResultsGridModel::rowsInserted);
+
+    AuditRecord start;
+    start.kind = QString::fromLatin1(AuditRecord::KindStart);
+    start.booth = QStringLiteral("12");
+    start.collectionId = QStringLiteral("c12");
+    model.applyAudit(start);
+    execute(QStringLiteral("UPDATE ResultsList SET Votes = 321 WHERE rowid = 2"));
+    model.showRow(storedRow(2));
+    QCOMPARE(model.index(1, 1).data().toInt(), 321);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(headers.size(), 0);
+    QVERIFY(model.hasPending());
+    QCOMPARE(notified, 1);   // once until shown
+
+    model.showPending();
+    QVERIFY(!model.hasPending());
+    QCOMPARE(changed.size(), 2);   // the cell, and the row for its marks
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
+    QCOMPARE(changed.at(1).at(1).toModelIndex(), model.index(1, model.columnCount() - 1));
+    QCOMPARE(headers.size(), 1);
+    QCOMPARE(headers.at(0).at(1).toInt(), 1);
+
+    // Booth 12's cell pending, then booth 5 comes in before it: the cell is announced first, at
+    // its place then; the new row is announced at once.
+    changed.clear();
+    execute(QStringLiteral("UPDATE ResultsList SET Votes = 41 WHERE rowid = 1"));
+    model.showRow(storedRow(1));
+    const qint64 rowid = execute(QStringLiteral("INSERT INTO ResultsList VALUES (?, ?, ?)"), {5, 10, 77});
+    model.showRow(storedRow(rowid));
+    QCOMPARE(notified, 3);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+    QCOMPARE(inserted.size(), 1);
+    model.showPending();
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toModelIndex(), model.index(1, 9));
+    QCOMPARE(model.index(2, 0).data().toInt(), 41);
 }
 
 void TestResultsGridModel::missingFileGivesEmptyGrid()
