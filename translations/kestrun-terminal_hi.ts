@@ -541,6 +541,57 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help and ends.</source>
+        <translation>यह सहायता दिखाता है और बंद हो जाता है।</translation>
+    </message>
+    <message>
+        <source>Displays the version and ends.</source>
+        <translation>संस्करण दिखाता है और बंद हो जाता है।</translation>
+    </message>
+    <message>
+        <source>Works in the per-user data folder (%1) instead of the current folder; the desktop menu entry starts the program so.</source>
+        <translation>मौजूदा फ़ोल्डर की जगह उपयोगकर्ता के डेटा फ़ोल्डर (%1) में काम करता है; डेस्कटॉप मेनू की प्रविष्टि प्रोग्राम को ऐसे ही शुरू करती है।</translation>
+    </message>
+    <message>
+        <source>Kestrun Terminal: the host end of the serial line to an election booth unit.
+Without options it works in the current folder: the election database is
+%1 there.</source>
+        <translation>Kestrun Terminal: चुनाव बूथ यूनिट तक की सीरियल लाइन का होस्ट वाला सिरा।
+विकल्पों के बिना यह मौजूदा फ़ोल्डर में काम करता है: चुनाव डेटाबेस
+वहाँ की %1 है।</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options]</source>
+        <translation>उपयोग: %1 [विकल्प]</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>अनपेक्षित तर्क "%1"</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: %2
+"%1 --help" आज़माएँ।
+</translation>
+    </message>
+    <message>
+        <source>no per-user data folder is known (HOME is not set)</source>
+        <translation>उपयोगकर्ता का कोई डेटा फ़ोल्डर पता नहीं है (HOME तय नहीं है)</translation>
+    </message>
+    <message>
+        <source>cannot create the data folder %1</source>
+        <translation>डेटा फ़ोल्डर %1 बनाया नहीं जा सकता</translation>
+    </message>
+    <message>
+        <source>cannot enter the data folder %1</source>
+        <translation>डेटा फ़ोल्डर %1 में जाया नहीं जा सकता</translation>
+    </message>
+</context>
+<context>
     <name>DisplayText</name>
     <message>
         <source>%1 s</source>
@@ -762,6 +813,750 @@
     <message>
         <source>&amp;Import</source>
         <translation>आयात करें (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>KtAudit</name>
+    <message>
+        <source>pending: booth %1, candidate %2: %3 (row %4); collect this booth again</source>
+        <translation>लंबित: बूथ %1, उम्मीदवार %2: %3 (पंक्ति %4); इस बूथ को फिर से एकत्र करें</translation>
+    </message>
+    <message>
+        <source>incomplete: booth %1: %2</source>
+        <translation>अधूरा: बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>unsigned: %1 carry no signature: they were written before this host signed its trail (not a sign of forgery; only the chain, a checkpoint taken since or the central copy speaks for them)
+</source>
+        <translation>बिना हस्ताक्षर: %1 पर कोई हस्ताक्षर नहीं है: ये इस होस्ट के अपनी ट्रेल पर हस्ताक्षर करने से पहले लिखी गई थीं (यह जालसाज़ी का संकेत नहीं है; इनकी पुष्टि केवल श्रृंखला, बाद में लिया गया चेकपॉइंट या केंद्रीय प्रति करती है)
+</translation>
+    </message>
+    <message>
+        <source>row 1</source>
+        <translation>पंक्ति 1</translation>
+    </message>
+    <message>
+        <source>rows 1 to %1</source>
+        <translation>पंक्तियाँ 1 से %1 तक</translation>
+    </message>
+    <message>
+        <source>signatures not checked: no public key (%1); give this host&apos;s with --key or --key-folder
+</source>
+        <translation>हस्ताक्षर जाँचे नहीं गए: कोई सार्वजनिक कुंजी नहीं (%1); इस होस्ट की कुंजी --key या --key-folder से दें
+</translation>
+    </message>
+    <message>
+        <source>signatures checked with %1
+</source>
+        <translation>हस्ताक्षर %1 से जाँचे गए
+</translation>
+    </message>
+    <message>
+        <source>signed: %1
+</source>
+        <translation>हस्ताक्षरित: %1
+</translation>
+    </message>
+    <message>
+        <source>kept checkpoint of %1 rows</source>
+        <translation>%1 पंक्तियों का रखा गया चेकपॉइंट</translation>
+    </message>
+    <message>
+        <source>%1: not a checkpoint: %2</source>
+        <translation>%1: चेकपॉइंट नहीं है: %2</translation>
+    </message>
+    <message>
+        <source>checkpoint: %1: %2
+</source>
+        <translation>चेकपॉइंट: %1: %2
+</translation>
+    </message>
+    <message>
+        <source>checkpoints kept in the file: %1
+</source>
+        <translation>फ़ाइल में रखे गए चेकपॉइंट: %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n audit rows
+</source>
+        <translation>
+            <numerusform>%1: %n ऑडिट पंक्ति
+</numerusform>
+            <numerusform>%1: %n ऑडिट पंक्तियाँ
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>verify: nothing differs, but not every row is proved by a signature (see above)
+</source>
+        <translation>जाँच: कुछ भी अलग नहीं है, पर हर पंक्ति हस्ताक्षर से प्रमाणित नहीं है (ऊपर देखें)
+</translation>
+    </message>
+    <message>
+        <source>verify: the trail is intact, signed throughout, and every audited count is the stored one
+</source>
+        <translation>जाँच: ट्रेल पूरी तरह सही है, हर जगह हस्ताक्षरित है, और हर ऑडिट की गई गिनती वही है जो रखी गई है
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>verify: %n difference found
+</source>
+        <translation>
+            <numerusform>जाँच: %n अंतर मिला
+</numerusform>
+            <numerusform>जाँच: %n अंतर मिले
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>verify: %n differences found
+</source>
+        <translation>
+            <numerusform>जाँच: %n अंतर मिला
+</numerusform>
+            <numerusform>जाँच: %n अंतर मिले
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the keys of %1</source>
+        <translation>%1 की कुंजियाँ</translation>
+    </message>
+    <message>
+        <source>kt-audit: --key %1: %2
+</source>
+        <translation>kt-audit: --key %1: %2
+</translation>
+    </message>
+    <message>
+        <source>the key(s) given</source>
+        <translation>दी गई कुंजी/कुंजियाँ</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 events; the event ids in %3
+</source>
+        <translation>%1 लिखी गई: %2 घटनाएँ; घटना पहचान %3 में
+</translation>
+    </message>
+    <message>
+        <source>Checks and shows the results audit trail (table ResultsAudit) of an election database.
+
+  verify      recompute the hash chain, check every row&apos;s signature, check that every
+              ResultsList value equals the last audited count for it, that no count
+              stands there without one, that no booth and candidate has two rows, and
+              that the trail extends every checkpoint (--checkpoint, and those kept in
+              the file); every row that differs is named
+  show        print the trail (--csv: as CSV)
+  checkpoint  print the latest checkpoint the host signed
+  key         print this host&apos;s public key, for its enrolment
+  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),
+              and the documentation of its event ids (--documentation FILE, default beside
+              it as FILE-documentation.json)
+
+The database is opened read-only. Exit status: 0 intact (or written), 1 differences found
+or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows
+carry no signature (written before this host signed its trail) or no key to check them.</source>
+        <translation>चुनाव डेटाबेस की परिणाम ऑडिट ट्रेल (तालिका ResultsAudit) जाँचता और दिखाता है।
+
+  verify      हैश श्रृंखला फिर से गिनें, हर पंक्ति का हस्ताक्षर जाँचें, जाँचें कि ResultsList
+              का हर मान उसकी आख़िरी ऑडिट की गई गिनती के बराबर है, कि कोई गिनती
+              बिना ऑडिट के नहीं है, कि किसी बूथ और उम्मीदवार की दो पंक्तियाँ नहीं हैं, और
+              कि ट्रेल हर चेकपॉइंट को आगे बढ़ाती है (--checkpoint, और फ़ाइल में
+              रखे गए); हर अलग पंक्ति का नाम दिया जाता है
+  show        ट्रेल छापें (--csv: CSV के रूप में)
+  checkpoint  होस्ट का हस्ताक्षर किया हुआ सबसे नया चेकपॉइंट छापें
+  key         नामांकन के लिए इस होस्ट की सार्वजनिक कुंजी छापें
+  export      ट्रेल को NIST SP 1500-101 चुनाव घटना लॉग के रूप में लिखें (--nist-json FILE),
+              और उसकी घटना पहचानों का विवरण (--documentation FILE, डिफ़ॉल्ट उसी के पास
+              FILE-documentation.json के रूप में)
+
+डेटाबेस केवल पढ़ने के लिए खोला जाता है। निकास स्थिति: 0 सही (या लिखा गया), 1 अंतर मिले
+या ट्रेल नहीं, 2 उपयोग की गलती, 3 डेटाबेस पढ़ा नहीं जा सकता, 4 कुछ अलग नहीं पर पंक्तियों
+पर हस्ताक्षर नहीं (इस होस्ट के हस्ताक्षर शुरू होने से पहले लिखी गईं) या जाँचने को कुंजी नहीं।</translation>
+    </message>
+    <message>
+        <source>The election database (default election1.mdb).</source>
+        <translation>चुनाव डेटाबेस (डिफ़ॉल्ट election1.mdb)।</translation>
+    </message>
+    <message>
+        <source>show: print CSV with a header row.</source>
+        <translation>show: शीर्ष पंक्ति सहित CSV छापें।</translation>
+    </message>
+    <message>
+        <source>verify: a checkpoint taken earlier (a file) that the trail must extend; may be repeated.</source>
+        <translation>verify: पहले लिया गया चेकपॉइंट (एक फ़ाइल) जिसे ट्रेल को आगे बढ़ाना चाहिए; दोहराया जा सकता है।</translation>
+    </message>
+    <message>
+        <source>verify: a public key to check signatures with, or a file of them (default: the keys of the key folder); may be repeated.</source>
+        <translation>verify: हस्ताक्षर जाँचने के लिए सार्वजनिक कुंजी, या उनकी फ़ाइल (डिफ़ॉल्ट: कुंजी फ़ोल्डर की कुंजियाँ); दोहराया जा सकता है।</translation>
+    </message>
+    <message>
+        <source>The folder of this host&apos;s signing key (default %1).</source>
+        <translation>इस होस्ट की हस्ताक्षर कुंजी का फ़ोल्डर (डिफ़ॉल्ट %1)।</translation>
+    </message>
+    <message>
+        <source>export: the election event log to write (JSON).</source>
+        <translation>export: लिखा जाने वाला चुनाव घटना लॉग (JSON)।</translation>
+    </message>
+    <message>
+        <source>export: where the documentation of the event ids goes.</source>
+        <translation>export: घटना पहचानों का विवरण कहाँ जाए।</translation>
+    </message>
+    <message>
+        <source>verify, show, checkpoint, key or export</source>
+        <translation>verify, show, checkpoint, key या export</translation>
+    </message>
+    <message>
+        <source>kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the options)
+</source>
+        <translation>kt-audit: एक आदेश दें: verify, show, checkpoint, key या export (--help विकल्पों की सूची देता है)
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: unknown command &quot;%1&quot;: verify, show, checkpoint, key or export
+</source>
+        <translation>kt-audit: अज्ञात आदेश "%1": verify, show, checkpoint, key या export
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither
+</source>
+        <translation>kt-audit: export के साथ --nist-json FILE (और --documentation FILE) दिया जाता है; बाकी आदेशों के साथ इनमें से कोई नहीं
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: --csv goes with show
+</source>
+        <translation>kt-audit: --csv केवल show के साथ दिया जाता है
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: --checkpoint and --key go with verify
+</source>
+        <translation>kt-audit: --checkpoint और --key केवल verify के साथ दिए जाते हैं
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: %1 has no audit trail (table ResultsAudit is missing)
+</source>
+        <translation>kt-audit: %1 में कोई ऑडिट ट्रेल नहीं है (तालिका ResultsAudit नहीं है)
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: %1 holds no checkpoint yet (one is signed after each completed collection)
+</source>
+        <translation>kt-audit: %1 में अभी कोई चेकपॉइंट नहीं है (हर पूरे हुए संग्रह के बाद एक पर हस्ताक्षर होता है)
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtCentral</name>
+    <message>
+        <source>add-host takes the host&apos;s name: kt-central add-host NAME --key KEY</source>
+        <translation>add-host के साथ होस्ट का नाम दें: kt-central add-host NAME --key KEY</translation>
+    </message>
+    <message>
+        <source>add-host needs the host&apos;s public key (--key; kt-audit key prints it on the host)</source>
+        <translation>add-host को होस्ट की सार्वजनिक कुंजी चाहिए (--key; होस्ट पर kt-audit key उसे छापता है)</translation>
+    </message>
+    <message>
+        <source>--unsigned-rows takes a number of rows</source>
+        <translation>--unsigned-rows के साथ पंक्तियों की संख्या दें</translation>
+    </message>
+    <message>
+        <source>--password-stdin: no password on standard input</source>
+        <translation>--password-stdin: मानक इनपुट पर कोई पासवर्ड नहीं</translation>
+    </message>
+    <message>
+        <source>--server: &quot;%1&quot; is not HOST or HOST:PORT</source>
+        <translation>--server: "%1" HOST या HOST:PORT नहीं है</translation>
+    </message>
+    <message>
+        <source>kt-central: note: the enrolment names the server as this connection reaches it (%1); give --server HOST[:PORT] for the address the hosts use
+</source>
+        <translation>kt-central: ध्यान दें: नामांकन में सर्वर का वह पता है जिससे यह कनेक्शन उस तक पहुँचता है (%1); होस्ट जो पता इस्तेमाल करते हैं उसके लिए --server HOST[:PORT] दें
+</translation>
+    </message>
+    <message>
+        <source>the local socket</source>
+        <translation>स्थानीय सॉकेट</translation>
+    </message>
+    <message>
+        <source>%1: add-host: %2</source>
+        <translation>%1: add-host: %2</translation>
+    </message>
+    <message>
+        <source>A new key is enrolled for host %1 (host id %2), key %3.
+</source>
+        <translation>होस्ट %1 (होस्ट पहचान %2) के लिए नई कुंजी नामांकित हुई, कुंजी %3।
+</translation>
+    </message>
+    <message>
+        <source>Host %1 (host id %2) is enrolled, key %3.
+</source>
+        <translation>होस्ट %1 (होस्ट पहचान %2) नामांकित हुआ, कुंजी %3।
+</translation>
+    </message>
+    <message>
+        <source>  The role has no password: set one with psql&apos;s \password %1, or let pg_hba.conf authenticate it otherwise.
+</source>
+        <translation>  इस भूमिका का कोई पासवर्ड नहीं है: psql के \password %1 से एक तय करें, या pg_hba.conf से इसकी पहचान किसी और तरह कराएँ।
+</translation>
+    </message>
+    <message>
+        <source>Give the host this enrolment (Database &gt; Central Results..., or a file); its operator types the password there:
+</source>
+        <translation>होस्ट को यह नामांकन दें (डेटाबेस &gt; केंद्रीय परिणाम..., या एक फ़ाइल); उसका ऑपरेटर वहाँ पासवर्ड टाइप करता है:
+</translation>
+    </message>
+    <message>
+        <source>The central results server of Kestrun Terminal: create its schema, enrol the hosts, check and tally the results, verify every host&apos;s audit trail.
+
+Commands:
+  init                 create the central schema or bring it up to date
+  add-host NAME        make the host&apos;s own role bound to a host id and its public key
+                       (--key), and print the host&apos;s enrolment
+  check                check the signatures of what the hosts sent; what verifies counts
+  tally                (checks first) totals per ward and candidate, the booths that
+                       reported, conflicts
+  resolve BOOTH        the counts of the booth that count are those of --host NAME
+  verify               check every host&apos;s chain, signatures, roles and checkpoints,
+                       the conflicts, and the results against the audited counts
+
+The password comes from libpq&apos;s password file (~/.pgpass or PGPASSFILE).
+Exit status: 0 success; 1 verify found problems, or add-host or resolve was refused;
+2 usage error; 3 the server cannot be reached or lacks the schema; 4 verify found
+nothing wrong, but rows are unsigned because they predate signing.</source>
+        <translation>Kestrun Terminal का केंद्रीय परिणाम सर्वर: उसकी स्कीमा बनाएँ, होस्टों को नामांकित करें, परिणाम जाँचें और जोड़ें, हर होस्ट की ऑडिट ट्रेल जाँचें।
+
+आदेश:
+  init                 केंद्रीय स्कीमा बनाएँ या उसे नया करें
+  add-host NAME        होस्ट की अपनी भूमिका बनाएँ, जो होस्ट पहचान और उसकी सार्वजनिक कुंजी
+                       (--key) से बँधी हो, और होस्ट का नामांकन छापें
+  check                होस्टों के भेजे हुए के हस्ताक्षर जाँचें; जो सही निकले वही गिना जाता है
+  tally                (पहले जाँचता है) हर वार्ड और उम्मीदवार का जोड़, जिन बूथों ने
+                       भेजा, टकराव
+  resolve BOOTH        बूथ की मानी जाने वाली गिनती --host NAME की है
+  verify               हर होस्ट की श्रृंखला, हस्ताक्षर, भूमिकाएँ और चेकपॉइंट,
+                       टकराव, और ऑडिट की गई गिनतियों से परिणाम जाँचें
+
+पासवर्ड libpq की पासवर्ड फ़ाइल (~/.pgpass या PGPASSFILE) से आता है।
+निकास स्थिति: 0 सफल; 1 verify को समस्याएँ मिलीं, या add-host या resolve अस्वीकार हुआ;
+2 उपयोग की गलती; 3 सर्वर तक पहुँचा नहीं जा सकता या उसमें स्कीमा नहीं; 4 verify को
+कुछ गलत नहीं मिला, पर पंक्तियाँ बिना हस्ताक्षर हैं क्योंकि वे हस्ताक्षर से पहले की हैं।</translation>
+    </message>
+    <message>
+        <source>libpq connection string, e.g. &quot;host=db port=5432 dbname=results user=district&quot; (default: the [Central] settings)</source>
+        <translation>libpq कनेक्शन स्ट्रिंग, जैसे "host=db port=5432 dbname=results user=district" (डिफ़ॉल्ट: [Central] सेटिंग्स)</translation>
+    </message>
+    <message>
+        <source>settings file to read instead of the user&apos;s</source>
+        <translation>उपयोगकर्ता की फ़ाइल की जगह पढ़ी जाने वाली सेटिंग्स फ़ाइल</translation>
+    </message>
+    <message>
+        <source>tally: print CSV</source>
+        <translation>tally: CSV छापें</translation>
+    </message>
+    <message>
+        <source>add-host: the host&apos;s public key, or a file holding it</source>
+        <translation>add-host: होस्ट की सार्वजनिक कुंजी, या उसे रखने वाली फ़ाइल</translation>
+    </message>
+    <message>
+        <source>add-host: the id the host sent under before it had a role of its own (default: a new id)</source>
+        <translation>add-host: अपनी भूमिका मिलने से पहले होस्ट जिस पहचान से भेजता था (डिफ़ॉल्ट: नई पहचान)</translation>
+    </message>
+    <message>
+        <source>add-host: how many of the host&apos;s first rows may come unsigned (a trail begun before hosts signed theirs, never sent; default 0)</source>
+        <translation>add-host: होस्ट की पहली कितनी पंक्तियाँ बिना हस्ताक्षर आ सकती हैं (होस्टों के हस्ताक्षर शुरू होने से पहले शुरू हुई ट्रेल, कभी भेजी नहीं गई; डिफ़ॉल्ट 0)</translation>
+    </message>
+    <message>
+        <source>add-host: the role&apos;s password from the first line of standard input</source>
+        <translation>add-host: भूमिका का पासवर्ड, मानक इनपुट की पहली पंक्ति से</translation>
+    </message>
+    <message>
+        <source>add-host: the server&apos;s address as the hosts reach it (default: this connection&apos;s)</source>
+        <translation>add-host: सर्वर का वह पता जिससे होस्ट उस तक पहुँचते हैं (डिफ़ॉल्ट: इस कनेक्शन का)</translation>
+    </message>
+    <message>
+        <source>add-host: the host is enrolled already and gets a new key (its old one was lost)</source>
+        <translation>add-host: होस्ट पहले से नामांकित है और उसे नई कुंजी मिलती है (पुरानी खो गई थी)</translation>
+    </message>
+    <message>
+        <source>resolve: the host whose counts of the booth count</source>
+        <translation>resolve: वह होस्ट जिसकी बूथ की गिनती मानी जाएगी</translation>
+    </message>
+    <message>
+        <source>resolve: why, for the record</source>
+        <translation>resolve: कारण, रिकॉर्ड के लिए</translation>
+    </message>
+    <message>
+        <source>init, add-host, check, tally, resolve or verify</source>
+        <translation>init, add-host, check, tally, resolve या verify</translation>
+    </message>
+    <message>
+        <source>give one command: %1 (see --help)</source>
+        <translation>एक आदेश दें: %1 (--help देखें)</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;: %2</source>
+        <translation>अज्ञात आदेश "%1": %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no argument</source>
+        <translation>%1 के साथ कोई तर्क नहीं दिया जाता</translation>
+    </message>
+    <message>
+        <source>resolve takes the booth and the host: kt-central resolve BOOTH --host NAME</source>
+        <translation>resolve के साथ बूथ और होस्ट दें: kt-central resolve BOOTH --host NAME</translation>
+    </message>
+    <message>
+        <source>no server: give --conninfo, or set [Central] Host in %1</source>
+        <translation>कोई सर्वर नहीं: --conninfo दें, या %1 में [Central] Host तय करें</translation>
+    </message>
+    <message>
+        <source>%1: the schema cannot be created: %2</source>
+        <translation>%1: स्कीमा बनाई नहीं जा सकती: %2</translation>
+    </message>
+    <message>
+        <source>%1: the signatures cannot be checked: %2</source>
+        <translation>%1: हस्ताक्षर जाँचे नहीं जा सकते: %2</translation>
+    </message>
+    <message>
+        <source>resolve: %1</source>
+        <translation>resolve: %1</translation>
+    </message>
+    <message>
+        <source>--key: %1</source>
+        <translation>--key: %1</translation>
+    </message>
+    <message>
+        <source>--conninfo: %1</source>
+        <translation>--conninfo: %1</translation>
+    </message>
+</context>
+<context>
+    <name>KtImport</name>
+    <message>
+        <source>Imports FILE (delimited text, or an Access .mdb/.accdb database) into a table of the election database.</source>
+        <translation>FILE (विभाजित टेक्स्ट, या Access .mdb/.accdb डेटाबेस) को चुनाव डेटाबेस की एक तालिका में आयात करता है।</translation>
+    </message>
+    <message>
+        <source>The table to import into: VotersList, CandList or ResultsList.</source>
+        <translation>जिस तालिका में आयात करना है: VotersList, CandList या ResultsList।</translation>
+    </message>
+    <message>
+        <source>Append to the table&apos;s rows (default: replace them).</source>
+        <translation>तालिका की पंक्तियों के बाद जोड़ें (डिफ़ॉल्ट: उन्हें बदल दें)।</translation>
+    </message>
+    <message>
+        <source>Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first).</source>
+        <translation>स्तंभ जोड़े SOURCE=TARGET,... (SOURCE स्तंभ का नाम या उसकी संख्या, पहले के लिए 1)।</translation>
+    </message>
+    <message>
+        <source>The table of an Access database to read (default: its first).</source>
+        <translation>Access डेटाबेस की पढ़ी जाने वाली तालिका (डिफ़ॉल्ट: उसकी पहली)।</translation>
+    </message>
+    <message>
+        <source>The election database (default: election1.mdb in the current folder).</source>
+        <translation>चुनाव डेटाबेस (डिफ़ॉल्ट: मौजूदा फ़ोल्डर की election1.mdb)।</translation>
+    </message>
+    <message>
+        <source>comma, semicolon or tab (default: detected).</source>
+        <translation>comma, semicolon या tab (डिफ़ॉल्ट: अपने आप पहचाना गया)।</translation>
+    </message>
+    <message>
+        <source>utf-8 or windows-1252 (default: detected).</source>
+        <translation>utf-8 या windows-1252 (डिफ़ॉल्ट: अपने आप पहचाना गया)।</translation>
+    </message>
+    <message>
+        <source>Let a name column (FName) that no source column fills stay empty instead of refusing the import (comma-separated, or given again).</source>
+        <translation>जिस नाम स्तंभ (FName) को कोई स्रोत स्तंभ नहीं भरता, उसे आयात रोकने की जगह खाली रहने दें (अल्पविराम से अलग, या फिर से दिया गया)।</translation>
+    </message>
+    <message>
+        <source>The file to import.</source>
+        <translation>आयात की जाने वाली फ़ाइल।</translation>
+    </message>
+    <message>
+        <source>give exactly one FILE to import (--help lists the options)</source>
+        <translation>आयात के लिए ठीक एक FILE दें (--help विकल्पों की सूची देता है)</translation>
+    </message>
+    <message>
+        <source>--table must be one of %1</source>
+        <translation>--table इनमें से एक होना चाहिए: %1</translation>
+    </message>
+    <message>
+        <source>--allow-empty: &quot;%1&quot; is not a column of %2</source>
+        <translation>--allow-empty: "%1" %2 का स्तंभ नहीं है</translation>
+    </message>
+    <message>
+        <source>%1: the election database does not exist</source>
+        <translation>%1: चुनाव डेटाबेस मौजूद नहीं है</translation>
+    </message>
+    <message>
+        <source>--delimiter must be comma, semicolon or tab</source>
+        <translation>--delimiter comma, semicolon या tab होना चाहिए</translation>
+    </message>
+    <message>
+        <source>--encoding must be utf-8 or windows-1252</source>
+        <translation>--encoding utf-8 या windows-1252 होना चाहिए</translation>
+    </message>
+    <message>
+        <source>--mapping: %1</source>
+        <translation>--mapping: %1</translation>
+    </message>
+    <message>
+        <source>kt-import: warning: %1
+</source>
+        <translation>kt-import: चेतावनी: %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>kt-import: %n rows refused:
+</source>
+        <translation>
+            <numerusform>kt-import: %n पंक्ति अस्वीकार:
+</numerusform>
+            <numerusform>kt-import: %n पंक्तियाँ अस्वीकार:
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>  ... and %n more
+</source>
+        <translation>
+            <numerusform>  ... और %n
+</numerusform>
+            <numerusform>  ... और %n
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>kt-import: give its source with --mapping SOURCE=%1, or --allow-empty %1
+</source>
+        <translation>kt-import: इसका स्रोत --mapping SOURCE=%1 से दें, या --allow-empty %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtReport</name>
+    <message>
+        <source>Writes the results report (PDF), the results as CSV (or both: --pdf FILE --csv FILE) or in the NIST results format, the batch tallies, or prints the booth board.</source>
+        <translation>परिणाम रिपोर्ट (PDF), परिणाम CSV के रूप में (या दोनों: --pdf FILE --csv FILE) या NIST परिणाम प्रारूप में, बैच गिनतियाँ लिखता है, या बूथ बोर्ड छापता है।</translation>
+    </message>
+    <message>
+        <source>Write the report as PDF to FILE (the default, as results-report.pdf).</source>
+        <translation>रिपोर्ट PDF के रूप में FILE में लिखें (डिफ़ॉल्ट, results-report.pdf के रूप में)।</translation>
+    </message>
+    <message>
+        <source>Write the results as CSV to FILE.</source>
+        <translation>परिणाम CSV के रूप में FILE में लिखें।</translation>
+    </message>
+    <message>
+        <source>Write the results as a NIST SP 1500-100 ElectionReport (JSON) to FILE.</source>
+        <translation>परिणाम NIST SP 1500-100 ElectionReport (JSON) के रूप में FILE में लिखें।</translation>
+    </message>
+    <message>
+        <source>Write the results as a NIST SP 1500-100 ElectionReport (XML) to FILE.</source>
+        <translation>परिणाम NIST SP 1500-100 ElectionReport (XML) के रूप में FILE में लिखें।</translation>
+    </message>
+    <message>
+        <source>precinct-level (counts per booth, the default) or summary-contest (per ward).</source>
+        <translation>precinct-level (हर बूथ की गिनती, डिफ़ॉल्ट) या summary-contest (हर वार्ड की)।</translation>
+    </message>
+    <message>
+        <source>Print the booth board: every booth&apos;s state, most attention first.</source>
+        <translation>बूथ बोर्ड छापें: हर बूथ की स्थिति, सबसे ज़्यादा ध्यान वाले पहले।</translation>
+    </message>
+    <message>
+        <source>Write the booths&apos; counts for a batch-comparison audit (CSV) to FILE.</source>
+        <translation>बैच-तुलना ऑडिट के लिए बूथों की गिनती (CSV) FILE में लिखें।</translation>
+    </message>
+    <message>
+        <source>The election database (default: election1.mdb in the current folder).</source>
+        <translation>चुनाव डेटाबेस (डिफ़ॉल्ट: मौजूदा फ़ोल्डर की election1.mdb)।</translation>
+    </message>
+    <message>
+        <source>kt-report: give --pdf and/or --csv, or one of --nist-json, --nist-xml, --booths, --batch-tallies
+</source>
+        <translation>kt-report: --pdf और/या --csv दें, या --nist-json, --nist-xml, --booths, --batch-tallies में से एक
+</translation>
+    </message>
+    <message>
+        <source>kt-report: takes no file names without an option (--help lists them)
+</source>
+        <translation>kt-report: विकल्प के बिना फ़ाइल नाम नहीं लेता (--help उनकी सूची देता है)
+</translation>
+    </message>
+    <message>
+        <source>kt-report: --nist-format is precinct-level or summary-contest
+</source>
+        <translation>kt-report: --nist-format precinct-level या summary-contest होता है
+</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 wards, %3 booths, %4 vote counts, status %5.
+</source>
+        <translation>%1 लिखी गई: %2 वार्ड, %3 बूथ, %4 मत गिनतियाँ, स्थिति %5।
+</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 booths, %3 contest and candidate columns.
+</source>
+        <translation>%1 लिखी गई: %2 बूथ, %3 मुकाबला और उम्मीदवार स्तंभ।
+</translation>
+    </message>
+    <message>
+        <source>kt-report: not in the file, no counts stored yet: booth %1
+</source>
+        <translation>kt-report: फ़ाइल में नहीं, अभी कोई गिनती नहीं रखी गई: बूथ %1
+</translation>
+    </message>
+    <message>
+        <source>kt-report: not in the file, their ward not being known: booth %1
+</source>
+        <translation>kt-report: फ़ाइल में नहीं, उनका वार्ड पता नहीं है: बूथ %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %1: %n wards.
+</source>
+        <translation>
+            <numerusform>%1 लिखी गई: %n वार्ड।
+</numerusform>
+            <numerusform>%1 लिखी गई: %n वार्ड।
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %1: %n results.
+</source>
+        <translation>
+            <numerusform>%1 लिखी गई: %n परिणाम।
+</numerusform>
+            <numerusform>%1 लिखी गई: %n परिणाम।
+</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>KtSampleDb</name>
+    <message>
+        <source>Writes a sample election database (VotersList, CandList, ResultsList).</source>
+        <translation>एक नमूना चुनाव डेटाबेस लिखता है (VotersList, CandList, ResultsList)।</translation>
+    </message>
+    <message>
+        <source>The database file to write.</source>
+        <translation>लिखी जाने वाली डेटाबेस फ़ाइल।</translation>
+    </message>
+    <message>
+        <source>Number of voters.</source>
+        <translation>मतदाताओं की संख्या।</translation>
+    </message>
+    <message>
+        <source>Number of candidates.</source>
+        <translation>उम्मीदवारों की संख्या।</translation>
+    </message>
+    <message>
+        <source>Number of booths.</source>
+        <translation>बूथों की संख्या।</translation>
+    </message>
+    <message>
+        <source>Seed of the generated data.</source>
+        <translation>बनाए गए डेटा का बीज (seed)।</translation>
+    </message>
+    <message>
+        <source>Replace the file if it exists.</source>
+        <translation>फ़ाइल मौजूद हो तो उसे बदल दें।</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: unexpected argument &quot;%1&quot;
+Try &quot;kt-make-sample-db --help&quot;.
+</source>
+        <translation>kt-make-sample-db: अनपेक्षित तर्क "%1"
+"kt-make-sample-db --help" आज़माएँ।
+</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: --%1 wants a whole number from 0 to %2
+</source>
+        <translation>kt-make-sample-db: --%1 के लिए 0 से %2 तक की पूर्ण संख्या चाहिए
+</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: %1 already exists and was left as it is (--force replaces it)
+</source>
+        <translation>kt-make-sample-db: %1 पहले से मौजूद है और जैसी थी वैसी छोड़ दी गई (--force उसे बदल देता है)
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtSettings</name>
+    <message>
+        <source>Reads and writes values of Kestrun Terminal&apos;s settings store
+(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;
+each --get prints the value on a line of its own (a missing key prints an empty line).</source>
+        <translation>Kestrun Terminal के सेटिंग्स भंडार के मान पढ़ता और लिखता है
+(~/.config/Kestrun Terminal/Kestrun Terminal.ini)। --set और --get दिए गए क्रम में चलते हैं;
+हर --get मान को अपनी अलग पंक्ति में छापता है (न मिलने वाली कुंजी खाली पंक्ति छापती है)।</translation>
+    </message>
+    <message>
+        <source>Use this INI file instead of the user&apos;s store.</source>
+        <translation>उपयोगकर्ता के भंडार की जगह यह INI फ़ाइल इस्तेमाल करें।</translation>
+    </message>
+    <message>
+        <source>Write VALUE under SECTION/KEY.</source>
+        <translation>VALUE को SECTION/KEY के अंतर्गत लिखें।</translation>
+    </message>
+    <message>
+        <source>Print the value under SECTION/KEY.</source>
+        <translation>SECTION/KEY के अंतर्गत का मान छापें।</translation>
+    </message>
+    <message>
+        <source>kt-settings: %1
+Try &quot;kt-settings --help&quot;.
+</source>
+        <translation>kt-settings: %1
+"kt-settings --help" आज़माएँ।
+</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>अनपेक्षित तर्क "%1"</translation>
+    </message>
+    <message>
+        <source>--file is given once</source>
+        <translation>--file केवल एक बार दिया जाता है</translation>
+    </message>
+    <message>
+        <source>not SECTION/KEY: %1</source>
+        <translation>SECTION/KEY नहीं है: %1</translation>
+    </message>
+    <message>
+        <source>no value: %1</source>
+        <translation>कोई मान नहीं: %1</translation>
+    </message>
+    <message>
+        <source>nothing to do: give --set or --get</source>
+        <translation>करने को कुछ नहीं: --set या --get दें</translation>
+    </message>
+    <message>
+        <source>kt-settings: %1/%2 = &quot;%3&quot; is refused: %4
+</source>
+        <translation>kt-settings: %1/%2 = "%3" अस्वीकार: %4
+</translation>
+    </message>
+    <message>
+        <source>kt-settings: warning: %1/%2 is not a setting Kestrun Terminal reads
+</source>
+        <translation>kt-settings: चेतावनी: %1/%2 ऐसी सेटिंग नहीं है जिसे Kestrun Terminal पढ़ता है
+</translation>
+    </message>
+    <message>
+        <source>kt-settings: cannot write %1
+</source>
+        <translation>kt-settings: %1 लिखी नहीं जा सकती
+</translation>
     </message>
 </context>
 <context>

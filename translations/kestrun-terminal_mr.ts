@@ -541,6 +541,57 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help and ends.</source>
+        <translation>ही मदत दाखवतो आणि बंद होतो.</translation>
+    </message>
+    <message>
+        <source>Displays the version and ends.</source>
+        <translation>आवृत्ती दाखवतो आणि बंद होतो.</translation>
+    </message>
+    <message>
+        <source>Works in the per-user data folder (%1) instead of the current folder; the desktop menu entry starts the program so.</source>
+        <translation>सध्याच्या फोल्डरऐवजी वापरकर्त्याच्या डेटा फोल्डरमध्ये (%1) काम करतो; डेस्कटॉप मेनूतील नोंद प्रोग्राम असाच सुरू करते.</translation>
+    </message>
+    <message>
+        <source>Kestrun Terminal: the host end of the serial line to an election booth unit.
+Without options it works in the current folder: the election database is
+%1 there.</source>
+        <translation>Kestrun Terminal: निवडणूक बूथ युनिटपर्यंतच्या सिरीयल लाइनचे होस्टकडील टोक.
+पर्यायांशिवाय तो सध्याच्या फोल्डरमध्ये काम करतो: निवडणूक डेटाबेस
+तिथली %1 आहे.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options]</source>
+        <translation>वापर: %1 [पर्याय]</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>अनपेक्षित मूल्य "%1"</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &quot;%1 --help&quot;.
+</source>
+        <translation>%1: %2
+"%1 --help" वापरून पाहा.
+</translation>
+    </message>
+    <message>
+        <source>no per-user data folder is known (HOME is not set)</source>
+        <translation>वापरकर्त्याचे कोणतेही डेटा फोल्डर माहीत नाही (HOME ठरवलेले नाही)</translation>
+    </message>
+    <message>
+        <source>cannot create the data folder %1</source>
+        <translation>डेटा फोल्डर %1 तयार करता येत नाही</translation>
+    </message>
+    <message>
+        <source>cannot enter the data folder %1</source>
+        <translation>डेटा फोल्डर %1 मध्ये जाता येत नाही</translation>
+    </message>
+</context>
+<context>
     <name>DisplayText</name>
     <message>
         <source>%1 s</source>
@@ -762,6 +813,750 @@
     <message>
         <source>&amp;Import</source>
         <translation>आयात करा (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>KtAudit</name>
+    <message>
+        <source>pending: booth %1, candidate %2: %3 (row %4); collect this booth again</source>
+        <translation>प्रलंबित: बूथ %1, उमेदवार %2: %3 (ओळ %4); हा बूथ पुन्हा गोळा करा</translation>
+    </message>
+    <message>
+        <source>incomplete: booth %1: %2</source>
+        <translation>अपूर्ण: बूथ %1: %2</translation>
+    </message>
+    <message>
+        <source>unsigned: %1 carry no signature: they were written before this host signed its trail (not a sign of forgery; only the chain, a checkpoint taken since or the central copy speaks for them)
+</source>
+        <translation>स्वाक्षरीविना: %1 वर स्वाक्षरी नाही: या होस्टने आपल्या ट्रेलवर स्वाक्षरी करण्यापूर्वी त्या लिहिल्या गेल्या (हे बनावटगिरीचे लक्षण नाही; त्यांची खात्री फक्त साखळी, नंतर घेतलेला चेकपॉइंट किंवा केंद्रीय प्रत देते)
+</translation>
+    </message>
+    <message>
+        <source>row 1</source>
+        <translation>ओळ 1</translation>
+    </message>
+    <message>
+        <source>rows 1 to %1</source>
+        <translation>ओळी 1 ते %1</translation>
+    </message>
+    <message>
+        <source>signatures not checked: no public key (%1); give this host&apos;s with --key or --key-folder
+</source>
+        <translation>स्वाक्षऱ्या तपासल्या नाहीत: सार्वजनिक की नाही (%1); या होस्टची की --key किंवा --key-folder ने द्या
+</translation>
+    </message>
+    <message>
+        <source>signatures checked with %1
+</source>
+        <translation>स्वाक्षऱ्या %1 ने तपासल्या
+</translation>
+    </message>
+    <message>
+        <source>signed: %1
+</source>
+        <translation>स्वाक्षरीत: %1
+</translation>
+    </message>
+    <message>
+        <source>kept checkpoint of %1 rows</source>
+        <translation>%1 ओळींचा ठेवलेला चेकपॉइंट</translation>
+    </message>
+    <message>
+        <source>%1: not a checkpoint: %2</source>
+        <translation>%1: चेकपॉइंट नाही: %2</translation>
+    </message>
+    <message>
+        <source>checkpoint: %1: %2
+</source>
+        <translation>चेकपॉइंट: %1: %2
+</translation>
+    </message>
+    <message>
+        <source>checkpoints kept in the file: %1
+</source>
+        <translation>फाइलमध्ये ठेवलेले चेकपॉइंट: %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n audit rows
+</source>
+        <translation>
+            <numerusform>%1: %n ऑडिट ओळ
+</numerusform>
+            <numerusform>%1: %n ऑडिट ओळी
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>verify: nothing differs, but not every row is proved by a signature (see above)
+</source>
+        <translation>तपासणी: काहीही वेगळे नाही, पण प्रत्येक ओळ स्वाक्षरीने सिद्ध होत नाही (वर पाहा)
+</translation>
+    </message>
+    <message>
+        <source>verify: the trail is intact, signed throughout, and every audited count is the stored one
+</source>
+        <translation>तपासणी: ट्रेल अखंड आहे, सर्वत्र स्वाक्षरीत आहे, आणि प्रत्येक ऑडिट केलेली गणना साठवलेलीच आहे
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>verify: %n difference found
+</source>
+        <translation>
+            <numerusform>तपासणी: %n फरक आढळला
+</numerusform>
+            <numerusform>तपासणी: %n फरक आढळले
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>verify: %n differences found
+</source>
+        <translation>
+            <numerusform>तपासणी: %n फरक आढळला
+</numerusform>
+            <numerusform>तपासणी: %n फरक आढळले
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the keys of %1</source>
+        <translation>%1 मधील की</translation>
+    </message>
+    <message>
+        <source>kt-audit: --key %1: %2
+</source>
+        <translation>kt-audit: --key %1: %2
+</translation>
+    </message>
+    <message>
+        <source>the key(s) given</source>
+        <translation>दिलेली की</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 events; the event ids in %3
+</source>
+        <translation>%1 लिहिली: %2 घटना; घटना ओळख %3 मध्ये
+</translation>
+    </message>
+    <message>
+        <source>Checks and shows the results audit trail (table ResultsAudit) of an election database.
+
+  verify      recompute the hash chain, check every row&apos;s signature, check that every
+              ResultsList value equals the last audited count for it, that no count
+              stands there without one, that no booth and candidate has two rows, and
+              that the trail extends every checkpoint (--checkpoint, and those kept in
+              the file); every row that differs is named
+  show        print the trail (--csv: as CSV)
+  checkpoint  print the latest checkpoint the host signed
+  key         print this host&apos;s public key, for its enrolment
+  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),
+              and the documentation of its event ids (--documentation FILE, default beside
+              it as FILE-documentation.json)
+
+The database is opened read-only. Exit status: 0 intact (or written), 1 differences found
+or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows
+carry no signature (written before this host signed its trail) or no key to check them.</source>
+        <translation>निवडणूक डेटाबेसचा निकाल ऑडिट ट्रेल (ResultsAudit तक्ता) तपासतो आणि दाखवतो.
+
+  verify      हॅश साखळी पुन्हा मोजा, प्रत्येक ओळीची स्वाक्षरी तपासा, तपासा की ResultsList
+              मधील प्रत्येक मूल्य त्याच्या शेवटच्या ऑडिट केलेल्या गणनेइतके आहे, की कोणतीही
+              गणना ऑडिटशिवाय नाही, की कोणत्याही बूथ आणि उमेदवाराच्या दोन ओळी नाहीत, आणि
+              की ट्रेल प्रत्येक चेकपॉइंट पुढे नेतो (--checkpoint, आणि फाइलमध्ये
+              ठेवलेले); वेगळी असलेली प्रत्येक ओळ नावाने सांगितली जाते
+  show        ट्रेल छापा (--csv: CSV म्हणून)
+  checkpoint  होस्टने स्वाक्षरी केलेला सर्वात नवा चेकपॉइंट छापा
+  key         नोंदणीसाठी या होस्टची सार्वजनिक की छापा
+  export      ट्रेल NIST SP 1500-101 निवडणूक घटना लॉग म्हणून लिहा (--nist-json FILE),
+              आणि त्याच्या घटना ओळखींचे वर्णन (--documentation FILE, डीफॉल्ट त्याच्या शेजारी
+              FILE-documentation.json म्हणून)
+
+डेटाबेस फक्त वाचण्यासाठी उघडला जातो. निर्गम स्थिती: 0 अखंड (किंवा लिहिले), 1 फरक आढळले
+किंवा ट्रेल नाही, 2 वापराची चूक, 3 डेटाबेस वाचता येत नाही, 4 काहीही वेगळे नाही पण ओळींवर
+स्वाक्षरी नाही (या होस्टने स्वाक्षरी सुरू करण्यापूर्वी लिहिलेल्या) किंवा तपासायला की नाही.</translation>
+    </message>
+    <message>
+        <source>The election database (default election1.mdb).</source>
+        <translation>निवडणूक डेटाबेस (डीफॉल्ट election1.mdb).</translation>
+    </message>
+    <message>
+        <source>show: print CSV with a header row.</source>
+        <translation>show: शीर्ष ओळीसह CSV छापा.</translation>
+    </message>
+    <message>
+        <source>verify: a checkpoint taken earlier (a file) that the trail must extend; may be repeated.</source>
+        <translation>verify: आधी घेतलेला चेकपॉइंट (एक फाइल) जो ट्रेलने पुढे न्यायला हवा; पुन्हा देता येतो.</translation>
+    </message>
+    <message>
+        <source>verify: a public key to check signatures with, or a file of them (default: the keys of the key folder); may be repeated.</source>
+        <translation>verify: स्वाक्षऱ्या तपासण्यासाठी सार्वजनिक की, किंवा त्यांची फाइल (डीफॉल्ट: की फोल्डरमधील की); पुन्हा देता येते.</translation>
+    </message>
+    <message>
+        <source>The folder of this host&apos;s signing key (default %1).</source>
+        <translation>या होस्टच्या स्वाक्षरी कीचे फोल्डर (डीफॉल्ट %1).</translation>
+    </message>
+    <message>
+        <source>export: the election event log to write (JSON).</source>
+        <translation>export: लिहायचा निवडणूक घटना लॉग (JSON).</translation>
+    </message>
+    <message>
+        <source>export: where the documentation of the event ids goes.</source>
+        <translation>export: घटना ओळखींचे वर्णन कुठे जावे.</translation>
+    </message>
+    <message>
+        <source>verify, show, checkpoint, key or export</source>
+        <translation>verify, show, checkpoint, key किंवा export</translation>
+    </message>
+    <message>
+        <source>kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the options)
+</source>
+        <translation>kt-audit: एक आदेश द्या: verify, show, checkpoint, key किंवा export (--help पर्यायांची यादी देतो)
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: unknown command &quot;%1&quot;: verify, show, checkpoint, key or export
+</source>
+        <translation>kt-audit: अज्ञात आदेश "%1": verify, show, checkpoint, key किंवा export
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither
+</source>
+        <translation>kt-audit: export ला --nist-json FILE (आणि --documentation FILE) लागते; बाकीच्या आदेशांना यापैकी काहीच नाही
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: --csv goes with show
+</source>
+        <translation>kt-audit: --csv फक्त show सोबत दिला जातो
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: --checkpoint and --key go with verify
+</source>
+        <translation>kt-audit: --checkpoint आणि --key फक्त verify सोबत दिले जातात
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: %1 has no audit trail (table ResultsAudit is missing)
+</source>
+        <translation>kt-audit: %1 मध्ये ऑडिट ट्रेल नाही (ResultsAudit तक्ता नाही)
+</translation>
+    </message>
+    <message>
+        <source>kt-audit: %1 holds no checkpoint yet (one is signed after each completed collection)
+</source>
+        <translation>kt-audit: %1 मध्ये अजून चेकपॉइंट नाही (प्रत्येक पूर्ण झालेल्या संकलनानंतर एकावर स्वाक्षरी होते)
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtCentral</name>
+    <message>
+        <source>add-host takes the host&apos;s name: kt-central add-host NAME --key KEY</source>
+        <translation>add-host सोबत होस्टचे नाव द्या: kt-central add-host NAME --key KEY</translation>
+    </message>
+    <message>
+        <source>add-host needs the host&apos;s public key (--key; kt-audit key prints it on the host)</source>
+        <translation>add-host ला होस्टची सार्वजनिक की हवी (--key; होस्टवर kt-audit key ती छापतो)</translation>
+    </message>
+    <message>
+        <source>--unsigned-rows takes a number of rows</source>
+        <translation>--unsigned-rows सोबत ओळींची संख्या द्या</translation>
+    </message>
+    <message>
+        <source>--password-stdin: no password on standard input</source>
+        <translation>--password-stdin: मानक इनपुटवर पासवर्ड नाही</translation>
+    </message>
+    <message>
+        <source>--server: &quot;%1&quot; is not HOST or HOST:PORT</source>
+        <translation>--server: "%1" हे HOST किंवा HOST:PORT नाही</translation>
+    </message>
+    <message>
+        <source>kt-central: note: the enrolment names the server as this connection reaches it (%1); give --server HOST[:PORT] for the address the hosts use
+</source>
+        <translation>kt-central: लक्षात घ्या: नोंदणीत सर्वरचा तो पत्ता आहे ज्याने हे कनेक्शन तिथे पोहोचते (%1); होस्ट वापरतात त्या पत्त्यासाठी --server HOST[:PORT] द्या
+</translation>
+    </message>
+    <message>
+        <source>the local socket</source>
+        <translation>स्थानिक सॉकेट</translation>
+    </message>
+    <message>
+        <source>%1: add-host: %2</source>
+        <translation>%1: add-host: %2</translation>
+    </message>
+    <message>
+        <source>A new key is enrolled for host %1 (host id %2), key %3.
+</source>
+        <translation>होस्ट %1 (होस्ट ओळख %2) साठी नवी की नोंदवली, की %3.
+</translation>
+    </message>
+    <message>
+        <source>Host %1 (host id %2) is enrolled, key %3.
+</source>
+        <translation>होस्ट %1 (होस्ट ओळख %2) नोंदवला, की %3.
+</translation>
+    </message>
+    <message>
+        <source>  The role has no password: set one with psql&apos;s \password %1, or let pg_hba.conf authenticate it otherwise.
+</source>
+        <translation>  या भूमिकेला पासवर्ड नाही: psql च्या \password %1 ने एक ठरवा, किंवा pg_hba.conf ने तिची ओळख दुसऱ्या प्रकारे पटवा.
+</translation>
+    </message>
+    <message>
+        <source>Give the host this enrolment (Database &gt; Central Results..., or a file); its operator types the password there:
+</source>
+        <translation>होस्टला ही नोंदणी द्या (डेटाबेस &gt; केंद्रीय निकाल..., किंवा एक फाइल); त्याचा ऑपरेटर तिथे पासवर्ड टाइप करतो:
+</translation>
+    </message>
+    <message>
+        <source>The central results server of Kestrun Terminal: create its schema, enrol the hosts, check and tally the results, verify every host&apos;s audit trail.
+
+Commands:
+  init                 create the central schema or bring it up to date
+  add-host NAME        make the host&apos;s own role bound to a host id and its public key
+                       (--key), and print the host&apos;s enrolment
+  check                check the signatures of what the hosts sent; what verifies counts
+  tally                (checks first) totals per ward and candidate, the booths that
+                       reported, conflicts
+  resolve BOOTH        the counts of the booth that count are those of --host NAME
+  verify               check every host&apos;s chain, signatures, roles and checkpoints,
+                       the conflicts, and the results against the audited counts
+
+The password comes from libpq&apos;s password file (~/.pgpass or PGPASSFILE).
+Exit status: 0 success; 1 verify found problems, or add-host or resolve was refused;
+2 usage error; 3 the server cannot be reached or lacks the schema; 4 verify found
+nothing wrong, but rows are unsigned because they predate signing.</source>
+        <translation>Kestrun Terminal चा केंद्रीय निकाल सर्वर: त्याचा स्कीमा तयार करा, होस्टची नोंदणी करा, निकाल तपासा आणि बेरीज करा, प्रत्येक होस्टचा ऑडिट ट्रेल तपासा.
+
+आदेश:
+  init                 केंद्रीय स्कीमा तयार करा किंवा अद्ययावत करा
+  add-host NAME        होस्टची स्वतःची भूमिका तयार करा, जी होस्ट ओळख आणि त्याच्या सार्वजनिक कीशी
+                       (--key) बांधलेली असेल, आणि होस्टची नोंदणी छापा
+  check                होस्टनी पाठवलेल्याच्या स्वाक्षऱ्या तपासा; जे बरोबर ठरते तेच मोजले जाते
+  tally                (आधी तपासतो) प्रत्येक वॉर्ड आणि उमेदवाराची बेरीज, ज्या बूथनी
+                       पाठवले ते, संघर्ष
+  resolve BOOTH        बूथची ग्राह्य गणना --host NAME ची आहे
+  verify               प्रत्येक होस्टची साखळी, स्वाक्षऱ्या, भूमिका आणि चेकपॉइंट,
+                       संघर्ष, आणि ऑडिट केलेल्या गणनांशी निकाल तपासा
+
+पासवर्ड libpq च्या पासवर्ड फाइलमधून (~/.pgpass किंवा PGPASSFILE) येतो.
+निर्गम स्थिती: 0 यशस्वी; 1 verify ला समस्या आढळल्या, किंवा add-host किंवा resolve नाकारले;
+2 वापराची चूक; 3 सर्वरपर्यंत पोहोचता येत नाही किंवा त्यात स्कीमा नाही; 4 verify ला
+काहीही चूक आढळली नाही, पण ओळी स्वाक्षरीविना आहेत कारण त्या स्वाक्षरीपूर्वीच्या आहेत.</translation>
+    </message>
+    <message>
+        <source>libpq connection string, e.g. &quot;host=db port=5432 dbname=results user=district&quot; (default: the [Central] settings)</source>
+        <translation>libpq कनेक्शन स्ट्रिंग, उदा. "host=db port=5432 dbname=results user=district" (डीफॉल्ट: [Central] सेटिंग्ज)</translation>
+    </message>
+    <message>
+        <source>settings file to read instead of the user&apos;s</source>
+        <translation>वापरकर्त्याच्या फाइलऐवजी वाचायची सेटिंग्ज फाइल</translation>
+    </message>
+    <message>
+        <source>tally: print CSV</source>
+        <translation>tally: CSV छापा</translation>
+    </message>
+    <message>
+        <source>add-host: the host&apos;s public key, or a file holding it</source>
+        <translation>add-host: होस्टची सार्वजनिक की, किंवा ती असलेली फाइल</translation>
+    </message>
+    <message>
+        <source>add-host: the id the host sent under before it had a role of its own (default: a new id)</source>
+        <translation>add-host: स्वतःची भूमिका मिळण्यापूर्वी होस्ट ज्या ओळखीने पाठवत होता (डीफॉल्ट: नवी ओळख)</translation>
+    </message>
+    <message>
+        <source>add-host: how many of the host&apos;s first rows may come unsigned (a trail begun before hosts signed theirs, never sent; default 0)</source>
+        <translation>add-host: होस्टच्या पहिल्या किती ओळी स्वाक्षरीविना येऊ शकतात (होस्ट स्वाक्षरी करू लागण्यापूर्वी सुरू झालेला ट्रेल, कधीही न पाठवलेला; डीफॉल्ट 0)</translation>
+    </message>
+    <message>
+        <source>add-host: the role&apos;s password from the first line of standard input</source>
+        <translation>add-host: भूमिकेचा पासवर्ड, मानक इनपुटच्या पहिल्या ओळीतून</translation>
+    </message>
+    <message>
+        <source>add-host: the server&apos;s address as the hosts reach it (default: this connection&apos;s)</source>
+        <translation>add-host: होस्ट ज्या पत्त्याने सर्वरपर्यंत पोहोचतात तो पत्ता (डीफॉल्ट: या कनेक्शनचा)</translation>
+    </message>
+    <message>
+        <source>add-host: the host is enrolled already and gets a new key (its old one was lost)</source>
+        <translation>add-host: होस्ट आधीच नोंदवलेला आहे आणि त्याला नवी की मिळते (जुनी हरवली होती)</translation>
+    </message>
+    <message>
+        <source>resolve: the host whose counts of the booth count</source>
+        <translation>resolve: तो होस्ट ज्याची बूथची गणना ग्राह्य धरली जाईल</translation>
+    </message>
+    <message>
+        <source>resolve: why, for the record</source>
+        <translation>resolve: कारण, नोंदीसाठी</translation>
+    </message>
+    <message>
+        <source>init, add-host, check, tally, resolve or verify</source>
+        <translation>init, add-host, check, tally, resolve किंवा verify</translation>
+    </message>
+    <message>
+        <source>give one command: %1 (see --help)</source>
+        <translation>एक आदेश द्या: %1 (--help पाहा)</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;: %2</source>
+        <translation>अज्ञात आदेश "%1": %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no argument</source>
+        <translation>%1 सोबत कोणतेही मूल्य दिले जात नाही</translation>
+    </message>
+    <message>
+        <source>resolve takes the booth and the host: kt-central resolve BOOTH --host NAME</source>
+        <translation>resolve सोबत बूथ आणि होस्ट द्या: kt-central resolve BOOTH --host NAME</translation>
+    </message>
+    <message>
+        <source>no server: give --conninfo, or set [Central] Host in %1</source>
+        <translation>सर्वर नाही: --conninfo द्या, किंवा %1 मध्ये [Central] Host ठरवा</translation>
+    </message>
+    <message>
+        <source>%1: the schema cannot be created: %2</source>
+        <translation>%1: स्कीमा तयार करता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>%1: the signatures cannot be checked: %2</source>
+        <translation>%1: स्वाक्षऱ्या तपासता येत नाहीत: %2</translation>
+    </message>
+    <message>
+        <source>resolve: %1</source>
+        <translation>resolve: %1</translation>
+    </message>
+    <message>
+        <source>--key: %1</source>
+        <translation>--key: %1</translation>
+    </message>
+    <message>
+        <source>--conninfo: %1</source>
+        <translation>--conninfo: %1</translation>
+    </message>
+</context>
+<context>
+    <name>KtImport</name>
+    <message>
+        <source>Imports FILE (delimited text, or an Access .mdb/.accdb database) into a table of the election database.</source>
+        <translation>FILE (विभाजित मजकूर, किंवा Access .mdb/.accdb डेटाबेस) निवडणूक डेटाबेसच्या एका तक्त्यात आयात करतो.</translation>
+    </message>
+    <message>
+        <source>The table to import into: VotersList, CandList or ResultsList.</source>
+        <translation>ज्या तक्त्यात आयात करायचे: VotersList, CandList किंवा ResultsList.</translation>
+    </message>
+    <message>
+        <source>Append to the table&apos;s rows (default: replace them).</source>
+        <translation>तक्त्याच्या ओळींनंतर जोडा (डीफॉल्ट: त्या बदला).</translation>
+    </message>
+    <message>
+        <source>Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first).</source>
+        <translation>स्तंभ जोड्या SOURCE=TARGET,... (SOURCE स्तंभाचे नाव किंवा त्याचा क्रमांक, पहिल्यासाठी 1).</translation>
+    </message>
+    <message>
+        <source>The table of an Access database to read (default: its first).</source>
+        <translation>Access डेटाबेसचा वाचायचा तक्ता (डीफॉल्ट: त्याचा पहिला).</translation>
+    </message>
+    <message>
+        <source>The election database (default: election1.mdb in the current folder).</source>
+        <translation>निवडणूक डेटाबेस (डीफॉल्ट: सध्याच्या फोल्डरमधील election1.mdb).</translation>
+    </message>
+    <message>
+        <source>comma, semicolon or tab (default: detected).</source>
+        <translation>comma, semicolon किंवा tab (डीफॉल्ट: आपोआप ओळखलेले).</translation>
+    </message>
+    <message>
+        <source>utf-8 or windows-1252 (default: detected).</source>
+        <translation>utf-8 किंवा windows-1252 (डीफॉल्ट: आपोआप ओळखलेले).</translation>
+    </message>
+    <message>
+        <source>Let a name column (FName) that no source column fills stay empty instead of refusing the import (comma-separated, or given again).</source>
+        <translation>ज्या नाव स्तंभाला (FName) कोणताही स्रोत स्तंभ भरत नाही, तो आयात नाकारण्याऐवजी रिकामा राहू द्या (स्वल्पविरामाने वेगळे, किंवा पुन्हा दिलेले).</translation>
+    </message>
+    <message>
+        <source>The file to import.</source>
+        <translation>आयात करायची फाइल.</translation>
+    </message>
+    <message>
+        <source>give exactly one FILE to import (--help lists the options)</source>
+        <translation>आयातीसाठी नेमकी एक FILE द्या (--help पर्यायांची यादी देतो)</translation>
+    </message>
+    <message>
+        <source>--table must be one of %1</source>
+        <translation>--table यांपैकी एक असावा: %1</translation>
+    </message>
+    <message>
+        <source>--allow-empty: &quot;%1&quot; is not a column of %2</source>
+        <translation>--allow-empty: "%1" हा %2 चा स्तंभ नाही</translation>
+    </message>
+    <message>
+        <source>%1: the election database does not exist</source>
+        <translation>%1: निवडणूक डेटाबेस अस्तित्वात नाही</translation>
+    </message>
+    <message>
+        <source>--delimiter must be comma, semicolon or tab</source>
+        <translation>--delimiter comma, semicolon किंवा tab असावा</translation>
+    </message>
+    <message>
+        <source>--encoding must be utf-8 or windows-1252</source>
+        <translation>--encoding utf-8 किंवा windows-1252 असावे</translation>
+    </message>
+    <message>
+        <source>--mapping: %1</source>
+        <translation>--mapping: %1</translation>
+    </message>
+    <message>
+        <source>kt-import: warning: %1
+</source>
+        <translation>kt-import: इशारा: %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>kt-import: %n rows refused:
+</source>
+        <translation>
+            <numerusform>kt-import: %n ओळ नाकारली:
+</numerusform>
+            <numerusform>kt-import: %n ओळी नाकारल्या:
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>  ... and %n more
+</source>
+        <translation>
+            <numerusform>  ... आणखी %n
+</numerusform>
+            <numerusform>  ... आणखी %n
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>kt-import: give its source with --mapping SOURCE=%1, or --allow-empty %1
+</source>
+        <translation>kt-import: त्याचा स्रोत --mapping SOURCE=%1 ने द्या, किंवा --allow-empty %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtReport</name>
+    <message>
+        <source>Writes the results report (PDF), the results as CSV (or both: --pdf FILE --csv FILE) or in the NIST results format, the batch tallies, or prints the booth board.</source>
+        <translation>निकाल अहवाल (PDF), निकाल CSV म्हणून (किंवा दोन्ही: --pdf FILE --csv FILE) किंवा NIST निकाल स्वरूपात, बॅच गणना लिहितो, किंवा बूथ बोर्ड छापतो.</translation>
+    </message>
+    <message>
+        <source>Write the report as PDF to FILE (the default, as results-report.pdf).</source>
+        <translation>अहवाल PDF म्हणून FILE मध्ये लिहा (डीफॉल्ट, results-report.pdf म्हणून).</translation>
+    </message>
+    <message>
+        <source>Write the results as CSV to FILE.</source>
+        <translation>निकाल CSV म्हणून FILE मध्ये लिहा.</translation>
+    </message>
+    <message>
+        <source>Write the results as a NIST SP 1500-100 ElectionReport (JSON) to FILE.</source>
+        <translation>निकाल NIST SP 1500-100 ElectionReport (JSON) म्हणून FILE मध्ये लिहा.</translation>
+    </message>
+    <message>
+        <source>Write the results as a NIST SP 1500-100 ElectionReport (XML) to FILE.</source>
+        <translation>निकाल NIST SP 1500-100 ElectionReport (XML) म्हणून FILE मध्ये लिहा.</translation>
+    </message>
+    <message>
+        <source>precinct-level (counts per booth, the default) or summary-contest (per ward).</source>
+        <translation>precinct-level (प्रत्येक बूथची गणना, डीफॉल्ट) किंवा summary-contest (प्रत्येक वॉर्डची).</translation>
+    </message>
+    <message>
+        <source>Print the booth board: every booth&apos;s state, most attention first.</source>
+        <translation>बूथ बोर्ड छापा: प्रत्येक बूथची स्थिती, सर्वाधिक लक्ष हवे असलेले आधी.</translation>
+    </message>
+    <message>
+        <source>Write the booths&apos; counts for a batch-comparison audit (CSV) to FILE.</source>
+        <translation>बॅच-तुलना ऑडिटसाठी बूथच्या गणना (CSV) FILE मध्ये लिहा.</translation>
+    </message>
+    <message>
+        <source>The election database (default: election1.mdb in the current folder).</source>
+        <translation>निवडणूक डेटाबेस (डीफॉल्ट: सध्याच्या फोल्डरमधील election1.mdb).</translation>
+    </message>
+    <message>
+        <source>kt-report: give --pdf and/or --csv, or one of --nist-json, --nist-xml, --booths, --batch-tallies
+</source>
+        <translation>kt-report: --pdf आणि/किंवा --csv द्या, किंवा --nist-json, --nist-xml, --booths, --batch-tallies यांपैकी एक
+</translation>
+    </message>
+    <message>
+        <source>kt-report: takes no file names without an option (--help lists them)
+</source>
+        <translation>kt-report: पर्यायाशिवाय फाइल नावे घेत नाही (--help त्यांची यादी देतो)
+</translation>
+    </message>
+    <message>
+        <source>kt-report: --nist-format is precinct-level or summary-contest
+</source>
+        <translation>kt-report: --nist-format हे precinct-level किंवा summary-contest असते
+</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 wards, %3 booths, %4 vote counts, status %5.
+</source>
+        <translation>%1 लिहिली: %2 वॉर्ड, %3 बूथ, %4 मत गणना, स्थिती %5.
+</translation>
+    </message>
+    <message>
+        <source>Wrote %1: %2 booths, %3 contest and candidate columns.
+</source>
+        <translation>%1 लिहिली: %2 बूथ, %3 लढत आणि उमेदवार स्तंभ.
+</translation>
+    </message>
+    <message>
+        <source>kt-report: not in the file, no counts stored yet: booth %1
+</source>
+        <translation>kt-report: फाइलमध्ये नाही, अजून गणना साठवलेली नाही: बूथ %1
+</translation>
+    </message>
+    <message>
+        <source>kt-report: not in the file, their ward not being known: booth %1
+</source>
+        <translation>kt-report: फाइलमध्ये नाही, त्यांचा वॉर्ड माहीत नाही: बूथ %1
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %1: %n wards.
+</source>
+        <translation>
+            <numerusform>%1 लिहिली: %n वॉर्ड.
+</numerusform>
+            <numerusform>%1 लिहिली: %n वॉर्ड.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %1: %n results.
+</source>
+        <translation>
+            <numerusform>%1 लिहिली: %n निकाल.
+</numerusform>
+            <numerusform>%1 लिहिली: %n निकाल.
+</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>KtSampleDb</name>
+    <message>
+        <source>Writes a sample election database (VotersList, CandList, ResultsList).</source>
+        <translation>एक नमुना निवडणूक डेटाबेस लिहितो (VotersList, CandList, ResultsList).</translation>
+    </message>
+    <message>
+        <source>The database file to write.</source>
+        <translation>लिहायची डेटाबेस फाइल.</translation>
+    </message>
+    <message>
+        <source>Number of voters.</source>
+        <translation>मतदारांची संख्या.</translation>
+    </message>
+    <message>
+        <source>Number of candidates.</source>
+        <translation>उमेदवारांची संख्या.</translation>
+    </message>
+    <message>
+        <source>Number of booths.</source>
+        <translation>बूथची संख्या.</translation>
+    </message>
+    <message>
+        <source>Seed of the generated data.</source>
+        <translation>तयार केलेल्या डेटाचे बीज (seed).</translation>
+    </message>
+    <message>
+        <source>Replace the file if it exists.</source>
+        <translation>फाइल असल्यास ती बदला.</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: unexpected argument &quot;%1&quot;
+Try &quot;kt-make-sample-db --help&quot;.
+</source>
+        <translation>kt-make-sample-db: अनपेक्षित मूल्य "%1"
+"kt-make-sample-db --help" वापरून पाहा.
+</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: --%1 wants a whole number from 0 to %2
+</source>
+        <translation>kt-make-sample-db: --%1 साठी 0 ते %2 पर्यंतची पूर्ण संख्या हवी
+</translation>
+    </message>
+    <message>
+        <source>kt-make-sample-db: %1 already exists and was left as it is (--force replaces it)
+</source>
+        <translation>kt-make-sample-db: %1 आधीच अस्तित्वात आहे आणि जशी होती तशी ठेवली (--force ती बदलतो)
+</translation>
+    </message>
+</context>
+<context>
+    <name>KtSettings</name>
+    <message>
+        <source>Reads and writes values of Kestrun Terminal&apos;s settings store
+(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;
+each --get prints the value on a line of its own (a missing key prints an empty line).</source>
+        <translation>Kestrun Terminal च्या सेटिंग्ज साठ्यातील मूल्ये वाचतो आणि लिहितो
+(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set आणि --get दिलेल्या क्रमाने चालतात;
+प्रत्येक --get मूल्य स्वतंत्र ओळीत छापतो (नसलेली की रिकामी ओळ छापते).</translation>
+    </message>
+    <message>
+        <source>Use this INI file instead of the user&apos;s store.</source>
+        <translation>वापरकर्त्याच्या साठ्याऐवजी ही INI फाइल वापरा.</translation>
+    </message>
+    <message>
+        <source>Write VALUE under SECTION/KEY.</source>
+        <translation>VALUE हे SECTION/KEY खाली लिहा.</translation>
+    </message>
+    <message>
+        <source>Print the value under SECTION/KEY.</source>
+        <translation>SECTION/KEY खालचे मूल्य छापा.</translation>
+    </message>
+    <message>
+        <source>kt-settings: %1
+Try &quot;kt-settings --help&quot;.
+</source>
+        <translation>kt-settings: %1
+"kt-settings --help" वापरून पाहा.
+</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>अनपेक्षित मूल्य "%1"</translation>
+    </message>
+    <message>
+        <source>--file is given once</source>
+        <translation>--file फक्त एकदाच दिला जातो</translation>
+    </message>
+    <message>
+        <source>not SECTION/KEY: %1</source>
+        <translation>SECTION/KEY नाही: %1</translation>
+    </message>
+    <message>
+        <source>no value: %1</source>
+        <translation>मूल्य नाही: %1</translation>
+    </message>
+    <message>
+        <source>nothing to do: give --set or --get</source>
+        <translation>करण्यासारखे काही नाही: --set किंवा --get द्या</translation>
+    </message>
+    <message>
+        <source>kt-settings: %1/%2 = &quot;%3&quot; is refused: %4
+</source>
+        <translation>kt-settings: %1/%2 = "%3" नाकारले: %4
+</translation>
+    </message>
+    <message>
+        <source>kt-settings: warning: %1/%2 is not a setting Kestrun Terminal reads
+</source>
+        <translation>kt-settings: इशारा: %1/%2 ही Kestrun Terminal वाचत असलेली सेटिंग नाही
+</translation>
+    </message>
+    <message>
+        <source>kt-settings: cannot write %1
+</source>
+        <translation>kt-settings: %1 लिहिता येत नाही
+</translation>
     </message>
 </context>
 <context>
