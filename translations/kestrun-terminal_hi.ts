@@ -366,6 +366,114 @@
     </message>
 </context>
 <context>
+    <name>CertificationCommand</name>
+    <message>
+        <source>Mark Results as Certified</source>
+        <translation>परिणाम प्रमाणित करें</translation>
+    </message>
+    <message>
+        <source>Undo Results Certification</source>
+        <translation>परिणामों का प्रमाणन वापस लें</translation>
+    </message>
+    <message>
+        <source>the results were certified on %1 (%2); Database &gt; Undo Results Certification... opens the collection again</source>
+        <translation>परिणाम %1 को प्रमाणित किए गए (%2); डेटाबेस &gt; परिणामों का प्रमाणन वापस लें... से संग्रह फिर खुलता है</translation>
+    </message>
+    <message>
+        <source>%1 is not possible now: %2</source>
+        <translation>%1 अभी संभव नहीं है: %2</translation>
+    </message>
+    <message>
+        <source>The results are certified already (%1).</source>
+        <translation>परिणाम पहले ही प्रमाणित हैं (%1)।</translation>
+    </message>
+    <message>
+        <source>The results are not certified: there is nothing to undo.</source>
+        <translation>परिणाम प्रमाणित नहीं हैं: वापस लेने को कुछ नहीं है।</translation>
+    </message>
+    <message>
+        <source>... and %1 more (View &gt; Booths shows them all)</source>
+        <translation>... और %1 (देखें &gt; बूथ सब दिखाता है)</translation>
+    </message>
+    <message>
+        <source>The results cannot be marked as certified yet: every booth must have completed its collection with no open flag.
+
+%1</source>
+        <translation>परिणाम अभी प्रमाणित नहीं किए जा सकते: हर बूथ का संग्रह बिना किसी खुले निशान के पूरा होना चाहिए।
+
+%1</translation>
+    </message>
+    <message>
+        <source>The returning officer&apos;s name:</source>
+        <translation>निर्वाचन अधिकारी का नाम:</translation>
+    </message>
+    <message>
+        <source>The name of the second person present:</source>
+        <translation>उपस्थित दूसरे व्यक्ति का नाम:</translation>
+    </message>
+    <message>
+        <source>The second person must be another person than the returning officer.</source>
+        <translation>दूसरा व्यक्ति निर्वाचन अधिकारी से अलग होना चाहिए।</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n booth, %1 votes</source>
+        <translation>
+            <numerusform>%n बूथ, %1 मत</numerusform>
+            <numerusform>%n बूथ, %1 मत</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n booths, %1 votes</source>
+        <translation>
+            <numerusform>%n बूथ, %1 मत</numerusform>
+            <numerusform>%n बूथ, %1 मत</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Mark the results of %1 as certified by %2, with %3 present?
+
+From then on the report and the exports say &quot;certified&quot;, and no booth unit is collected until the certification is undone.
+
+District: %4</source>
+        <translation>%1 के परिणामों को %2 द्वारा, %3 की उपस्थिति में, प्रमाणित करें?
+
+इसके बाद रिपोर्ट और निर्यात में "certified" (प्रमाणित) लिखा जाएगा, और प्रमाणन वापस लेने तक किसी बूथ यूनिट से संग्रह नहीं होगा।
+
+ज़िला: %4</translation>
+    </message>
+    <message>
+        <source>Undo the certification of the results (%1), as %2 with %3 present?
+
+The results are then unofficial again and booth units can be collected.</source>
+        <translation>परिणामों का प्रमाणन (%1) %2 के रूप में, %3 की उपस्थिति में, वापस लें?
+
+तब परिणाम फिर अनौपचारिक होंगे और बूथ यूनिटों से संग्रह हो सकेगा।</translation>
+    </message>
+    <message>
+        <source>The results changed while the questions were open (now %1): nothing was marked. Look at them again and repeat the step.</source>
+        <translation>प्रश्न खुले रहते हुए परिणाम बदल गए (अब %1): कुछ भी प्रमाणित नहीं हुआ। उन्हें फिर देखें और यह चरण दोहराएँ।</translation>
+    </message>
+</context>
+<context>
+    <name>CommLog</name>
+    <message>
+        <source>The log file %1 cannot be written: %2</source>
+        <translation>लॉग फ़ाइल %1 में लिखा नहीं जा सकता: %2</translation>
+    </message>
+    <message>
+        <source>Bad file name or number</source>
+        <translation>गलत फ़ाइल नाम या संख्या</translation>
+    </message>
+    <message>
+        <source>Device I/O error</source>
+        <translation>उपकरण इनपुट/आउटपुट त्रुटि</translation>
+    </message>
+    <message>
+        <source>The log file %1 was removed or replaced</source>
+        <translation>लॉग फ़ाइल %1 हटा दी गई या बदल दी गई</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>&amp;Open Log File...</source>
@@ -568,14 +676,14 @@ Without options it works in the current folder: the election database is
     </message>
     <message>
         <source>unexpected argument &quot;%1&quot;</source>
-        <translation>अनपेक्षित तर्क "%1"</translation>
+        <translation>अनपेक्षित तर्क &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1: %2
 Try &quot;%1 --help&quot;.
 </source>
         <translation>%1: %2
-"%1 --help" आज़माएँ।
+&quot;%1 --help&quot; आज़माएँ।
 </translation>
     </message>
     <message>
@@ -592,6 +700,17 @@ Try &quot;%1 --help&quot;.
     </message>
 </context>
 <context>
+    <name>Dialer</name>
+    <message>
+        <source>Enter Phone Number:</source>
+        <translation>फ़ोन नंबर डालें:</translation>
+    </message>
+    <message>
+        <source>Dial Number</source>
+        <translation>नंबर डायल करें</translation>
+    </message>
+</context>
+<context>
     <name>DisplayText</name>
     <message>
         <source>%1 s</source>
@@ -604,6 +723,13 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>%1 h %2 min</source>
         <translation>%1 घंटे %2 मिनट</translation>
+    </message>
+</context>
+<context>
+    <name>FileChoice</name>
+    <message>
+        <source>Replace existing file - %1?</source>
+        <translation>मौजूदा फ़ाइल बदलें - %1?</translation>
     </message>
 </context>
 <context>
@@ -1016,7 +1142,7 @@ carry no signature (written before this host signed its trail) or no key to chec
     <message>
         <source>kt-audit: unknown command &quot;%1&quot;: verify, show, checkpoint, key or export
 </source>
-        <translation>kt-audit: अज्ञात आदेश "%1": verify, show, checkpoint, key या export
+        <translation>kt-audit: अज्ञात आदेश &quot;%1&quot;: verify, show, checkpoint, key या export
 </translation>
     </message>
     <message>
@@ -1070,7 +1196,7 @@ carry no signature (written before this host signed its trail) or no key to chec
     </message>
     <message>
         <source>--server: &quot;%1&quot; is not HOST or HOST:PORT</source>
-        <translation>--server: "%1" HOST या HOST:PORT नहीं है</translation>
+        <translation>--server: &quot;%1&quot; HOST या HOST:PORT नहीं है</translation>
     </message>
     <message>
         <source>kt-central: note: the enrolment names the server as this connection reaches it (%1); give --server HOST[:PORT] for the address the hosts use
@@ -1148,7 +1274,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>libpq connection string, e.g. &quot;host=db port=5432 dbname=results user=district&quot; (default: the [Central] settings)</source>
-        <translation>libpq कनेक्शन स्ट्रिंग, जैसे "host=db port=5432 dbname=results user=district" (डिफ़ॉल्ट: [Central] सेटिंग्स)</translation>
+        <translation>libpq कनेक्शन स्ट्रिंग, जैसे &quot;host=db port=5432 dbname=results user=district&quot; (डिफ़ॉल्ट: [Central] सेटिंग्स)</translation>
     </message>
     <message>
         <source>settings file to read instead of the user&apos;s</source>
@@ -1200,7 +1326,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>unknown command &quot;%1&quot;: %2</source>
-        <translation>अज्ञात आदेश "%1": %2</translation>
+        <translation>अज्ञात आदेश &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>%1 takes no argument</source>
@@ -1287,7 +1413,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>--allow-empty: &quot;%1&quot; is not a column of %2</source>
-        <translation>--allow-empty: "%1" %2 का स्तंभ नहीं है</translation>
+        <translation>--allow-empty: &quot;%1&quot; %2 का स्तंभ नहीं है</translation>
     </message>
     <message>
         <source>%1: the election database does not exist</source>
@@ -1473,8 +1599,8 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
         <source>kt-make-sample-db: unexpected argument &quot;%1&quot;
 Try &quot;kt-make-sample-db --help&quot;.
 </source>
-        <translation>kt-make-sample-db: अनपेक्षित तर्क "%1"
-"kt-make-sample-db --help" आज़माएँ।
+        <translation>kt-make-sample-db: अनपेक्षित तर्क &quot;%1&quot;
+&quot;kt-make-sample-db --help&quot; आज़माएँ।
 </translation>
     </message>
     <message>
@@ -1517,12 +1643,12 @@ each --get prints the value on a line of its own (a missing key prints an empty 
 Try &quot;kt-settings --help&quot;.
 </source>
         <translation>kt-settings: %1
-"kt-settings --help" आज़माएँ।
+&quot;kt-settings --help&quot; आज़माएँ।
 </translation>
     </message>
     <message>
         <source>unexpected argument &quot;%1&quot;</source>
-        <translation>अनपेक्षित तर्क "%1"</translation>
+        <translation>अनपेक्षित तर्क &quot;%1&quot;</translation>
     </message>
     <message>
         <source>--file is given once</source>
@@ -1543,7 +1669,7 @@ Try &quot;kt-settings --help&quot;.
     <message>
         <source>kt-settings: %1/%2 = &quot;%3&quot; is refused: %4
 </source>
-        <translation>kt-settings: %1/%2 = "%3" अस्वीकार: %4
+        <translation>kt-settings: %1/%2 = &quot;%3&quot; अस्वीकार: %4
 </translation>
     </message>
     <message>
@@ -1557,6 +1683,21 @@ Try &quot;kt-settings --help&quot;.
 </source>
         <translation>kt-settings: %1 लिखी नहीं जा सकती
 </translation>
+    </message>
+</context>
+<context>
+    <name>LineStatus</name>
+    <message>
+        <source>%1 · closed</source>
+        <translation>%1 · बंद</translation>
+    </message>
+    <message>
+        <source>RTS/CTS + Xon/Xoff</source>
+        <translation>RTS/CTS + Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>no flow control</source>
+        <translation>कोई प्रवाह नियंत्रण नहीं</translation>
     </message>
 </context>
 <context>
@@ -1624,6 +1765,21 @@ Try &quot;kt-settings --help&quot;.
     <message>
         <source>%1: record %2%3</source>
         <translation>%1: रिकॉर्ड %2%3</translation>
+    </message>
+</context>
+<context>
+    <name>LogCommands</name>
+    <message>
+        <source>Open Communications Log File</source>
+        <translation>संचार लॉग फ़ाइल खोलें</translation>
+    </message>
+    <message>
+        <source>Log Files (*.LOG)|*.log|All Files (*.*)|*.*</source>
+        <translation>लॉग फ़ाइलें (*.LOG)|*.log|सभी फ़ाइलें (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Status: The terminal text is logged to %1</source>
+        <translation>स्थिति: टर्मिनल का टेक्स्ट %1 में लिखा जा रहा है</translation>
     </message>
 </context>
 <context>
@@ -2307,6 +2463,53 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>TextTransmitter</name>
+    <message>
+        <source>RTS/CTS and Xon/Xoff</source>
+        <translation>RTS/CTS और Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>कोई नहीं</translation>
+    </message>
+    <message>
+        <source>waiting for the far end: nothing sent for %1 s; flow control %2</source>
+        <translation>दूसरे सिरे की प्रतीक्षा: %1 सेकंड से कुछ नहीं भेजा गया; प्रवाह नियंत्रण %2</translation>
+    </message>
+    <message>
+        <source>Send Text File</source>
+        <translation>टेक्स्ट फ़ाइल भेजें</translation>
+    </message>
+    <message>
+        <source>Text Files (*.TXT)|*.txt|All Files (*.*)|*.*</source>
+        <translation>टेक्स्ट फ़ाइलें (*.TXT)|*.txt|सभी फ़ाइलें (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>%1 not found!</source>
+        <translation>%1 नहीं मिली!</translation>
+    </message>
+    <message>
+        <source>Transmitting Text File - %1</source>
+        <translation>टेक्स्ट फ़ाइल भेजी जा रही है - %1</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 of %2 bytes: %3</source>
+        <translation>%2 में से %1 बाइट के बाद रुका: %3</translation>
+    </message>
+    <message>
+        <source>Cancelled after %1 of %2 bytes</source>
+        <translation>%2 में से %1 बाइट के बाद रद्द किया गया</translation>
+    </message>
+    <message>
+        <source>the port was closed</source>
+        <translation>पोर्ट बंद हो गया</translation>
+    </message>
+    <message>
+        <source>Sent %1 bytes in %2</source>
+        <translation>%2 में %1 बाइट भेजे गए</translation>
+    </message>
+</context>
+<context>
     <name>ToolCommandLine</name>
     <message>
         <source>The language of the messages: en, hi or mr (default: the system&apos;s).</source>
@@ -2319,6 +2522,33 @@ Try &quot;%1 --help&quot;.
         <translation>%1: %2
 &quot;%1 --help&quot; आज़माएँ।
 </translation>
+    </message>
+</context>
+<context>
+    <name>TrafficCommands</name>
+    <message>
+        <source>Text Files (*.txt)|*.txt|All Files (*.*)|*.*</source>
+        <translation>टेक्स्ट फ़ाइलें (*.txt)|*.txt|सभी फ़ाइलें (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Save Traffic As</source>
+        <translation>आवाजाही इस रूप में सहेजें</translation>
+    </message>
+    <message>
+        <source>Status: The traffic view is saved in %1 (%2 lines)</source>
+        <translation>स्थिति: आवाजाही का दृश्य %1 में सहेजा गया (%2 पंक्तियाँ)</translation>
+    </message>
+    <message>
+        <source>Log Traffic to File</source>
+        <translation>आवाजाही फ़ाइल में लिखें</translation>
+    </message>
+    <message>
+        <source>Status: The traffic is logged to %1</source>
+        <translation>स्थिति: आवाजाही %1 में लिखी जा रही है</translation>
+    </message>
+    <message>
+        <source>Status: The traffic file %1 could not be written (%2); it was closed</source>
+        <translation>स्थिति: आवाजाही फ़ाइल %1 में लिखा नहीं जा सका (%2); वह बंद कर दी गई</translation>
     </message>
 </context>
 </TS>

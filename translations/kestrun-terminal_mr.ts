@@ -366,6 +366,114 @@
     </message>
 </context>
 <context>
+    <name>CertificationCommand</name>
+    <message>
+        <source>Mark Results as Certified</source>
+        <translation>निकाल प्रमाणित करा</translation>
+    </message>
+    <message>
+        <source>Undo Results Certification</source>
+        <translation>निकालांचे प्रमाणन मागे घ्या</translation>
+    </message>
+    <message>
+        <source>the results were certified on %1 (%2); Database &gt; Undo Results Certification... opens the collection again</source>
+        <translation>निकाल %1 रोजी प्रमाणित झाले (%2); डेटाबेस &gt; निकालांचे प्रमाणन मागे घ्या... ने संकलन पुन्हा सुरू होते</translation>
+    </message>
+    <message>
+        <source>%1 is not possible now: %2</source>
+        <translation>%1 आता शक्य नाही: %2</translation>
+    </message>
+    <message>
+        <source>The results are certified already (%1).</source>
+        <translation>निकाल आधीच प्रमाणित आहेत (%1).</translation>
+    </message>
+    <message>
+        <source>The results are not certified: there is nothing to undo.</source>
+        <translation>निकाल प्रमाणित नाहीत: मागे घेण्यासारखे काही नाही.</translation>
+    </message>
+    <message>
+        <source>... and %1 more (View &gt; Booths shows them all)</source>
+        <translation>... आणखी %1 (दृश्य &gt; बूथ सर्व दाखवते)</translation>
+    </message>
+    <message>
+        <source>The results cannot be marked as certified yet: every booth must have completed its collection with no open flag.
+
+%1</source>
+        <translation>निकाल अजून प्रमाणित करता येत नाहीत: प्रत्येक बूथचे संकलन कोणत्याही उघड्या खुणेशिवाय पूर्ण व्हायला हवे.
+
+%1</translation>
+    </message>
+    <message>
+        <source>The returning officer&apos;s name:</source>
+        <translation>निर्णय अधिकाऱ्याचे नाव:</translation>
+    </message>
+    <message>
+        <source>The name of the second person present:</source>
+        <translation>उपस्थित दुसऱ्या व्यक्तीचे नाव:</translation>
+    </message>
+    <message>
+        <source>The second person must be another person than the returning officer.</source>
+        <translation>दुसरी व्यक्ती निर्णय अधिकाऱ्याहून वेगळी असावी.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n booth, %1 votes</source>
+        <translation>
+            <numerusform>%n बूथ, %1 मते</numerusform>
+            <numerusform>%n बूथ, %1 मते</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n booths, %1 votes</source>
+        <translation>
+            <numerusform>%n बूथ, %1 मते</numerusform>
+            <numerusform>%n बूथ, %1 मते</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Mark the results of %1 as certified by %2, with %3 present?
+
+From then on the report and the exports say &quot;certified&quot;, and no booth unit is collected until the certification is undone.
+
+District: %4</source>
+        <translation>%1 चे निकाल %2 यांनी, %3 यांच्या उपस्थितीत, प्रमाणित करायचे?
+
+त्यानंतर अहवाल आणि निर्यातीत "certified" (प्रमाणित) असे लिहिले जाईल, आणि प्रमाणन मागे घेईपर्यंत कोणत्याही बूथ युनिटकडून संकलन होणार नाही.
+
+जिल्हा: %4</translation>
+    </message>
+    <message>
+        <source>Undo the certification of the results (%1), as %2 with %3 present?
+
+The results are then unofficial again and booth units can be collected.</source>
+        <translation>निकालांचे प्रमाणन (%1) %2 म्हणून, %3 यांच्या उपस्थितीत, मागे घ्यायचे?
+
+मग निकाल पुन्हा अनधिकृत होतील आणि बूथ युनिटकडून संकलन करता येईल.</translation>
+    </message>
+    <message>
+        <source>The results changed while the questions were open (now %1): nothing was marked. Look at them again and repeat the step.</source>
+        <translation>प्रश्न उघडे असताना निकाल बदलले (आता %1): काहीही प्रमाणित झाले नाही. ते पुन्हा पाहा आणि ही पायरी पुन्हा करा.</translation>
+    </message>
+</context>
+<context>
+    <name>CommLog</name>
+    <message>
+        <source>The log file %1 cannot be written: %2</source>
+        <translation>लॉग फाइल %1 मध्ये लिहिता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>Bad file name or number</source>
+        <translation>चुकीचे फाइल नाव किंवा क्रमांक</translation>
+    </message>
+    <message>
+        <source>Device I/O error</source>
+        <translation>उपकरण इनपुट/आउटपुट त्रुटी</translation>
+    </message>
+    <message>
+        <source>The log file %1 was removed or replaced</source>
+        <translation>लॉग फाइल %1 काढली गेली किंवा बदलली गेली</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>&amp;Open Log File...</source>
@@ -568,14 +676,14 @@ Without options it works in the current folder: the election database is
     </message>
     <message>
         <source>unexpected argument &quot;%1&quot;</source>
-        <translation>अनपेक्षित मूल्य "%1"</translation>
+        <translation>अनपेक्षित मूल्य &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1: %2
 Try &quot;%1 --help&quot;.
 </source>
         <translation>%1: %2
-"%1 --help" वापरून पाहा.
+&quot;%1 --help&quot; वापरून पाहा.
 </translation>
     </message>
     <message>
@@ -592,6 +700,17 @@ Try &quot;%1 --help&quot;.
     </message>
 </context>
 <context>
+    <name>Dialer</name>
+    <message>
+        <source>Enter Phone Number:</source>
+        <translation>फोन नंबर टाका:</translation>
+    </message>
+    <message>
+        <source>Dial Number</source>
+        <translation>नंबर डायल करा</translation>
+    </message>
+</context>
+<context>
     <name>DisplayText</name>
     <message>
         <source>%1 s</source>
@@ -604,6 +723,13 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>%1 h %2 min</source>
         <translation>%1 तास %2 मिनिटे</translation>
+    </message>
+</context>
+<context>
+    <name>FileChoice</name>
+    <message>
+        <source>Replace existing file - %1?</source>
+        <translation>असलेली फाइल बदलायची - %1?</translation>
     </message>
 </context>
 <context>
@@ -1016,7 +1142,7 @@ carry no signature (written before this host signed its trail) or no key to chec
     <message>
         <source>kt-audit: unknown command &quot;%1&quot;: verify, show, checkpoint, key or export
 </source>
-        <translation>kt-audit: अज्ञात आदेश "%1": verify, show, checkpoint, key किंवा export
+        <translation>kt-audit: अज्ञात आदेश &quot;%1&quot;: verify, show, checkpoint, key किंवा export
 </translation>
     </message>
     <message>
@@ -1070,7 +1196,7 @@ carry no signature (written before this host signed its trail) or no key to chec
     </message>
     <message>
         <source>--server: &quot;%1&quot; is not HOST or HOST:PORT</source>
-        <translation>--server: "%1" हे HOST किंवा HOST:PORT नाही</translation>
+        <translation>--server: &quot;%1&quot; हे HOST किंवा HOST:PORT नाही</translation>
     </message>
     <message>
         <source>kt-central: note: the enrolment names the server as this connection reaches it (%1); give --server HOST[:PORT] for the address the hosts use
@@ -1148,7 +1274,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>libpq connection string, e.g. &quot;host=db port=5432 dbname=results user=district&quot; (default: the [Central] settings)</source>
-        <translation>libpq कनेक्शन स्ट्रिंग, उदा. "host=db port=5432 dbname=results user=district" (डीफॉल्ट: [Central] सेटिंग्ज)</translation>
+        <translation>libpq कनेक्शन स्ट्रिंग, उदा. &quot;host=db port=5432 dbname=results user=district&quot; (डीफॉल्ट: [Central] सेटिंग्ज)</translation>
     </message>
     <message>
         <source>settings file to read instead of the user&apos;s</source>
@@ -1200,7 +1326,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>unknown command &quot;%1&quot;: %2</source>
-        <translation>अज्ञात आदेश "%1": %2</translation>
+        <translation>अज्ञात आदेश &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>%1 takes no argument</source>
@@ -1287,7 +1413,7 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
     </message>
     <message>
         <source>--allow-empty: &quot;%1&quot; is not a column of %2</source>
-        <translation>--allow-empty: "%1" हा %2 चा स्तंभ नाही</translation>
+        <translation>--allow-empty: &quot;%1&quot; हा %2 चा स्तंभ नाही</translation>
     </message>
     <message>
         <source>%1: the election database does not exist</source>
@@ -1473,8 +1599,8 @@ nothing wrong, but rows are unsigned because they predate signing.</source>
         <source>kt-make-sample-db: unexpected argument &quot;%1&quot;
 Try &quot;kt-make-sample-db --help&quot;.
 </source>
-        <translation>kt-make-sample-db: अनपेक्षित मूल्य "%1"
-"kt-make-sample-db --help" वापरून पाहा.
+        <translation>kt-make-sample-db: अनपेक्षित मूल्य &quot;%1&quot;
+&quot;kt-make-sample-db --help&quot; वापरून पाहा.
 </translation>
     </message>
     <message>
@@ -1517,12 +1643,12 @@ each --get prints the value on a line of its own (a missing key prints an empty 
 Try &quot;kt-settings --help&quot;.
 </source>
         <translation>kt-settings: %1
-"kt-settings --help" वापरून पाहा.
+&quot;kt-settings --help&quot; वापरून पाहा.
 </translation>
     </message>
     <message>
         <source>unexpected argument &quot;%1&quot;</source>
-        <translation>अनपेक्षित मूल्य "%1"</translation>
+        <translation>अनपेक्षित मूल्य &quot;%1&quot;</translation>
     </message>
     <message>
         <source>--file is given once</source>
@@ -1543,7 +1669,7 @@ Try &quot;kt-settings --help&quot;.
     <message>
         <source>kt-settings: %1/%2 = &quot;%3&quot; is refused: %4
 </source>
-        <translation>kt-settings: %1/%2 = "%3" नाकारले: %4
+        <translation>kt-settings: %1/%2 = &quot;%3&quot; नाकारले: %4
 </translation>
     </message>
     <message>
@@ -1557,6 +1683,21 @@ Try &quot;kt-settings --help&quot;.
 </source>
         <translation>kt-settings: %1 लिहिता येत नाही
 </translation>
+    </message>
+</context>
+<context>
+    <name>LineStatus</name>
+    <message>
+        <source>%1 · closed</source>
+        <translation>%1 · बंद</translation>
+    </message>
+    <message>
+        <source>RTS/CTS + Xon/Xoff</source>
+        <translation>RTS/CTS + Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>no flow control</source>
+        <translation>प्रवाह नियंत्रण नाही</translation>
     </message>
 </context>
 <context>
@@ -1624,6 +1765,21 @@ Try &quot;kt-settings --help&quot;.
     <message>
         <source>%1: record %2%3</source>
         <translation>%1: नोंद %2%3</translation>
+    </message>
+</context>
+<context>
+    <name>LogCommands</name>
+    <message>
+        <source>Open Communications Log File</source>
+        <translation>संपर्क लॉग फाइल उघडा</translation>
+    </message>
+    <message>
+        <source>Log Files (*.LOG)|*.log|All Files (*.*)|*.*</source>
+        <translation>लॉग फाइली (*.LOG)|*.log|सर्व फाइली (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Status: The terminal text is logged to %1</source>
+        <translation>स्थिती: टर्मिनलचा मजकूर %1 मध्ये लिहिला जात आहे</translation>
     </message>
 </context>
 <context>
@@ -2307,6 +2463,53 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>TextTransmitter</name>
+    <message>
+        <source>RTS/CTS and Xon/Xoff</source>
+        <translation>RTS/CTS आणि Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>काहीही नाही</translation>
+    </message>
+    <message>
+        <source>waiting for the far end: nothing sent for %1 s; flow control %2</source>
+        <translation>दुसऱ्या टोकाची वाट: %1 सेकंद काहीही पाठवले नाही; प्रवाह नियंत्रण %2</translation>
+    </message>
+    <message>
+        <source>Send Text File</source>
+        <translation>मजकूर फाइल पाठवा</translation>
+    </message>
+    <message>
+        <source>Text Files (*.TXT)|*.txt|All Files (*.*)|*.*</source>
+        <translation>मजकूर फाइली (*.TXT)|*.txt|सर्व फाइली (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>%1 not found!</source>
+        <translation>%1 सापडली नाही!</translation>
+    </message>
+    <message>
+        <source>Transmitting Text File - %1</source>
+        <translation>मजकूर फाइल पाठवली जात आहे - %1</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 of %2 bytes: %3</source>
+        <translation>%2 पैकी %1 बाइटनंतर थांबले: %3</translation>
+    </message>
+    <message>
+        <source>Cancelled after %1 of %2 bytes</source>
+        <translation>%2 पैकी %1 बाइटनंतर रद्द केले</translation>
+    </message>
+    <message>
+        <source>the port was closed</source>
+        <translation>पोर्ट बंद झाला</translation>
+    </message>
+    <message>
+        <source>Sent %1 bytes in %2</source>
+        <translation>%2 मध्ये %1 बाइट पाठवले</translation>
+    </message>
+</context>
+<context>
     <name>ToolCommandLine</name>
     <message>
         <source>The language of the messages: en, hi or mr (default: the system&apos;s).</source>
@@ -2319,6 +2522,33 @@ Try &quot;%1 --help&quot;.
         <translation>%1: %2
 &quot;%1 --help&quot; वापरून पाहा.
 </translation>
+    </message>
+</context>
+<context>
+    <name>TrafficCommands</name>
+    <message>
+        <source>Text Files (*.txt)|*.txt|All Files (*.*)|*.*</source>
+        <translation>मजकूर फाइली (*.txt)|*.txt|सर्व फाइली (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Save Traffic As</source>
+        <translation>वाहतूक या नावाने जतन करा</translation>
+    </message>
+    <message>
+        <source>Status: The traffic view is saved in %1 (%2 lines)</source>
+        <translation>स्थिती: वाहतूक दृश्य %1 मध्ये जतन केले (%2 ओळी)</translation>
+    </message>
+    <message>
+        <source>Log Traffic to File</source>
+        <translation>वाहतूक फाइलमध्ये लिहा</translation>
+    </message>
+    <message>
+        <source>Status: The traffic is logged to %1</source>
+        <translation>स्थिती: वाहतूक %1 मध्ये लिहिली जात आहे</translation>
+    </message>
+    <message>
+        <source>Status: The traffic file %1 could not be written (%2); it was closed</source>
+        <translation>स्थिती: वाहतूक फाइल %1 मध्ये लिहिता आले नाही (%2); ती बंद केली</translation>
     </message>
 </context>
 </TS>
