@@ -416,17 +416,17 @@
         <translation>दूसरा व्यक्ति निर्वाचन अधिकारी से अलग होना चाहिए।</translation>
     </message>
     <message numerus="yes">
-        <source>%n booth, %1 votes</source>
+        <source>%Ln booth, %1 votes</source>
         <translation>
-            <numerusform>%n बूथ, %1 मत</numerusform>
-            <numerusform>%n बूथ, %1 मत</numerusform>
+            <numerusform>%Ln बूथ, %1 मत</numerusform>
+            <numerusform>%Ln बूथ, %1 मत</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n booths, %1 votes</source>
+        <source>%Ln booths, %1 votes</source>
         <translation>
-            <numerusform>%n बूथ, %1 मत</numerusform>
-            <numerusform>%n बूथ, %1 मत</numerusform>
+            <numerusform>%Ln बूथ, %1 मत</numerusform>
+            <numerusform>%Ln बूथ, %1 मत</numerusform>
         </translation>
     </message>
     <message>

@@ -416,17 +416,17 @@
         <translation>दुसरी व्यक्ती निर्णय अधिकाऱ्याहून वेगळी असावी.</translation>
     </message>
     <message numerus="yes">
-        <source>%n booth, %1 votes</source>
+        <source>%Ln booth, %1 votes</source>
         <translation>
-            <numerusform>%n बूथ, %1 मते</numerusform>
-            <numerusform>%n बूथ, %1 मते</numerusform>
+            <numerusform>%Ln बूथ, %1 मते</numerusform>
+            <numerusform>%Ln बूथ, %1 मते</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n booths, %1 votes</source>
+        <source>%Ln booths, %1 votes</source>
         <translation>
-            <numerusform>%n बूथ, %1 मते</numerusform>
-            <numerusform>%n बूथ, %1 मते</numerusform>
+            <numerusform>%Ln बूथ, %1 मते</numerusform>
+            <numerusform>%Ln बूथ, %1 मते</numerusform>
         </translation>
     </message>
     <message>

@@ -155,8 +155,8 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
         const int booths = int(board.summary().expected);
         const QString votes = DisplayText::number(votesOf(board));
         return booths == 1
-            ? QCoreApplication::translate("CertificationCommand", "%n booth, %1 votes", nullptr, booths).arg(votes)
-            : QCoreApplication::translate("CertificationCommand", "%n booths, %1 votes", nullptr, booths).arg(votes);
+            ? QCoreApplication::translate("CertificationCommand", "%Ln booth, %1 votes", nullptr, booths).arg(votes)
+            : QCoreApplication::translate("CertificationCommand", "%Ln booths, %1 votes", nullptr, booths).arg(votes);
     };
     // The record's words and digits stay the same whatever the operator's language: commas
     // between thousands, as the English display writes them.
