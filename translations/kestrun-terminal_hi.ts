@@ -259,6 +259,37 @@
     </message>
 </context>
 <context>
+    <name>BulkWriter</name>
+    <message>
+        <source>%1: not a SQLite connection</source>
+        <translation>%1: SQLite कनेक्शन नहीं है</translation>
+    </message>
+    <message>
+        <source>cannot start writing</source>
+        <translation>लिखना शुरू नहीं हो सकता</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a table of the election database</source>
+        <translation>%1: %2 चुनाव डेटाबेस की तालिका नहीं है</translation>
+    </message>
+    <message>
+        <source>cannot remove the rows of %1</source>
+        <translation>%1 की पंक्तियाँ हटाई नहीं जा सकतीं</translation>
+    </message>
+    <message>
+        <source>cannot write to %1</source>
+        <translation>%1 में लिखा नहीं जा सकता</translation>
+    </message>
+    <message>
+        <source>%1: no table to write to</source>
+        <translation>%1: लिखने के लिए कोई तालिका नहीं</translation>
+    </message>
+    <message>
+        <source>%1: the rows cannot be saved: %2</source>
+        <translation>%1: पंक्तियाँ सहेजी नहीं जा सकतीं: %2</translation>
+    </message>
+</context>
+<context>
     <name>CentralDialog</name>
     <message>
         <source>Connected to PostgreSQL %1, but %2</source>
@@ -373,11 +404,11 @@
     </message>
     <message>
         <source>Undo Results Certification</source>
-        <translation>परिणामों का प्रमाणन वापस लें</translation>
+        <translation>परिणाम का प्रमाणन वापस लें</translation>
     </message>
     <message>
         <source>the results were certified on %1 (%2); Database &gt; Undo Results Certification... opens the collection again</source>
-        <translation>परिणाम %1 को प्रमाणित किए गए (%2); डेटाबेस &gt; परिणामों का प्रमाणन वापस लें... से संग्रह फिर खुलता है</translation>
+        <translation>परिणाम %1 को प्रमाणित किए गए (%2); डेटाबेस &gt; परिणाम का प्रमाणन वापस लें... से संग्रह फिर खुलता है</translation>
     </message>
     <message>
         <source>%1 is not possible now: %2</source>
@@ -437,7 +468,7 @@ From then on the report and the exports say &quot;certified&quot;, and no booth 
 District: %4</source>
         <translation>%1 के परिणामों को %2 द्वारा, %3 की उपस्थिति में, प्रमाणित करें?
 
-इसके बाद रिपोर्ट और निर्यात में "certified" (प्रमाणित) लिखा जाएगा, और प्रमाणन वापस लेने तक किसी बूथ यूनिट से संग्रह नहीं होगा।
+इसके बाद रिपोर्ट और निर्यात में &quot;certified&quot; (प्रमाणित) लिखा जाएगा, और प्रमाणन वापस लेने तक किसी बूथ यूनिट से संग्रह नहीं होगा।
 
 ज़िला: %4</translation>
     </message>
@@ -700,6 +731,48 @@ Try &quot;%1 --help&quot;.
     </message>
 </context>
 <context>
+    <name>DatabaseBackup</name>
+    <message>
+        <source>%1: the copy %2 cannot be made: %3</source>
+        <translation>%1: प्रति %2 बनाई नहीं जा सकती: %3</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फ़ाइल मौजूद नहीं है</translation>
+    </message>
+    <message>
+        <source>%1: is not a sound database: %2</source>
+        <translation>%1: सही डेटाबेस नहीं है: %2</translation>
+    </message>
+    <message>
+        <source>%1: the copy&apos;s results cannot be read: %2</source>
+        <translation>%1: प्रति के परिणाम पढ़े नहीं जा सकते: %2</translation>
+    </message>
+    <message>
+        <source>%1: the copy cannot take its name: %2</source>
+        <translation>%1: प्रति को उसका नाम नहीं दिया जा सकता: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCatalog</name>
+    <message>
+        <source>points to %1, which is not present</source>
+        <translation>%1 की ओर इशारा करता है, जो मौजूद नहीं है</translation>
+    </message>
+    <message>
+        <source>not present on this machine</source>
+        <translation>इस कंप्यूटर पर मौजूद नहीं</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>मौजूद</translation>
+    </message>
+    <message>
+        <source>present, %1</source>
+        <translation>मौजूद, %1</translation>
+    </message>
+</context>
+<context>
     <name>Dialer</name>
     <message>
         <source>Enter Phone Number:</source>
@@ -723,6 +796,36 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>%1 h %2 min</source>
         <translation>%1 घंटे %2 मिनट</translation>
+    </message>
+</context>
+<context>
+    <name>ElectionDatabase</name>
+    <message>
+        <source>%1: no column at ordinal %2 in table %3</source>
+        <translation>%1: तालिका %3 में क्रम %2 पर कोई स्तंभ नहीं</translation>
+    </message>
+    <message>
+        <source>%1: table %2 cannot be read: %3</source>
+        <translation>%1: तालिका %2 पढ़ी नहीं जा सकती: %3</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written (%2); the voter and candidate lists can be loaded, but results cannot be stored</source>
+        <translation>%1: लिखा नहीं जा सकता (%2); मतदाता और उम्मीदवार सूचियाँ भेजी जा सकती हैं, पर परिणाम रखे नहीं जा सकते</translation>
+    </message>
+    <message>
+        <source>%1: cannot switch to write-ahead logging (the journal mode stays &quot;%2&quot;), so an open list can hold up the storing of a count</source>
+        <translation>%1: write-ahead logging पर नहीं जा सकता (journal mode &quot;%2&quot; ही रहता है), इसलिए खुली सूची किसी गिनती को रखने में देर करा सकती है</translation>
+    </message>
+</context>
+<context>
+    <name>ElectionSchema</name>
+    <message>
+        <source>%1: already exists</source>
+        <translation>%1: पहले से मौजूद है</translation>
+    </message>
+    <message>
+        <source>%1: cannot be created: %2</source>
+        <translation>%1: बनाया नहीं जा सकता: %2</translation>
     </message>
 </context>
 <context>
@@ -2409,6 +2512,95 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>ResultsCollection</name>
+    <message>
+        <source>Status: Results: no collection: %1</source>
+        <translation>स्थिति: परिणाम: कोई संग्रह नहीं: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Status: Results: booth %1 done, %n count stored</source>
+        <translation>
+            <numerusform>स्थिति: परिणाम: बूथ %1 पूरा, %n गिनती रखी गई</numerusform>
+            <numerusform>स्थिति: परिणाम: बूथ %1 पूरा, %n गिनतियाँ रखी गईं</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Status: Results: booth %1 done, %n counts stored</source>
+        <translation>
+            <numerusform>स्थिति: परिणाम: बूथ %1 पूरा, %n गिनती रखी गई</numerusform>
+            <numerusform>स्थिति: परिणाम: बूथ %1 पूरा, %n गिनतियाँ रखी गईं</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the collection stopped before its booth number was acknowledged (%1 at %2).</source>
+        <translation>बूथ संख्या की पुष्टि होने से पहले संग्रह रुक गया (%2 पर %1)।</translation>
+    </message>
+    <message>
+        <source>the collection of booth %1 stopped at candidate %2 of %3 (%4 at %5).</source>
+        <translation>बूथ %1 का संग्रह %3 में से उम्मीदवार %2 पर रुक गया (%5 पर %4)।</translation>
+    </message>
+    <message>
+        <source>no collection was in progress, but the unit may be in the middle of its transmission (%1 at %2).</source>
+        <translation>कोई संग्रह चल नहीं रहा था, पर यूनिट शायद अपने प्रसारण के बीच में है (%2 पर %1)।</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n count stored</source>
+        <translation>
+            <numerusform>%n गिनती रखी गई</numerusform>
+            <numerusform>%n गिनतियाँ रखी गईं</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n counts stored</source>
+        <translation>
+            <numerusform>%n गिनती रखी गई</numerusform>
+            <numerusform>%n गिनतियाँ रखी गईं</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, the last for candidate %2</source>
+        <translation>%1, आख़िरी उम्मीदवार %2 की</translation>
+    </message>
+    <message>
+        <source>abandoned: %1</source>
+        <translation>छोड़ दिया गया: %1</translation>
+    </message>
+    <message>
+        <source>the program ended during it</source>
+        <translation>इसके दौरान प्रोग्राम बंद हो गया</translation>
+    </message>
+    <message>
+        <source>the last collection, of booth %1 (started %2), did not complete: %3 (%4).</source>
+        <translation>पिछला संग्रह, बूथ %1 का (%2 को शुरू), पूरा नहीं हुआ: %3 (%4)।</translation>
+    </message>
+    <message>
+        <source>Status: Results: on hold; nothing is echoed until Start a New Collection</source>
+        <translation>स्थिति: परिणाम: रुका हुआ; नया संग्रह शुरू करें चुनने तक कुछ भी वापस नहीं भेजा जाता</translation>
+    </message>
+    <message>
+        <source>Results: %1 Nothing is echoed now. When the unit starts its transmission again, choose Start a New Collection.</source>
+        <translation>परिणाम: %1 अभी कुछ भी वापस नहीं भेजा जाता। जब यूनिट अपना प्रसारण फिर से शुरू करे, तब नया संग्रह शुरू करें चुनें।</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n text ignored.</source>
+        <translation>
+            <numerusform> %n टेक्स्ट अनदेखा किया गया।</numerusform>
+            <numerusform> %n टेक्स्ट अनदेखे किए गए।</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n texts ignored.</source>
+        <translation>
+            <numerusform> %n टेक्स्ट अनदेखा किया गया।</numerusform>
+            <numerusform> %n टेक्स्ट अनदेखे किए गए।</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Status: Results: the unit&apos;s next line starts a new collection</source>
+        <translation>स्थिति: परिणाम: यूनिट की अगली पंक्ति से नया संग्रह शुरू होगा</translation>
+    </message>
+</context>
+<context>
     <name>ResultsReport</name>
     <message>
         <source>booth %1, candidate %2: %3</source>
@@ -2456,10 +2648,286 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>SerialPort</name>
+    <message>
+        <source>Invalid property value: %1 must be 0 to %2</source>
+        <translation>गलत गुण मान: %1 का मान 0 से %2 तक होना चाहिए</translation>
+    </message>
+    <message>
+        <source>Invalid Port Settings &quot;%1&quot;: %2</source>
+        <translation>गलत पोर्ट सेटिंग्स &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>expected speed,parity,data bits,stop bits</source>
+        <translation>अपेक्षित: गति,पैरिटी,डेटा बिट,स्टॉप बिट</translation>
+    </message>
+    <message>
+        <source>the speed must be a positive whole number</source>
+        <translation>गति धनात्मक पूर्ण संख्या होनी चाहिए</translation>
+    </message>
+    <message>
+        <source>the parity must be E, M, N, O or S</source>
+        <translation>पैरिटी E, M, N, O या S होनी चाहिए</translation>
+    </message>
+    <message>
+        <source>the data bits must be 5, 6, 7 or 8</source>
+        <translation>डेटा बिट 5, 6, 7 या 8 होने चाहिए</translation>
+    </message>
+    <message>
+        <source>the stop bits must be 1, 1.5 or 2</source>
+        <translation>स्टॉप बिट 1, 1.5 या 2 होने चाहिए</translation>
+    </message>
+    <message>
+        <source>Port already open</source>
+        <translation>पोर्ट पहले से खुला है</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 खोला नहीं जा सकता: %2</translation>
+    </message>
+    <message>
+        <source>Invalid Port Number</source>
+        <translation>गलत पोर्ट संख्या</translation>
+    </message>
+    <message>
+        <source>Operation valid only when the port is closed</source>
+        <translation>यह काम केवल पोर्ट बंद होने पर हो सकता है</translation>
+    </message>
+    <message>
+        <source>Invalid property value: Handshaking must be 0 to 3</source>
+        <translation>गलत गुण मान: Handshaking 0 से 3 तक होना चाहिए</translation>
+    </message>
+    <message>
+        <source>Invalid property value: ParityReplace takes one character</source>
+        <translation>गलत गुण मान: ParityReplace में एक ही अक्षर होता है</translation>
+    </message>
+</context>
+<context>
+    <name>SqliteConnection</name>
+    <message>
+        <source>it is on a read-only file system</source>
+        <translation>यह केवल-पढ़ने वाले फ़ाइल सिस्टम पर है</translation>
+    </message>
+    <message>
+        <source>the file is write-protected</source>
+        <translation>फ़ाइल लिखने से सुरक्षित है</translation>
+    </message>
+    <message>
+        <source>its folder %1 cannot be written</source>
+        <translation>उसके फ़ोल्डर %1 में लिखा नहीं जा सकता</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फ़ाइल मौजूद नहीं है</translation>
+    </message>
+    <message>
+        <source>%1: is not a file</source>
+        <translation>%1: फ़ाइल नहीं है</translation>
+    </message>
+    <message>
+        <source>%1: is empty (0 bytes), not an election database</source>
+        <translation>%1: खाली है (0 बाइट), चुनाव डेटाबेस नहीं</translation>
+    </message>
+    <message>
+        <source>it was opened read-only</source>
+        <translation>इसे केवल पढ़ने के लिए खोला गया</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened: %2</source>
+        <translation>%1: खोला नहीं जा सकता: %2</translation>
+    </message>
+    <message>
+        <source>%1: is an Access (Jet) database, not a SQLite database; it must be converted to SQLite first</source>
+        <translation>%1: Access (Jet) डेटाबेस है, SQLite डेटाबेस नहीं; पहले इसे SQLite में बदलना होगा</translation>
+    </message>
+    <message>
+        <source>%1: is not a SQLite database</source>
+        <translation>%1: SQLite डेटाबेस नहीं है</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written (%2), and reading it read-only failed: %3</source>
+        <translation>%1: लिखा नहीं जा सकता (%2), और केवल पढ़ने के लिए पढ़ना भी विफल रहा: %3</translation>
+    </message>
+    <message>
+        <source>%1: cannot be read: %2</source>
+        <translation>%1: पढ़ा नहीं जा सकता: %2</translation>
+    </message>
+    <message>
+        <source>%1: table %2</source>
+        <translation>%1: तालिका %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 पढ़ी नहीं जा सकती: %2</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 नहीं है</translation>
+    </message>
+    <message>
+        <source>%1 is a %2, not a table</source>
+        <translation>%1 एक %2 है, तालिका नहीं</translation>
+    </message>
+    <message>
+        <source>%1 has no column %2 (expected the columns %3, in this order)</source>
+        <translation>%1 में स्तंभ %2 नहीं है (अपेक्षित स्तंभ %3, इसी क्रम में)</translation>
+    </message>
+    <message>
+        <source>%1: column %2 is %3 where %4 is expected (expected the columns %5, in this order)</source>
+        <translation>%1: स्तंभ %2 में %3 है जहाँ %4 अपेक्षित है (अपेक्षित स्तंभ %5, इसी क्रम में)</translation>
+    </message>
+</context>
+<context>
     <name>TerminalSession</name>
     <message>
         <source>Results</source>
         <translation>परिणाम</translation>
+    </message>
+    <message>
+        <source>The Access election database is being converted; wait until it is done.</source>
+        <translation>Access चुनाव डेटाबेस बदला जा रहा है; इसके पूरा होने तक प्रतीक्षा करें।</translation>
+    </message>
+    <message>
+        <source>The results are certified: undo the certification first (Database &gt; Undo Results Certification...).</source>
+        <translation>परिणाम प्रमाणित हैं: पहले प्रमाणन वापस लें (डेटाबेस &gt; परिणाम का प्रमाणन वापस लें...)।</translation>
+    </message>
+    <message>
+        <source>Address 1 (Address1, the first line)</source>
+        <translation>पता 1 (Address1, पहली पंक्ति)</translation>
+    </message>
+    <message>
+        <source>Address 2 (Address2, the second line)</source>
+        <translation>पता 2 (Address2, दूसरी पंक्ति)</translation>
+    </message>
+    <message>
+        <source>The election database went away: %1. No count is stored or acknowledged until it is back where it was; if it cannot be put back, close the program and start it again.</source>
+        <translation>चुनाव डेटाबेस हट गया: %1। जब तक यह अपनी जगह वापस नहीं आता, कोई गिनती न रखी जाती है न उसकी पुष्टि होती है; अगर इसे वापस नहीं रखा जा सकता, तो प्रोग्राम बंद करके फिर शुरू करें।</translation>
+    </message>
+    <message>
+        <source>Status: Reading the Access file %1...</source>
+        <translation>स्थिति: Access फ़ाइल %1 पढ़ी जा रही है...</translation>
+    </message>
+    <message>
+        <source>The election database %1 can be read but not written:
+%2
+
+The voter and candidate lists load as usual. A results collection cannot store its counts: it waits at the first count and says why. To collect results, let the file and its folder be written and start Kestrun Terminal again.</source>
+        <translation>चुनाव डेटाबेस %1 पढ़ा जा सकता है पर लिखा नहीं जा सकता:
+%2
+
+मतदाता और उम्मीदवार सूचियाँ हमेशा की तरह भेजी जाती हैं। परिणाम संग्रह अपनी गिनतियाँ नहीं रख सकता: वह पहली गिनती पर रुककर कारण बताता है। परिणाम एकत्र करने के लिए फ़ाइल और उसके फ़ोल्डर में लिखने की अनुमति दें और Kestrun Terminal फिर से शुरू करें।</translation>
+    </message>
+    <message>
+        <source>The election database %1 is used with a limit:
+%2
+
+The lists load and the counts are stored; storing a count can wait while a list is read.</source>
+        <translation>चुनाव डेटाबेस %1 एक सीमा के साथ इस्तेमाल हो रहा है:
+%2
+
+सूचियाँ भेजी जाती हैं और गिनतियाँ रखी जाती हैं; सूची पढ़े जाते समय गिनती रखने में देर हो सकती है।</translation>
+    </message>
+    <message>
+        <source>Put a usable election database there (kt-make-sample-db --database &quot;%1&quot; writes a sample one) and start Kestrun Terminal again.</source>
+        <translation>वहाँ एक काम करने लायक चुनाव डेटाबेस रखें (kt-make-sample-db --database "%1" एक नमूना लिखता है) और Kestrun Terminal फिर से शुरू करें।</translation>
+    </message>
+    <message>
+        <source>Create one with kt-make-sample-db (kt-make-sample-db --database &quot;%1&quot;) and start Kestrun Terminal again, or import your lists with File &gt; Import..., which creates it.</source>
+        <translation>kt-make-sample-db से एक बनाएँ (kt-make-sample-db --database "%1") और Kestrun Terminal फिर से शुरू करें, या फ़ाइल &gt; आयात करें... से अपनी सूचियाँ आयात करें, जो इसे बना देता है।</translation>
+    </message>
+    <message>
+        <source>The election database %1 cannot be used:
+%2
+
+%3 Until then the terminal works; the voter and candidate loads get no answer from the tables that cannot be read.</source>
+        <translation>चुनाव डेटाबेस %1 इस्तेमाल नहीं किया जा सकता:
+%2
+
+%3 तब तक टर्मिनल काम करता है; जो तालिकाएँ पढ़ी नहीं जा सकतीं, उनसे मतदाता और उम्मीदवार भेजने को कोई उत्तर नहीं मिलता।</translation>
+    </message>
+    <message>
+        <source>%1 is empty: the unit receives an empty value</source>
+        <translation>%1 खाली है: यूनिट को खाली मान मिलता है</translation>
+    </message>
+    <message>
+        <source>Status: %1 is empty: the unit receives an empty value</source>
+        <translation>स्थिति: %1 खाली है: यूनिट को खाली मान मिलता है</translation>
+    </message>
+    <message>
+        <source>Status: No.of Seats and No.of Cand are empty: the unit receives empty values</source>
+        <translation>स्थिति: सीटों की सं. और उम्मीदवार सं. खाली हैं: यूनिट को खाली मान मिलते हैं</translation>
+    </message>
+    <message>
+        <source>Close the port?</source>
+        <translation>पोर्ट बंद करें?</translation>
+    </message>
+    <message>
+        <source>Abandon it?</source>
+        <translation>इसे छोड़ दें?</translation>
+    </message>
+    <message>
+        <source>A results collection is in progress: %1.</source>
+        <translation>परिणाम संग्रह चल रहा है: %1।</translation>
+    </message>
+    <message>
+        <source> %1 is acknowledged by the unit but not stored yet; it would be lost.</source>
+        <translation> %1 की यूनिट ने पुष्टि कर दी है पर अभी रखी नहीं गई; वह खो जाएगी।</translation>
+    </message>
+    <message>
+        <source>Results: not available</source>
+        <translation>परिणाम: उपलब्ध नहीं</translation>
+    </message>
+    <message>
+        <source>Results: %1 rows</source>
+        <translation>परिणाम: %1 पंक्तियाँ</translation>
+    </message>
+    <message>
+        <source>%1 is being sent. Start the %2 again from the first record?
+
+The unit gets the first record&apos;s values from its next request on.</source>
+        <translation>%1 भेजा जा रहा है। %2 को पहले रिकॉर्ड से फिर शुरू करें?
+
+यूनिट को अपने अगले अनुरोध से पहले रिकॉर्ड के मान मिलेंगे।</translation>
+    </message>
+    <message>
+        <source>Status: a copy of the election database is being written</source>
+        <translation>स्थिति: चुनाव डेटाबेस की प्रति लिखी जा रही है</translation>
+    </message>
+    <message>
+        <source>There is no election database to copy: %1 does not exist.</source>
+        <translation>प्रति बनाने को कोई चुनाव डेटाबेस नहीं है: %1 मौजूद नहीं है।</translation>
+    </message>
+    <message>
+        <source>Save a Copy of the Election Database</source>
+        <translation>चुनाव डेटाबेस की प्रति सहेजें</translation>
+    </message>
+    <message>
+        <source>Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*</source>
+        <translation>चुनाव डेटाबेस (*.mdb)|*.mdb|सभी फ़ाइलें (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>%1 is the election database itself; choose another name for the copy.</source>
+        <translation>%1 स्वयं चुनाव डेटाबेस है; प्रति के लिए दूसरा नाम चुनें।</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 पहले से मौजूद है। इसे बदलें?</translation>
+    </message>
+    <message>
+        <source>Status: saving a copy of the election database as %1</source>
+        <translation>स्थिति: चुनाव डेटाबेस की प्रति %1 के रूप में सहेजी जा रही है</translation>
+    </message>
+    <message>
+        <source>Status: a copy of the election database was saved as %1 and verified</source>
+        <translation>स्थिति: चुनाव डेटाबेस की प्रति %1 के रूप में सहेजी और जाँची गई</translation>
+    </message>
+    <message>
+        <source>Close the program?</source>
+        <translation>प्रोग्राम बंद करें?</translation>
+    </message>
+    <message>
+        <source>Data cannot be sent</source>
+        <translation>डेटा भेजा नहीं जा सकता</translation>
     </message>
 </context>
 <context>

@@ -259,6 +259,37 @@
     </message>
 </context>
 <context>
+    <name>BulkWriter</name>
+    <message>
+        <source>%1: not a SQLite connection</source>
+        <translation>%1: SQLite कनेक्शन नाही</translation>
+    </message>
+    <message>
+        <source>cannot start writing</source>
+        <translation>लिहिणे सुरू करता येत नाही</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a table of the election database</source>
+        <translation>%1: %2 हा निवडणूक डेटाबेसचा तक्ता नाही</translation>
+    </message>
+    <message>
+        <source>cannot remove the rows of %1</source>
+        <translation>%1 च्या ओळी काढता येत नाहीत</translation>
+    </message>
+    <message>
+        <source>cannot write to %1</source>
+        <translation>%1 मध्ये लिहिता येत नाही</translation>
+    </message>
+    <message>
+        <source>%1: no table to write to</source>
+        <translation>%1: लिहिण्यासाठी तक्ता नाही</translation>
+    </message>
+    <message>
+        <source>%1: the rows cannot be saved: %2</source>
+        <translation>%1: ओळी जतन करता येत नाहीत: %2</translation>
+    </message>
+</context>
+<context>
     <name>CentralDialog</name>
     <message>
         <source>Connected to PostgreSQL %1, but %2</source>
@@ -373,11 +404,11 @@
     </message>
     <message>
         <source>Undo Results Certification</source>
-        <translation>निकालांचे प्रमाणन मागे घ्या</translation>
+        <translation>निकालाचे प्रमाणन मागे घ्या</translation>
     </message>
     <message>
         <source>the results were certified on %1 (%2); Database &gt; Undo Results Certification... opens the collection again</source>
-        <translation>निकाल %1 रोजी प्रमाणित झाले (%2); डेटाबेस &gt; निकालांचे प्रमाणन मागे घ्या... ने संकलन पुन्हा सुरू होते</translation>
+        <translation>निकाल %1 रोजी प्रमाणित झाले (%2); डेटाबेस &gt; निकालाचे प्रमाणन मागे घ्या... ने संकलन पुन्हा सुरू होते</translation>
     </message>
     <message>
         <source>%1 is not possible now: %2</source>
@@ -437,7 +468,7 @@ From then on the report and the exports say &quot;certified&quot;, and no booth 
 District: %4</source>
         <translation>%1 चे निकाल %2 यांनी, %3 यांच्या उपस्थितीत, प्रमाणित करायचे?
 
-त्यानंतर अहवाल आणि निर्यातीत "certified" (प्रमाणित) असे लिहिले जाईल, आणि प्रमाणन मागे घेईपर्यंत कोणत्याही बूथ युनिटकडून संकलन होणार नाही.
+त्यानंतर अहवाल आणि निर्यातीत &quot;certified&quot; (प्रमाणित) असे लिहिले जाईल, आणि प्रमाणन मागे घेईपर्यंत कोणत्याही बूथ युनिटकडून संकलन होणार नाही.
 
 जिल्हा: %4</translation>
     </message>
@@ -700,6 +731,48 @@ Try &quot;%1 --help&quot;.
     </message>
 </context>
 <context>
+    <name>DatabaseBackup</name>
+    <message>
+        <source>%1: the copy %2 cannot be made: %3</source>
+        <translation>%1: प्रत %2 तयार करता येत नाही: %3</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फाइल अस्तित्वात नाही</translation>
+    </message>
+    <message>
+        <source>%1: is not a sound database: %2</source>
+        <translation>%1: सुस्थितीतला डेटाबेस नाही: %2</translation>
+    </message>
+    <message>
+        <source>%1: the copy&apos;s results cannot be read: %2</source>
+        <translation>%1: प्रतीतील निकाल वाचता येत नाहीत: %2</translation>
+    </message>
+    <message>
+        <source>%1: the copy cannot take its name: %2</source>
+        <translation>%1: प्रतीला तिचे नाव देता येत नाही: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceCatalog</name>
+    <message>
+        <source>points to %1, which is not present</source>
+        <translation>%1 कडे निर्देश करतो, जे उपलब्ध नाही</translation>
+    </message>
+    <message>
+        <source>not present on this machine</source>
+        <translation>या संगणकावर उपलब्ध नाही</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>उपलब्ध</translation>
+    </message>
+    <message>
+        <source>present, %1</source>
+        <translation>उपलब्ध, %1</translation>
+    </message>
+</context>
+<context>
     <name>Dialer</name>
     <message>
         <source>Enter Phone Number:</source>
@@ -723,6 +796,36 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>%1 h %2 min</source>
         <translation>%1 तास %2 मिनिटे</translation>
+    </message>
+</context>
+<context>
+    <name>ElectionDatabase</name>
+    <message>
+        <source>%1: no column at ordinal %2 in table %3</source>
+        <translation>%1: तक्ता %3 मध्ये क्रम %2 वर स्तंभ नाही</translation>
+    </message>
+    <message>
+        <source>%1: table %2 cannot be read: %3</source>
+        <translation>%1: तक्ता %2 वाचता येत नाही: %3</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written (%2); the voter and candidate lists can be loaded, but results cannot be stored</source>
+        <translation>%1: लिहिता येत नाही (%2); मतदार आणि उमेदवार याद्या पाठवता येतात, पण निकाल साठवता येत नाहीत</translation>
+    </message>
+    <message>
+        <source>%1: cannot switch to write-ahead logging (the journal mode stays &quot;%2&quot;), so an open list can hold up the storing of a count</source>
+        <translation>%1: write-ahead logging वर जाता येत नाही (journal mode &quot;%2&quot; च राहतो), त्यामुळे उघडी यादी गणना साठवण्यास अडथळा आणू शकते</translation>
+    </message>
+</context>
+<context>
+    <name>ElectionSchema</name>
+    <message>
+        <source>%1: already exists</source>
+        <translation>%1: आधीच अस्तित्वात आहे</translation>
+    </message>
+    <message>
+        <source>%1: cannot be created: %2</source>
+        <translation>%1: तयार करता येत नाही: %2</translation>
     </message>
 </context>
 <context>
@@ -2409,6 +2512,95 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>ResultsCollection</name>
+    <message>
+        <source>Status: Results: no collection: %1</source>
+        <translation>स्थिती: निकाल: संकलन नाही: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Status: Results: booth %1 done, %n count stored</source>
+        <translation>
+            <numerusform>स्थिती: निकाल: बूथ %1 पूर्ण, %n गणना साठवली</numerusform>
+            <numerusform>स्थिती: निकाल: बूथ %1 पूर्ण, %n गणना साठवल्या</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Status: Results: booth %1 done, %n counts stored</source>
+        <translation>
+            <numerusform>स्थिती: निकाल: बूथ %1 पूर्ण, %n गणना साठवली</numerusform>
+            <numerusform>स्थिती: निकाल: बूथ %1 पूर्ण, %n गणना साठवल्या</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the collection stopped before its booth number was acknowledged (%1 at %2).</source>
+        <translation>बूथ क्रमांकाची पोच येण्यापूर्वी संकलन थांबले (%2 वाजता %1).</translation>
+    </message>
+    <message>
+        <source>the collection of booth %1 stopped at candidate %2 of %3 (%4 at %5).</source>
+        <translation>बूथ %1 चे संकलन %3 पैकी उमेदवार %2 वर थांबले (%5 वाजता %4).</translation>
+    </message>
+    <message>
+        <source>no collection was in progress, but the unit may be in the middle of its transmission (%1 at %2).</source>
+        <translation>कोणतेही संकलन चालू नव्हते, पण युनिट कदाचित आपल्या पाठवणीच्या मध्ये आहे (%2 वाजता %1).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n count stored</source>
+        <translation>
+            <numerusform>%n गणना साठवली</numerusform>
+            <numerusform>%n गणना साठवल्या</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n counts stored</source>
+        <translation>
+            <numerusform>%n गणना साठवली</numerusform>
+            <numerusform>%n गणना साठवल्या</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, the last for candidate %2</source>
+        <translation>%1, शेवटची उमेदवार %2 ची</translation>
+    </message>
+    <message>
+        <source>abandoned: %1</source>
+        <translation>सोडून दिले: %1</translation>
+    </message>
+    <message>
+        <source>the program ended during it</source>
+        <translation>त्यादरम्यान प्रोग्राम बंद झाला</translation>
+    </message>
+    <message>
+        <source>the last collection, of booth %1 (started %2), did not complete: %3 (%4).</source>
+        <translation>मागील संकलन, बूथ %1 चे (%2 रोजी सुरू), पूर्ण झाले नाही: %3 (%4).</translation>
+    </message>
+    <message>
+        <source>Status: Results: on hold; nothing is echoed until Start a New Collection</source>
+        <translation>स्थिती: निकाल: थांबवलेले; नवीन संकलन सुरू करा निवडेपर्यंत काहीही परत पाठवले जात नाही</translation>
+    </message>
+    <message>
+        <source>Results: %1 Nothing is echoed now. When the unit starts its transmission again, choose Start a New Collection.</source>
+        <translation>निकाल: %1 आता काहीही परत पाठवले जात नाही. युनिट आपली पाठवणी पुन्हा सुरू करेल तेव्हा नवीन संकलन सुरू करा निवडा.</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n text ignored.</source>
+        <translation>
+            <numerusform> %n मजकूर दुर्लक्षित केला.</numerusform>
+            <numerusform> %n मजकूर दुर्लक्षित केले.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n texts ignored.</source>
+        <translation>
+            <numerusform> %n मजकूर दुर्लक्षित केला.</numerusform>
+            <numerusform> %n मजकूर दुर्लक्षित केले.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Status: Results: the unit&apos;s next line starts a new collection</source>
+        <translation>स्थिती: निकाल: युनिटची पुढची ओळ नवीन संकलन सुरू करेल</translation>
+    </message>
+</context>
+<context>
     <name>ResultsReport</name>
     <message>
         <source>booth %1, candidate %2: %3</source>
@@ -2456,10 +2648,286 @@ Try &quot;kt-settings --help&quot;.
     </message>
 </context>
 <context>
+    <name>SerialPort</name>
+    <message>
+        <source>Invalid property value: %1 must be 0 to %2</source>
+        <translation>चुकीचे गुणधर्म मूल्य: %1 हे 0 ते %2 असावे</translation>
+    </message>
+    <message>
+        <source>Invalid Port Settings &quot;%1&quot;: %2</source>
+        <translation>चुकीच्या पोर्ट सेटिंग्ज &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>expected speed,parity,data bits,stop bits</source>
+        <translation>अपेक्षित: वेग,पॅरिटी,डेटा बिट,स्टॉप बिट</translation>
+    </message>
+    <message>
+        <source>the speed must be a positive whole number</source>
+        <translation>वेग धन पूर्ण संख्या असावा</translation>
+    </message>
+    <message>
+        <source>the parity must be E, M, N, O or S</source>
+        <translation>पॅरिटी E, M, N, O किंवा S असावी</translation>
+    </message>
+    <message>
+        <source>the data bits must be 5, 6, 7 or 8</source>
+        <translation>डेटा बिट 5, 6, 7 किंवा 8 असावेत</translation>
+    </message>
+    <message>
+        <source>the stop bits must be 1, 1.5 or 2</source>
+        <translation>स्टॉप बिट 1, 1.5 किंवा 2 असावेत</translation>
+    </message>
+    <message>
+        <source>Port already open</source>
+        <translation>पोर्ट आधीच उघडा आहे</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 उघडता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>Invalid Port Number</source>
+        <translation>चुकीचा पोर्ट क्रमांक</translation>
+    </message>
+    <message>
+        <source>Operation valid only when the port is closed</source>
+        <translation>हे काम फक्त पोर्ट बंद असताना करता येते</translation>
+    </message>
+    <message>
+        <source>Invalid property value: Handshaking must be 0 to 3</source>
+        <translation>चुकीचे गुणधर्म मूल्य: Handshaking 0 ते 3 असावे</translation>
+    </message>
+    <message>
+        <source>Invalid property value: ParityReplace takes one character</source>
+        <translation>चुकीचे गुणधर्म मूल्य: ParityReplace मध्ये एकच अक्षर असते</translation>
+    </message>
+</context>
+<context>
+    <name>SqliteConnection</name>
+    <message>
+        <source>it is on a read-only file system</source>
+        <translation>ती फक्त-वाचन फाइल सिस्टमवर आहे</translation>
+    </message>
+    <message>
+        <source>the file is write-protected</source>
+        <translation>फाइल लेखन-संरक्षित आहे</translation>
+    </message>
+    <message>
+        <source>its folder %1 cannot be written</source>
+        <translation>तिच्या फोल्डर %1 मध्ये लिहिता येत नाही</translation>
+    </message>
+    <message>
+        <source>%1: the file does not exist</source>
+        <translation>%1: फाइल अस्तित्वात नाही</translation>
+    </message>
+    <message>
+        <source>%1: is not a file</source>
+        <translation>%1: फाइल नाही</translation>
+    </message>
+    <message>
+        <source>%1: is empty (0 bytes), not an election database</source>
+        <translation>%1: रिकामी आहे (0 बाइट), निवडणूक डेटाबेस नाही</translation>
+    </message>
+    <message>
+        <source>it was opened read-only</source>
+        <translation>ती फक्त वाचण्यासाठी उघडली</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened: %2</source>
+        <translation>%1: उघडता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>%1: is an Access (Jet) database, not a SQLite database; it must be converted to SQLite first</source>
+        <translation>%1: Access (Jet) डेटाबेस आहे, SQLite डेटाबेस नाही; आधी तो SQLite मध्ये रूपांतरित करायला हवा</translation>
+    </message>
+    <message>
+        <source>%1: is not a SQLite database</source>
+        <translation>%1: SQLite डेटाबेस नाही</translation>
+    </message>
+    <message>
+        <source>%1: cannot be written (%2), and reading it read-only failed: %3</source>
+        <translation>%1: लिहिता येत नाही (%2), आणि फक्त-वाचन म्हणून वाचणेही अयशस्वी: %3</translation>
+    </message>
+    <message>
+        <source>%1: cannot be read: %2</source>
+        <translation>%1: वाचता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>%1: table %2</source>
+        <translation>%1: तक्ता %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 वाचता येत नाही: %2</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 नाही</translation>
+    </message>
+    <message>
+        <source>%1 is a %2, not a table</source>
+        <translation>%1 हा %2 आहे, तक्ता नाही</translation>
+    </message>
+    <message>
+        <source>%1 has no column %2 (expected the columns %3, in this order)</source>
+        <translation>%1 मध्ये स्तंभ %2 नाही (अपेक्षित स्तंभ %3, याच क्रमाने)</translation>
+    </message>
+    <message>
+        <source>%1: column %2 is %3 where %4 is expected (expected the columns %5, in this order)</source>
+        <translation>%1: स्तंभ %2 मध्ये %3 आहे जिथे %4 अपेक्षित आहे (अपेक्षित स्तंभ %5, याच क्रमाने)</translation>
+    </message>
+</context>
+<context>
     <name>TerminalSession</name>
     <message>
         <source>Results</source>
         <translation>निकाल</translation>
+    </message>
+    <message>
+        <source>The Access election database is being converted; wait until it is done.</source>
+        <translation>Access निवडणूक डेटाबेस रूपांतरित होत आहे; ते पूर्ण होईपर्यंत थांबा.</translation>
+    </message>
+    <message>
+        <source>The results are certified: undo the certification first (Database &gt; Undo Results Certification...).</source>
+        <translation>निकाल प्रमाणित आहेत: आधी प्रमाणन मागे घ्या (डेटाबेस &gt; निकालाचे प्रमाणन मागे घ्या...).</translation>
+    </message>
+    <message>
+        <source>Address 1 (Address1, the first line)</source>
+        <translation>पत्ता 1 (Address1, पहिली ओळ)</translation>
+    </message>
+    <message>
+        <source>Address 2 (Address2, the second line)</source>
+        <translation>पत्ता 2 (Address2, दुसरी ओळ)</translation>
+    </message>
+    <message>
+        <source>The election database went away: %1. No count is stored or acknowledged until it is back where it was; if it cannot be put back, close the program and start it again.</source>
+        <translation>निवडणूक डेटाबेस नाहीसा झाला: %1. तो पुन्हा जागेवर येईपर्यंत कोणतीही गणना साठवली जात नाही वा तिची पोच दिली जात नाही; तो परत ठेवता येत नसेल, तर प्रोग्राम बंद करून पुन्हा सुरू करा.</translation>
+    </message>
+    <message>
+        <source>Status: Reading the Access file %1...</source>
+        <translation>स्थिती: Access फाइल %1 वाचली जात आहे...</translation>
+    </message>
+    <message>
+        <source>The election database %1 can be read but not written:
+%2
+
+The voter and candidate lists load as usual. A results collection cannot store its counts: it waits at the first count and says why. To collect results, let the file and its folder be written and start Kestrun Terminal again.</source>
+        <translation>निवडणूक डेटाबेस %1 वाचता येतो पण लिहिता येत नाही:
+%2
+
+मतदार आणि उमेदवार याद्या नेहमीप्रमाणे पाठवल्या जातात. निकाल संकलन आपल्या गणना साठवू शकत नाही: ते पहिल्या गणनेवर थांबून कारण सांगते. निकाल गोळा करण्यासाठी फाइल आणि तिच्या फोल्डरमध्ये लिहू द्या आणि Kestrun Terminal पुन्हा सुरू करा.</translation>
+    </message>
+    <message>
+        <source>The election database %1 is used with a limit:
+%2
+
+The lists load and the counts are stored; storing a count can wait while a list is read.</source>
+        <translation>निवडणूक डेटाबेस %1 एका मर्यादेसह वापरला जात आहे:
+%2
+
+याद्या पाठवल्या जातात आणि गणना साठवल्या जातात; यादी वाचली जात असताना गणना साठवायला वेळ लागू शकतो.</translation>
+    </message>
+    <message>
+        <source>Put a usable election database there (kt-make-sample-db --database &quot;%1&quot; writes a sample one) and start Kestrun Terminal again.</source>
+        <translation>तिथे वापरता येईल असा निवडणूक डेटाबेस ठेवा (kt-make-sample-db --database "%1" एक नमुना लिहितो) आणि Kestrun Terminal पुन्हा सुरू करा.</translation>
+    </message>
+    <message>
+        <source>Create one with kt-make-sample-db (kt-make-sample-db --database &quot;%1&quot;) and start Kestrun Terminal again, or import your lists with File &gt; Import..., which creates it.</source>
+        <translation>kt-make-sample-db ने एक तयार करा (kt-make-sample-db --database "%1") आणि Kestrun Terminal पुन्हा सुरू करा, किंवा फाइल &gt; आयात करा... ने आपल्या याद्या आयात करा, जे तो तयार करते.</translation>
+    </message>
+    <message>
+        <source>The election database %1 cannot be used:
+%2
+
+%3 Until then the terminal works; the voter and candidate loads get no answer from the tables that cannot be read.</source>
+        <translation>निवडणूक डेटाबेस %1 वापरता येत नाही:
+%2
+
+%3 तोपर्यंत टर्मिनल काम करतो; जे तक्ते वाचता येत नाहीत, त्यांच्याकडून मतदार आणि उमेदवार पाठवणीला उत्तर मिळत नाही.</translation>
+    </message>
+    <message>
+        <source>%1 is empty: the unit receives an empty value</source>
+        <translation>%1 रिकामे आहे: युनिटला रिकामे मूल्य मिळते</translation>
+    </message>
+    <message>
+        <source>Status: %1 is empty: the unit receives an empty value</source>
+        <translation>स्थिती: %1 रिकामे आहे: युनिटला रिकामे मूल्य मिळते</translation>
+    </message>
+    <message>
+        <source>Status: No.of Seats and No.of Cand are empty: the unit receives empty values</source>
+        <translation>स्थिती: जागांची सं. आणि उमेदवार सं. रिकामे आहेत: युनिटला रिकामी मूल्ये मिळतात</translation>
+    </message>
+    <message>
+        <source>Close the port?</source>
+        <translation>पोर्ट बंद करायचा?</translation>
+    </message>
+    <message>
+        <source>Abandon it?</source>
+        <translation>ते सोडून द्यायचे?</translation>
+    </message>
+    <message>
+        <source>A results collection is in progress: %1.</source>
+        <translation>निकाल संकलन चालू आहे: %1.</translation>
+    </message>
+    <message>
+        <source> %1 is acknowledged by the unit but not stored yet; it would be lost.</source>
+        <translation> %1 ची युनिटने पोच दिली आहे पण अजून साठवलेली नाही; ती हरवेल.</translation>
+    </message>
+    <message>
+        <source>Results: not available</source>
+        <translation>निकाल: उपलब्ध नाहीत</translation>
+    </message>
+    <message>
+        <source>Results: %1 rows</source>
+        <translation>निकाल: %1 ओळी</translation>
+    </message>
+    <message>
+        <source>%1 is being sent. Start the %2 again from the first record?
+
+The unit gets the first record&apos;s values from its next request on.</source>
+        <translation>%1 पाठवले जात आहे. %2 पहिल्या नोंदीपासून पुन्हा सुरू करायचे?
+
+युनिटला त्याच्या पुढच्या विनंतीपासून पहिल्या नोंदीची मूल्ये मिळतील.</translation>
+    </message>
+    <message>
+        <source>Status: a copy of the election database is being written</source>
+        <translation>स्थिती: निवडणूक डेटाबेसची प्रत लिहिली जात आहे</translation>
+    </message>
+    <message>
+        <source>There is no election database to copy: %1 does not exist.</source>
+        <translation>प्रत काढायला निवडणूक डेटाबेस नाही: %1 अस्तित्वात नाही.</translation>
+    </message>
+    <message>
+        <source>Save a Copy of the Election Database</source>
+        <translation>निवडणूक डेटाबेसची प्रत जतन करा</translation>
+    </message>
+    <message>
+        <source>Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*</source>
+        <translation>निवडणूक डेटाबेस (*.mdb)|*.mdb|सर्व फाइली (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>%1 is the election database itself; choose another name for the copy.</source>
+        <translation>%1 हाच निवडणूक डेटाबेस आहे; प्रतीसाठी दुसरे नाव निवडा.</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 आधीच अस्तित्वात आहे. ती बदलायची?</translation>
+    </message>
+    <message>
+        <source>Status: saving a copy of the election database as %1</source>
+        <translation>स्थिती: निवडणूक डेटाबेसची प्रत %1 म्हणून जतन होत आहे</translation>
+    </message>
+    <message>
+        <source>Status: a copy of the election database was saved as %1 and verified</source>
+        <translation>स्थिती: निवडणूक डेटाबेसची प्रत %1 म्हणून जतन केली आणि तपासली</translation>
+    </message>
+    <message>
+        <source>Close the program?</source>
+        <translation>प्रोग्राम बंद करायचा?</translation>
+    </message>
+    <message>
+        <source>Data cannot be sent</source>
+        <translation>डेटा पाठवता येत नाही</translation>
     </message>
 </context>
 <context>
