@@ -486,6 +486,77 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
 </context>
 <context>
+    <name>CommEventHandler</name>
+    <message>
+        <source>Change in CTS Detected</source>
+        <translation>CTS में बदलाव मिला</translation>
+    </message>
+    <message>
+        <source>Change in DSR Detected</source>
+        <translation>DSR में बदलाव मिला</translation>
+    </message>
+    <message>
+        <source>Change in CD Detected</source>
+        <translation>CD में बदलाव मिला</translation>
+    </message>
+    <message>
+        <source>The Phone is Ringing</source>
+        <translation>फ़ोन की घंटी बज रही है</translation>
+    </message>
+    <message>
+        <source>End of File Detected</source>
+        <translation>फ़ाइल का अंत मिला</translation>
+    </message>
+    <message>
+        <source>Break Received</source>
+        <translation>ब्रेक प्राप्त हुआ</translation>
+    </message>
+    <message>
+        <source>CTS Timeout</source>
+        <translation>CTS का समय समाप्त</translation>
+    </message>
+    <message>
+        <source>DSR Timeout</source>
+        <translation>DSR का समय समाप्त</translation>
+    </message>
+    <message>
+        <source>Framing Error</source>
+        <translation>फ़्रेमिंग त्रुटि</translation>
+    </message>
+    <message>
+        <source>Overrun Error</source>
+        <translation>ओवररन त्रुटि</translation>
+    </message>
+    <message>
+        <source>Carrier Detect Timeout</source>
+        <translation>कैरियर डिटेक्ट का समय समाप्त</translation>
+    </message>
+    <message>
+        <source>Receive Buffer Overflow</source>
+        <translation>प्राप्ति बफ़र भर गया</translation>
+    </message>
+    <message>
+        <source>Parity Error</source>
+        <translation>पैरिटी त्रुटि</translation>
+    </message>
+    <message>
+        <source>Transmit Buffer Full</source>
+        <translation>भेजने का बफ़र भरा है</translation>
+    </message>
+    <message>
+        <source>Error retrieving DCB</source>
+        <translation>DCB पढ़ने में त्रुटि</translation>
+    </message>
+    <message>
+        <source>Unknown error or event</source>
+        <translation>अज्ञात त्रुटि या घटना</translation>
+    </message>
+    <message>
+        <source>Click Cancel to quit, OK to ignore.</source>
+        <translation>बंद करने के लिए "रद्द करें", अनदेखा करने के लिए "ठीक है" दबाएँ।</translation>
+    </message>
+</context>
+<context>
     <name>CommLog</name>
     <message>
         <source>The log file %1 cannot be written: %2</source>
@@ -2829,11 +2900,11 @@ The lists load and the counts are stored; storing a count can wait while a list 
     </message>
     <message>
         <source>Put a usable election database there (kt-make-sample-db --database &quot;%1&quot; writes a sample one) and start Kestrun Terminal again.</source>
-        <translation>वहाँ एक काम करने लायक चुनाव डेटाबेस रखें (kt-make-sample-db --database "%1" एक नमूना लिखता है) और Kestrun Terminal फिर से शुरू करें।</translation>
+        <translation>वहाँ एक काम करने लायक चुनाव डेटाबेस रखें (kt-make-sample-db --database &quot;%1&quot; एक नमूना लिखता है) और Kestrun Terminal फिर से शुरू करें।</translation>
     </message>
     <message>
         <source>Create one with kt-make-sample-db (kt-make-sample-db --database &quot;%1&quot;) and start Kestrun Terminal again, or import your lists with File &gt; Import..., which creates it.</source>
-        <translation>kt-make-sample-db से एक बनाएँ (kt-make-sample-db --database "%1") और Kestrun Terminal फिर से शुरू करें, या फ़ाइल &gt; आयात करें... से अपनी सूचियाँ आयात करें, जो इसे बना देता है।</translation>
+        <translation>kt-make-sample-db से एक बनाएँ (kt-make-sample-db --database &quot;%1&quot;) और Kestrun Terminal फिर से शुरू करें, या फ़ाइल &gt; आयात करें... से अपनी सूचियाँ आयात करें, जो इसे बना देता है।</translation>
     </message>
     <message>
         <source>The election database %1 cannot be used:

@@ -486,6 +486,77 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
 </context>
 <context>
+    <name>CommEventHandler</name>
+    <message>
+        <source>Change in CTS Detected</source>
+        <translation>CTS मध्ये बदल आढळला</translation>
+    </message>
+    <message>
+        <source>Change in DSR Detected</source>
+        <translation>DSR मध्ये बदल आढळला</translation>
+    </message>
+    <message>
+        <source>Change in CD Detected</source>
+        <translation>CD मध्ये बदल आढळला</translation>
+    </message>
+    <message>
+        <source>The Phone is Ringing</source>
+        <translation>फोन वाजत आहे</translation>
+    </message>
+    <message>
+        <source>End of File Detected</source>
+        <translation>फाइलचा शेवट आढळला</translation>
+    </message>
+    <message>
+        <source>Break Received</source>
+        <translation>ब्रेक मिळाला</translation>
+    </message>
+    <message>
+        <source>CTS Timeout</source>
+        <translation>CTS ची वेळ संपली</translation>
+    </message>
+    <message>
+        <source>DSR Timeout</source>
+        <translation>DSR ची वेळ संपली</translation>
+    </message>
+    <message>
+        <source>Framing Error</source>
+        <translation>फ्रेमिंग त्रुटी</translation>
+    </message>
+    <message>
+        <source>Overrun Error</source>
+        <translation>ओव्हररन त्रुटी</translation>
+    </message>
+    <message>
+        <source>Carrier Detect Timeout</source>
+        <translation>कॅरिअर डिटेक्टची वेळ संपली</translation>
+    </message>
+    <message>
+        <source>Receive Buffer Overflow</source>
+        <translation>प्राप्ती बफर भरला</translation>
+    </message>
+    <message>
+        <source>Parity Error</source>
+        <translation>पॅरिटी त्रुटी</translation>
+    </message>
+    <message>
+        <source>Transmit Buffer Full</source>
+        <translation>पाठवणी बफर भरला आहे</translation>
+    </message>
+    <message>
+        <source>Error retrieving DCB</source>
+        <translation>DCB वाचताना त्रुटी</translation>
+    </message>
+    <message>
+        <source>Unknown error or event</source>
+        <translation>अज्ञात त्रुटी किंवा घटना</translation>
+    </message>
+    <message>
+        <source>Click Cancel to quit, OK to ignore.</source>
+        <translation>बंद करण्यासाठी "रद्द करा", दुर्लक्ष करण्यासाठी "ठीक आहे" दाबा.</translation>
+    </message>
+</context>
+<context>
     <name>CommLog</name>
     <message>
         <source>The log file %1 cannot be written: %2</source>
@@ -2829,11 +2900,11 @@ The lists load and the counts are stored; storing a count can wait while a list 
     </message>
     <message>
         <source>Put a usable election database there (kt-make-sample-db --database &quot;%1&quot; writes a sample one) and start Kestrun Terminal again.</source>
-        <translation>तिथे वापरता येईल असा निवडणूक डेटाबेस ठेवा (kt-make-sample-db --database "%1" एक नमुना लिहितो) आणि Kestrun Terminal पुन्हा सुरू करा.</translation>
+        <translation>तिथे वापरता येईल असा निवडणूक डेटाबेस ठेवा (kt-make-sample-db --database &quot;%1&quot; एक नमुना लिहितो) आणि Kestrun Terminal पुन्हा सुरू करा.</translation>
     </message>
     <message>
         <source>Create one with kt-make-sample-db (kt-make-sample-db --database &quot;%1&quot;) and start Kestrun Terminal again, or import your lists with File &gt; Import..., which creates it.</source>
-        <translation>kt-make-sample-db ने एक तयार करा (kt-make-sample-db --database "%1") आणि Kestrun Terminal पुन्हा सुरू करा, किंवा फाइल &gt; आयात करा... ने आपल्या याद्या आयात करा, जे तो तयार करते.</translation>
+        <translation>kt-make-sample-db ने एक तयार करा (kt-make-sample-db --database &quot;%1&quot;) आणि Kestrun Terminal पुन्हा सुरू करा, किंवा फाइल &gt; आयात करा... ने आपल्या याद्या आयात करा, जे तो तयार करते.</translation>
     </message>
     <message>
         <source>The election database %1 cannot be used:
