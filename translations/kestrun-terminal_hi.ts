@@ -486,6 +486,17 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
 </context>
 <context>
+    <name>ColumnMapping</name>
+    <message>
+        <source>%1 has no source column: it will be empty</source>
+        <translation>%1 का कोई स्रोत स्तंभ नहीं है: यह खाली रहेगा</translation>
+    </message>
+    <message>
+        <source>%1 have no source column: they will be empty</source>
+        <translation>%1 के कोई स्रोत स्तंभ नहीं हैं: ये खाली रहेंगे</translation>
+    </message>
+</context>
+<context>
     <name>CommEventHandler</name>
     <message>
         <source>Change in CTS Detected</source>
@@ -553,7 +564,7 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
     <message>
         <source>Click Cancel to quit, OK to ignore.</source>
-        <translation>बंद करने के लिए "रद्द करें", अनदेखा करने के लिए "ठीक है" दबाएँ।</translation>
+        <translation>बंद करने के लिए &quot;रद्द करें&quot;, अनदेखा करने के लिए &quot;ठीक है&quot; दबाएँ।</translation>
     </message>
 </context>
 <context>
@@ -1113,6 +1124,59 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>&amp;Import</source>
         <translation>आयात करें (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportJob</name>
+    <message>
+        <source>%1 is not a table that can be imported into (VotersList, CandList or ResultsList)</source>
+        <translation>%1 ऐसी तालिका नहीं है जिसमें आयात किया जा सके (VotersList, CandList या ResultsList)</translation>
+    </message>
+    <message>
+        <source>%1 is the election database itself; choose the file to import from</source>
+        <translation>%1 स्वयं चुनाव डेटाबेस है; जिस फ़ाइल से आयात करना है उसे चुनें</translation>
+    </message>
+    <message>
+        <source>%1 of %2 has no source column, so every row would be stored without it; nothing was imported. Choose its source column, or allow it to stay empty.</source>
+        <translation>%2 के %1 का कोई स्रोत स्तंभ नहीं है, इसलिए हर पंक्ति इसके बिना रखी जाती; कुछ भी आयात नहीं हुआ। इसका स्रोत स्तंभ चुनें, या इसे खाली रहने दें।</translation>
+    </message>
+    <message>
+        <source>Import cancelled; %1 is as it was.</source>
+        <translation>आयात रद्द; %1 जैसा था वैसा है।</translation>
+    </message>
+    <message>
+        <source>%1 holds no rows below its header line; nothing was imported.</source>
+        <translation>%1 में शीर्ष पंक्ति के नीचे कोई पंक्ति नहीं है; कुछ भी आयात नहीं हुआ।</translation>
+    </message>
+    <message>
+        <source>Table %1 holds no rows; nothing was imported.</source>
+        <translation>तालिका %1 में कोई पंक्ति नहीं है; कुछ भी आयात नहीं हुआ।</translation>
+    </message>
+    <message>
+        <source>All %1 rows were refused; nothing was imported.</source>
+        <translation>सभी %1 पंक्तियाँ अस्वीकार हुईं; कुछ भी आयात नहीं हुआ।</translation>
+    </message>
+    <message>
+        <source>Import cancelled: %1 rows were refused; nothing was imported.</source>
+        <translation>आयात रद्द: %1 पंक्तियाँ अस्वीकार हुईं; कुछ भी आयात नहीं हुआ।</translation>
+    </message>
+    <message>
+        <source>%1
+Nothing was imported; the database is as it was.</source>
+        <translation>%1
+कुछ भी आयात नहीं हुआ; डेटाबेस जैसा था वैसा है।</translation>
+    </message>
+    <message>
+        <source>%1 rows imported.</source>
+        <translation>%1 पंक्तियाँ आयात हुईं।</translation>
+    </message>
+    <message>
+        <source>%1 rows imported; the database before the import is kept as %2.</source>
+        <translation>%1 पंक्तियाँ आयात हुईं; आयात से पहले का डेटाबेस %2 के रूप में रखा गया है।</translation>
+    </message>
+    <message>
+        <source> %1 values are longer than the unit&apos;s field or hold characters the line cannot carry; they were stored as they are.</source>
+        <translation> %1 मान यूनिट के फ़ील्ड से लंबे हैं या उनमें ऐसे अक्षर हैं जो लाइन नहीं ले जा सकती; उन्हें जैसे थे वैसे रखा गया।</translation>
     </message>
 </context>
 <context>

@@ -486,6 +486,17 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
 </context>
 <context>
+    <name>ColumnMapping</name>
+    <message>
+        <source>%1 has no source column: it will be empty</source>
+        <translation>%1 ला स्रोत स्तंभ नाही: तो रिकामा राहील</translation>
+    </message>
+    <message>
+        <source>%1 have no source column: they will be empty</source>
+        <translation>%1 यांना स्रोत स्तंभ नाहीत: ते रिकामे राहतील</translation>
+    </message>
+</context>
+<context>
     <name>CommEventHandler</name>
     <message>
         <source>Change in CTS Detected</source>
@@ -553,7 +564,7 @@ The results are then unofficial again and booth units can be collected.</source>
     </message>
     <message>
         <source>Click Cancel to quit, OK to ignore.</source>
-        <translation>बंद करण्यासाठी "रद्द करा", दुर्लक्ष करण्यासाठी "ठीक आहे" दाबा.</translation>
+        <translation>बंद करण्यासाठी &quot;रद्द करा&quot;, दुर्लक्ष करण्यासाठी &quot;ठीक आहे&quot; दाबा.</translation>
     </message>
 </context>
 <context>
@@ -1113,6 +1124,59 @@ Try &quot;%1 --help&quot;.
     <message>
         <source>&amp;Import</source>
         <translation>आयात करा (&amp;I)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportJob</name>
+    <message>
+        <source>%1 is not a table that can be imported into (VotersList, CandList or ResultsList)</source>
+        <translation>%1 हा आयात करता येईल असा तक्ता नाही (VotersList, CandList किंवा ResultsList)</translation>
+    </message>
+    <message>
+        <source>%1 is the election database itself; choose the file to import from</source>
+        <translation>%1 हाच निवडणूक डेटाबेस आहे; ज्या फाइलमधून आयात करायचे ती निवडा</translation>
+    </message>
+    <message>
+        <source>%1 of %2 has no source column, so every row would be stored without it; nothing was imported. Choose its source column, or allow it to stay empty.</source>
+        <translation>%2 मधील %1 ला स्रोत स्तंभ नाही, त्यामुळे प्रत्येक ओळ त्याशिवाय साठवली गेली असती; काहीही आयात झाले नाही. त्याचा स्रोत स्तंभ निवडा, किंवा तो रिकामा राहू द्या.</translation>
+    </message>
+    <message>
+        <source>Import cancelled; %1 is as it was.</source>
+        <translation>आयात रद्द; %1 जसा होता तसाच आहे.</translation>
+    </message>
+    <message>
+        <source>%1 holds no rows below its header line; nothing was imported.</source>
+        <translation>%1 मध्ये शीर्ष ओळीखाली एकही ओळ नाही; काहीही आयात झाले नाही.</translation>
+    </message>
+    <message>
+        <source>Table %1 holds no rows; nothing was imported.</source>
+        <translation>तक्ता %1 मध्ये एकही ओळ नाही; काहीही आयात झाले नाही.</translation>
+    </message>
+    <message>
+        <source>All %1 rows were refused; nothing was imported.</source>
+        <translation>सर्व %1 ओळी नाकारल्या; काहीही आयात झाले नाही.</translation>
+    </message>
+    <message>
+        <source>Import cancelled: %1 rows were refused; nothing was imported.</source>
+        <translation>आयात रद्द: %1 ओळी नाकारल्या; काहीही आयात झाले नाही.</translation>
+    </message>
+    <message>
+        <source>%1
+Nothing was imported; the database is as it was.</source>
+        <translation>%1
+काहीही आयात झाले नाही; डेटाबेस जसा होता तसाच आहे.</translation>
+    </message>
+    <message>
+        <source>%1 rows imported.</source>
+        <translation>%1 ओळी आयात झाल्या.</translation>
+    </message>
+    <message>
+        <source>%1 rows imported; the database before the import is kept as %2.</source>
+        <translation>%1 ओळी आयात झाल्या; आयातीपूर्वीचा डेटाबेस %2 म्हणून ठेवला आहे.</translation>
+    </message>
+    <message>
+        <source> %1 values are longer than the unit&apos;s field or hold characters the line cannot carry; they were stored as they are.</source>
+        <translation> %1 मूल्ये युनिटच्या फील्डपेक्षा लांब आहेत किंवा त्यांत लाइन वाहून नेऊ शकत नाही अशी अक्षरे आहेत; ती जशी होती तशी साठवली.</translation>
     </message>
 </context>
 <context>
