@@ -59,6 +59,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -119,6 +120,24 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
     const auto *grid = window.findChild<QTableView *>(QStringLiteral("flxVoters"));
 
     qint64 cpu0 = 0, rss0 = 0;
+    // A probe of the window's timers: a 20 ms timer of the event loop, and how late it came
+    // during the load (the worst and the 99th percentile of its lateness).
+    constexpr int probeMs = 20;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(probeMs);
+    QElapsedTimer probeClock;
+    qint64 probeLast = -1;
+    bool probing = false;
+    std::vector<qint64> lateness;
+    QObject::connect(&probe, &QTimer::timeout, &app, [&] {
+        const qint64 now = probeClock.nsecsElapsed() / 1000;
+        if (probing && probeLast >= 0)
+            lateness.push_back(std::max<qint64>(0, now - probeLast - probeMs * 1000));
+        probeLast = now;
+    });
+    probeClock.start();
+    probe.start();
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray input;
     QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
@@ -135,15 +154,22 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
             if (command == "start") {
                 cpu0 = cpuMicroseconds();
                 rss0 = residentKb();
+                probing = true;
+                lateness.clear();
             } else if (command == "stop") {
+                probing = false;
+                std::sort(lateness.begin(), lateness.end());
+                const qint64 lateMax = lateness.empty() ? 0 : lateness.back();
+                const qint64 late99 = lateness.empty() ? 0 : lateness[lateness.size() * 99 / 100];
                 // Whatever the grid still has to show comes up at its next update.
                 QEventLoop settle;
                 QTimer::singleShot(200, &settle, &QEventLoop::quit);
                 settle.exec();
                 const qint64 cpu = cpuMicroseconds() - cpu0;
-                std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d\n", (long long)cpu,
-                            (long long)rss0, (long long)residentKb(), grid->model()->rowCount(),
-                            int(prompter.asked().size()));
+                std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d late_max_us=%lld "
+                            "late99_us=%lld\n",
+                            (long long)cpu, (long long)rss0, (long long)residentKb(), grid->model()->rowCount(),
+                            int(prompter.asked().size()), (long long)lateMax, (long long)late99);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             }
@@ -172,6 +198,7 @@ struct Run
     int rows = 0;
     qint64 lineBytes = 0;                         // both directions, reference runs only
     double answerMedianUs = 0, answerP99Us = 0;   // the host's answer times, as the simulator saw them
+    qint64 lateMaxUs = 0, late99Us = 0;           // the program's timer probe: lateness during the load
 };
 
 bool simFigure(QProcess &sim, Run &run)
@@ -301,6 +328,13 @@ private:
     bool m_awaited = false, m_closing = false;
 };
 
+qint64 threadCpuMicroseconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
 Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
 {
     Run run;
@@ -318,6 +352,7 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
     QProcess sim;
     pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), simArgs(paced));
     sim.waitForStarted(5000);
+    const qint64 cpu0 = threadCpuMicroseconds();
     while (!host.done()) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) {
@@ -335,6 +370,7 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
         if (!answer.empty() && ::write(fd, answer.data(), answer.size()) < 0)
             break;
     }
+    run.cpuUs = threadCpuMicroseconds() - cpu0;
     sim.waitForFinished(60000);
     ::close(fd);
     run.ok = simFigure(sim, run);
@@ -376,7 +412,9 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     const QString result = readLine(30000);
     window.waitForFinished(10000);
     const auto m =
-        QRegularExpression(QStringLiteral(R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+))"))
+        QRegularExpression(
+            QStringLiteral(
+                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+))"))
             .match(result);
     if (!m.hasMatch()) {
         run.ok = false;
@@ -386,6 +424,8 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     run.cpuUs = m.captured(1).toLongLong();
     run.rssGrowthKb = m.captured(3).toLongLong() - m.captured(2).toLongLong();
     run.rows = m.captured(4).toInt();
+    run.lateMaxUs = m.captured(6).toLongLong();
+    run.late99Us = m.captured(7).toLongLong();
     if (m.captured(5).toInt() != 0) {
         run.ok = false;
         run.why += QStringLiteral(" the program asked the operator something");
@@ -484,12 +524,7 @@ double referenceStreamPerByte(int lines)
     std::atomic<bool> stop{false};
     qint64 cpuUs = 0;
     std::thread host([&] {
-        auto threadCpu = [] {
-            rusage u{};
-            ::getrusage(RUSAGE_THREAD, &u);
-            return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-        };
-        const qint64 start = threadCpu();
+        const qint64 start = threadCpuMicroseconds();
         while (!stop) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
@@ -500,7 +535,7 @@ double referenceStreamPerByte(int lines)
                 if (buf[i] == '\r' && ::write(fd, "$NOK\r", 5) != 5)
                     return;
         }
-        cpuUs = threadCpu() - start;
+        cpuUs = threadCpuMicroseconds() - start;
     });
     Run run;
     const bool ok = byteStream(pty, run, lines);
@@ -536,9 +571,12 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     int paced = 300, unpaced = 5000, memory = 20000, streamLines = 1000, runs = 3;
+    QStringList only{"paced", "unpaced", "bytes", "memory"};
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int v = args.at(i + 1).toInt();
+        if (args.at(i) == QLatin1String("--only"))
+            only = args.at(i + 1).split(QLatin1Char(','));
         if (args.at(i) == QLatin1String("--paced"))
             paced = v;
         else if (args.at(i) == QLatin1String("--unpaced"))
@@ -561,47 +599,59 @@ int main(int argc, char *argv[])
 
     int status = 0;
     std::vector<double> refPaced, progPaced, refPacedShare, progPacedShare, refUnpaced, progUnpaced, cpuPerRecord;
-    std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99;
-    for (int r = 0; r < runs; ++r) {
-        const Run ref = referenceRun(pacedRows, true);
-        const Run prog =
-            programRun(self, pacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, true); });
-        if (ref.ok && prog.ok && prog.rows == paced) {
-            // The line's capacity: the bytes of one record, both ways, back to back.
-            const double capacity = 1e6 / (double(ref.lineBytes) / double(ref.records) * kSlotUs);
-            refPaced.push_back(ref.perSecond);
-            progPaced.push_back(prog.perSecond);
-            refPacedShare.push_back(ref.perSecond / capacity);
-            progPacedShare.push_back(prog.perSecond / capacity);
-            refAnswer.push_back(ref.answerMedianUs);
-            refAnswer99.push_back(ref.answerP99Us);
-            progAnswer.push_back(prog.answerMedianUs);
-            progAnswer99.push_back(prog.answerP99Us);
-        } else {
-            fail("paced reference", ref);
-            fail("paced program", prog);
-            std::fprintf(stderr, "  (grid rows %d of %d)\n", prog.rows, paced);
-            status = 1;
+    std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99, refCpuPerRecord;
+    std::vector<double> pacedRatio;
+    qint64 lateMaxUs = 0, late99Us = 0;
+    const bool runPaced = only.contains(QLatin1String("paced")), runUnpaced = only.contains(QLatin1String("unpaced"));
+    for (int r = 0; r < runs && (runPaced || runUnpaced); ++r) {
+        Run ref, prog, uref, uprog;
+        if (runPaced) {
+            ref = referenceRun(pacedRows, true);
+            prog = programRun(self, pacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, true); });
+            if (ref.ok && prog.ok && prog.rows == paced) {
+                // The line's capacity: the bytes of one record, both ways, back to back.
+                const double capacity = 1e6 / (double(ref.lineBytes) / double(ref.records) * kSlotUs);
+                refPaced.push_back(ref.perSecond);
+                progPaced.push_back(prog.perSecond);
+                refPacedShare.push_back(ref.perSecond / capacity);
+                progPacedShare.push_back(prog.perSecond / capacity);
+                refAnswer.push_back(ref.answerMedianUs);
+                refAnswer99.push_back(ref.answerP99Us);
+                progAnswer.push_back(prog.answerMedianUs);
+                progAnswer99.push_back(prog.answerP99Us);
+                pacedRatio.push_back(prog.perSecond / ref.perSecond);
+                lateMaxUs = std::max(lateMaxUs, prog.lateMaxUs);
+                late99Us = std::max(late99Us, prog.late99Us);
+            } else {
+                fail("paced reference", ref);
+                fail("paced program", prog);
+                std::fprintf(stderr, "  (grid rows %d of %d)\n", prog.rows, paced);
+                status = 1;
+            }
         }
-        const Run uref = referenceRun(unpacedRows, false);
-        const Run uprog =
-            programRun(self, unpacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
-        if (uref.ok && uprog.ok && uprog.rows == unpaced) {
-            refUnpaced.push_back(uref.perSecond);
-            progUnpaced.push_back(uprog.perSecond);
-            cpuPerRecord.push_back(double(uprog.cpuUs) / double(uprog.records));
-        } else {
-            fail("unpaced reference", uref);
-            fail("unpaced program", uprog);
-            std::fprintf(stderr, "  (grid rows %d of %d)\n", uprog.rows, unpaced);
-            status = 1;
+        if (runUnpaced) {
+            uref = referenceRun(unpacedRows, false);
+            uprog = programRun(self, unpacedDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); });
+            if (uref.ok && uprog.ok && uprog.rows == unpaced) {
+                refUnpaced.push_back(uref.perSecond);
+                progUnpaced.push_back(uprog.perSecond);
+                cpuPerRecord.push_back(double(uprog.cpuUs) / double(uprog.records));
+                refCpuPerRecord.push_back(double(uref.cpuUs) / double(uref.records));
+                lateMaxUs = std::max(lateMaxUs, uprog.lateMaxUs);
+                late99Us = std::max(late99Us, uprog.late99Us);
+            } else {
+                fail("unpaced reference", uref);
+                fail("unpaced program", uprog);
+                std::fprintf(stderr, "  (grid rows %d of %d)\n", uprog.rows, unpaced);
+                status = 1;
+            }
         }
         std::fprintf(stderr, "round %d: paced %.1f / %.1f, unpaced %.1f / %.1f records/s (reference / program)\n",
                      r + 1, ref.perSecond, prog.perSecond, uref.perSecond, uprog.perSecond);
     }
 
     std::vector<double> perByte, referencePerByte;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs && only.contains(QLatin1String("bytes")); ++r) {
         referencePerByte.push_back(referenceStreamPerByte(streamLines));
         const Run s = programRun(self, pacedDb,
                                  [streamLines](PtyPair &pty, Run &run) { return byteStream(pty, run, streamLines); });
@@ -612,7 +662,7 @@ int main(int argc, char *argv[])
     }
 
     double perRow = 0;
-    {
+    if (only.contains(QLatin1String("memory"))) {
         const QString memoryDb = dir.filePath(QStringLiteral("memory.mdb"));
         if (!makeDatabase(memoryDb, memory))
             return 1;
@@ -623,30 +673,52 @@ int main(int argc, char *argv[])
             fail("memory load", m), status = 1;
     }
 
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int coreCount = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("The real main window (offscreen, 1280x1024, voter grid shown) against kt-boothsim over a\n"
-                "pseudo-terminal pair, beside a bare reference host; medians of %d interleaved runs\n",
-                runs);
-    std::printf("  paced at %d baud, %d voters:\n", kBaud, paced);
-    std::printf("    reference host   %8.2f records/s  (%.2f of the line's capacity)\n", median(refPaced),
-                median(refPacedShare));
-    std::printf("    program          %8.2f records/s  (%.2f of the line's capacity)\n", median(progPaced),
-                median(progPacedShare));
-    std::printf("    program/reference %7.3f  (goal >= 0.97)\n",
-                median(refPaced) > 0 ? median(progPaced) / median(refPaced) : 0.0);
-    std::printf("    answer time after the last byte of a line: reference median %.0f us, p99 %.0f us; "
-                "program median %.0f us, p99 %.0f us\n",
-                median(refAnswer), median(refAnswer99), median(progAnswer), median(progAnswer99));
-    std::printf("  unpaced, %d voters:\n", unpaced);
-    std::printf("    reference host   %8.1f records/s\n", median(refUnpaced));
-    std::printf("    program          %8.1f records/s\n", median(progUnpaced));
-    std::printf("    program/reference %7.3f  (goal >= 0.5)\n",
-                median(refUnpaced) > 0 ? median(progUnpaced) / median(refUnpaced) : 0.0);
-    std::printf("    program CPU per voter record   %7.3f ms  (goal <= 1 ms)\n", median(cpuPerRecord) / 1000.0);
-    std::printf("  bytes arriving singly at %d baud (%d lines of 64 bytes, each answered \"$NOK\"):\n", kBaud,
-                streamLines);
-    std::printf("    bare reference loop CPU per received byte  %7.2f us\n", median(referencePerByte));
-    std::printf("    program CPU per received byte              %7.2f us  (goal <= 3 us)\n", median(perByte));
-    std::printf("  memory of the whole program process per loaded voter row (%d voters): %.0f bytes (goal <= 500)\n",
-                memory, perRow);
+                "pseudo-terminal pair, beside a bare reference host; medians of %d interleaved runs on %d cores\n",
+                runs, coreCount);
+    if (runPaced) {
+        std::printf("  paced at %d baud, %d voters:\n", kBaud, paced);
+        std::printf("    reference host   %8.2f records/s  (%.2f of the line's capacity)\n", median(refPaced),
+                    median(refPacedShare));
+        std::printf("    program          %8.2f records/s  (%.2f of the line's capacity)\n", median(progPaced),
+                    median(progPacedShare));
+        QString each;
+        for (double v : pacedRatio)
+            each += QString::number(v, 'f', 3) + QLatin1Char(' ');
+        std::printf("    program/reference %7.3f  (goal >= 0.98; each run: %s)\n",
+                    ratio(median(progPaced), median(refPaced)), qPrintable(each.trimmed()));
+        std::printf("    answer time after the last byte of a line: reference median %.0f us, p99 %.0f us; "
+                    "program median %.0f us, p99 %.0f us\n",
+                    median(refAnswer), median(refAnswer99), median(progAnswer), median(progAnswer99));
+    }
+    if (runUnpaced) {
+        std::printf("  unpaced, %d voters:\n", unpaced);
+        std::printf("    reference host   %8.1f records/s\n", median(refUnpaced));
+        std::printf("    program          %8.1f records/s\n", median(progUnpaced));
+        std::printf("    program/reference %7.3f  (goal >= 1.0)\n", ratio(median(progUnpaced), median(refUnpaced)));
+        std::printf("    CPU per voter record: reference %7.3f ms, program %7.3f ms, program/reference %.2f "
+                    "(goal <= 1.5)\n",
+                    median(refCpuPerRecord) / 1000.0, median(cpuPerRecord) / 1000.0,
+                    ratio(median(cpuPerRecord), median(refCpuPerRecord)));
+    }
+    if (runPaced || runUnpaced)
+        std::printf("  the window's 20 ms probe timer during the loads: late by at most %.1f ms (p99 %.1f ms; "
+                    "goal <= 50 ms)\n",
+                    double(lateMaxUs) / 1000.0, double(late99Us) / 1000.0);
+    if (only.contains(QLatin1String("bytes"))) {
+        std::printf("  bytes arriving singly at %d baud (%d lines of 64 bytes, each answered \"$NOK\"):\n", kBaud,
+                    streamLines);
+        std::printf("    bare reference loop CPU per received byte  %7.2f us\n", median(referencePerByte));
+        std::printf("    program CPU per received byte              %7.2f us  (program/reference %.2f, goal <= 1.2)\n",
+                    median(perByte), ratio(median(perByte), median(referencePerByte)));
+    }
+    if (only.contains(QLatin1String("memory")))
+        std::printf("  memory of the whole program process per loaded voter row (%d voters): %.0f bytes "
+                    "(goal <= 300)\n",
+                    memory, perRow);
     return status;
 }

@@ -14,6 +14,8 @@
 // its commit returned).
 //
 //   bench_results [collections per host] [database folder]
+// Beside them a bare loop of the same durable commits (count and trail row) on the same disk, in
+// the same turns: the rate and the commit time the windows are compared with.
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "database/resultsworker.h"
@@ -30,6 +32,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,6 +109,65 @@ int windowProcess(int argc, char **argv)
     return app.exec();
 }
 
+// The reference: a bare loop of the same durable commits on the same disk, with no window, line
+// or worker: per count one transaction (WAL, synchronous=FULL) that stores the count and appends
+// a trail row of the size the audit trail writes (two hashes and a signature).
+class BareLoop
+{
+public:
+    bool open(const QString &path)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare-loop"));
+        m_db.setDatabaseName(path);
+        if (!m_db.open())
+            return false;
+        QSqlQuery q(m_db);
+        for (const char *sql :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+              "CREATE TABLE Counts (BoothNo INTEGER, CandNo INTEGER, Votes INTEGER, PRIMARY KEY (BoothNo, CandNo))",
+              "CREATE TABLE Trail (Seq INTEGER PRIMARY KEY, BoothNo INTEGER, CandNo INTEGER, Votes INTEGER, "
+              "PrevHash BLOB, RowHash BLOB, Signature BLOB)"})
+            if (!q.exec(QString::fromLatin1(sql)))
+                return false;
+        q.exec(QStringLiteral("BEGIN"));
+        for (int booth = 1; booth <= 20; ++booth)
+            for (int c = 1; c <= 64; ++c)
+                q.exec(QStringLiteral("INSERT INTO Counts VALUES (%1, %2, NULL)").arg(booth).arg(c));
+        return q.exec(QStringLiteral("COMMIT"));
+    }
+    // One collection of 64 counts: its seconds; each commit's time in microseconds is kept.
+    double collect(int booth, int round)
+    {
+        QSqlQuery store(m_db), trail(m_db), begin(m_db), commit(m_db);
+        store.prepare(QStringLiteral("UPDATE Counts SET Votes = ? WHERE BoothNo = ? AND CandNo = ?"));
+        trail.prepare(QStringLiteral("INSERT INTO Trail (BoothNo, CandNo, Votes, PrevHash, RowHash, Signature) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"));
+        const QByteArray hash(32, 'h'), signature(64, 's');
+        const qint64 start = monotonicNs();
+        for (int c = 1; c <= 64; ++c) {
+            const qint64 t0 = monotonicNs();
+            begin.exec(QStringLiteral("BEGIN"));
+            store.addBindValue(round * 100 + c);
+            store.addBindValue(booth);
+            store.addBindValue(c);
+            trail.addBindValue(booth);
+            trail.addBindValue(c);
+            trail.addBindValue(round * 100 + c);
+            trail.addBindValue(hash);
+            trail.addBindValue(hash);
+            trail.addBindValue(signature);
+            if (!store.exec() || !trail.exec() || !commit.exec(QStringLiteral("COMMIT")))
+                return -1;
+            commitUs.push_back(double(monotonicNs() - t0) / 1000.0);
+        }
+        return double(monotonicNs() - start) / 1e9;
+    }
+    std::vector<double> commitUs;
+
+private:
+    QSqlDatabase m_db;
+};
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -141,9 +204,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the windows did not start\n");
         return 1;
     }
+    BareLoop bare;
+    if (!bare.open(dir.filePath("bare.sqlite"))) {
+        std::fprintf(stderr, "the bare loop's database did not open\n");
+        return 1;
+    }
     // In turns, one collection each.
-    std::vector<double> a, b, c;
+    std::vector<double> a, b, c, loop;
     for (int n = 0; n < collections; ++n) {
+        const double looped = bare.collect(n % 20 + 1, n);
+        if (looped <= 0) {
+            std::fprintf(stderr, "the bare loop's commit failed\n");
+            return 1;
+        }
+        loop.push_back(looped);
         for (Host *h : {&withTrail, &without, &noCheckpoints}) {
             const double s = h->collect(QByteArray::number(n % 20 + 1), n);
             if (s <= 0) {
@@ -164,10 +238,17 @@ int main(int argc, char **argv)
     std::printf("  counts stored per second, as the program runs (audit trail): %.0f\n", rateA);
     std::printf("  counts stored per second without the audit trail:          %.0f\n", rateB);
     std::printf("  counts stored per second without the checkpoints:          %.0f\n", rateC);
+    const double rateLoop = 64 / percentile(loop, 0.5);
+    std::printf("  a bare loop of the same durable commits (count and trail row), same disk: %.0f\n", rateLoop);
+    std::printf("  the window as the program runs / the bare loop: %.3f  (goal >= 0.4)\n", rateA / rateLoop);
     std::printf("  the audit trail costs %.1f %% of the rate, the checkpoints %.1f %%\n",
                 100.0 * (rateB - rateA) / rateB, 100.0 * (rateC - rateA) / rateC);
     std::printf("  \"$OK\" to commit, as the program runs (%zu counts): median %.0f us, p99 %.0f us, max %.0f us\n",
                 latencyUs.size(), percentile(latencyUs, 0.5), percentile(latencyUs, 0.99), percentile(latencyUs, 1.0));
+    std::printf("  the bare loop's commit: median %.0f us, p99 %.0f us; \"$OK\" to commit / the loop's commit at the "
+                "median: %.2f  (goal <= 2)\n",
+                percentile(bare.commitUs, 0.5), percentile(bare.commitUs, 0.99),
+                percentile(latencyUs, 0.5) / percentile(bare.commitUs, 0.5));
     std::printf("  \"$OK\" to commit, without the trail:                  median %.0f us, p99 %.0f us\n",
                 percentile(plainUs, 0.5), percentile(plainUs, 0.99));
     std::printf("  \"$OK\" to commit, without the checkpoints:            median %.0f us, p99 %.0f us\n",

@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -167,6 +168,34 @@ protected:
     }
 };
 
+// The place of a status panel in the status bar: the bar gives it its width, once (fixed, or the
+// room the fixed ones leave), and the panel fills it. A new text repaints the panel and lays out
+// nothing: a label's size hint changes with its text, and a label in the bar's layout would have
+// the whole bar laid out again for every text.
+class PanelPlace : public QWidget
+{
+public:
+    explicit PanelPlace(QWidget *parent) : QWidget(parent) {}
+    void setPanel(QLabel *panel)
+    {
+        m_panel = panel;
+        m_height = panel->sizeHint().height();
+    }
+    QSize sizeHint() const override { return {minimumWidth(), m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_panel)
+            m_panel->setGeometry(rect());
+    }
+
+private:
+    QLabel *m_panel = nullptr;
+    int m_height = 0;
+};
+
 // The commands' keyboard shortcuts. A command with Ctrl+letter also answers Ctrl+Shift+letter:
 // in the terminal views every Ctrl+letter goes to the unit (a control character), and the
 // command is reached there with Shift.
@@ -293,7 +322,9 @@ const std::vector<MenuDef> &menuLayout()
           {Command::SendText},
           {{}, "Bar2"},
           {Command::FileExit}}},
-        {"mnuPort", QT_TRANSLATE_NOOP("MainWindow", "&CommPort"), {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
+        {"mnuPort",
+         QT_TRANSLATE_NOOP("MainWindow", "&CommPort"),
+         {{Command::PortOpen}, {{}, "MBar1"}, {Command::Properties}}},
         {"mnuMSComm",
          QT_TRANSLATE_NOOP("MainWindow", "&MSComm"),
          {{Command::InputLen},
@@ -331,7 +362,9 @@ const std::vector<MenuDef> &menuLayout()
           {Command::TrafficSaveAs},
           {{}, "VBar2"},
           {Command::TrafficFile}}},
-        {"mnuHelp", QT_TRANSLATE_NOOP("MainWindow", "&Help"), {{Command::KeyboardHelp}, {{}, "HBar1"}, {Command::About}}},
+        {"mnuHelp",
+         QT_TRANSLATE_NOOP("MainWindow", "&Help"),
+         {{Command::KeyboardHelp}, {{}, "HBar1"}, {Command::About}}},
     };
     return menus;
 }
@@ -344,6 +377,18 @@ struct MainWindow::Impl
     std::array<QAction *, CommandCount> items{};     // menu items
     std::array<QAction *, CommandCount> buttons{};   // tool bar buttons, where the command has one
     std::array<QLabel *, PanelCount> panels{};
+    std::array<QWidget *, PanelCount> panelPlaces{};
+    std::array<int, PanelCount> panelWidths{};   // a fixed panel's width for its usual texts (0: the rest)
+    // The panels' texts as set; the panels show them at the screen's update, at most
+    // PanelsPerSecond times a second and only when a text has changed.
+    static constexpr int PanelShowMs = 200;
+    std::array<QString, PanelCount> panelTexts{};
+    bool panelsChanged = false;   // a text differs from what its panel shows
+    bool panelsDue = false;       // and the panels may show it at the next update
+    QTimer panelTimer;
+    QElapsedTimer panelClock;
+    qint64 panelsShownAt = -PanelShowMs;
+    bool panelsAtUpdates = false;   // the screen's update shows them (from load() on)
     QProgressBar *progressBar = nullptr;
     bool lineStatusPending = false;   // the line's state changed since the panels showed it
     QLabel *devicePanel = nullptr;
@@ -508,7 +553,8 @@ void MainWindow::buildLanguageMenu(QMenu *view)
     for (const QString &code : choices) {
         // Each language under its own name, so that an operator finds it whatever is shown now.
         QAction *item = menu->addAction(code.isEmpty() ? tr("&System Language") : Language::nativeName(code));
-        item->setObjectName(code.isEmpty() ? QStringLiteral("mnuLanguageSystem") : QStringLiteral("mnuLanguage_") + code);
+        item->setObjectName(code.isEmpty() ? QStringLiteral("mnuLanguageSystem")
+                                           : QStringLiteral("mnuLanguage_") + code);
         item->setCheckable(true);
         item->setChecked(code == chosen);
         group->addAction(item);
@@ -576,6 +622,15 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbrStatus"));
+    d->panelClock.start();
+    d->panelTimer.setSingleShot(true);
+    connect(&d->panelTimer, &QTimer::timeout, this, [this] {
+        d->panelsDue = true;
+        if (d->panelsAtUpdates)
+            d->session->viewUpdates().changed();
+        else
+            showPanelTexts();
+    });
     bar->setSizeGripEnabled(false);
     // "Status" takes the width the others leave, so that its texts are read whole; each other
     // panel is as wide as its longest usual text (a text of another length does not move its
@@ -587,34 +642,43 @@ void MainWindow::buildStatusBar()
         const char *text, *tip, *longest;
     };
     const PanelDef panels[] = {
-        {Panel::Status, QT_TRANSLATE_NOOP("MainWindow", "Status:"), QT_TRANSLATE_NOOP("MainWindow", "Communications Port Status"), nullptr},
-        {Panel::Progress, "", QT_TRANSLATE_NOOP("MainWindow", "Voter and candidate loads: where they stand, how they ended"),
+        {Panel::Status, QT_TRANSLATE_NOOP("MainWindow", "Status:"),
+         QT_TRANSLATE_NOOP("MainWindow", "Communications Port Status"), nullptr},
+        {Panel::Progress, "",
+         QT_TRANSLATE_NOOP("MainWindow", "Voter and candidate loads: where they stand, how they ended"),
          QT_TRANSLATE_NOOP("MainWindow", "Candidates: record 88,888 of 88,888")},
-        {Panel::Settings, QT_TRANSLATE_NOOP("MainWindow", "Settings:"), QT_TRANSLATE_NOOP("MainWindow", "Communications Port Settings"), QT_TRANSLATE_NOOP("MainWindow", "Settings: 115200,n,8,1.5")},
+        {Panel::Settings, QT_TRANSLATE_NOOP("MainWindow", "Settings:"),
+         QT_TRANSLATE_NOOP("MainWindow", "Communications Port Settings"),
+         QT_TRANSLATE_NOOP("MainWindow", "Settings: 115200,n,8,1.5")},
         {Panel::ConnectTime, "", QT_TRANSLATE_NOOP("MainWindow", "Connect Time"), "888:88:88"},
-        {Panel::Central, "", QT_TRANSLATE_NOOP("MainWindow", "Forwarding to the central results server"), QT_TRANSLATE_NOOP("MainWindow", "Central: 8,888 waiting, last sent 88:88:88")},
+        {Panel::Central, "", QT_TRANSLATE_NOOP("MainWindow", "Forwarding to the central results server"),
+         QT_TRANSLATE_NOOP("MainWindow", "Central: 8,888 waiting, last sent 88:88:88")},
     };
     for (const PanelDef &p : panels) {
-        QLabel *label = p.panel == Panel::Status ? new ElidingLabel(tr(p.text), bar)
-                                                 : new QLabel(tr(p.text), bar);
+        auto *place = new PanelPlace(bar);
+        QLabel *label = new ElidingLabel(tr(p.text), place);
+        // What the session wrote (its own words); the label shows it in the operator's language.
+        d->panelTexts[size_t(p.panel)] = QString::fromLatin1(p.text);
         label->setObjectName(panelKey(p.panel));
         label->setToolTip(tr(p.tip));
         label->setAccessibleDescription(tr(p.tip));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        place->setPanel(label);
         if (p.longest) {
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(tr(p.longest)) + 12);
-            label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-            bar->addPermanentWidget(label, 0);
+            d->panelWidths[size_t(p.panel)] = label->fontMetrics().horizontalAdvance(tr(p.longest)) + 12;
+            place->setFixedWidth(d->panelWidths[size_t(p.panel)]);
+            bar->addPermanentWidget(place, 0);
         } else {
-            label->setMinimumWidth(1);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            bar->addPermanentWidget(label, 1);
+            place->setMinimumWidth(1);
+            place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            bar->addPermanentWidget(place, 1);
         }
         d->panels[size_t(p.panel)] = label;
+        d->panelPlaces[size_t(p.panel)] = place;
         // The central panel shows only while forwarding is on, the progress panel while it has a text.
-        label->setVisible(p.panel != Panel::Central && p.panel != Panel::Progress);
+        place->setVisible(p.panel != Panel::Central && p.panel != Panel::Progress);
         if (p.panel == Panel::Progress) {
             d->progressBar = new QProgressBar(bar);
             d->progressBar->setObjectName(QStringLiteral("prgProgress"));
@@ -641,9 +705,15 @@ void MainWindow::buildStatusBar()
     d->devicePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     d->linesPanel = addPanel("Lines", QT_TRANSLATE_NOOP("MainWindow", "Modem lines"), false);
     d->linesPanel->setTextFormat(Qt::RichText);
-    d->countsPanel = addPanel("Counts", QT_TRANSLATE_NOOP("MainWindow", "Bytes received and sent since the port opened"), false);
-    d->countsPanel->setMinimumWidth(
-        d->countsPanel->fontMetrics().horizontalAdvance(tr("RX 8,888,888 · TX 8,888,888")) + 12);
+    d->countsPanel =
+        addPanel("Counts", QT_TRANSLATE_NOOP("MainWindow", "Bytes received and sent since the port opened"), false);
+    // The byte counts change while the line runs: a panel of one fixed size, so that a new count
+    // repaints it and lays out nothing.
+    const QString widest = QStringLiteral("RX 888,888,888 · TX 888,888,888");
+    d->countsPanel->setText(widest);
+    d->countsPanel->setFixedSize(d->countsPanel->fontMetrics().horizontalAdvance(widest) + 12,
+                                 d->countsPanel->sizeHint().height());
+    d->countsPanel->clear();
 }
 
 void MainWindow::buildMonitor()
@@ -665,8 +735,7 @@ void MainWindow::buildMonitor()
         {Command::TrafficFile, QT_TRANSLATE_NOOP("MainWindow", "Log to File..."), "cmdTrafficFile"},
     };
     for (const auto &b : buttons)
-        d->monitor->addCommandButton(d->items[size_t(b.command)], tr(b.text),
-                                     QString::fromLatin1(b.name));
+        d->monitor->addCommandButton(d->items[size_t(b.command)], tr(b.text), QString::fromLatin1(b.name));
 }
 
 void MainWindow::wireLineStatus()
@@ -691,10 +760,7 @@ void MainWindow::wireLineStatus()
             lines += QStringLiteral("<span style=\"color:%1\">%2</span>%3 ")
                          .arg(on ? QStringLiteral("#17a317") : QStringLiteral("#9a9a9a"),
                               on ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"), name);
-            tip << name
-                    + (state == LineStatus::State::Closed ? tr(": port closed")
-                           : on                           ? tr(" on")
-                                                          : tr(" off"));
+            tip << name + (state == LineStatus::State::Closed ? tr(": port closed") : on ? tr(" on") : tr(" off"));
         }
         if (!available) {
             // A pseudo-terminal has no modem lines: nothing to show, and no "off" that would mislead.
@@ -924,8 +990,7 @@ void MainWindow::wireCommands()
         QCoreApplication::exit(0);
     });
     connect(&s, &TerminalSession::centralStatusChanged, this, [this](const QString &text) {
-        setPanelText(Panel::Central, text);
-        d->panels[size_t(Panel::Central)]->setVisible(!text.isEmpty());
+        setPanelText(Panel::Central, text);   // shown while it has a text
     });
     d->imgConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
     d->imgNotConnected->onClick = [&s] { s.trigger(Command::PortOpen); };
@@ -961,6 +1026,12 @@ void MainWindow::load()
     d->monitor->setRefreshScheduler([this] { d->session->viewUpdates().changed(); });
     d->session->viewUpdates().addSource(
         {[this] { return d->monitor->refreshDue(); }, [this] { d->monitor->refreshNow(); }});
+    // The status panels, at most Impl::PanelShowMs apart.
+    d->session->viewUpdates().addSource(
+        {[this] { return d->panelsDue && d->panelsChanged; }, [this] { showPanelTexts(); }});
+    d->panelsAtUpdates = true;
+    if (d->panelsDue)
+        d->session->viewUpdates().changed();
     d->session->viewUpdates().addSource({[this] { return d->boxTextsPending; },
                                          [this] {
                                              d->boxTextsPending = false;
@@ -976,8 +1047,9 @@ void MainWindow::load()
         for (GridView *grid : d->grids)
             if (!grid->isHidden())
                 grid->settle();
-        // A panel text of another width moves its neighbours: lay the status bar out now too, or
-        // its repaint would follow later from the event loop.
+        // The panels keep their places (a new text lays nothing out); what else asked for a layout
+        // (a header box's text) is laid out here too, or its repaint would follow later from the
+        // event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     });
@@ -988,9 +1060,9 @@ void MainWindow::showKeyboardReference()
     if (!d->keyboardHelp) {
         // Made from the menus as they are: every mnemonic and shortcut is listed as it works.
         QString html = tr("<h3>Keyboard</h3><p>Alt and the underlined letter opens a menu; in an open menu "
-                                      "the underlined letter runs the item. F1 shows this page.</p>"
-                                      "<p>In the terminal views every key goes to the unit, Ctrl+letters included "
-                                      "(as control characters): there a command's shortcut is Ctrl+Shift+letter.</p>");
+                          "the underlined letter runs the item. F1 shows this page.</p>"
+                          "<p>In the terminal views every key goes to the unit, Ctrl+letters included "
+                          "(as control characters): there a command's shortcut is Ctrl+Shift+letter.</p>");
         html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">");
         for (QAction *menuAction : menuBar()->actions()) {
             QMenu *menu = menuAction->menu();
@@ -1040,17 +1112,16 @@ void MainWindow::showAbout()
 {
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
     const QString database = QDir::toNativeSeparators(QFileInfo(d->session->database().path()).absoluteFilePath());
-    const QString text =
-        tr("<b>Kestrun Terminal %1</b><p>The host end of a serial line to an election booth unit: it "
-                       "loads the unit with the voter and candidate lists and collects its vote counts.</p>"
-                       "<p>Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later "
-                       "version). It comes with no warranty.</p>"
-                       "<p>Data folder: %2<br>Election database: %3<br>Settings: %4</p>")
-            .arg(QStringLiteral(KT_VERSION), folder.toHtmlEscaped(), database.toHtmlEscaped(),
-                 QDir::toNativeSeparators(d->settings->filePath()).toHtmlEscaped());
+    const QString text = tr("<b>Kestrun Terminal %1</b><p>The host end of a serial line to an election booth unit: it "
+                            "loads the unit with the voter and candidate lists and collects its vote counts.</p>"
+                            "<p>Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later "
+                            "version). It comes with no warranty.</p>"
+                            "<p>Data folder: %2<br>Election database: %3<br>Settings: %4</p>")
+                             .arg(QStringLiteral(KT_VERSION), folder.toHtmlEscaped(), database.toHtmlEscaped(),
+                                  QDir::toNativeSeparators(d->settings->filePath()).toHtmlEscaped());
     if (!d->about) {
-        d->about = new QMessageBox(QMessageBox::Information, tr("About Kestrun Terminal"), QString(),
-                                   QMessageBox::Ok, this);
+        d->about =
+            new QMessageBox(QMessageBox::Information, tr("About Kestrun Terminal"), QString(), QMessageBox::Ok, this);
         d->about->setObjectName(QStringLiteral("frmAbout"));
         d->about->setTextFormat(Qt::RichText);
         d->about->setWindowModality(Qt::NonModal);
@@ -1187,22 +1258,53 @@ bool MainWindow::commandChecked(Command command) const
 
 void MainWindow::setPanelText(Panel panel, const QString &text)
 {
-    QLabel *label = d->panels[size_t(panel)];
-    if (label->property("panelText").toString() == text && !label->property("panelText").isNull())
+    QString &current = d->panelTexts[size_t(panel)];
+    if (current == text)
         return;
-    label->setProperty("panelText", text);
-    label->setText(shownPanelText(text));
-    if (panel == Panel::Progress)
-        label->setVisible(!text.isEmpty());
+    current = text;
+    // A screen reader reads the text at once; the panel shows it at the screen's next update.
+    d->panels[size_t(panel)]->setAccessibleName(shownPanelText(text));
     // What the status texts said stays readable, with its time, in the monitor pane.
     if (panel == Panel::Status || panel == Panel::Progress)
-        d->monitor->noteStatus(label->text());
+        d->monitor->noteStatus(shownPanelText(text));
+    d->panelsChanged = true;
+    if (!d->panelTimer.isActive() && !d->panelsDue)
+        d->panelTimer.start(int(
+            std::clamp<qint64>(d->panelsShownAt + Impl::PanelShowMs - d->panelClock.elapsed(), 0, Impl::PanelShowMs)));
+}
+
+void MainWindow::showPanelTexts()
+{
+    d->panelsDue = false;
+    d->panelsChanged = false;
+    d->panelsShownAt = d->panelClock.elapsed();
+    for (int p = 0; p < PanelCount; ++p) {
+        QLabel *label = d->panels[size_t(p)];
+        const QString text = shownPanelText(d->panelTexts[size_t(p)]);
+        if (label->text() == text)
+            continue;
+        label->setText(text);
+        // A text longer than the panel's usual ones (the outcome of a load) widens it while it
+        // stands: the one time the bar is laid out again.
+        if (const int usual = d->panelWidths[size_t(p)]) {
+            const int width = std::max(usual, label->fontMetrics().horizontalAdvance(text) + 12);
+            if (width != d->panelPlaces[size_t(p)]->minimumWidth())
+                d->panelPlaces[size_t(p)]->setFixedWidth(width);
+        }
+        // The central and progress panels show while they have a text.
+        if (Panel(p) == Panel::Central || Panel(p) == Panel::Progress)
+            d->panelPlaces[size_t(p)]->setVisible(!text.isEmpty());
+    }
 }
 
 // The panels' texts as the session writes them begin with "Status: " or "Settings: "; the
 // window shows the two in the operator's language (the session compares its own texts).
 QString MainWindow::shownPanelText(const QString &text) const
 {
+    for (const char *caption : {QT_TR_NOOP("Status:"), QT_TR_NOOP("Settings:")}) {
+        if (text == QLatin1String(caption))
+            return tr(caption);
+    }
     for (const char *prefix : {QT_TR_NOOP("Status: "), QT_TR_NOOP("Settings: ")}) {
         if (text.startsWith(QLatin1String(prefix)))
             return tr(prefix) + text.mid(qsizetype(qstrlen(prefix)));
@@ -1212,9 +1314,7 @@ QString MainWindow::shownPanelText(const QString &text) const
 
 QString MainWindow::panelText(Panel panel) const
 {
-    const QLabel *label = d->panels[size_t(panel)];
-    const QVariant set = label->property("panelText");
-    return set.isNull() ? label->text() : set.toString();
+    return d->panelTexts[size_t(panel)];
 }
 
 void MainWindow::setProgressBar(int value, int maximum)

@@ -95,6 +95,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void showPanelTexts();
     void buildMenus();
     void buildLanguageMenu(QMenu *view);
     QString shownPanelText(const QString &text) const;

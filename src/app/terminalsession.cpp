@@ -201,6 +201,7 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     }
     // The grids and the load progress show what changed at the screen's update tick.
     d->updates = std::make_unique<ViewUpdates>(clock, [this] { return d->handler->lineInHand(); });
+    d->updates->setInputWaiting([this] { return d->port->inputWaiting(); });
     d->voterProgress = std::make_unique<LoadProgress>(LoadProgress::List::Voters, window, clock);
     d->candidateProgress = std::make_unique<LoadProgress>(LoadProgress::List::Candidates, window, clock);
     for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {

@@ -180,17 +180,32 @@ CountsCheck::Last *CountsCheck::lastOf(qint64 rowid, bool create)
     return it == m_sparse.end() ? nullptr : &it->second;
 }
 
+bool CountsCheck::needsLookup(const AuditRecord &r)
+{
+    return r.kind == QLatin1String(AuditRecord::KindCount) && !r.candNo.isNull();
+}
+
+std::optional<qint64> CountsCheck::lookup(const ResultsStore &store, const AuditRecord &r)
+{
+    return store.findCandidateRowid(r.booth, r.candNo.toString());
+}
+
 void CountsCheck::add(const AuditRecord &r)
 {
-    if (r.kind != QLatin1String(AuditRecord::KindCount) || r.candNo.isNull())
+    if (needsLookup(r))
+        add(r, lookup(m_store, r));
+}
+
+void CountsCheck::add(const AuditRecord &r, std::optional<qint64> rowid)
+{
+    if (!needsLookup(r))
         return;
-    const auto row = m_store.findCandidate(r.booth, r.candNo.toString());
-    if (!row) {
+    if (!rowid) {
         m_withoutRow.insert(r.booth + QLatin1Char('/') + r.candNo.toString(),
                             Gone{r.booth, r.candNo.toString(), r.seq});
         return;
     }
-    Last *last = lastOf(row->rowid, true);
+    Last *last = lastOf(*rowid, true);
     if (last->seq != 0) {
         const bool same =
             last->votesNull ? r.oldVotes.isNull() : !r.oldVotes.isNull() && r.oldVotes.toLongLong() == last->votes;

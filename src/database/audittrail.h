@@ -87,6 +87,11 @@ class CountsCheck
 public:
     explicit CountsCheck(const ResultsStore &store);
     void add(const AuditRecord &row);
+    // The same, with the row's lookup made by the caller (lookup() of a row that needs one): it
+    // then never touches the store, so that it can run on another thread than the reading.
+    static bool needsLookup(const AuditRecord &row);
+    static std::optional<qint64> lookup(const ResultsStore &store, const AuditRecord &row);
+    void add(const AuditRecord &row, std::optional<qint64> rowid);
     void addStored(const ResultsStore::Row &row);
     // recordOf: the trail's row of a seq that add() was given (for the texts of what differs).
     std::vector<Finding> countFindings(const std::function<AuditRecord(qint64 seq)> &recordOf);

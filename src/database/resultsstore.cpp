@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
+#include <sqlite3.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -131,6 +133,10 @@ ResultsStore::Row rowFrom(const QSqlQuery &q)
 struct ResultsStore::Statements
 {
     std::map<Sql, std::unique_ptr<QSqlQuery>> prepared;
+    // The candidate lookup's rowid through SQLite's own interface on the same connection, for
+    // readings of a million lookups (no row, no QVariant made per call).
+    sqlite3_stmt *rowidLookup = nullptr;
+    ~Statements() { sqlite3_finalize(rowidLookup); }
 };
 
 ResultsStore::ResultsStore(const QString &path, Access access)
@@ -421,6 +427,69 @@ std::optional<ResultsStore::Row> ResultsStore::findCandidate(const QString &boot
     QSqlQuery &q = statement(Sql::FindCandidate);
     bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
     return fetchRow(q);
+}
+
+std::optional<qint64> ResultsStore::findCandidateRowid(const QString &boothText, const QString &candidateText) const
+{
+    requireOpen();
+    if (!m_statements)
+        m_statements = std::make_unique<Statements>();
+    sqlite3_stmt *&stmt = m_statements->rowidLookup;
+    sqlite3 *db = nullptr;
+    const QVariant handle = m_conn->database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db) {   // not SQLite's own connection: the general lookup
+        const auto row = findCandidate(boothText, candidateText);
+        return row ? std::optional<qint64>(row->rowid) : std::nullopt;
+    }
+    auto failed = [&](const char *what) {
+        throw StoreError(
+            QStringLiteral("%1: ResultsList cannot be read (%2): %3")
+                .arg(m_conn->fileLabel(), QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db))),
+            QString::fromUtf8(sqlite3_errmsg(db)));
+    };
+    if (!stmt) {
+        const QString lookupTable = m_lookupTable.isEmpty() ? QStringLiteral("ResultsList") : m_lookupTable;
+        const QByteArray sql =
+            unionOfSeeks(lookupTable, {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            failed("prepare");
+        }
+    }
+    // Bound as bindUnion() binds them: every combination of the two forms, text and number.
+    const Key keys[2] = {keyOf(boothText), keyOf(candidateText)};
+    const QByteArray texts[2] = {keys[0].text.toString().toUtf8(), keys[1].text.toString().toUtf8()};
+    int index = 1;
+    for (int combination = 0; combination < 4; ++combination) {
+        for (int k = 0; k < 2; ++k, ++index) {
+            const bool number = combination & (1 << (1 - k));
+            int rc = SQLITE_OK;
+            if (!number)
+                rc = sqlite3_bind_text(stmt, index, texts[k].constData(), int(texts[k].size()), SQLITE_STATIC);
+            else if (keys[k].number.isNull())
+                rc = sqlite3_bind_null(stmt, index);
+            else
+                rc = sqlite3_bind_int64(stmt, index, keys[k].number.toLongLong());
+            if (rc != SQLITE_OK) {
+                sqlite3_reset(stmt);
+                failed("bind");
+            }
+        }
+    }
+    std::optional<qint64> rowid;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        rowid = sqlite3_column_int64(stmt, 0);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        failed("step");
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rowid;
 }
 
 QVariant ResultsStore::wardOfBooth(const QString &boothText) const

@@ -109,6 +109,8 @@ public:
     std::optional<qint64> findBooth(const QString &boothText) const;
     // The first row, in rowid order, of that booth whose Cand_No equals the candidate text.
     std::optional<Row> findCandidate(const QString &boothText, const QString &candidateText) const;
+    // The rowid of the row findCandidate() gives, without reading it: for a reading of many lookups.
+    std::optional<qint64> findCandidateRowid(const QString &boothText, const QString &candidateText) const;
     // WardNo of the first VotersList row whose BoothNo equals the booth text; null when there is
     // none (or VotersList cannot be read).
     QVariant wardOfBooth(const QString &boothText) const;

@@ -8,8 +8,13 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -20,6 +25,7 @@ constexpr int kBatchesPerThread = 2;
 struct Batch
 {
     std::vector<AuditRecord> rows;
+    std::vector<std::optional<qint64>> rowids;   // the counts' rows in ResultsList, looked up in reading
     std::vector<char> hashValid;
     std::vector<AuditTrail::SignatureRun::Verdict> verdicts;
 };
@@ -49,13 +55,22 @@ TrailVerification TrailVerification::run(ResultsStore &store, const QList<Verifi
     const int threads = qMax(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(threads);
     const size_t maxInFlight = size_t(threads * kBatchesPerThread);
+
+    // Three stages: this thread reads the rows and makes the counts' lookups (the connection's
+    // own thread), the pool checks hashes and signatures, and one thread of its own takes the
+    // batches back in order and runs the checks that follow the rows one by one.
+    std::mutex mutex;
+    std::condition_variable changed;
     std::deque<QFuture<std::shared_ptr<Batch>>> inFlight;
+    bool readingDone = false;
+    bool stop = false;
+    std::exception_ptr consumerError;
 
     auto consume = [&](const Batch &b) {
         for (size_t i = 0; i < b.rows.size(); ++i) {
             const AuditRecord &r = b.rows[i];
             chain.add(r, b.hashValid[i] != 0);
-            counts.add(r);
+            counts.add(r, b.rowids[i]);
             signatures.add(r, b.verdicts[i]);
             v.collections.apply(r);
             if (sizes.contains(r.seq) && !v.hashAt.contains(r.seq))
@@ -64,14 +79,36 @@ TrailVerification TrailVerification::run(ResultsStore &store, const QList<Verifi
             ++v.rows;
         }
     };
-    auto takeOldest = [&] {
-        QFuture<std::shared_ptr<Batch>> f = inFlight.front();
-        inFlight.pop_front();
-        f.waitForFinished();
-        consume(*f.result());
-    };
+    std::thread consumer([&] {
+        for (;;) {
+            QFuture<std::shared_ptr<Batch>> f;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || readingDone || !inFlight.empty(); });
+                if (stop || inFlight.empty())
+                    return;
+                f = inFlight.front();
+            }
+            f.waitForFinished();
+            try {
+                consume(*f.result());
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                consumerError = std::current_exception();
+                stop = true;
+                inFlight.pop_front();
+                changed.notify_all();
+                return;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                inFlight.pop_front();
+            }
+            changed.notify_all();
+        }
+    });
     auto submit = [&](std::shared_ptr<Batch> batch) {
-        inFlight.push_back(QtConcurrent::run(&pool, [batch, &signatures] {
+        QFuture<std::shared_ptr<Batch>> f = QtConcurrent::run(&pool, [batch, &signatures] {
             const size_t n = batch->rows.size();
             batch->hashValid.resize(n);
             batch->verdicts.resize(n);
@@ -80,31 +117,57 @@ TrailVerification TrailVerification::run(ResultsStore &store, const QList<Verifi
                 batch->verdicts[i] = signatures.check(batch->rows[i]);
             }
             return batch;
-        }));
-        while (inFlight.size() >= maxInFlight)
-            takeOldest();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || inFlight.size() < maxInFlight; });
+        if (stop) {
+            lock.unlock();
+            f.waitForFinished();
+            return false;
+        }
+        inFlight.push_back(f);
+        changed.notify_all();
+        return true;
+    };
+    auto finish = [&](bool failed) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            readingDone = true;
+            stop = stop || failed;
+        }
+        changed.notify_all();
+        consumer.join();
+        for (auto &f : inFlight)
+            f.waitForFinished();
+        inFlight.clear();
     };
 
     try {
         auto batch = std::make_shared<Batch>();
         batch->rows.reserve(kBatchRows);
+        bool going = true;
         store.scanAudit([&](AuditRecord &&r) {
+            if (!going)
+                return;
+            batch->rowids.push_back(AuditTrail::CountsCheck::needsLookup(r) ? AuditTrail::CountsCheck::lookup(store, r)
+                                                                            : std::nullopt);
             batch->rows.push_back(std::move(r));
             if (batch->rows.size() == kBatchRows) {
-                submit(std::move(batch));
+                going = submit(std::move(batch));
                 batch = std::make_shared<Batch>();
                 batch->rows.reserve(kBatchRows);
+                batch->rowids.reserve(kBatchRows);
             }
         });
-        if (!batch->rows.empty())
+        if (going && !batch->rows.empty())
             submit(std::move(batch));
-        while (!inFlight.empty())
-            takeOldest();
     } catch (...) {
-        for (auto &f : inFlight)
-            f.waitForFinished();
+        finish(true);
         throw;
     }
+    finish(false);
+    if (consumerError)
+        std::rethrow_exception(consumerError);
 
     AuditTrail::DuplicatesCheck duplicates;
     store.scanRows([&](const ResultsStore::Row &row) {

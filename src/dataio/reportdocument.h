@@ -18,10 +18,10 @@ class QPagedPaintDevice;
 // database's file name and the time it was made on every ward's page, and a line for signatures,
 // under which stands the latest checkpoint of the audit trail, as text and as a QR code, so that
 // whoever holds the paper can later prove the trail still extends it (kt-audit verify --checkpoint).
-// The same pages go to the print preview, the printer and the PDF file. The printer and the PDF
-// file are given one ward at a time (each ward starts a page of its own), so that a district of
-// any size costs the memory and layout time of its largest ward; the whole document is made only
-// for the preview.
+// The printer, the print preview and the PDF file are painted straight onto their pages, row by
+// row with fonts measured once (each ward starts a page of its own), so that a district of any
+// size costs the time of drawing its texts and the memory of one page; the document (html()) is
+// made only where it is asked for.
 class ReportDocument
 {
 public:
@@ -31,8 +31,8 @@ public:
     // The whole report as one document (made at the first call).
     QTextDocument &document();
     QString html() const;
-    // Lays the report out on the device's pages and paints it (a printer or a PDF writer), ward
-    // by ward, the pages numbered at their foot as a printed document's are.
+    // Paints the report on the device's pages (a printer or a PDF writer), ward by ward, the
+    // pages numbered at their foot as a printed document's are.
     void print(QPagedPaintDevice &device);
     // Writes the report as PDF (A4); throws OperationError.
     void writePdf(const QString &path);
@@ -48,9 +48,13 @@ public:
 private:
     // A document with the report's font and style, the pictures of the given part (all: -1).
     std::unique_ptr<QTextDocument> newDocument(int part) const;
+    // The html and its pictures, made at the first call of html() or document().
+    void makeParts() const;
 
+    ResultsReport m_report;
     std::unique_ptr<QTextDocument> m_document;
-    QStringList m_parts;                  // the html of each ward's pages (the first with the title)
-    QList<QList<QString>> m_partImages;   // the pictures each part names
-    QHash<QString, QImage> m_images;
+    mutable bool m_made = false;
+    mutable QStringList m_parts;                  // the html of each ward's pages (the first with the title)
+    mutable QList<QList<QString>> m_partImages;   // the pictures each part names
+    mutable QHash<QString, QImage> m_images;
 };

@@ -37,7 +37,7 @@ void ViewUpdates::lineDone(qint64 answerBytes)
     if (!m_timer.isActive())
         return;
     const qint64 now = m_clock.elapsedMs();
-    if (now >= m_due + IntervalMs || (now >= m_due && answerBytes >= LongAnswerBytes))
+    if (now >= m_due + IntervalMs || (now >= m_due && answerBytes >= LongAnswerBytes && !inputWaiting()))
         tick();
 }
 
@@ -46,6 +46,13 @@ void ViewUpdates::tick()
     if (m_lineInHand && m_lineInHand()) {
         // The line is between a request and its answer: show it right after.
         m_timer.start(1);
+        return;
+    }
+    const qint64 late = m_due + IntervalMs - m_clock.elapsedMs();
+    if (late > 0 && inputWaiting()) {
+        // The unit's next text is here: its line goes first, and the end of a line shows the
+        // update (or this timer, once it is overdue).
+        m_timer.start(int(late));
         return;
     }
     m_timer.stop();

@@ -11,16 +11,18 @@ class Clock;
 // The screen's update tick. The grids and the load progress collect their changes while the line
 // runs at its own pace; at a tick each shows what it has pending (a batch of rows, one progress
 // text). A change arms the tick for IntervalMs after the last update by the clock (at once when
-// that has passed), so the screen is updated at most about 30 times a second. While lines come
-// in, an update that is due waits for the end of a line with a long answer, when the unit is
-// busy reading it and echoing it; the timer shows it IntervalMs later if no such line ends. A tick
-// that comes while a line is in hand (between a request and its reply, an echo and its
-// acknowledgement) moves to right after it, so the line never waits for the screen.
+// that has passed), so the screen is updated at most 20 times a second. While lines come in, an
+// update that is due waits for the end of a line with a long answer, when the unit is busy reading
+// it and echoing it and nothing of its next text has come; the timer shows it IntervalMs later if
+// no such line ends, so the screen catches up at least every 2 * IntervalMs (100 ms). A tick that
+// comes while a line is in hand (between a request and its reply, an echo and its
+// acknowledgement) moves to right after it, and one that comes while the unit's next text is
+// already waiting moves to the end of that line: the line never waits for the screen.
 class ViewUpdates : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int IntervalMs = 33;
+    static constexpr int IntervalMs = 50;
 
     // Something that has changes to show: pending() tells whether it has, show() shows them.
     struct Source
@@ -32,6 +34,8 @@ public:
     ViewUpdates(const Clock &clock, std::function<bool()> lineInHand, QObject *parent = nullptr);
 
     void addSource(Source source);
+    // Tells whether the unit's next text has come and waits to be read (the port's input).
+    void setInputWaiting(std::function<bool()> inputWaiting) { m_inputWaiting = std::move(inputWaiting); }
     // Runs after a tick showed something: the window paints it there and then, so that the
     // painting is done before the next line comes in.
     void setAfterShow(std::function<void()> afterShow) { m_afterShow = std::move(afterShow); }
@@ -51,9 +55,11 @@ public:
 
 private:
     void arm();
+    bool inputWaiting() const { return m_inputWaiting && m_inputWaiting(); }
 
     const Clock &m_clock;
     std::function<bool()> m_lineInHand;
+    std::function<bool()> m_inputWaiting;
     std::vector<Source> m_sources;
     std::function<void()> m_afterShow;
     QTimer m_timer;

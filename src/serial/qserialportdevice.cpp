@@ -333,6 +333,16 @@ qint64 QSerialPortDevice::bytesAvailable() const
     return m_port.bytesAvailable();
 }
 
+bool QSerialPortDevice::inputWaiting() const
+{
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    if (!m_port.isOpen())
+        return false;
+    int queued = 0;
+    return ::ioctl(m_port.handle(), FIONREAD, &queued) == 0 && queued > 0;
+}
+
 qint64 QSerialPortDevice::bytesToWrite() const
 {
     // Qt's own write buffer only: bytes the kernel has taken are no longer counted.

@@ -47,6 +47,7 @@ public:
     bool write(const QByteArray &data, QString *error) override;
     QByteArray read(qint64 maxSize) override;
     qint64 bytesAvailable() const override;
+    bool inputWaiting() const override;
     qint64 bytesToWrite() const override;
     bool setDtr(bool on, QString *error) override;
     std::optional<Pins> pins() override;

@@ -50,6 +50,9 @@ public:
     virtual bool write(const QByteArray &data, QString *error) = 0;
     virtual QByteArray read(qint64 maxSize) = 0;   // maxSize <= 0: everything available
     virtual qint64 bytesAvailable() const = 0;
+    // Whether received bytes wait to be read: those the device holds and those still in the
+    // driver's queue, not yet announced. Cheap enough to ask after every line.
+    virtual bool inputWaiting() const { return bytesAvailable() > 0; }
     virtual qint64 bytesToWrite() const = 0;
     virtual bool setDtr(bool on, QString *error) = 0;
     // std::nullopt when the device cannot report them (a pseudo-terminal).

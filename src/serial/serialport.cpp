@@ -495,6 +495,11 @@ void SerialPort::setHandshaking(int code)
     d->handshaking = code;
 }
 
+bool SerialPort::inputWaiting() const
+{
+    return d->isOpen() && d->device->inputWaiting();
+}
+
 QByteArray SerialPort::input()
 {
     if (!d->isOpen())

@@ -73,6 +73,9 @@ public:
     void setHandshaking(int code);
 
     QByteArray input();   // received bytes not yet read (at most inputLen when > 0)
+    // Received bytes wait to be read (in the port's buffer or the driver's): the unit's next text
+    // has come. False while closed.
+    bool inputWaiting() const;
     void output(const QByteArray &data);
     qint64 bytesOutput() const;   // every byte output() has taken since the port was created
     int outBufferCount() const;   // bytes not yet handed to the driver; throws when closed

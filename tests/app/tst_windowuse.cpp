@@ -196,6 +196,10 @@ void TestWindowUse::statusTextsReadWhole()
     w.setPanelText(Panel::Progress, progress);
     w.setPanelText(Panel::Settings, QStringLiteral("Settings: 115200,n,8,1.5"));
     w.setPanelText(Panel::ConnectTime, QStringLiteral("123:59:59"));
+    // The panels show their texts at the screen's next update, at most five times a second.
+    QTRY_COMPARE(rig.find<QLabel>("ConnectTime")->text(), QStringLiteral("123:59:59"));
+    QCOMPARE(rig.find<QLabel>("Status")->text(), status);
+    QCOMPARE(rig.find<QLabel>("Progress")->text(), progress);
     settle(w);
     QVERIFY2(readable(rig.find<QLabel>("Status")), qPrintable(QString::number(rig.find<QLabel>("Status")->width())));
     if (!progress.isEmpty())

@@ -338,6 +338,13 @@ void TstDatabase::lookups()
     }
     runSql(path(), sql);
 
+    // The reading's rowid-only lookup in the temporary index of a connection that cannot add the
+    // file's own, before the store below (opened for writing) adds it.
+    ResultsStore reading(path(), ResultsStore::Access::ReadOnly);
+    reading.open();
+    reading.beginReadSnapshot();
+    QVERIFY(reading.indexLookupsForReading());
+    reading.endReadSnapshot();   // the copy stays with the connection
     ResultsStore store(path());
     store.open();
     struct Case
@@ -368,6 +375,11 @@ void TstDatabase::lookups()
         QVERIFY2(booth.value_or(0) == c.boothRow, qPrintable(what));
         const auto cand = store.findCandidate(QString::fromLatin1(c.booth), QString::fromLatin1(c.cand));
         QVERIFY2((cand ? cand->rowid : 0) == c.candRow, qPrintable(what));
+        // The reading's rowid-only lookup finds the same row, in the file's index and in a temporary one.
+        for (const ResultsStore *s : {&store, &reading})
+            QVERIFY2(s->findCandidateRowid(QString::fromLatin1(c.booth), QString::fromLatin1(c.cand)).value_or(0)
+                         == c.candRow,
+                     qPrintable(what));
         if (cand)
             QCOMPARE(cand->candNo.toInt(), rows[c.candRow - 1].second);
     }

@@ -90,6 +90,7 @@ private slots:
     void auditTrailMarks();
     void pdfHoldsEveryBoothCandidateAndTotal();
     void checkpointAndItsQrCodeUnderTheSignatures();
+    void longWardAcrossPages();
     void csvExport();
     void placeholdersInNamesStayText();
 
@@ -223,6 +224,68 @@ void TstReport::checkpointAndItsQrCodeUnderTheSignatures()
     QString joined = text;
     joined.remove(QRegularExpression("\\s"));
     QVERIFY(joined.contains(QString::fromUtf8(latest.split('\n').value(4)).remove(' ')));
+}
+
+void TstReport::longWardAcrossPages()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (Debian poppler-utils) is not installed");
+    // 150 booths of 12 candidates (two tables of counts, each over several pages), a name wider
+    // than the page's column for it.
+    const QString path = m_dir->filePath("long.mdb");
+    QList<QVariantList> voters, candidates, results;
+    const QString longName = QString("Wide%1").arg(QString(24, 'x')) + " Name Continues Here Beyond The Column";
+    for (int c = 1; c <= 12; ++c)
+        candidates << QVariantList{
+            1, c, c == 5 ? longName : QString("Cand%1").arg(c), "", "", "F", 40, "", "", "", QString("K%1").arg(c)};
+    for (int b = 1; b <= 150; ++b) {
+        voters << QVariantList{1, b, "Kestrun", 1};
+        for (int c = 1; c <= 12; ++c)
+            results << QVariantList{b, c, b * 100 + c};
+    }
+    makeDatabase(path, voters, candidates, results);
+    const QString pdf =
+        qEnvironmentVariableIsSet("KT_KEEP_PDF") ? qEnvironmentVariable("KT_KEEP_PDF") : m_dir->filePath("long.pdf");
+    ReportDocument(ResultsReport::build(ResultsReadout::read(path))).writePdf(pdf);
+    const QStringList pages = pdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    QVERIFY(pages.size() > 4);
+    const QRegularExpression boothRow(R"(^\s*(\d+)\s+(\d+)\s+\d+)");
+    QList<int> rowsSeen[2];
+    for (int i = 0; i < pages.size(); ++i) {
+        const QStringList lines = pages[i].split('\n');
+        // Numbered at its foot.
+        const auto last =
+            std::find_if(lines.crbegin(), lines.crend(), [](const QString &l) { return !l.trimmed().isEmpty(); });
+        QVERIFY(last != lines.crend());
+        QCOMPARE(last->trimmed(), QString::number(i + 1));
+        // A page that continues a table of counts begins with its header row.
+        bool header = false;
+        int table = -1;
+        for (const QString &l : lines) {
+            if (l.trimmed().startsWith("Booth ")) {
+                header = true;
+                table = l.contains("Booth total") ? 1 : 0;
+                continue;
+            }
+            const auto m = boothRow.match(l);
+            if (!m.hasMatch() || m.captured(2).toInt() != m.captured(1).toInt() * 100 + (table == 1 ? 11 : 1))
+                continue;
+            QVERIFY2(header, qPrintable(QString("page %1: %2").arg(i + 1).arg(l)));
+            rowsSeen[table] << m.captured(1).toInt();
+        }
+    }
+    QList<int> all;
+    for (int b = 1; b <= 150; ++b)
+        all << b;
+    QCOMPARE(rowsSeen[0], all);
+    QCOMPARE(rowsSeen[1], all);
+    // The wide name whole (in lines of its cell), the chart's rows as text.
+    QString joined = pages.join(' ');
+    joined.remove(QRegularExpression("\\s"));
+    for (const QString &word : longName.split(' '))
+        QVERIFY2(pages[0].contains(word), qPrintable(word));
+    QVERIFY(joined.contains("Totalspercandidate"));
+    QVERIFY(joined.contains("12Cand12" + QString::number(100 * (150 * 151 / 2) + 12 * 150)));
 }
 
 void TstReport::csvExport()
