@@ -2135,10 +2135,6 @@ Try &quot;kt-settings --help&quot;.
         <translation>पोर्ट उघडल्यापासून मिळालेले आणि पाठवलेले बाइट</translation>
     </message>
     <message>
-        <source>RX 8,888,888 · TX 8,888,888</source>
-        <translation>RX 8,888,888 · TX 8,888,888</translation>
-    </message>
-    <message>
         <source>Hex</source>
         <translation>हेक्स</translation>
     </message>
