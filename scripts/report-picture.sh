@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/results-report.png: the first page of the results report of a small invented
 # election, loaded with kt-import and written with kt-report (needs a build and poppler-utils).
+# KT_LANG=hi or mr writes the report in that language; KT_PICTURE names the picture in docs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KT_BUILD_DIR:-$root/build}"
@@ -46,7 +47,10 @@ CSV
 "$build/tools/import/kt-import" --table VotersList voters.csv > /dev/null 2>&1
 "$build/tools/import/kt-import" --table CandList candidates.csv > /dev/null 2>&1
 "$build/tools/import/kt-import" --table ResultsList results.csv > /dev/null 2>&1
-"$build/tools/report/kt-report" --pdf report.pdf > /dev/null 2>&1
+lang=()
+[ -n "${KT_LANG:-}" ] && lang=(--lang "$KT_LANG")
+"$build/tools/report/kt-report" "${lang[@]}" --pdf report.pdf > /dev/null 2>&1
 pdftoppm -r 80 -png -f 1 -l 1 -singlefile report.pdf page
-cp page.png "$root/docs/results-report.png"
-echo "Wrote $root/docs/results-report.png"
+picture="${KT_PICTURE:-results-report.png}"
+cp page.png "$root/docs/$picture"
+echo "Wrote $root/docs/$picture"

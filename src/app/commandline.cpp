@@ -5,6 +5,7 @@
 #include "database/electiondatabase.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
@@ -16,21 +17,25 @@ const QString programName = QStringLiteral("kestrun-terminal");
 struct Options
 {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Displays this help and ends.")};
+                            QCoreApplication::translate("CommandLine", "Displays this help and ends.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("Displays the version and ends.")};
-    QCommandLineOption fromMenu{QStringLiteral("from-menu"),
-                                QStringLiteral("Works in the per-user data folder (%1) instead of the current folder; "
-                                               "the desktop menu entry starts the program so.")
-                                    .arg(QStringLiteral("~/.local/share/Kestrun Terminal"))};
+                               QCoreApplication::translate("CommandLine", "Displays the version and ends.")};
+    QCommandLineOption fromMenu{
+        QStringLiteral("from-menu"),
+        QCoreApplication::translate("CommandLine",
+                                    "Works in the per-user data folder (%1) instead of the current folder; "
+                                    "the desktop menu entry starts the program so.")
+            .arg(QStringLiteral("~/.local/share/Kestrun Terminal"))};
 };
 
 void prepare(QCommandLineParser &parser, const Options &o)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Kestrun Terminal: the host end of the serial line to an election booth unit.\n"
-                       "Without options it works in the current folder: the election database is\n"
-                       "election1.mdb there."));
+        QCoreApplication::translate("CommandLine",
+                                    "Kestrun Terminal: the host end of the serial line to an election booth unit.\n"
+                                    "Without options it works in the current folder: the election database is\n"
+                                    "%1 there.")
+            .arg(QStringLiteral("election1.mdb")));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({o.help, o.version, o.fromMenu});
 }
@@ -53,7 +58,8 @@ QString CommandLine::usage()
     // Qt's first line names the program by argv[0] (or "<executable_name>" before the application
     // object exists): the installed name is the one to show.
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: %1 [options]").arg(programName) + text.mid(text.indexOf(QLatin1Char('\n')));
+    return QCoreApplication::translate("CommandLine", "Usage: %1 [options]").arg(programName)
+        + text.mid(text.indexOf(QLatin1Char('\n')));
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -72,10 +78,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.m_text = QStringLiteral("Kestrun Terminal %1\n").arg(QStringLiteral(KT_VERSION));
     } else if (!parsed || !parser.positionalArguments().isEmpty()) {
         result.m_outcome = Outcome::UsageError;
-        const QString why = parsed
-            ? QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst())
-            : parser.errorText();
-        result.m_text = QStringLiteral("%1: %2\nTry \"%1 --help\".\n").arg(programName, why);
+        const QString why = parsed ? QCoreApplication::translate("CommandLine", "unexpected argument \"%1\"")
+                                         .arg(parser.positionalArguments().constFirst())
+                                   : parser.errorText();
+        result.m_text =
+            QCoreApplication::translate("CommandLine", "%1: %2\nTry \"%1 --help\".\n").arg(programName, why);
     }
     result.m_fromMenu = parser.isSet(o.fromMenu);
     for (const QString &arg : arguments.mid(1)) {
@@ -117,11 +124,13 @@ QString CommandLine::enterWorkingFolder(QString *problem) const
     const QString folder = menuFolder();
     QString why;
     if (folder.isEmpty())
-        why = QStringLiteral("no per-user data folder is known (HOME is not set)");
+        why = QCoreApplication::translate("CommandLine", "no per-user data folder is known (HOME is not set)");
     else if (!QDir().mkpath(folder))
-        why = QStringLiteral("cannot create the data folder %1").arg(QDir::toNativeSeparators(folder));
+        why = QCoreApplication::translate("CommandLine", "cannot create the data folder %1")
+                  .arg(QDir::toNativeSeparators(folder));
     else if (!QDir::setCurrent(folder))
-        why = QStringLiteral("cannot enter the data folder %1").arg(QDir::toNativeSeparators(folder));
+        why = QCoreApplication::translate("CommandLine", "cannot enter the data folder %1")
+                  .arg(QDir::toNativeSeparators(folder));
     if (!why.isEmpty()) {
         const QByteArray line = (programName + QStringLiteral(": ") + why + QLatin1Char('\n')).toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);

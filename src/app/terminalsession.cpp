@@ -54,6 +54,7 @@
 #include "terminal/trafficrecorder.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -121,10 +122,13 @@ struct TerminalSession::Impl
     QString dataBusy() const
     {
         if (converting)
-            return QStringLiteral("The Access election database is being converted; wait until it is done.");
+            return QCoreApplication::translate(
+                "TerminalSession", "The Access election database is being converted; wait until it is done.");
         if (office && office->certified())
-            return QStringLiteral("The results are certified: undo the certification first (Database > Undo Results "
-                                  "Certification...).");
+            return QCoreApplication::translate(
+                "TerminalSession",
+                "The results are certified: undo the certification first (Database > Undo Results "
+                "Certification...).");
         return dataCommandBusyReason(port->portOpen(), results->running());
     }
     bool converting = false;   // the start-up conversion of an Access election1.mdb runs
@@ -191,8 +195,8 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
     // The layout titles two columns "Address": their tool tips say which is which.
     for (RecordGridModel *grid : {d->votersGrid.get(), d->candidatesGrid.get()}) {
         QStringList tips(grid->columnCount());
-        tips[7] = QStringLiteral("Address 1 (Address1, the first line)");
-        tips[8] = QStringLiteral("Address 2 (Address2, the second line)");
+        tips[7] = QCoreApplication::translate("TerminalSession", "Address 1 (Address1, the first line)");
+        tips[8] = QCoreApplication::translate("TerminalSession", "Address 2 (Address2, the second line)");
         grid->setHeaderToolTips(tips);
     }
     // The grids and the load progress show what changed at the screen's update tick.
@@ -251,8 +255,10 @@ TerminalSession::TerminalSession(std::unique_ptr<SerialDevice> device, WindowCon
         }
         d->notices->showNotice(
             Notices::Topic::DatabaseFile,
-            QStringLiteral("The election database went away: %1. No count is stored or acknowledged until it is "
-                           "back where it was; if it cannot be put back, close the program and start it again.")
+            QCoreApplication::translate(
+                "TerminalSession",
+                "The election database went away: %1. No count is stored or acknowledged until it is "
+                "back where it was; if it cannot be put back, close the program and start it again.")
                 .arg(text));
     });
     // The booth board and the returning officer's step.
@@ -415,8 +421,8 @@ void TerminalSession::startUp()
     const QString path = d->database->path();
     if (QFileInfo(path).isFile() && AccessDatabase::looksLikeAccess(path)) {
         d->converting = true;
-        const QString status =
-            QStringLiteral("Status: Reading the Access file %1...").arg(QDir::toNativeSeparators(path));
+        const QString status = QCoreApplication::translate("TerminalSession", "Status: Reading the Access file %1...")
+                                   .arg(QDir::toNativeSeparators(path));
         m_window.setPanelText(Panel::Status, status);
         auto prompter = std::make_shared<ForwardingPrompter>(m_prompter, this);
         runInBackground<int>(
@@ -458,31 +464,41 @@ void TerminalSession::openDatabase(bool clearGrids)
             && d->database->tableUsable(ElectionDatabase::results().name);
         if (tables && !d->database->writable()) {
             // Read-only: what works and what does not.
-            m_prompter.warn(QStringLiteral("The election database %1 can be read but not written:\n%2\n\nThe voter and "
-                                           "candidate lists load as usual. A results collection cannot store its "
-                                           "counts: it waits at the first count and says why. To collect results, "
-                                           "let the file and its folder be written and start Kestrun Terminal "
-                                           "again.")
+            m_prompter.warn(QCoreApplication::translate(
+                                "TerminalSession",
+                                "The election database %1 can be read but not written:\n%2\n\nThe voter and "
+                                "candidate lists load as usual. A results collection cannot store its "
+                                "counts: it waits at the first count and says why. To collect results, "
+                                "let the file and its folder be written and start Kestrun Terminal "
+                                "again.")
                                 .arg(path, problems));
         } else if (tables) {
-            m_prompter.warn(QStringLiteral("The election database %1 is used with a limit:\n%2\n\nThe lists load and "
-                                           "the counts are stored; storing a count can wait while a list is read.")
-                                .arg(path, problems));
+            m_prompter.warn(
+                QCoreApplication::translate("TerminalSession",
+                                            "The election database %1 is used with a limit:\n%2\n\nThe lists load and "
+                                            "the counts are stored; storing a count can wait while a list is read.")
+                    .arg(path, problems));
         } else {
             // A missing file can be made by importing the lists; a file that is there but unusable
             // is left alone (an import would write into it).
             const QString remedy = QFileInfo::exists(d->database->path())
-                ? QStringLiteral("Put a usable election database there (kt-make-sample-db --database \"%1\" writes "
-                                 "a sample one) and start Kestrun Terminal again.")
+                ? QCoreApplication::translate(
+                      "TerminalSession",
+                      "Put a usable election database there (kt-make-sample-db --database \"%1\" writes "
+                      "a sample one) and start Kestrun Terminal again.")
                       .arg(path)
-                : QStringLiteral("Create one with kt-make-sample-db (kt-make-sample-db --database \"%1\") and start "
-                                 "Kestrun Terminal again, or import your lists with File > Import..., which "
-                                 "creates it.")
+                : QCoreApplication::translate(
+                      "TerminalSession",
+                      "Create one with kt-make-sample-db (kt-make-sample-db --database \"%1\") and start "
+                      "Kestrun Terminal again, or import your lists with File > Import..., which "
+                      "creates it.")
                       .arg(path);
-            m_prompter.warn(QStringLiteral("The election database %1 cannot be used:\n%2\n\n%3 Until then the "
-                                           "terminal works; the voter and candidate loads get no answer from the "
-                                           "tables that cannot be read.")
-                                .arg(path, problems, remedy));
+            m_prompter.warn(
+                QCoreApplication::translate("TerminalSession",
+                                            "The election database %1 cannot be used:\n%2\n\n%3 Until then the "
+                                            "terminal works; the voter and candidate loads get no answer from the "
+                                            "tables that cannot be read.")
+                    .arg(path, problems, remedy));
         }
     }
     d->voterRecords = d->database->openRecordset(ElectionDatabase::voters().name);
@@ -520,22 +536,29 @@ void TerminalSession::openDatabase(bool clearGrids)
 void TerminalSession::sayEmptyBoxes()
 {
     QStringList empty;
-    for (const auto &[box, name] : {std::pair{HeaderBox::Seats, QStringLiteral("No.of Seats")},
-                                    std::pair{HeaderBox::Candidates, QStringLiteral("No.of Cand")}}) {
+    for (const auto &[box, name] :
+         {std::pair{HeaderBox::Seats, QCoreApplication::translate("MainWindow", "No.of Seats")},
+          std::pair{HeaderBox::Candidates, QCoreApplication::translate("MainWindow", "No.of Cand")}}) {
         const bool isEmpty = m_window.boxText(box).isEmpty();
         m_window.setBoxWarning(
-            box, isEmpty ? name + QStringLiteral(" is empty: the unit receives an empty value") : QString());
+            box,
+            isEmpty ? QCoreApplication::translate("TerminalSession", "%1 is empty: the unit receives an empty value")
+                          .arg(name)
+                    : QString());
         if (isEmpty)
             empty << name;
     }
     if (empty.size() == 1)
         m_window.setPanelText(
             Panel::Status,
-            QStringLiteral("Status: %1 is empty: the unit receives an empty value").arg(empty.constFirst()));
+            QCoreApplication::translate("TerminalSession", "Status: %1 is empty: the unit receives an empty value")
+                .arg(empty.constFirst()));
     else if (empty.size() == 2)
-        m_window.setPanelText(Panel::Status,
-                              QStringLiteral("Status: No.of Seats and No.of Cand are empty: the unit receives empty "
-                                             "values"));
+        m_window.setPanelText(
+            Panel::Status,
+            QCoreApplication::translate("TerminalSession",
+                                        "Status: No.of Seats and No.of Cand are empty: the unit receives empty "
+                                        "values"));
 }
 
 void TerminalSession::commandStarting()
@@ -574,7 +597,7 @@ void TerminalSession::trigger(Command command)
         // Closing the port ends a results collection; a count that would be lost is asked about.
         if (d->port->portOpen()
             && !abandonResults(QStringLiteral("the port was closed by the operator"), false,
-                               QStringLiteral("Close the port?")))
+                               QCoreApplication::translate("TerminalSession", "Close the port?")))
             break;
         d->connection->toggle();
         break;
@@ -623,7 +646,8 @@ void TerminalSession::trigger(Command command)
     case Command::TrafficSaveAs: d->trafficCommands->saveAs(); break;
     case Command::TrafficFile: d->trafficCommands->toggleFile(); break;
     case Command::AbandonResults:
-        abandonResults(QStringLiteral("abandoned by the operator"), false, QStringLiteral("Abandon it?"));
+        abandonResults(QStringLiteral("abandoned by the operator"), false,
+                       QCoreApplication::translate("TerminalSession", "Abandon it?"));
         break;
     case Command::StartNewCollection: d->results->startNew(); break;
     case Command::SaveCopy: saveDatabaseCopy(); break;
@@ -703,9 +727,11 @@ bool TerminalSession::abandonResults(const QString &reason, bool alwaysAsk, cons
     if (!results.running())
         return true;
     if (alwaysAsk || results.countWaiting()) {
-        QString text = QStringLiteral("A results collection is in progress: %1.").arg(results.progressText());
+        QString text = QCoreApplication::translate("TerminalSession", "A results collection is in progress: %1.")
+                           .arg(results.progressText());
         if (results.countWaiting())
-            text += QStringLiteral(" %1 is acknowledged by the unit but not stored yet; it would be lost.")
+            text += QCoreApplication::translate("TerminalSession",
+                                                " %1 is acknowledged by the unit but not stored yet; it would be lost.")
                         .arg(results.waitingCountText());
         text += QLatin1Char(' ') + question;
         if (!m_prompter.confirm(text))
@@ -731,7 +757,7 @@ void TerminalSession::chooseExchange(ExchangeMode mode)
     if (shown != Grid::Results) {
         const QString name = shown == Grid::Voters ? QStringLiteral("Voters") : QStringLiteral("Candidates");
         if (!abandonResults(QStringLiteral("the operator chose Database > ") + name, true,
-                            QStringLiteral("Abandon it?")))
+                            QCoreApplication::translate("TerminalSession", "Abandon it?")))
             return;
     }
     m_exchangeMode = mode;
@@ -743,9 +769,11 @@ void TerminalSession::chooseExchange(ExchangeMode mode)
         progress->setRecordCount(d->database->recordCount(table.name));
     } else {
         const int rows = d->database->recordCount(ElectionDatabase::results().name);
-        m_window.setDataControlText(DataControl::Results,
-                                    rows < 0 ? QStringLiteral("Results: not available")
-                                             : QStringLiteral("Results: %1 rows").arg(DisplayText::number(rows)));
+        m_window.setDataControlText(
+            DataControl::Results,
+            rows < 0
+                ? QCoreApplication::translate("TerminalSession", "Results: not available")
+                : QCoreApplication::translate("TerminalSession", "Results: %1 rows").arg(DisplayText::number(rows)));
     }
     m_window.setCommandEnabled(Command::SendAgain, shown != Grid::Results);
     m_window.setGridVisible(shown, true);
@@ -768,9 +796,11 @@ void TerminalSession::sendAgainFromFirst()
         return;   // the results have no first record to go back to
     LoadProgress &progress = this->progress(engine == d->voters.get() ? Grid::Voters : Grid::Candidates);
     if (progress.inRecord()) {
-        const QString question = QStringLiteral("%1 is being sent. Start the %2 again from the first record?\n\n"
-                                                "The unit gets the first record's values from its next request on.")
-                                     .arg(progress.positionText(), progress.plural().toLower());
+        const QString question =
+            QCoreApplication::translate("TerminalSession",
+                                        "%1 is being sent. Start the %2 again from the first record?\n\n"
+                                        "The unit gets the first record's values from its next request on.")
+                .arg(progress.positionText(), progress.plural().toLower());
         if (m_prompter.question(question, Prompter::Buttons::OkCancel, Prompter::Icon::Question, applicationTitle(),
                                 Prompter::Answer::Cancel)
             != Prompter::Answer::Ok)
@@ -785,20 +815,23 @@ void TerminalSession::sendAgainFromFirst()
 void TerminalSession::saveDatabaseCopy()
 {
     if (d->copyThread) {
-        m_window.setPanelText(Panel::Status,
-                              QStringLiteral("Status: a copy of the election database is being written"));
+        m_window.setPanelText(
+            Panel::Status,
+            QCoreApplication::translate("TerminalSession", "Status: a copy of the election database is being written"));
         return;
     }
     const QString source = d->database->path();
     if (!QFileInfo::exists(source)) {
-        m_prompter.warn(QStringLiteral("There is no election database to copy: %1 does not exist.")
-                            .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath())));
+        m_prompter.warn(
+            QCoreApplication::translate("TerminalSession", "There is no election database to copy: %1 does not exist.")
+                .arg(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath())));
         return;
     }
     Prompter::FileRequest request;
-    request.title = QStringLiteral("Save a Copy of the Election Database");
+    request.title = QCoreApplication::translate("TerminalSession", "Save a Copy of the Election Database");
     request.save = true;
-    request.filter = QStringLiteral("Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    request.filter =
+        QCoreApplication::translate("TerminalSession", "Election Databases (*.mdb)|*.mdb|All Files (*.*)|*.*");
     request.fileName = QFileInfo(source).dir().filePath(
         QStringLiteral("%1-copy-%2.mdb")
             .arg(QFileInfo(source).completeBaseName(), m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
@@ -810,14 +843,19 @@ void TerminalSession::saveDatabaseCopy()
     const QString shownTarget = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
-        m_prompter.warn(
-            QStringLiteral("%1 is the election database itself; choose another name for the copy.").arg(shownTarget));
+        m_prompter.warn(QCoreApplication::translate(
+                            "TerminalSession", "%1 is the election database itself; choose another name for the copy.")
+                            .arg(shownTarget));
         return;
     }
-    if (targetInfo.exists() && !m_prompter.confirm(QStringLiteral("%1 already exists. Replace it?").arg(shownTarget)))
+    if (targetInfo.exists()
+        && !m_prompter.confirm(
+            QCoreApplication::translate("TerminalSession", "%1 already exists. Replace it?").arg(shownTarget)))
         return;
-    m_window.setPanelText(Panel::Status,
-                          QStringLiteral("Status: saving a copy of the election database as ") + shownTarget);
+    m_window.setPanelText(
+        Panel::Status,
+        QCoreApplication::translate("TerminalSession", "Status: saving a copy of the election database as %1")
+            .arg(shownTarget));
     // SQLite writes the copy from one snapshot while the collection goes on, and it is checked
     // before it takes the chosen name.
     auto failure = std::make_shared<QString>();
@@ -838,7 +876,9 @@ void TerminalSession::saveDatabaseCopy()
         }
         m_window.setPanelText(
             Panel::Status,
-            QStringLiteral("Status: a copy of the election database was saved as %1 and verified").arg(shownTarget));
+            QCoreApplication::translate("TerminalSession",
+                                        "Status: a copy of the election database was saved as %1 and verified")
+                .arg(shownTarget));
     });
     d->copyThread->start();
 }
@@ -867,7 +907,8 @@ bool TerminalSession::shutDown()
         return false;   // the drain goes on; its end completes the shutdown
     // A collection in progress ends with the program (and a count the unit has acknowledged and
     // that is not stored yet would be lost): ask first.
-    if (!abandonResults(QStringLiteral("the program was closed"), true, QStringLiteral("Close the program?")))
+    if (!abandonResults(QStringLiteral("the program was closed"), true,
+                        QCoreApplication::translate("TerminalSession", "Close the program?")))
         return false;
     if (d->port->portOpen()) {
         int pending = 0;
@@ -897,8 +938,8 @@ void TerminalSession::shutdownWait()
             return;               // the next look follows
         d->shutdownLook.stop();   // no look while the operator is asked
         const auto answer =
-            m_prompter.message(QStringLiteral("Data cannot be sent"), Prompter::Buttons::AbortRetryIgnore,
-                               Prompter::Icon::Question, applicationTitle());
+            m_prompter.message(QCoreApplication::translate("TerminalSession", "Data cannot be sent"),
+                               Prompter::Buttons::AbortRetryIgnore, Prompter::Icon::Question, applicationTitle());
         if (answer == Prompter::Answer::Abort)
             return;   // the program keeps running, the port open with its output
         if (answer == Prompter::Answer::Retry) {

@@ -5,6 +5,7 @@
 #include "database/electionschema.h"
 #include "database/sqliteconnection.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -18,7 +19,8 @@ BulkWriter::BulkWriter(const QString &path, Options options)
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_db = *static_cast<sqlite3 *const *>(handle.constData());
     if (!m_db)
-        throw OperationError(QStringLiteral("%1: not a SQLite connection").arg(m_conn->fileLabel()));
+        throw OperationError(
+            QCoreApplication::translate("BulkWriter", "%1: not a SQLite connection").arg(m_conn->fileLabel()));
     if (!options.durable)
         exec("PRAGMA synchronous=OFF");
 }
@@ -55,7 +57,7 @@ void BulkWriter::finalize() noexcept
 void BulkWriter::begin()
 {
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("cannot start writing"));
+        fail(QCoreApplication::translate("BulkWriter", "cannot start writing"));
     m_inTransaction = true;
     m_rows = 0;
 }
@@ -64,8 +66,8 @@ void BulkWriter::startTable(const QString &table, Mode mode)
 {
     const QList<ElectionSchema::Column> columns = ElectionSchema::columnsOf(table);
     if (columns.isEmpty())
-        throw OperationError(
-            QStringLiteral("%1: %2 is not a table of the election database").arg(m_conn->fileLabel(), table));
+        throw OperationError(QCoreApplication::translate("BulkWriter", "%1: %2 is not a table of the election database")
+                                 .arg(m_conn->fileLabel(), table));
     QStringList names;
     for (const ElectionSchema::Column &c : columns)
         names << c.name;
@@ -78,7 +80,7 @@ void BulkWriter::startTable(const QString &table, Mode mode)
     if (mode == Mode::Replace) {
         const QByteArray sql = QStringLiteral("DELETE FROM %1").arg(quotedTable).toUtf8();
         if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("cannot remove the rows of %1").arg(table));
+            fail(QCoreApplication::translate("BulkWriter", "cannot remove the rows of %1").arg(table));
     }
     QStringList cols, marks;
     for (const QString &n : names) {
@@ -89,7 +91,7 @@ void BulkWriter::startTable(const QString &table, Mode mode)
                                .arg(quotedTable, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                                .toUtf8();
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_insert, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("cannot write to %1").arg(table));
+        fail(QCoreApplication::translate("BulkWriter", "cannot write to %1").arg(table));
     m_table = table;
     m_columns = int(names.size());
 }
@@ -102,7 +104,8 @@ int BulkWriter::columnCount() const
 void BulkWriter::insert(const BulkValue *values)
 {
     if (!m_insert)
-        throw OperationError(QStringLiteral("%1: no table to write to").arg(m_conn->fileLabel()));
+        throw OperationError(
+            QCoreApplication::translate("BulkWriter", "%1: no table to write to").arg(m_conn->fileLabel()));
     for (int i = 0; i < m_columns; ++i) {
         const BulkValue &v = values[i];
         int rc = SQLITE_OK;
@@ -116,13 +119,13 @@ void BulkWriter::insert(const BulkValue *values)
         }
         if (rc != SQLITE_OK) {
             sqlite3_reset(m_insert);
-            fail(QStringLiteral("cannot write to %1").arg(m_table));
+            fail(QCoreApplication::translate("BulkWriter", "cannot write to %1").arg(m_table));
         }
     }
     const int rc = sqlite3_step(m_insert);
     sqlite3_reset(m_insert);
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("cannot write to %1").arg(m_table));
+        fail(QCoreApplication::translate("BulkWriter", "cannot write to %1").arg(m_table));
     ++m_rows;
 }
 
@@ -158,7 +161,8 @@ void BulkWriter::commit()
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
         rollback();
-        throw OperationError(QStringLiteral("%1: the rows cannot be saved: %2").arg(m_conn->fileLabel(), why));
+        throw OperationError(QCoreApplication::translate("BulkWriter", "%1: the rows cannot be saved: %2")
+                                 .arg(m_conn->fileLabel(), why));
     }
     m_inTransaction = false;
 }

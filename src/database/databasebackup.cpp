@@ -5,6 +5,7 @@
 #include "database/sqliteconnection.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -44,7 +45,7 @@ QString backupBeside(const QString &path, const QDateTime &when)
     if (!q.exec()) {
         const QString why = q.lastError().text();
         QFile::remove(target);
-        throw OperationError(QStringLiteral("%1: the copy %2 cannot be made: %3")
+        throw OperationError(QCoreApplication::translate("DatabaseBackup", "%1: the copy %2 cannot be made: %3")
                                  .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
     }
     return target;
@@ -59,7 +60,7 @@ void verify(const QString &path)
 {
     const QString label = SqliteConnection::labelFor(path);
     if (!QFileInfo(path).isFile())
-        throw OperationError(QStringLiteral("%1: the file does not exist").arg(label));
+        throw OperationError(QCoreApplication::translate("DatabaseBackup", "%1: the file does not exist").arg(label));
     const QString name = QStringLiteral("kt-verify-%1").arg(++verifyCounter);
     QString failure;
     {
@@ -82,7 +83,8 @@ void verify(const QString &path)
     }
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
-        throw OperationError(QStringLiteral("%1: is not a sound database: %2").arg(label, failure));
+        throw OperationError(
+            QCoreApplication::translate("DatabaseBackup", "%1: is not a sound database: %2").arg(label, failure));
 }
 
 void copyTo(const QString &path, const QString &target)
@@ -98,7 +100,7 @@ void copyTo(const QString &path, const QString &target)
         if (!q.exec()) {
             const QString why = q.lastError().text();
             QFile::remove(part);
-            throw OperationError(QStringLiteral("%1: the copy %2 cannot be made: %3")
+            throw OperationError(QCoreApplication::translate("DatabaseBackup", "%1: the copy %2 cannot be made: %3")
                                      .arg(conn->fileLabel(), SqliteConnection::labelFor(target), why));
         }
     }
@@ -108,8 +110,9 @@ void copyTo(const QString &path, const QString &target)
         auto copy = SqliteConnection::open(part, QStringLiteral("copy-check"), SqliteConnection::Options{1000, true});
         QSqlQuery q(copy->database());
         if (!q.exec(QStringLiteral("SELECT count(*) FROM ResultsList")) || !q.next())
-            throw OperationError(QStringLiteral("%1: the copy's results cannot be read: %2")
-                                     .arg(SqliteConnection::labelFor(target), q.lastError().text()));
+            throw OperationError(
+                QCoreApplication::translate("DatabaseBackup", "%1: the copy's results cannot be read: %2")
+                    .arg(SqliteConnection::labelFor(target), q.lastError().text()));
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -117,8 +120,8 @@ void copyTo(const QString &path, const QString &target)
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(finalPath).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(part);
-        throw OperationError(
-            QStringLiteral("%1: the copy cannot take its name: %2").arg(SqliteConnection::labelFor(target), why));
+        throw OperationError(QCoreApplication::translate("DatabaseBackup", "%1: the copy cannot take its name: %2")
+                                 .arg(SqliteConnection::labelFor(target), why));
     }
 }
 

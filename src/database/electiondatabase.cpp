@@ -5,6 +5,7 @@
 #include "database/logging.h"
 #include "database/sqliteconnection.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,8 +50,9 @@ public:
         if (!m_current)
             throw NoCurrentRecordError();
         if (ordinal < 0 || ordinal >= m_columns)
-            throw OperationError(QStringLiteral("%1: no column at ordinal %2 in table %3")
-                                     .arg(m_conn->fileLabel(), QString::number(ordinal), m_table));
+            throw OperationError(
+                QCoreApplication::translate("ElectionDatabase", "%1: no column at ordinal %2 in table %3")
+                    .arg(m_conn->fileLabel(), QString::number(ordinal), m_table));
         return m_values.at(ordinal);
     }
 
@@ -62,7 +64,7 @@ public:
         m_next.addBindValue(m_rowid);
         if (!m_next.exec()) {
             m_current = false;
-            throw OperationError(QStringLiteral("%1: table %2 cannot be read: %3")
+            throw OperationError(QCoreApplication::translate("ElectionDatabase", "%1: table %2 cannot be read: %3")
                                      .arg(m_conn->fileLabel(), m_table, m_next.lastError().text()));
         }
         take(m_next);
@@ -84,8 +86,8 @@ private:
         // The statement ends here: its read snapshot goes with it.
         q.finish();
         if (!m_current && err.isValid())
-            throw OperationError(
-                QStringLiteral("%1: table %2 cannot be read: %3").arg(m_conn->fileLabel(), m_table, err.text()));
+            throw OperationError(QCoreApplication::translate("ElectionDatabase", "%1: table %2 cannot be read: %3")
+                                     .arg(m_conn->fileLabel(), m_table, err.text()));
     }
 
     // Declared first so that the statements are finalised before the connection can go.
@@ -175,12 +177,14 @@ bool ElectionDatabase::open()
     }
     if (!d->conn->writable()) {
         // Opened read-only: the lists can be loaded, the counts cannot be stored.
-        d->problems << QStringLiteral("%1: cannot be written (%2); the voter and candidate lists can be "
-                                      "loaded, but results cannot be stored")
+        d->problems << QCoreApplication::translate("ElectionDatabase",
+                                                   "%1: cannot be written (%2); the voter and candidate lists can be "
+                                                   "loaded, but results cannot be stored")
                            .arg(d->conn->fileLabel(), d->conn->notWritableReason());
     } else if (!d->conn->walActive()) {
-        d->problems << QStringLiteral("%1: cannot switch to write-ahead logging (the journal mode stays "
-                                      "\"%2\"), so an open list can hold up the storing of a count")
+        d->problems << QCoreApplication::translate("ElectionDatabase",
+                                                   "%1: cannot switch to write-ahead logging (the journal mode stays "
+                                                   "\"%2\"), so an open list can hold up the storing of a count")
                            .arg(d->conn->fileLabel(), d->conn->journalMode());
     }
     return d->problems.isEmpty();

@@ -5,6 +5,7 @@
 #include "database/sqliteconnection.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -103,7 +104,7 @@ void createDatabase(const QString &path, bool withOptionalTables)
 {
     const QString label = SqliteConnection::labelFor(path);
     if (QFileInfo::exists(path))
-        throw OperationError(QStringLiteral("%1: already exists").arg(label));
+        throw OperationError(QCoreApplication::translate("ElectionSchema", "%1: already exists").arg(label));
     const QString name = QStringLiteral("kt-schema-%1").arg(++schemaCounter);
     QString failure;
     {
@@ -131,7 +132,8 @@ void createDatabase(const QString &path, bool withOptionalTables)
     }
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
-        throw OperationError(QStringLiteral("%1: cannot be created: %2").arg(label, failure));
+        throw OperationError(
+            QCoreApplication::translate("ElectionSchema", "%1: cannot be created: %2").arg(label, failure));
 }
 
 }   // namespace ElectionSchema

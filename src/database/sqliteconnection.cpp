@@ -4,6 +4,7 @@
 #include "common/errors.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,13 +62,14 @@ QString SqliteConnection::whyNotWritable(const QString &path)
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
     if (::access(file.constData(), W_OK) != 0) {
         if (errno == EROFS)
-            return QStringLiteral("it is on a read-only file system");
-        return QStringLiteral("the file is write-protected");
+            return QCoreApplication::translate("SqliteConnection", "it is on a read-only file system");
+        return QCoreApplication::translate("SqliteConnection", "the file is write-protected");
     }
     // The write-ahead log and its index are files beside the database.
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     if (::access(folder.constData(), W_OK) != 0)
-        return QStringLiteral("its folder %1 cannot be written").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return QCoreApplication::translate("SqliteConnection", "its folder %1 cannot be written")
+            .arg(QDir::toNativeSeparators(info.absolutePath()));
     return QString();
 }
 
@@ -82,19 +84,22 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     const QString label = labelFor(path);
     const QFileInfo info(path);
     if (!info.exists())
-        throw OperationError(QStringLiteral("%1: the file does not exist").arg(label));
+        throw OperationError(QCoreApplication::translate("SqliteConnection", "%1: the file does not exist").arg(label));
     if (!info.isFile())
-        throw OperationError(QStringLiteral("%1: is not a file").arg(label));
+        throw OperationError(QCoreApplication::translate("SqliteConnection", "%1: is not a file").arg(label));
     // SQLite takes an empty file for an empty database and writes into it at the first pragma;
     // a refused file must stay exactly as it was. (stat only: no descriptor is opened.)
     if (info.size() == 0)
-        throw OperationError(QStringLiteral("%1: is empty (0 bytes), not an election database").arg(label));
+        throw OperationError(
+            QCoreApplication::translate("SqliteConnection", "%1: is empty (0 bytes), not an election database")
+                .arg(label));
 
     const QString name = QStringLiteral("kt-%1-%2").arg(purpose).arg(++connectionCounter);
     std::shared_ptr<SqliteConnection> conn(new SqliteConnection(name, label));
     const QString cannotWrite = whyNotWritable(path);
-    conn->m_notWritable =
-        options.readOnly && cannotWrite.isEmpty() ? QStringLiteral("it was opened read-only") : cannotWrite;
+    conn->m_notWritable = options.readOnly && cannotWrite.isEmpty()
+        ? QCoreApplication::translate("SqliteConnection", "it was opened read-only")
+        : cannotWrite;
     const bool readOnly = !conn->m_notWritable.isEmpty();
     // A file in WAL mode is read through its index file beside it (-shm), which a read-only
     // connection cannot create where nothing can be written. Without one no connection is
@@ -115,7 +120,8 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
             connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
         db.setConnectOptions(connectOptions);
         if (!db.open())
-            throw OperationError(QStringLiteral("%1: cannot be opened: %2").arg(label, db.lastError().text()));
+            throw OperationError(QCoreApplication::translate("SqliteConnection", "%1: cannot be opened: %2")
+                                     .arg(label, db.lastError().text()));
 
         // The first statement reads the header: this is where a file of another kind shows.
         // A read-only connection only asks for the journal mode; it cannot change it.
@@ -128,21 +134,28 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
                 // on it, and another process could then checkpoint and delete the WAL under our
                 // feet, losing the commits that follow.
                 if (looksLikeJetDatabase(path))
-                    throw OperationError(QStringLiteral("%1: is an Access (Jet) database, not a SQLite database; "
-                                                        "it must be converted to SQLite first")
-                                             .arg(label));
-                throw OperationError(QStringLiteral("%1: is not a SQLite database").arg(label));
+                    throw OperationError(
+                        QCoreApplication::translate("SqliteConnection",
+                                                    "%1: is an Access (Jet) database, not a SQLite database; "
+                                                    "it must be converted to SQLite first")
+                            .arg(label));
+                throw OperationError(
+                    QCoreApplication::translate("SqliteConnection", "%1: is not a SQLite database").arg(label));
             }
             if (readOnly)
-                throw OperationError(QStringLiteral("%1: cannot be written (%2), and reading it read-only failed: %3")
-                                         .arg(label, conn->m_notWritable, err.text()));
-            throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, err.text()));
+                throw OperationError(
+                    QCoreApplication::translate("SqliteConnection",
+                                                "%1: cannot be written (%2), and reading it read-only failed: %3")
+                        .arg(label, conn->m_notWritable, err.text()));
+            throw OperationError(
+                QCoreApplication::translate("SqliteConnection", "%1: cannot be read: %2").arg(label, err.text()));
         }
         conn->m_journalMode = q.next() ? q.value(0).toString().toLower() : QString();
         conn->m_walActive = conn->m_journalMode == QLatin1String("wal");
         q.finish();
         if (!readOnly && !q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            throw OperationError(QStringLiteral("%1: cannot be read: %2").arg(label, q.lastError().text()));
+            throw OperationError(QCoreApplication::translate("SqliteConnection", "%1: cannot be read: %2")
+                                     .arg(label, q.lastError().text()));
     }
     return conn;
 }
@@ -164,24 +177,27 @@ QString SqliteConnection::selectStatement(const QString &table, const QStringLis
 
 QString SqliteConnection::checkTable(const QString &table, const QStringList &columns) const
 {
-    const QString where = QStringLiteral("%1: table %2").arg(m_label, table);
+    const QString where = QCoreApplication::translate("SqliteConnection", "%1: table %2").arg(m_label, table);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     // Only real tables: the cursors read in rowid order.
     q.prepare(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
     q.addBindValue(table);
     if (!q.exec())
-        return QStringLiteral("%1 cannot be read: %2").arg(where, q.lastError().text());
+        return QCoreApplication::translate("SqliteConnection", "%1 cannot be read: %2")
+            .arg(where, q.lastError().text());
     if (!q.next())
-        return QStringLiteral("%1 is missing").arg(where);
+        return QCoreApplication::translate("SqliteConnection", "%1 is missing").arg(where);
     if (q.value(0).toString() != QLatin1String("table"))
-        return QStringLiteral("%1 is a %2, not a table").arg(where, q.value(0).toString());
+        return QCoreApplication::translate("SqliteConnection", "%1 is a %2, not a table")
+            .arg(where, q.value(0).toString());
     q.finish();
 
     q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
     q.addBindValue(table);
     if (!q.exec())
-        return QStringLiteral("%1 cannot be read: %2").arg(where, q.lastError().text());
+        return QCoreApplication::translate("SqliteConnection", "%1 cannot be read: %2")
+            .arg(where, q.lastError().text());
     QStringList actual;
     while (q.next())
         actual << q.value(0).toString();
@@ -194,13 +210,15 @@ QString SqliteConnection::checkTable(const QString &table, const QStringList &co
     }
     const QString expectedOrder = columns.join(QLatin1String(", "));
     if (!missing.isEmpty()) {
-        return QStringLiteral("%1 has no column %2 (expected the columns %3, in this order)")
+        return QCoreApplication::translate("SqliteConnection",
+                                           "%1 has no column %2 (expected the columns %3, in this order)")
             .arg(where, missing.join(QLatin1String(", ")), expectedOrder);
     }
     for (int i = 0; i < columns.size(); ++i) {
         if (actual.at(i).compare(columns.at(i), Qt::CaseInsensitive) != 0) {
-            return QStringLiteral("%1: column %2 is %3 where %4 is expected (expected the columns %5, "
-                                  "in this order)")
+            return QCoreApplication::translate("SqliteConnection",
+                                               "%1: column %2 is %3 where %4 is expected (expected the columns %5, "
+                                               "in this order)")
                 .arg(where, QString::number(i), actual.at(i), columns.at(i), expectedOrder);
         }
     }
@@ -208,6 +226,7 @@ QString SqliteConnection::checkTable(const QString &table, const QStringList &co
     // The cursor's own statement must compile too (a table without rowid, for one, does not).
     QSqlQuery probe(database());
     if (!probe.prepare(selectStatement(table, columns)))
-        return QStringLiteral("%1 cannot be read: %2").arg(where, probe.lastError().text());
+        return QCoreApplication::translate("SqliteConnection", "%1 cannot be read: %2")
+            .arg(where, probe.lastError().text());
     return QString();
 }

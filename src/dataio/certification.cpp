@@ -7,14 +7,17 @@
 #include "database/resultsreadout.h"
 #include "database/resultsstore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QUuid>
 
 namespace {
 
 QString title(bool certify)
 {
-    return certify ? QStringLiteral("Mark Results as Certified") : QStringLiteral("Undo Results Certification");
+    return certify ? QCoreApplication::translate("CertificationCommand", "Mark Results as Certified")
+                   : QCoreApplication::translate("CertificationCommand", "Undo Results Certification");
 }
 
 }   // namespace
@@ -26,8 +29,10 @@ QString CertificationCommand::closedReason(const BoothTrail::Certification &cert
     if (!certification.certified)
         return QString();
     const QDateTime at = QDateTime::fromString(certification.timeUtc, Qt::ISODateWithMs);
-    return QStringLiteral("the results were certified on %1 (%2); Database > Undo Results Certification... "
-                          "opens the collection again")
+    return QCoreApplication::translate(
+               "CertificationCommand",
+               "the results were certified on %1 (%2); Database > Undo Results Certification... "
+               "opens the collection again")
         .arg(at.isValid() ? at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : certification.timeUtc,
              certification.reason);
 }
@@ -76,7 +81,8 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
     auto check = [&]() -> std::optional<BoothBoard> {
         const QString busy = m_services.busy ? m_services.busy() : QString();
         if (!busy.isEmpty()) {
-            inform(QStringLiteral("%1 is not possible now: %2").arg(title(certify), busy));
+            inform(QCoreApplication::translate("CertificationCommand", "%1 is not possible now: %2")
+                       .arg(title(certify), busy));
             return std::nullopt;
         }
         std::optional<BoothBoard> board = readBoard();
@@ -84,8 +90,10 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
             return std::nullopt;
         if (board->certification().certified == certify) {
             inform(certify
-                       ? QStringLiteral("The results are certified already (%1).").arg(board->certification().reason)
-                       : QStringLiteral("The results are not certified: there is nothing to undo."));
+                       ? QCoreApplication::translate("CertificationCommand", "The results are certified already (%1).")
+                             .arg(board->certification().reason)
+                       : QCoreApplication::translate("CertificationCommand",
+                                                     "The results are not certified: there is nothing to undo."));
             return std::nullopt;
         }
         if (certify) {
@@ -93,12 +101,15 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
             if (!obstacles.isEmpty()) {
                 QStringList shown = obstacles.mid(0, ObstaclesShown);
                 if (obstacles.size() > ObstaclesShown)
-                    shown << QStringLiteral("... and %1 more (View > Booths shows them all)")
+                    shown << QCoreApplication::translate("CertificationCommand",
+                                                         "... and %1 more (View > Booths shows them all)")
                                  .arg(obstacles.size() - ObstaclesShown);
-                inform(QStringLiteral("The results cannot be marked as certified yet: every booth must have "
-                                      "completed its collection with no open flag.\n\n%1")
-                           .arg(shown.join(QLatin1Char('\n'))),
-                       Prompter::Icon::Warning);
+                inform(
+                    QCoreApplication::translate("CertificationCommand",
+                                                "The results cannot be marked as certified yet: every booth must have "
+                                                "completed its collection with no open flag.\n\n%1")
+                        .arg(shown.join(QLatin1Char('\n'))),
+                    Prompter::Icon::Warning);
                 return std::nullopt;
             }
         }
@@ -109,43 +120,67 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
     if (!before)
         return {};
     const QString officer =
-        prompter.input(QStringLiteral("The returning officer's name:"), title(certify), QString()).trimmed();
+        prompter
+            .input(QCoreApplication::translate("CertificationCommand", "The returning officer's name:"), title(certify),
+                   QString())
+            .trimmed();
     if (officer.isEmpty())
         return {};
     const QString second =
-        prompter.input(QStringLiteral("The name of the second person present:"), title(certify), QString()).trimmed();
+        prompter
+            .input(QCoreApplication::translate("CertificationCommand", "The name of the second person present:"),
+                   title(certify), QString())
+            .trimmed();
     if (second.isEmpty())
         return {};
     if (second.compare(officer, Qt::CaseInsensitive) == 0) {
-        inform(QStringLiteral("The second person must be another person than the returning officer."),
+        inform(QCoreApplication::translate("CertificationCommand",
+                                           "The second person must be another person than the returning officer."),
                Prompter::Icon::Warning);
         return {};
     }
 
-    // What is certified: the booths and their votes.
-    auto totals = [](const BoothBoard &board) {
-        const BoothBoard::Summary summary = board.summary();
+    // What is certified: the booths and their votes; the record keeps the English words, the
+    // questions show them in the operator's language.
+    auto votesOf = [](const BoothBoard &board) {
         qint64 votes = 0;
         for (const QString &key : board.keys()) {
             const BoothStatus s = board.status(key);
             if (s.expected && s.total)
                 votes += *s.total;
         }
+        return votes;
+    };
+    auto shownTotals = [&votesOf](const BoothBoard &board) {
+        const int booths = int(board.summary().expected);
+        const QString votes = DisplayText::number(votesOf(board));
+        return booths == 1
+            ? QCoreApplication::translate("CertificationCommand", "%Ln booth, %1 votes", nullptr, booths).arg(votes)
+            : QCoreApplication::translate("CertificationCommand", "%Ln booths, %1 votes", nullptr, booths).arg(votes);
+    };
+    // The record's words and digits stay the same whatever the operator's language: commas
+    // between thousands, as the English display writes them.
+    auto totals = [&votesOf](const BoothBoard &board) {
+        const int booths = int(board.summary().expected);
         return QStringLiteral("%1, %2 votes")
-            .arg(summary.expected == 1 ? QStringLiteral("1 booth") : QStringLiteral("%1 booths").arg(summary.expected),
-                 DisplayText::number(votes));
+            .arg(booths == 1 ? QStringLiteral("1 booth") : QStringLiteral("%1 booths").arg(booths),
+                 QLocale(QLocale::English).toString(votesOf(board)));
     };
     const QString what = totals(*before);
     QString question;
     if (certify) {
-        question = QStringLiteral("Mark the results of %1 as certified by %2, with %3 present?\n\nFrom then on the "
-                                  "report and the exports say \"certified\", and no booth unit is collected until "
-                                  "the certification is undone.\n\nDistrict: %4")
-                       .arg(what, officer, second, before->district().text());
+        question = QCoreApplication::translate(
+                       "CertificationCommand",
+                       "Mark the results of %1 as certified by %2, with %3 present?\n\nFrom then on the "
+                       "report and the exports say \"certified\", and no booth unit is collected until "
+                       "the certification is undone.\n\nDistrict: %4")
+                       .arg(shownTotals(*before), officer, second, before->district().text());
     } else {
-        question = QStringLiteral("Undo the certification of the results (%1), as %2 with %3 present?\n\nThe "
-                                  "results are then unofficial again and booth units can be collected.")
-                       .arg(before->certification().reason, officer, second);
+        question =
+            QCoreApplication::translate("CertificationCommand",
+                                        "Undo the certification of the results (%1), as %2 with %3 present?\n\nThe "
+                                        "results are then unofficial again and booth units can be collected.")
+                .arg(before->certification().reason, officer, second);
     }
     if (prompter.message(question, Prompter::Buttons::YesNo, Prompter::Icon::Question, title(certify))
         != Prompter::Answer::Yes)
@@ -156,9 +191,11 @@ CertificationCommand::Outcome CertificationCommand::run(Step step)
     if (!board)
         return {};
     if (certify && totals(*board) != what) {
-        inform(QStringLiteral("The results changed while the questions were open (now %1): nothing was marked. "
-                              "Look at them again and repeat the step.")
-                   .arg(totals(*board)),
+        inform(QCoreApplication::translate(
+                   "CertificationCommand",
+                   "The results changed while the questions were open (now %1): nothing was marked. "
+                   "Look at them again and repeat the step.")
+                   .arg(shownTotals(*board)),
                Prompter::Icon::Warning);
         return {};
     }

@@ -5,6 +5,7 @@
 #include "database/databasebackup.h"
 #include "dataio/cellconversion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,14 +35,16 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
     const QList<TargetColumn> targets = ImportTargets::columns(m_request.table);
     if (targets.isEmpty()) {
         out.message =
-            QStringLiteral("%1 is not a table that can be imported into (VotersList, CandList or ResultsList)")
+            QCoreApplication::translate(
+                "ImportJob", "%1 is not a table that can be imported into (VotersList, CandList or ResultsList)")
                 .arg(m_request.table);
         return out;
     }
     // Opening the election database itself as a source would open and close a second descriptor
     // on it, which drops this process's SQLite locks on the file.
     if (sameFile(m_request.source.path, m_request.databasePath)) {
-        out.message = QStringLiteral("%1 is the election database itself; choose the file to import from")
+        out.message = QCoreApplication::translate("ImportJob",
+                                                  "%1 is the election database itself; choose the file to import from")
                           .arg(QDir::toNativeSeparators(m_request.source.path));
         return out;
     }
@@ -64,10 +67,12 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
         const QStringList missing = mapping.missingSources(targets, m_request.allowEmpty);
         if (!missing.isEmpty()) {
             out.status = Status::Unmapped;
-            out.message = QStringLiteral("%1 of %2 has no source column, so every row would be stored without it; "
-                                         "nothing was imported. Choose its source column, or allow it to stay "
-                                         "empty.")
-                              .arg(missing.join(QLatin1String(", ")), m_request.table);
+            out.message =
+                QCoreApplication::translate("ImportJob",
+                                            "%1 of %2 has no source column, so every row would be stored without it; "
+                                            "nothing was imported. Choose its source column, or allow it to stay "
+                                            "empty.")
+                    .arg(missing.join(QLatin1String(", ")), m_request.table);
             return out;
         }
 
@@ -125,7 +130,7 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
                 writer->rollback();
                 dropBackup();
                 out.status = Status::Cancelled;
-                out.message = QStringLiteral("Import cancelled; %1 is as it was.")
+                out.message = QCoreApplication::translate("ImportJob", "Import cancelled; %1 is as it was.")
                                   .arg(QDir::toNativeSeparators(m_request.databasePath));
                 return out;
             }
@@ -138,24 +143,28 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
             dropBackup();
             out.status = Status::NothingImported;
             out.message = source->placeName() == QLatin1String("line")
-                ? QStringLiteral("%1 holds no rows below its header line; nothing was imported.")
+                ? QCoreApplication::translate("ImportJob",
+                                              "%1 holds no rows below its header line; nothing was imported.")
                       .arg(QDir::toNativeSeparators(m_request.source.path))
-                : QStringLiteral("Table %1 holds no rows; nothing was imported.").arg(m_request.source.accessTable);
+                : QCoreApplication::translate("ImportJob", "Table %1 holds no rows; nothing was imported.")
+                      .arg(m_request.source.accessTable);
             return out;
         }
         if (importable == 0) {
             writer->rollback();
             dropBackup();
             out.status = Status::NothingImported;
-            out.message = QStringLiteral("All %1 rows were refused; nothing was imported.").arg(rowsRead);
+            out.message = QCoreApplication::translate("ImportJob", "All %1 rows were refused; nothing was imported.")
+                              .arg(rowsRead);
             return out;
         }
         if (m_refusals.count() > 0 && (!accept || !accept(m_refusals, importable))) {
             writer->rollback();
             dropBackup();
             out.status = Status::Cancelled;
-            out.message =
-                QStringLiteral("Import cancelled: %1 rows were refused; nothing was imported.").arg(m_refusals.count());
+            out.message = QCoreApplication::translate("ImportJob",
+                                                      "Import cancelled: %1 rows were refused; nothing was imported.")
+                              .arg(m_refusals.count());
             return out;
         }
         writer->commit();
@@ -170,21 +179,23 @@ ImportJob::Outcome ImportJob::run(const Progress &progress, const AcceptRefusals
         writer.reset();
         dropBackup();
         out.status = Status::Failed;
-        out.message = QStringLiteral("%1\nNothing was imported; the database is as it was.").arg(e.message());
+        out.message = QCoreApplication::translate("ImportJob", "%1\nNothing was imported; the database is as it was.")
+                          .arg(e.message());
         return out;
     }
 }
 
 QString ImportJob::statusText(const Outcome &outcome)
 {
-    QString text = QStringLiteral("%1 rows imported").arg(outcome.imported);
-    if (!outcome.backupPath.isEmpty())
-        text += QStringLiteral("; the database before the import is kept as %1")
-                    .arg(QDir::toNativeSeparators(outcome.backupPath));
-    text += QLatin1Char('.');
+    QString text = outcome.backupPath.isEmpty()
+        ? QCoreApplication::translate("ImportJob", "%1 rows imported.").arg(outcome.imported)
+        : QCoreApplication::translate("ImportJob", "%1 rows imported; the database before the import is kept as %2.")
+              .arg(QString::number(outcome.imported), QDir::toNativeSeparators(outcome.backupPath));
     if (outcome.warnings > 0)
-        text += QStringLiteral(" %1 values are longer than the unit's field or hold characters the line cannot carry; "
-                               "they were stored as they are.")
+        text += QCoreApplication::translate(
+                    "ImportJob",
+                    " %1 values are longer than the unit's field or hold characters the line cannot carry; "
+                    "they were stored as they are.")
                     .arg(outcome.warnings);
     return text;
 }

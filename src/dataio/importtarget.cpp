@@ -4,6 +4,7 @@
 #include "database/electionschema.h"
 #include "exchange/exchangeprofile.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -225,6 +226,8 @@ QString ColumnMapping::unmappedWarning(const QStringList &names)
     if (names.isEmpty())
         return QString();
     if (names.size() == 1)
-        return QStringLiteral("%1 has no source column: it will be empty").arg(names.constFirst());
-    return QStringLiteral("%1 have no source column: they will be empty").arg(names.join(QLatin1String(", ")));
+        return QCoreApplication::translate("ColumnMapping", "%1 has no source column: it will be empty")
+            .arg(names.constFirst());
+    return QCoreApplication::translate("ColumnMapping", "%1 have no source column: they will be empty")
+        .arg(names.join(QLatin1String(", ")));
 }

@@ -13,6 +13,7 @@
 #include "serial/lineassembler.h"
 #include "terminal/terminaloutput.h"
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 
 namespace {
@@ -118,7 +119,8 @@ LineOutcome ResultsCollection::handleLine(const QString &)
     if (m_stage == Stage::Idle) {
         if (!m_closedReason.isEmpty()) {
             m_window.setPanelText(kStatusPanel,
-                                  QStringLiteral("Status: Results: no collection: %1").arg(m_closedReason));
+                                  QCoreApplication::translate("ResultsCollection", "Status: Results: no collection: %1")
+                                      .arg(m_closedReason));
             return LineOutcome::Normal;
         }
         start();
@@ -494,8 +496,12 @@ void ResultsCollection::finish()
 {
     m_stage = Stage::Idle;
     m_window.setCommandEnabled(Command::AbandonResults, false);
-    QString text = QStringLiteral("Status: Results: booth %1 done, %2")
-                       .arg(shown(m_state.boothText), plural(m_storedCount, "count stored", "counts stored"));
+    QString text = m_storedCount == 1
+        ? QCoreApplication::translate("ResultsCollection", "Status: Results: booth %1 done, %n count stored", nullptr,
+                                      m_storedCount)
+        : QCoreApplication::translate("ResultsCollection", "Status: Results: booth %1 done, %n counts stored", nullptr,
+                                      m_storedCount);
+    text = text.arg(shown(m_state.boothText));
     if (!m_negative.isEmpty())
         text += QStringLiteral("; ") + m_negative;
     m_window.setPanelText(kStatusPanel, text);
@@ -545,18 +551,23 @@ void ResultsCollection::interrupt(const QString &what, WaitingCount waiting)
         m_terminal.ShowTerminalText(
             QStringLiteral("Results collection abandoned at %1: %2\r").arg(progress, shown(why)));
         if (m_stage == Stage::BoothText || m_stage == Stage::BoothAnswer)
-            stopped = QStringLiteral("the collection stopped before its booth number was acknowledged (%1 at %2).")
-                          .arg(shown(what), at);
+            stopped =
+                QCoreApplication::translate(
+                    "ResultsCollection", "the collection stopped before its booth number was acknowledged (%1 at %2).")
+                    .arg(shown(what), at);
         else
-            stopped = QStringLiteral("the collection of booth %1 stopped at candidate %2 of %3 (%4 at %5).")
+            stopped = QCoreApplication::translate(
+                          "ResultsCollection", "the collection of booth %1 stopped at candidate %2 of %3 (%4 at %5).")
                           .arg(shown(m_state.boothText), QString::number(m_state.candidateIndex),
                                QString::number(CandidateCycles), shown(what), at);
         enterHold(stopped);
         emit abandoned();
         return;
     }
-    stopped = QStringLiteral("no collection was in progress, but the unit may be in the middle of its transmission "
-                             "(%1 at %2).")
+    stopped = QCoreApplication::translate(
+                  "ResultsCollection",
+                  "no collection was in progress, but the unit may be in the middle of its transmission "
+                  "(%1 at %2).")
                   .arg(shown(what), at);
     enterHold(stopped);
 }
@@ -566,12 +577,19 @@ void ResultsCollection::holdAfterRestart(const AuditTrail::Collection &last)
     if (running() || held())
         return;
     const QDateTime started = QDateTime::fromString(last.startedUtc, Qt::ISODateWithMs).toLocalTime();
-    QString stored = plural(last.counts, "count stored", "counts stored");
+    const int counts = int(last.counts);
+    QString stored = counts == 1
+        ? QCoreApplication::translate("ResultsCollection", "%n count stored", nullptr, counts)
+        : QCoreApplication::translate("ResultsCollection", "%n counts stored", nullptr, counts);
     if (!last.lastCandNo.isNull())
-        stored += QStringLiteral(", the last for candidate %1").arg(last.lastCandNo.toString());
-    const QString end =
-        last.abandoned ? QStringLiteral("abandoned: ") + last.reason : QStringLiteral("the program ended during it");
-    enterHold(QStringLiteral("the last collection, of booth %1 (started %2), did not complete: %3 (%4).")
+        stored = QCoreApplication::translate("ResultsCollection", "%1, the last for candidate %2")
+                     .arg(stored, last.lastCandNo.toString());
+    // The reason is the trail's own text, shown as it was stored.
+    const QString end = last.abandoned
+        ? QCoreApplication::translate("ResultsCollection", "abandoned: %1").arg(last.reason)
+        : QCoreApplication::translate("ResultsCollection", "the program ended during it");
+    enterHold(QCoreApplication::translate("ResultsCollection",
+                                          "the last collection, of booth %1 (started %2), did not complete: %3 (%4).")
                   .arg(shown(last.booth), started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), stored, end));
 }
 
@@ -591,8 +609,10 @@ void ResultsCollection::enterHold(const QString &what)
     }
     m_window.setCommandEnabled(Command::AbandonResults, false);
     m_window.setCommandEnabled(Command::StartNewCollection, true);
-    m_window.setPanelText(kStatusPanel,
-                          QStringLiteral("Status: Results: on hold; nothing is echoed until Start a New Collection"));
+    m_window.setPanelText(
+        kStatusPanel,
+        QCoreApplication::translate("ResultsCollection",
+                                    "Status: Results: on hold; nothing is echoed until Start a New Collection"));
     showHold();
     emit holdChanged(true);
     emit stageChanged(m_stage);
@@ -602,11 +622,15 @@ QString ResultsCollection::holdText() const
 {
     if (!held())
         return QString();
-    QString text = QStringLiteral("Results: %1 Nothing is echoed now. When the unit starts its transmission "
-                                  "again, choose Start a New Collection.")
-                       .arg(m_holdWhat);
+    QString text =
+        QCoreApplication::translate("ResultsCollection",
+                                    "Results: %1 Nothing is echoed now. When the unit starts its transmission "
+                                    "again, choose Start a New Collection.")
+            .arg(m_holdWhat);
     if (m_ignored > 0)
-        text += QStringLiteral(" %1.").arg(plural(m_ignored, "text ignored", "texts ignored"));
+        text += m_ignored == 1
+            ? QCoreApplication::translate("ResultsCollection", " %n text ignored.", nullptr, m_ignored)
+            : QCoreApplication::translate("ResultsCollection", " %n texts ignored.", nullptr, m_ignored);
     return text;
 }
 
@@ -629,7 +653,8 @@ void ResultsCollection::startNew()
     m_notices.clearNotice(Notices::Topic::ResultsHold);
     m_window.setCommandEnabled(Command::StartNewCollection, false);
     m_window.setPanelText(kStatusPanel,
-                          QStringLiteral("Status: Results: the unit's next line starts a new collection"));
+                          QCoreApplication::translate("ResultsCollection",
+                                                      "Status: Results: the unit's next line starts a new collection"));
     emit holdChanged(false);
     emit stageChanged(m_stage);
 }

@@ -9,6 +9,8 @@
 #include "modem/connectioncontrol.h"
 #include "serial/serialport.h"
 
+#include <QCoreApplication>
+
 Dialer::Dialer(SerialPort &port, WindowControls &window, Prompter &prompter, ConnectionControl &connection,
                SettingsStore &settings, QObject *parent)
     : QObject(parent), m_port(port), m_window(window), m_prompter(prompter), m_connection(connection),
@@ -35,8 +37,8 @@ void Dialer::dial()
 {
     // The default number is proposed every time, not the number dialled last.
     m_phoneNumber = m_settings.value(QLatin1String(NumberSection), QLatin1String(NumberKey));
-    m_phoneNumber =
-        m_prompter.input(QStringLiteral("Enter Phone Number:"), QStringLiteral("Dial Number"), m_phoneNumber);
+    m_phoneNumber = m_prompter.input(QCoreApplication::translate("Dialer", "Enter Phone Number:"),
+                                     QCoreApplication::translate("Dialer", "Dial Number"), m_phoneNumber);
     if (m_phoneNumber.isEmpty())
         return;
 

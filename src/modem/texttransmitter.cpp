@@ -11,6 +11,7 @@
 #include "modem/transmitstate.h"
 #include "serial/serialport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,8 +35,8 @@ QString TextTransmitter::flowControlText() const
     switch (m_port.handshaking()) {
     case 1: return QStringLiteral("Xon/Xoff");
     case 2: return QStringLiteral("RTS/CTS");
-    case 3: return QStringLiteral("RTS/CTS and Xon/Xoff");
-    default: return QStringLiteral("none");
+    case 3: return QCoreApplication::translate("TextTransmitter", "RTS/CTS and Xon/Xoff");
+    default: return QCoreApplication::translate("TextTransmitter", "none");
     }
 }
 
@@ -71,9 +72,10 @@ bool TextTransmitter::stalled(qint64 sent)
     const qint64 seconds = (ms - m_lastMoveMs) / 1000;
     if (ms - m_lastMoveMs >= StallNoticeMs && seconds != m_noticeSeconds) {
         m_noticeSeconds = seconds;
-        m_cancelWindow.setNotice(QStringLiteral("waiting for the far end: nothing sent for %1 s; flow control %2")
-                                     .arg(seconds)
-                                     .arg(flowControlText()));
+        m_cancelWindow.setNotice(
+            QCoreApplication::translate("TextTransmitter",
+                                        "waiting for the far end: nothing sent for %1 s; flow control %2")
+                .arg(QString::number(seconds), flowControlText()));
     }
     return false;
 }
@@ -93,8 +95,8 @@ void TextTransmitter::transmitTextFile()
     setCommandEnabled(false);
 
     Prompter::FileRequest request;
-    request.title = QStringLiteral("Send Text File");
-    request.filter = QStringLiteral("Text Files (*.TXT)|*.txt|All Files (*.*)|*.*");
+    request.title = QCoreApplication::translate("TextTransmitter", "Send Text File");
+    request.filter = QCoreApplication::translate("TextTransmitter", "Text Files (*.TXT)|*.txt|All Files (*.*)|*.*");
     // The same dialog set-up as for the log (Explorer style, no read-only box), but no default
     // extension: a name typed without one is taken as it is.
     request.flags = 0x80004;
@@ -111,7 +113,7 @@ void TextTransmitter::transmitTextFile()
         const QFileInfo info(path);
         if (info.exists() && !info.isDir())
             break;
-        m_prompter.warn(path + QStringLiteral(" not found!"));
+        m_prompter.warn(QCoreApplication::translate("TextTransmitter", "%1 not found!").arg(path));
     }
     start(path);
 }
@@ -129,7 +131,8 @@ void TextTransmitter::start(const QString &path)
     }
 
     m_transmit.cancelTransmit = false;
-    m_cancelWindow.setLabelText(QStringLiteral("Transmitting Text File - ") + path);
+    m_cancelWindow.setLabelText(
+        QCoreApplication::translate("TextTransmitter", "Transmitting Text File - %1").arg(path));
     m_cancelWindow.setNotice(QString());
     m_cancelWindow.showWindow();
 
@@ -152,7 +155,7 @@ void TextTransmitter::start(const QString &path)
 
 QString TextTransmitter::stoppedAt(const QString &why) const
 {
-    return QStringLiteral("Stopped after %1 of %2 bytes: %3")
+    return QCoreApplication::translate("TextTransmitter", "Stopped after %1 of %2 bytes: %3")
         .arg(DisplayText::number(m_sent), DisplayText::number(m_length), why);
 }
 
@@ -227,12 +230,12 @@ void TextTransmitter::end(const QString &resultText, const QString &warning)
     QString text = resultText;
     if (text.isEmpty() && warning.isEmpty()) {
         if (m_transmit.cancelTransmit && sent < length)
-            text = QStringLiteral("Cancelled after %1 of %2 bytes")
+            text = QCoreApplication::translate("TextTransmitter", "Cancelled after %1 of %2 bytes")
                        .arg(DisplayText::number(sent), DisplayText::number(length));
         else if (!m_port.portOpen() && sent < length)
-            text = stoppedAt(QStringLiteral("the port was closed"));
+            text = stoppedAt(QCoreApplication::translate("TextTransmitter", "the port was closed"));
         else
-            text = QStringLiteral("Sent %1 bytes in %2")
+            text = QCoreApplication::translate("TextTransmitter", "Sent %1 bytes in %2")
                        .arg(DisplayText::number(sent), DisplayText::duration(m_clock.elapsedMs() - m_startMs));
     }
     // The result stays in the "Status" panel.

@@ -8,6 +8,8 @@
 #include "serial/logging.h"
 #include "serial/serialport.h"
 
+#include <QCoreApplication>
+
 namespace {
 constexpr Panel kStatusPanel = Panel::Status;
 constexpr WindowTimer kStatusTimer = WindowTimer::StatusReset;
@@ -68,22 +70,22 @@ CommEventHandler::Classification CommEventHandler::classify(int code)
     switch (code) {
     case 1:
     case 2: break;
-    case 3: c.eventMessage = QStringLiteral("Change in CTS Detected"); break;
-    case 4: c.eventMessage = QStringLiteral("Change in DSR Detected"); break;
-    case 5: c.eventMessage = QStringLiteral("Change in CD Detected"); break;
-    case 6: c.eventMessage = QStringLiteral("The Phone is Ringing"); break;
-    case 7: c.eventMessage = QStringLiteral("End of File Detected"); break;
-    case 1001: c.errorMessage = QStringLiteral("Break Received"); break;
-    case 1002: c.errorMessage = QStringLiteral("CTS Timeout"); break;
-    case 1003: c.errorMessage = QStringLiteral("DSR Timeout"); break;
-    case 1004: c.errorMessage = QStringLiteral("Framing Error"); break;
-    case 1006: c.errorMessage = QStringLiteral("Overrun Error"); break;
-    case 1007: c.errorMessage = QStringLiteral("Carrier Detect Timeout"); break;
-    case 1008: c.errorMessage = QStringLiteral("Receive Buffer Overflow"); break;
-    case 1009: c.errorMessage = QStringLiteral("Parity Error"); break;
-    case 1010: c.errorMessage = QStringLiteral("Transmit Buffer Full"); break;
-    case 1011: c.errorMessage = QStringLiteral("Error retrieving DCB"); break;
-    default: c.errorMessage = QStringLiteral("Unknown error or event"); break;
+    case 3: c.eventMessage = QCoreApplication::translate("CommEventHandler", "Change in CTS Detected"); break;
+    case 4: c.eventMessage = QCoreApplication::translate("CommEventHandler", "Change in DSR Detected"); break;
+    case 5: c.eventMessage = QCoreApplication::translate("CommEventHandler", "Change in CD Detected"); break;
+    case 6: c.eventMessage = QCoreApplication::translate("CommEventHandler", "The Phone is Ringing"); break;
+    case 7: c.eventMessage = QCoreApplication::translate("CommEventHandler", "End of File Detected"); break;
+    case 1001: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Break Received"); break;
+    case 1002: c.errorMessage = QCoreApplication::translate("CommEventHandler", "CTS Timeout"); break;
+    case 1003: c.errorMessage = QCoreApplication::translate("CommEventHandler", "DSR Timeout"); break;
+    case 1004: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Framing Error"); break;
+    case 1006: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Overrun Error"); break;
+    case 1007: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Carrier Detect Timeout"); break;
+    case 1008: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Receive Buffer Overflow"); break;
+    case 1009: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Parity Error"); break;
+    case 1010: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Transmit Buffer Full"); break;
+    case 1011: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Error retrieving DCB"); break;
+    default: c.errorMessage = QCoreApplication::translate("CommEventHandler", "Unknown error or event"); break;
     }
     return c;
 }
@@ -258,8 +260,9 @@ void CommEventHandler::ReportCommStatus(const Classification &texts)
         trap.attempt([&] { m_prompter.beep(); });
         Prompter::Answer answer = Prompter::Answer::Ok;
         trap.attempt([&] {
-            answer = m_prompter.message(texts.errorMessage, Prompter::Buttons::OkCancel, Prompter::Icon::None,
-                                        QStringLiteral("Click Cancel to quit, OK to ignore."));
+            answer = m_prompter.message(
+                texts.errorMessage, Prompter::Buttons::OkCancel, Prompter::Icon::None,
+                QCoreApplication::translate("CommEventHandler", "Click Cancel to quit, OK to ignore."));
         });
         if (answer == Prompter::Answer::Cancel)
             trap.attempt([&] { m_port.setPortOpen(false); });

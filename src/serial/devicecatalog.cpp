@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/devicecatalog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -64,10 +65,12 @@ QString describe(const QString &name, const QList<Device> &found)
             || (!canonical.isEmpty() && QFileInfo(d.device).canonicalFilePath() == canonical))
             return d.description;
     if (canonical.isEmpty())
-        return info.isSymLink() ? QStringLiteral("points to %1, which is not present").arg(info.symLinkTarget())
-                                : QStringLiteral("not present on this machine");
-    return canonical == info.absoluteFilePath() ? QStringLiteral("present")
-                                                : QStringLiteral("present, %1").arg(canonical);
+        return info.isSymLink() ? QCoreApplication::translate("DeviceCatalog", "points to %1, which is not present")
+                                      .arg(info.symLinkTarget())
+                                : QCoreApplication::translate("DeviceCatalog", "not present on this machine");
+    return canonical == info.absoluteFilePath()
+        ? QCoreApplication::translate("DeviceCatalog", "present")
+        : QCoreApplication::translate("DeviceCatalog", "present, %1").arg(canonical);
 }
 
 }   // namespace DeviceCatalog

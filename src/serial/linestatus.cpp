@@ -3,6 +3,7 @@
 
 #include "serial/serialport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
@@ -32,7 +33,7 @@ QString LineStatus::deviceText() const
     QString text = m_port.deviceName() + QStringLiteral(" · ") + settingsText(m_port.settings()) + QStringLiteral(" · ")
         + flowText(m_port.handshaking());
     if (!m_port.portOpen())
-        text += QStringLiteral(" · closed");
+        text = QCoreApplication::translate("LineStatus", "%1 · closed").arg(text);
     return text;
 }
 
@@ -91,7 +92,7 @@ QString LineStatus::flowText(int handshaking)
     switch (handshaking) {
     case 1: return QStringLiteral("Xon/Xoff");
     case 2: return QStringLiteral("RTS/CTS");
-    case 3: return QStringLiteral("RTS/CTS + Xon/Xoff");
-    default: return QStringLiteral("no flow control");
+    case 3: return QCoreApplication::translate("LineStatus", "RTS/CTS + Xon/Xoff");
+    default: return QCoreApplication::translate("LineStatus", "no flow control");
     }
 }

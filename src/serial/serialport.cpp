@@ -5,6 +5,7 @@
 #include "common/steptrap.h"
 #include "serial/logging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -43,7 +44,8 @@ constexpr int kLinePollMs = 100;
 void checkRange(const char *member, int value)
 {
     if (value < 0 || value > kMax16)
-        fail(QStringLiteral("Invalid property value: %1 must be 0 to %2").arg(QLatin1String(member)).arg(kMax16));
+        fail(QCoreApplication::translate("SerialPort", "Invalid property value: %1 must be 0 to %2")
+                 .arg(QLatin1String(member), QString::number(kMax16)));
 }
 
 QChar parityLetter(QSerialPort::Parity p)
@@ -60,10 +62,12 @@ QChar parityLetter(QSerialPort::Parity p)
 // Parses "speed,parity,data,stop". The flow fields of the result come from base.
 SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Config &base)
 {
-    auto invalid = [&](const QString &why) { fail(QStringLiteral("Invalid Port Settings \"%1\": %2").arg(text, why)); };
+    auto invalid = [&](const QString &why) {
+        fail(QCoreApplication::translate("SerialPort", "Invalid Port Settings \"%1\": %2").arg(text, why));
+    };
     const QStringList f = text.split(QLatin1Char(','));
     if (f.size() != 4)
-        invalid(QStringLiteral("expected speed,parity,data bits,stop bits"));
+        invalid(QCoreApplication::translate("SerialPort", "expected speed,parity,data bits,stop bits"));
 
     SerialDevice::Config c = base;
     bool ok = false;
@@ -72,7 +76,7 @@ SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Conf
         && std::all_of(speed.begin(), speed.end(), [](QChar ch) { return ch.isDigit() && ch.unicode() < 128; });
     const qint32 baud = digits ? speed.toInt(&ok) : 0;
     if (!digits || !ok || baud <= 0)
-        invalid(QStringLiteral("the speed must be a positive whole number"));
+        invalid(QCoreApplication::translate("SerialPort", "the speed must be a positive whole number"));
     c.baudRate = baud;
 
     const QString parity = f.at(1).toLower();
@@ -87,11 +91,11 @@ SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Conf
     else if (parity == QLatin1String("s"))
         c.parity = QSerialPort::SpaceParity;
     else
-        invalid(QStringLiteral("the parity must be E, M, N, O or S"));
+        invalid(QCoreApplication::translate("SerialPort", "the parity must be E, M, N, O or S"));
 
     const QString &data = f.at(2);
     if (data.size() != 1 || data.at(0) < QLatin1Char('5') || data.at(0) > QLatin1Char('8'))
-        invalid(QStringLiteral("the data bits must be 5, 6, 7 or 8"));
+        invalid(QCoreApplication::translate("SerialPort", "the data bits must be 5, 6, 7 or 8"));
     c.dataBits = QSerialPort::DataBits(data.at(0).unicode() - '0');
 
     const QString &stop = f.at(3);
@@ -102,7 +106,7 @@ SerialDevice::Config parseSettings(const QString &text, const SerialDevice::Conf
     else if (stop == QLatin1String("2"))
         c.stopBits = QSerialPort::TwoStop;
     else
-        invalid(QStringLiteral("the stop bits must be 1, 1.5 or 2"));
+        invalid(QCoreApplication::translate("SerialPort", "the stop bits must be 1, 1.5 or 2"));
     return c;
 }
 
@@ -427,12 +431,12 @@ void SerialPort::setPortOpen(bool open)
         return;
     }
     if (d->isOpen())
-        fail(QStringLiteral("Port already open"));
+        fail(QCoreApplication::translate("SerialPort", "Port already open"));
     const QString name = deviceName();
     QString error;
     d->resetAfterClose();
     if (!d->device->open(name, d->config, &error))
-        fail(QStringLiteral("Cannot open %1: %2").arg(name, error));
+        fail(QCoreApplication::translate("SerialPort", "Cannot open %1: %2").arg(name, error));
     if (!d->device->setDtr(d->dtrEnable, &error)) {
         d->device->close();
         fail(error);
@@ -452,9 +456,9 @@ int SerialPort::commPort() const
 void SerialPort::setCommPort(int port)
 {
     if (port < 1 || port > kMaxCommPort)
-        fail(QStringLiteral("Invalid Port Number"));
+        fail(QCoreApplication::translate("SerialPort", "Invalid Port Number"));
     if (d->isOpen())
-        fail(QStringLiteral("Operation valid only when the port is closed"));
+        fail(QCoreApplication::translate("SerialPort", "Operation valid only when the port is closed"));
     d->commPort = port;
 }
 
@@ -501,7 +505,7 @@ int SerialPort::handshaking() const
 void SerialPort::setHandshaking(int code)
 {
     if (code < 0 || code > 3)
-        fail(QStringLiteral("Invalid property value: Handshaking must be 0 to 3"));
+        fail(QCoreApplication::translate("SerialPort", "Invalid property value: Handshaking must be 0 to 3"));
     SerialDevice::Config next = d->config;
     static const QSerialPort::FlowControl flows[] = {QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
                                                      QSerialPort::HardwareControl, QSerialPort::HardwareControl};
@@ -621,7 +625,7 @@ QString SerialPort::parityReplace() const
 void SerialPort::setParityReplace(const QString &value)
 {
     if (value.size() > 1)
-        fail(QStringLiteral("Invalid property value: ParityReplace takes one character"));
+        fail(QCoreApplication::translate("SerialPort", "Invalid property value: ParityReplace takes one character"));
     d->parityReplace = value;
 }
 

@@ -3,6 +3,7 @@
 
 #include "terminal/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <sys/stat.h>
@@ -12,7 +13,8 @@ namespace {
 // A failure names the log file, so the operator knows which file (and which disk) it is.
 QString failureText(const QFile &file, const QString &why)
 {
-    return QStringLiteral("The log file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file.fileName()), why);
+    return QCoreApplication::translate("CommLog", "The log file %1 cannot be written: %2")
+        .arg(QDir::toNativeSeparators(file.fileName()), why);
 }
 
 }   // namespace
@@ -34,7 +36,7 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
 {
     if (!m_file.isOpen()) {
         if (error)
-            *error = QStringLiteral("Bad file name or number");
+            *error = QCoreApplication::translate("CommLog", "Bad file name or number");
         return false;
     }
     // A log whose file was removed (or replaced) under it would take the text into a file that
@@ -56,8 +58,10 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
     if (written != bytes.size() || !flushed) {
         qCWarning(lcTerminal) << "log file" << m_file.fileName() << "write failed:" << m_file.errorString();
         if (error)
-            *error = failureText(
-                m_file, m_file.errorString().isEmpty() ? QStringLiteral("Device I/O error") : m_file.errorString());
+            *error =
+                failureText(m_file,
+                            m_file.errorString().isEmpty() ? QCoreApplication::translate("CommLog", "Device I/O error")
+                                                           : m_file.errorString());
         m_file.unsetError();
         return false;
     }
@@ -65,7 +69,8 @@ bool CommLog::write(const QByteArray &bytes, QString *error)
         return true;
     m_removed = true;
     if (error)
-        *error = QStringLiteral("The log file %1 was removed or replaced").arg(m_file.fileName());
+        *error =
+            QCoreApplication::translate("CommLog", "The log file %1 was removed or replaced").arg(m_file.fileName());
     return false;
 }
 

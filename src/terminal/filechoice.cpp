@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal/filechoice.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 FileChoice chooseFileToWrite(Prompter &prompter, Prompter::FileRequest request, bool appendOffered)
@@ -18,10 +19,10 @@ FileChoice chooseFileToWrite(Prompter &prompter, Prompter::FileRequest request, 
         choice.exists = QFileInfo::exists(answer.fileName);
         if (!choice.exists)
             return choice;
-        const Prompter::Answer reply =
-            prompter.question(QStringLiteral("Replace existing file - ") + answer.fileName + QLatin1Char('?'),
-                              Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, applicationTitle(),
-                              Prompter::Answer::No);   // the file is kept unless replacing is chosen
+        const Prompter::Answer reply = prompter.question(
+            QCoreApplication::translate("FileChoice", "Replace existing file - %1?").arg(answer.fileName),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, applicationTitle(),
+            Prompter::Answer::No);   // the file is kept unless replacing is chosen
         if (reply == again)
             continue;
         if (!appendOffered && reply != Prompter::Answer::Yes)

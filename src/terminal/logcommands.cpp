@@ -6,6 +6,7 @@
 #include "terminal/commlog.h"
 #include "terminal/filechoice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -16,8 +17,8 @@ LogCommands::LogCommands(CommLog &log, WindowControls &window, Prompter &prompte
 void LogCommands::openLogFile()
 {
     Prompter::FileRequest request;
-    request.title = QStringLiteral("Open Communications Log File");
-    request.filter = QStringLiteral("Log Files (*.LOG)|*.log|All Files (*.*)|*.*");
+    request.title = QCoreApplication::translate("LogCommands", "Open Communications Log File");
+    request.filter = QCoreApplication::translate("LogCommands", "Log Files (*.LOG)|*.log|All Files (*.*)|*.*");
     request.flags = DialogFlags;
     request.defaultExt = QStringLiteral("LOG");
     request.save = true;   // a file to write: the dialog says Save, and this command asks about an existing one
@@ -44,9 +45,9 @@ void LogCommands::openLogFile()
     }
 
     m_window.setCaption(applicationTitle() + QStringLiteral(" - ") + chosen.fileTitle);
-    m_window.setPanelText(
-        Panel::Status,
-        QStringLiteral("Status: The terminal text is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
+    m_window.setPanelText(Panel::Status,
+                          QCoreApplication::translate("LogCommands", "Status: The terminal text is logged to %1")
+                              .arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandEnabled(Command::OpenLog, false);
     m_window.setCommandEnabled(Command::CloseLog, true);
 }

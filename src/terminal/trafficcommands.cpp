@@ -6,6 +6,7 @@
 #include "terminal/filechoice.h"
 #include "terminal/trafficrecorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 
@@ -15,7 +16,7 @@ Prompter::FileRequest textFileRequest(const QString &title)
 {
     Prompter::FileRequest request;
     request.title = title;
-    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    request.filter = QCoreApplication::translate("TrafficCommands", "Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     request.defaultExt = QStringLiteral("txt");
     request.save = true;
     return request;
@@ -43,7 +44,8 @@ void TrafficCommands::clear()
 
 void TrafficCommands::saveAs()
 {
-    const FileChoice chosen = chooseFileToWrite(m_prompter, textFileRequest(QStringLiteral("Save Traffic As")), false);
+    const FileChoice chosen = chooseFileToWrite(
+        m_prompter, textFileRequest(QCoreApplication::translate("TrafficCommands", "Save Traffic As")), false);
     if (!chosen.chosen)
         return;
     // Written beside and renamed: a failure leaves a file that existed as it was.
@@ -59,7 +61,7 @@ void TrafficCommands::saveAs()
     }
     m_window.setPanelText(
         Panel::Status,
-        QStringLiteral("Status: The traffic view is saved in %1 (%2 lines)")
+        QCoreApplication::translate("TrafficCommands", "Status: The traffic view is saved in %1 (%2 lines)")
             .arg(QDir::toNativeSeparators(chosen.fileName), QString::number(m_recorder.model().entryCount())));
 }
 
@@ -70,15 +72,15 @@ void TrafficCommands::toggleFile()
         m_window.setCommandChecked(Command::TrafficFile, false);
         return;
     }
-    const FileChoice chosen =
-        chooseFileToWrite(m_prompter, textFileRequest(QStringLiteral("Log Traffic to File")), true);
+    const FileChoice chosen = chooseFileToWrite(
+        m_prompter, textFileRequest(QCoreApplication::translate("TrafficCommands", "Log Traffic to File")), true);
     QString error;
     if (chosen.chosen && !m_recorder.startFile(chosen.fileName, !chosen.replace, &error))
         m_prompter.warn(error);
     else if (chosen.chosen)
-        m_window.setPanelText(
-            Panel::Status,
-            QStringLiteral("Status: The traffic is logged to %1").arg(QDir::toNativeSeparators(chosen.fileName)));
+        m_window.setPanelText(Panel::Status,
+                              QCoreApplication::translate("TrafficCommands", "Status: The traffic is logged to %1")
+                                  .arg(QDir::toNativeSeparators(chosen.fileName)));
     m_window.setCommandChecked(Command::TrafficFile, m_recorder.fileOpen());
 }
 
@@ -86,7 +88,8 @@ void TrafficCommands::fileFailed(const QString &path, const QString &error)
 {
     // On the line's path: said in the status bar, no box that would hold the line.
     m_window.setCommandChecked(Command::TrafficFile, false);
-    m_window.setPanelText(
-        Panel::Status,
-        QStringLiteral("Status: The traffic file %1 could not be written (%2); it was closed").arg(path, error));
+    m_window.setPanelText(Panel::Status,
+                          QCoreApplication::translate(
+                              "TrafficCommands", "Status: The traffic file %1 could not be written (%2); it was closed")
+                              .arg(path, error));
 }

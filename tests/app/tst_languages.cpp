@@ -3,6 +3,7 @@
 // its dialogs and the report under a pseudo-language in which every translated text is marked
 // and 40 % longer: an unmarked text was never translated, a text wider than its place is cut.
 #include "../dataio/importfixtures.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "common/displaytext.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -168,6 +170,8 @@ private slots:
     void dialogsUnderPseudoLanguage();
     void reportUnderPseudoLanguage();
     void devanagariNameInPreview();
+    void devanagariNameInVoterGrid();
+    void messagesUnderPseudoLanguage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -326,6 +330,76 @@ void TstLanguages::devanagariNameInPreview()
         cells << (grid->item(0, c) ? grid->item(0, c)->text() : QString());
     QVERIFY2(cells.contains(QStringLiteral("अमोल")) && cells.contains(QStringLiteral("पाटील")),
              qPrintable(cells.join(QLatin1Char('|'))));
+}
+
+// A voter's name in Devanagari shows in the voter grid as the database holds it, in a font that
+// has its letters.
+void TstLanguages::devanagariNameInVoterGrid()
+{
+    makeDatabase(m_dir->filePath("election1.mdb"),
+                 {{7, 3, "Pune", 1, QStringLiteral("अमोल"), "", QStringLiteral("पाटील"), "M", 30, "", "", ""}});
+    SettingsStore settings(m_dir->filePath("settings.ini"));
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    auto device = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice &line = *device;
+    MainWindow::Services s;
+    s.prompter = &prompter;
+    s.clock = &clock;
+    s.settings = &settings;
+    s.device = std::move(device);
+    s.databasePath = m_dir->filePath("election1.mdb");
+    MainWindow window(std::move(s));
+    window.resize(1280, 1024);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.session().trigger(Command::Voters);
+    // One request at a time, each after the answer to the one before.
+    for (const char *request : {"$04\r", "$05\r", "$07\r"}) {
+        const qsizetype before = line.written().size();
+        line.receive(request);
+        QTRY_VERIFY(line.written().size() > before);
+    }
+    QAbstractItemModel *grid = window.session().votersGrid();
+    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE(grid->index(0, 1).data().toString(), QStringLiteral("अमोल"));
+    QTRY_COMPARE(grid->index(0, 3).data().toString(), QStringLiteral("पाटील"));
+    auto *view = window.findChild<QTableView *>(QStringLiteral("flxVoters"));
+    QVERIFY(view && view->model() == grid);
+    const QRawFont raw = QRawFont::fromFont(view->font(), QFontDatabase::Devanagari);
+    QVERIFY2(raw.isValid(), qPrintable(view->font().family()));
+    for (const QChar c : QStringLiteral("अमोलपाटील"))
+        QVERIFY2(raw.supportsCharacter(c),
+                 qPrintable(QStringLiteral("%1 lacks U+%2").arg(raw.familyName(), QString::number(c.unicode(), 16))));
+}
+
+// The main program's --help and the session's own messages come from the catalogues.
+void TstLanguages::messagesUnderPseudoLanguage()
+{
+    pseudo();
+    const CommandLine help = CommandLine::parse({QStringLiteral("kestrun-terminal"), QStringLiteral("--help")});
+    const QString usage = help.text();
+    for (const char *ours : {"Usage: ", "Kestrun Terminal: the host end", "Displays this help", "Displays the version",
+                             "Works in the per-user data folder"})
+        QVERIFY2(usage.contains(Open + QLatin1String(ours)), qPrintable(usage));
+
+    // Save a Copy with no database to copy: the warning is the catalogue's.
+    SettingsStore settings(m_dir->filePath("settings.ini"));
+    ScriptedPrompter prompter;
+    FakeClock clock;
+    MainWindow::Services s;
+    s.prompter = &prompter;
+    s.clock = &clock;
+    s.settings = &settings;
+    s.device = std::make_unique<FakeSerialDevice>();
+    s.databasePath = m_dir->filePath("missing.mdb");
+    MainWindow window(std::move(s));
+    const qsizetype before = prompter.messages().size();
+    prompter.expectMessage(Prompter::Answer::Ok);
+    window.session().trigger(Command::SaveCopy);
+    QCOMPARE(prompter.messages().size(), before + 1);
+    QVERIFY2(prompter.messages().constLast().text.startsWith(Open + QStringLiteral("There is no election database")),
+             qPrintable(prompter.messages().constLast().text));
 }
 
 QTEST_MAIN(TstLanguages)

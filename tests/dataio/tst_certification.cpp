@@ -2,6 +2,7 @@
 // The returning officer's step: refused while a booth is missing, stopped or flagged, while a
 // collection runs, without two different persons or on No; allowed when every booth is in, and
 // recorded in the trail as a row of its own (the chain intact); undone the same way.
+#include "common/language.h"
 #include "importfixtures.h"
 
 #include "database/audittrail.h"
@@ -72,6 +73,7 @@ private slots:
     void refused_data();
     void refused();
     void certifiedAndUndone();
+    void recordStaysEnglishInMarathi();
 };
 
 void TestCertification::refused_data()
@@ -207,6 +209,29 @@ void TestCertification::certifiedAndUndone()
     const std::vector<AuditCheckpoint> checkpoints = store.readCheckpoints();
     QCOMPARE(checkpoints.size(), size_t(1));
     QCOMPARE(checkpoints[0].size, rows[rows.size() - 2].seq);
+}
+
+// The operator reads the question in Marathi (Devanagari digits); the audit row keeps the
+// English words and digits that every other reader of the trail compares.
+void TestCertification::recordStaysEnglishInMarathi()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("election1.mdb");
+    makeWard(path);
+    collect(path, "1", 1, 1);
+    collect(path, "2", 1, 0);
+    QCOMPARE(Language::install(QStringLiteral("mr")), QStringLiteral("mr"));
+    ScriptedPrompter prompter;
+    prompter.expectInput("Asha Rao");
+    prompter.expectInput("Imran Khan");
+    prompter.expectMessage(Prompter::Answer::Yes);
+    const CertificationCommand::Outcome outcome =
+        CertificationCommand({prompter, path, [] { return QString(); }, {}, {}}).certify();
+    Language::install(QStringLiteral("en"));
+    QVERIFY(outcome.written);
+    QVERIFY2(outcome.row.reason.endsWith("; 2 booths, 3 votes"), qPrintable(outcome.row.reason));
+    const QString question = prompter.messages().constLast().text;
+    QVERIFY2(question.contains(QStringLiteral("२ बूथ, ३ मते")), qPrintable(question));
 }
 
 QTEST_GUILESS_MAIN(TestCertification)

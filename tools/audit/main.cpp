@@ -119,11 +119,12 @@ QStringList pendingNotes(const AuditTrail::LastCollections &last)
     QStringList notes;
     for (const AuditTrail::Collection &c : last.byBooth()) {
         for (const AuditRecord &echo : c.pending)
-            notes << QStringLiteral("pending: booth %1, candidate %2: %3 (row %4); collect this booth again")
+            notes << QCoreApplication::translate(
+                         "KtAudit", "pending: booth %1, candidate %2: %3 (row %4); collect this booth again")
                          .arg(echo.booth, echo.candNo.toString(), AuditTrail::pendingText(echo),
                               QString::number(echo.seq));
         if (!c.completed)
-            notes << QStringLiteral("incomplete: booth %1: %2").arg(c.booth, c.stoppedText());
+            notes << QCoreApplication::translate("KtAudit", "incomplete: booth %1: %2").arg(c.booth, c.stoppedText());
     }
     notes.sort();
     return notes;
@@ -143,21 +144,26 @@ std::vector<AuditTrail::Finding> signatureChecks(const AuditTrail::SignatureChec
 {
     if (check.unsignedRows > 0) {
         *notAllSigned = true;
-        out() << QStringLiteral("unsigned: %1 carry no signature: they were written before this host signed its "
-                                "trail (not a sign of forgery; only the chain, a checkpoint taken since or the "
-                                "central copy speaks for them)\n")
-                     .arg(check.unsignedRows == 1 ? QStringLiteral("row 1")
-                                                  : QStringLiteral("rows 1 to %1").arg(check.unsignedRows));
+        out() << QCoreApplication::translate(
+                     "KtAudit",
+                     "unsigned: %1 carry no signature: they were written before this host signed its "
+                     "trail (not a sign of forgery; only the chain, a checkpoint taken since or the "
+                     "central copy speaks for them)\n")
+                     .arg(check.unsignedRows == 1
+                              ? QCoreApplication::translate("KtAudit", "row 1")
+                              : QCoreApplication::translate("KtAudit", "rows 1 to %1").arg(check.unsignedRows));
     }
     if (check.signedRows > 0 && check.noKeys) {
         *notAllSigned = true;
-        out() << "signatures not checked: no public key (" << trusted.source
-              << "); give this host's with --key or --key-folder\n";
+        out() << QCoreApplication::translate(
+                     "KtAudit",
+                     "signatures not checked: no public key (%1); give this host's with --key or --key-folder\n")
+                     .arg(trusted.source);
     } else if (check.signedRows > 0) {
-        out() << "signatures checked with " << trusted.source << "\n";
+        out() << QCoreApplication::translate("KtAudit", "signatures checked with %1\n").arg(trusted.source);
     }
     for (const QString &note : check.notes)
-        out() << "signed: " << note << "\n";
+        out() << QCoreApplication::translate("KtAudit", "signed: %1\n").arg(note);
     return check.findings;
 }
 
@@ -184,7 +190,7 @@ std::vector<CheckpointText> checkpointTexts(const std::vector<AuditCheckpoint> &
         texts.push_back({f.read(64 * 1024), file});
     }
     for (const AuditCheckpoint &c : kept)
-        texts.push_back({c.text, QStringLiteral("kept checkpoint of %1 rows").arg(c.size)});
+        texts.push_back({c.text, QCoreApplication::translate("KtAudit", "kept checkpoint of %1 rows").arg(c.size)});
     return texts;
 }
 
@@ -208,7 +214,8 @@ std::vector<AuditTrail::Finding> checkpointChecks(const TrailVerification &trail
         QString error;
         const auto checkpoint = Checkpoint::parse(text, &error);
         if (!checkpoint) {
-            findings.push_back({0, QStringLiteral("%1: not a checkpoint: %2").arg(where, error)});
+            findings.push_back(
+                {0, QCoreApplication::translate("KtAudit", "%1: not a checkpoint: %2").arg(where, error)});
             return;
         }
         QString summary;
@@ -219,13 +226,13 @@ std::vector<AuditTrail::Finding> checkpointChecks(const TrailVerification &trail
         for (const AuditTrail::Finding &f : found)
             findings.push_back({f.seq, where + QStringLiteral(": ") + f.text});
         if (found.empty())
-            out() << "checkpoint: " << where << ": " << summary << "\n";
+            out() << QCoreApplication::translate("KtAudit", "checkpoint: %1: %2\n").arg(where, summary);
     };
     const size_t given = texts.size() - keptCount;
     for (size_t i = 0; i < given; ++i)
         check(texts[i].text, texts[i].where);
     if (keptCount > 0)
-        out() << "checkpoints kept in the file: " << keptCount << "\n";
+        out() << QCoreApplication::translate("KtAudit", "checkpoints kept in the file: %1\n").arg(keptCount);
     for (size_t i = given; i < texts.size(); ++i)
         check(texts[i].text, texts[i].where);
     return findings;
@@ -241,7 +248,8 @@ int verify(const QString &label, ResultsStore &store, const QStringList &checkpo
     std::vector<AuditTrail::Finding> findings = trail.chain;
     for (const auto *part : {&trail.counts, &trail.unaudited, &trail.duplicates})
         findings.insert(findings.end(), part->begin(), part->end());
-    out() << label << ": " << trail.rows << " audit rows\n";
+    const int rows = int(trail.rows);
+    out() << QCoreApplication::translate("KtAudit", "%1: %n audit rows\n", nullptr, rows).arg(label);
     bool notAllSigned = false;
     const auto signatures = signatureChecks(trail.signatures, trusted, &notAllSigned);
     findings.insert(findings.end(), signatures.begin(), signatures.end());
@@ -255,13 +263,18 @@ int verify(const QString &label, ResultsStore &store, const QStringList &checkpo
         return Unreadable;
     if (findings.empty()) {
         if (notAllSigned) {
-            out() << "verify: nothing differs, but not every row is proved by a signature (see above)\n";
+            out() << QCoreApplication::translate(
+                "KtAudit", "verify: nothing differs, but not every row is proved by a signature (see above)\n");
             return NotAllSigned;
         }
-        out() << "verify: the trail is intact, signed throughout, and every audited count is the stored one\n";
+        out() << QCoreApplication::translate(
+            "KtAudit", "verify: the trail is intact, signed throughout, and every audited count is the stored one\n");
         return Intact;
     }
-    out() << "verify: " << findings.size() << (findings.size() == 1 ? " difference" : " differences") << " found\n";
+    const int differences = int(findings.size());
+    out() << (differences == 1
+                  ? QCoreApplication::translate("KtAudit", "verify: %n difference found\n", nullptr, differences)
+                  : QCoreApplication::translate("KtAudit", "verify: %n differences found\n", nullptr, differences));
     return Differences;
 }
 
@@ -270,7 +283,7 @@ bool trustedKeys(const QStringList &given, const QString &folder, TrustedKeys *o
 {
     if (given.isEmpty()) {
         out->keys = KeyFolder(folder).publicKeys();
-        out->source = QStringLiteral("the keys of %1").arg(folder);
+        out->source = QCoreApplication::translate("KtAudit", "the keys of %1").arg(folder);
         return true;
     }
     for (const QString &g : given) {
@@ -278,7 +291,7 @@ bool trustedKeys(const QStringList &given, const QString &folder, TrustedKeys *o
         if (QFile::exists(g)) {
             QFile f(g);
             if (!f.open(QIODevice::ReadOnly)) {
-                err() << "kt-audit: --key " << g << ": " << f.errorString() << "\n";
+                err() << QCoreApplication::translate("KtAudit", "kt-audit: --key %1: %2\n").arg(g, f.errorString());
                 return false;
             }
             text = QString::fromUtf8(f.read(64 * 1024));
@@ -287,13 +300,13 @@ bool trustedKeys(const QStringList &given, const QString &folder, TrustedKeys *o
             QString error;
             const auto key = VerifierKey::parse(line, &error);
             if (!key) {
-                err() << "kt-audit: --key " << g << ": " << error << "\n";
+                err() << QCoreApplication::translate("KtAudit", "kt-audit: --key %1: %2\n").arg(g, error);
                 return false;
             }
             out->keys << *key;
         }
     }
-    out->source = QStringLiteral("the key(s) given");
+    out->source = QCoreApplication::translate("KtAudit", "the key(s) given");
     return true;
 }
 
@@ -318,8 +331,8 @@ int exportLog(const QString &path, const QString &logPath, QString documentation
             },
             options);
         NistEventLog::saveDocumentationJson(documentationPath, written.eventIds, options);
-        out() << "Wrote " << logPath << ": " << written.events << " events; the event ids in " << documentationPath
-              << "\n";
+        out() << QCoreApplication::translate("KtAudit", "Wrote %1: %2 events; the event ids in %3\n")
+                     .arg(logPath, QString::number(written.events), documentationPath);
     } catch (const OperationError &e) {
         err() << "kt-audit: " << e.message() << "\n";
         return 3;
@@ -336,71 +349,89 @@ int main(int argc, char *argv[])
     installToolLanguage(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
-                       "  verify      recompute the hash chain, check every row's signature, check that every\n"
-                       "              ResultsList value equals the last audited count for it, that no count\n"
-                       "              stands there without one, that no booth and candidate has two rows, and\n"
-                       "              that the trail extends every checkpoint (--checkpoint, and those kept in\n"
-                       "              the file); every row that differs is named\n"
-                       "  show        print the trail (--csv: as CSV)\n"
-                       "  checkpoint  print the latest checkpoint the host signed\n"
-                       "  key         print this host's public key, for its enrolment\n"
-                       "  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
-                       "              and the documentation of its event ids (--documentation FILE, default beside\n"
-                       "              it as FILE-documentation.json)\n\n"
-                       "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
-                       "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
-                       "carry no signature (written before this host signed its trail) or no key to check them."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KtAudit",
+        "Checks and shows the results audit trail (table ResultsAudit) of an election database.\n\n"
+        "  verify      recompute the hash chain, check every row's signature, check that every\n"
+        "              ResultsList value equals the last audited count for it, that no count\n"
+        "              stands there without one, that no booth and candidate has two rows, and\n"
+        "              that the trail extends every checkpoint (--checkpoint, and those kept in\n"
+        "              the file); every row that differs is named\n"
+        "  show        print the trail (--csv: as CSV)\n"
+        "  checkpoint  print the latest checkpoint the host signed\n"
+        "  key         print this host's public key, for its enrolment\n"
+        "  export      write the trail as a NIST SP 1500-101 election event log (--nist-json FILE),\n"
+        "              and the documentation of its event ids (--documentation FILE, default beside\n"
+        "              it as FILE-documentation.json)\n\n"
+        "The database is opened read-only. Exit status: 0 intact (or written), 1 differences found\n"
+        "or no trail, 2 usage error, 3 the database cannot be read, 4 nothing differs but rows\n"
+        "carry no signature (written before this host signed its trail) or no key to check them."));
     // --database as in every tool; --db, its first spelling, still works.
-    const QCommandLineOption dbOpt(QStringList{QStringLiteral("database"), QStringLiteral("db")},
-                                   QStringLiteral("The election database (default election1.mdb)."),
-                                   QStringLiteral("file"), ElectionDatabase::defaultFileName());
-    const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("show: print CSV with a header row."));
+    const QCommandLineOption dbOpt(
+        QStringList{QStringLiteral("database"), QStringLiteral("db")},
+        QCoreApplication::translate("KtAudit", "The election database (default election1.mdb)."),
+        QStringLiteral("file"), ElectionDatabase::defaultFileName());
+    const QCommandLineOption csvOpt(QStringLiteral("csv"),
+                                    QCoreApplication::translate("KtAudit", "show: print CSV with a header row."));
     const QCommandLineOption checkpointOpt(
         QStringLiteral("checkpoint"),
-        QStringLiteral("verify: a checkpoint taken earlier (a file) that the trail must extend; may be repeated."),
+        QCoreApplication::translate(
+            "KtAudit", "verify: a checkpoint taken earlier (a file) that the trail must extend; may be repeated."),
         QStringLiteral("file"));
-    const QCommandLineOption keyOpt(QStringLiteral("key"),
-                                    QStringLiteral("verify: a public key to check signatures with, or a file of them "
-                                                   "(default: the keys of the key folder); may be repeated."),
-                                    QStringLiteral("key"));
+    const QCommandLineOption keyOpt(
+        QStringLiteral("key"),
+        QCoreApplication::translate("KtAudit",
+                                    "verify: a public key to check signatures with, or a file of them "
+                                    "(default: the keys of the key folder); may be repeated."),
+        QStringLiteral("key"));
     const QCommandLineOption keyFolderOpt(
         QStringLiteral("key-folder"),
-        QStringLiteral("The folder of this host's signing key (default %1).").arg(KeyFolder::defaultPath()),
+        QCoreApplication::translate("KtAudit", "The folder of this host's signing key (default %1).")
+            .arg(KeyFolder::defaultPath()),
         QStringLiteral("dir"), KeyFolder::defaultPath());
-    const QCommandLineOption nistJsonOpt(QStringLiteral("nist-json"),
-                                         QStringLiteral("export: the election event log to write (JSON)."),
-                                         QStringLiteral("file"));
-    const QCommandLineOption documentationOpt(QStringLiteral("documentation"),
-                                              QStringLiteral("export: where the documentation of the event ids goes."),
-                                              QStringLiteral("file"));
+    const QCommandLineOption nistJsonOpt(
+        QStringLiteral("nist-json"),
+        QCoreApplication::translate("KtAudit", "export: the election event log to write (JSON)."),
+        QStringLiteral("file"));
+    const QCommandLineOption documentationOpt(
+        QStringLiteral("documentation"),
+        QCoreApplication::translate("KtAudit", "export: where the documentation of the event ids goes."),
+        QStringLiteral("file"));
     parser.addOptions({dbOpt, csvOpt, checkpointOpt, keyOpt, keyFolderOpt, nistJsonOpt, documentationOpt});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, show, checkpoint, key or export"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QCoreApplication::translate("KtAudit", "verify, show, checkpoint, key or export"));
     processToolCommandLine(parser, app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     const QStringList commands{QStringLiteral("verify"), QStringLiteral("show"), QStringLiteral("checkpoint"),
                                QStringLiteral("key"), QStringLiteral("export")};
     if (args.size() != 1) {
-        err() << "kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the options)\n";
+        err() << QCoreApplication::translate(
+            "KtAudit",
+            "kt-audit: give one command: verify, show, checkpoint, key or export (--help lists the "
+            "options)\n");
         return Usage;
     }
     if (!commands.contains(command)) {
-        err() << "kt-audit: unknown command \"" << command << "\": verify, show, checkpoint, key or export\n";
+        err() << QCoreApplication::translate(
+                     "KtAudit", "kt-audit: unknown command \"%1\": verify, show, checkpoint, key or export\n")
+                     .arg(command);
         return Usage;
     }
     const bool exporting = command == QLatin1String("export");
     if (exporting ? !parser.isSet(nistJsonOpt) : (parser.isSet(nistJsonOpt) || parser.isSet(documentationOpt))) {
-        err() << "kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take neither\n";
+        err() << QCoreApplication::translate(
+            "KtAudit",
+            "kt-audit: export takes --nist-json FILE (and --documentation FILE); the others take "
+            "neither\n");
         return Usage;
     }
     if (parser.isSet(csvOpt) && command != QLatin1String("show")) {
-        err() << "kt-audit: --csv goes with show\n";
+        err() << QCoreApplication::translate("KtAudit", "kt-audit: --csv goes with show\n");
         return Usage;
     }
     if ((parser.isSet(checkpointOpt) || parser.isSet(keyOpt)) && command != QLatin1String("verify")) {
-        err() << "kt-audit: --checkpoint and --key go with verify\n";
+        err() << QCoreApplication::translate("KtAudit", "kt-audit: --checkpoint and --key go with verify\n");
         return Usage;
     }
     if (command == QLatin1String("key")) {
@@ -425,7 +456,9 @@ int main(int argc, char *argv[])
     try {
         store.open();
         if (!store.hasAuditTable()) {
-            err() << "kt-audit: " << path << " has no audit trail (table ResultsAudit is missing)\n";
+            err() << QCoreApplication::translate("KtAudit",
+                                                 "kt-audit: %1 has no audit trail (table ResultsAudit is missing)\n")
+                         .arg(path);
             return Differences;
         }
         if (command == QLatin1String("show")) {
@@ -440,8 +473,11 @@ int main(int argc, char *argv[])
         if (command == QLatin1String("checkpoint")) {
             const std::vector<AuditCheckpoint> kept = store.readCheckpoints();
             if (kept.empty()) {
-                err() << "kt-audit: " << path << " holds no checkpoint yet (one is signed after each completed "
-                      << "collection)\n";
+                err() << QCoreApplication::translate(
+                             "KtAudit",
+                             "kt-audit: %1 holds no checkpoint yet (one is signed after each completed "
+                             "collection)\n")
+                             .arg(path);
                 return Differences;
             }
             out() << QString::fromUtf8(kept.back().text);

@@ -25,38 +25,48 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KtImport",
         "Imports FILE (delimited text, or an Access .mdb/.accdb database) into a table of the election database."));
-    const QCommandLineOption tableOpt(QStringLiteral("table"),
-                                      QStringLiteral("The table to import into: VotersList, CandList or ResultsList."),
-                                      QStringLiteral("name"));
-    const QCommandLineOption appendOpt(QStringLiteral("append"),
-                                       QStringLiteral("Append to the table's rows (default: replace them)."));
+    const QCommandLineOption tableOpt(
+        QStringLiteral("table"),
+        QCoreApplication::translate("KtImport", "The table to import into: VotersList, CandList or ResultsList."),
+        QStringLiteral("name"));
+    const QCommandLineOption appendOpt(
+        QStringLiteral("append"),
+        QCoreApplication::translate("KtImport", "Append to the table's rows (default: replace them)."));
     const QCommandLineOption mappingOpt(
         QStringLiteral("mapping"),
-        QStringLiteral("Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first)."),
+        QCoreApplication::translate(
+            "KtImport", "Column pairs SOURCE=TARGET,... (SOURCE a column name or its number, 1 for the first)."),
         QStringLiteral("pairs"));
     const QCommandLineOption sourceTableOpt(
-        QStringLiteral("source-table"), QStringLiteral("The table of an Access database to read (default: its first)."),
+        QStringLiteral("source-table"),
+        QCoreApplication::translate("KtImport", "The table of an Access database to read (default: its first)."),
         QStringLiteral("name"));
     const QCommandLineOption databaseOpt(
         QStringLiteral("database"),
-        QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("file"),
-        ElectionDatabase::defaultFileName());
-    const QCommandLineOption delimiterOpt(QStringLiteral("delimiter"),
-                                          QStringLiteral("comma, semicolon or tab (default: detected)."),
-                                          QStringLiteral("name"));
-    const QCommandLineOption encodingOpt(QStringLiteral("encoding"),
-                                         QStringLiteral("utf-8 or windows-1252 (default: detected)."),
-                                         QStringLiteral("name"));
+        QCoreApplication::translate("KtImport",
+                                    "The election database (default: election1.mdb in the current folder)."),
+        QStringLiteral("file"), ElectionDatabase::defaultFileName());
+    const QCommandLineOption delimiterOpt(
+        QStringLiteral("delimiter"),
+        QCoreApplication::translate("KtImport", "comma, semicolon or tab (default: detected)."),
+        QStringLiteral("name"));
+    const QCommandLineOption encodingOpt(
+        QStringLiteral("encoding"),
+        QCoreApplication::translate("KtImport", "utf-8 or windows-1252 (default: detected)."), QStringLiteral("name"));
     const QCommandLineOption allowEmptyOpt(
         QStringLiteral("allow-empty"),
-        QStringLiteral("Let a name column (FName) that no source column fills stay empty instead of refusing the "
-                       "import (comma-separated, or given again)."),
+        QCoreApplication::translate(
+            "KtImport",
+            "Let a name column (FName) that no source column fills stay empty instead of refusing the "
+            "import (comma-separated, or given again)."),
         QStringLiteral("columns"));
     parser.addOptions(
         {tableOpt, appendOpt, mappingOpt, sourceTableOpt, databaseOpt, delimiterOpt, encodingOpt, allowEmptyOpt});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to import."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QCoreApplication::translate("KtImport", "The file to import."));
     processToolCommandLine(parser, app);
 
     QTextStream out(stdout);
@@ -66,7 +76,8 @@ int main(int argc, char *argv[])
         return 2;
     };
     if (parser.positionalArguments().size() != 1)
-        return usage(QStringLiteral("give exactly one FILE to import (--help lists the options)"));
+        return usage(
+            QCoreApplication::translate("KtImport", "give exactly one FILE to import (--help lists the options)"));
     // Table names as the database has them, in any letter case.
     QString table;
     for (const QString &name : ImportTargets::tableNames()) {
@@ -74,8 +85,8 @@ int main(int argc, char *argv[])
             table = name;
     }
     if (table.isEmpty())
-        return usage(
-            QStringLiteral("--table must be one of %1").arg(ImportTargets::tableNames().join(QLatin1String(", "))));
+        return usage(QCoreApplication::translate("KtImport", "--table must be one of %1")
+                         .arg(ImportTargets::tableNames().join(QLatin1String(", "))));
 
     ImportRequest request;
     request.databasePath = parser.value(databaseOpt);
@@ -87,14 +98,15 @@ int main(int argc, char *argv[])
                 return c.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
             });
             if (known == targets.end())
-                return usage(QStringLiteral("--allow-empty: \"%1\" is not a column of %2").arg(name, request.table));
+                return usage(QCoreApplication::translate("KtImport", "--allow-empty: \"%1\" is not a column of %2")
+                                 .arg(name, request.table));
             request.allowEmpty << known->name;
         }
     }
     request.mode = parser.isSet(appendOpt) ? BulkWriter::Mode::Append : BulkWriter::Mode::Replace;
     const QString file = parser.positionalArguments().constFirst();
     if (!QFileInfo(request.databasePath).isFile())
-        return usage(QStringLiteral("%1: the election database does not exist")
+        return usage(QCoreApplication::translate("KtImport", "%1: the election database does not exist")
                          .arg(QDir::toNativeSeparators(request.databasePath)));
     try {
         request.source = SourceSpec::detect(file);
@@ -126,7 +138,7 @@ int main(int argc, char *argv[])
         else if (d == QLatin1String("tab"))
             request.source.csv.delimiter = '\t';
         else
-            return usage(QStringLiteral("--delimiter must be comma, semicolon or tab"));
+            return usage(QCoreApplication::translate("KtImport", "--delimiter must be comma, semicolon or tab"));
     }
     if (parser.isSet(encodingOpt)) {
         const QString e = parser.value(encodingOpt).toLower();
@@ -135,7 +147,7 @@ int main(int argc, char *argv[])
         else if (e == QLatin1String("windows-1252") || e == QLatin1String("cp1252"))
             request.source.csv.encoding = TextEncoding::Windows1252;
         else
-            return usage(QStringLiteral("--encoding must be utf-8 or windows-1252"));
+            return usage(QCoreApplication::translate("KtImport", "--encoding must be utf-8 or windows-1252"));
     }
     QStringList columns;
     try {
@@ -148,22 +160,23 @@ int main(int argc, char *argv[])
     if (parser.isSet(mappingOpt)) {
         const QString problem = mapping.apply(parser.value(mappingOpt), columns, targets);
         if (!problem.isEmpty())
-            return usage(QStringLiteral("--mapping: %1").arg(problem));
+            return usage(QCoreApplication::translate("KtImport", "--mapping: %1").arg(problem));
     }
     request.mapping = mapping;
     // Every column that stays empty is said before anything is written.
     const QString unmapped = ColumnMapping::unmappedWarning(mapping.unmapped(targets));
     if (!unmapped.isEmpty())
-        err << "kt-import: warning: " << unmapped << "\n";
+        err << QCoreApplication::translate("KtImport", "kt-import: warning: %1\n").arg(unmapped);
     err.flush();
 
     ImportJob job(request);
     const ImportJob::Outcome outcome = job.run({}, [&](const RefusalLog &log, qint64) {
-        err << "kt-import: " << log.count() << " rows refused:\n";
+        const int refused = int(log.count());
+        err << QCoreApplication::translate("KtImport", "kt-import: %n rows refused:\n", nullptr, refused);
         for (const RefusalLog::Entry &e : log.first())
             err << "  " << RefusalLog::lineText(e) << "\n";
-        if (log.count() > log.first().size())
-            err << "  ... and " << (log.count() - log.first().size()) << " more\n";
+        if (const int more = int(log.count() - log.first().size()); more > 0)
+            err << QCoreApplication::translate("KtImport", "  ... and %n more\n", nullptr, more);
         err.flush();
         return true;   // the others are imported
     });
@@ -171,8 +184,9 @@ int main(int argc, char *argv[])
     if (outcome.status != Status::Imported) {
         err << "kt-import: " << outcome.message << "\n";
         if (outcome.status == Status::Unmapped)
-            err << "kt-import: give its source with --mapping SOURCE=" << mapping.missingSources(targets, {}).join(',')
-                << ", or --allow-empty " << mapping.missingSources(targets, {}).join(',') << "\n";
+            err << QCoreApplication::translate(
+                       "KtImport", "kt-import: give its source with --mapping SOURCE=%1, or --allow-empty %1\n")
+                       .arg(mapping.missingSources(targets, {}).join(QLatin1Char(',')));
         return 1;
     }
     out << outcome.message << "\n";

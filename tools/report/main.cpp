@@ -18,6 +18,7 @@
 #include "dataio/resultsreport.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -49,38 +50,50 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes the results report (PDF), the results as CSV (or both: --pdf FILE --csv FILE) or in "
-                       "the NIST results format, the batch tallies, or prints the booth board."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KtReport",
+        "Writes the results report (PDF), the results as CSV (or both: --pdf FILE --csv FILE) or in "
+        "the NIST results format, the batch tallies, or prints the booth board."));
     const QCommandLineOption pdfOpt(
-        QStringLiteral("pdf"), QStringLiteral("Write the report as PDF to FILE (the default, as results-report.pdf)."),
+        QStringLiteral("pdf"),
+        QCoreApplication::translate("KtReport",
+                                    "Write the report as PDF to FILE (the default, as results-report.pdf)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("Write the results as CSV to FILE."),
+    const QCommandLineOption csvOpt(QStringLiteral("csv"),
+                                    QCoreApplication::translate("KtReport", "Write the results as CSV to FILE."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption nistJsonOpt(
         QStringLiteral("nist-json"),
-        QStringLiteral("Write the results as a NIST SP 1500-100 ElectionReport (JSON) to FILE."),
+        QCoreApplication::translate("KtReport",
+                                    "Write the results as a NIST SP 1500-100 ElectionReport (JSON) to FILE."),
         QStringLiteral("FILE"));
     const QCommandLineOption nistXmlOpt(
         QStringLiteral("nist-xml"),
-        QStringLiteral("Write the results as a NIST SP 1500-100 ElectionReport (XML) to "
-                       "FILE."),
+        QCoreApplication::translate("KtReport",
+                                    "Write the results as a NIST SP 1500-100 ElectionReport (XML) to "
+                                    "FILE."),
         QStringLiteral("FILE"));
     const QCommandLineOption nistFormatOpt(
         QStringLiteral("nist-format"),
-        QStringLiteral("precinct-level (counts per booth, the default) or summary-contest (per ward)."),
+        QCoreApplication::translate("KtReport",
+                                    "precinct-level (counts per booth, the default) or summary-contest (per ward)."),
         QStringLiteral("FORMAT"), QStringLiteral("precinct-level"));
-    const QCommandLineOption boothsOpt(QStringLiteral("booths"),
-                                       QStringLiteral("Print the booth board: every booth's state, most attention "
-                                                      "first."));
-    const QCommandLineOption batchOpt(QStringLiteral("batch-tallies"),
-                                      QStringLiteral("Write the booths' counts for a batch-comparison audit (CSV) "
-                                                     "to FILE."),
-                                      QStringLiteral("FILE"));
+    const QCommandLineOption boothsOpt(
+        QStringLiteral("booths"),
+        QCoreApplication::translate("KtReport",
+                                    "Print the booth board: every booth's state, most attention "
+                                    "first."));
+    const QCommandLineOption batchOpt(
+        QStringLiteral("batch-tallies"),
+        QCoreApplication::translate("KtReport",
+                                    "Write the booths' counts for a batch-comparison audit (CSV) "
+                                    "to FILE."),
+        QStringLiteral("FILE"));
     const QCommandLineOption databaseOpt(
         QStringLiteral("database"),
-        QStringLiteral("The election database (default: election1.mdb in the current folder)."), QStringLiteral("FILE"),
-        ElectionDatabase::defaultFileName());
+        QCoreApplication::translate("KtReport",
+                                    "The election database (default: election1.mdb in the current folder)."),
+        QStringLiteral("FILE"), ElectionDatabase::defaultFileName());
     parser.addOptions({pdfOpt, csvOpt, nistJsonOpt, nistXmlOpt, nistFormatOpt, boothsOpt, batchOpt, databaseOpt});
     processToolCommandLine(parser, app);
 
@@ -91,17 +104,22 @@ int main(int argc, char *argv[])
     for (const QCommandLineOption *o : {&nistJsonOpt, &nistXmlOpt, &boothsOpt, &batchOpt})
         outputs += parser.isSet(*o) ? 1 : 0;
     if (outputs > 1) {
-        err << "kt-report: give --pdf and/or --csv, or one of --nist-json, --nist-xml, --booths, --batch-tallies\n";
+        err << QCoreApplication::translate(
+            "KtReport",
+            "kt-report: give --pdf and/or --csv, or one of --nist-json, --nist-xml, --booths, "
+            "--batch-tallies\n");
         return 2;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        err << "kt-report: takes no file names without an option (--help lists them)\n";
+        err << QCoreApplication::translate("KtReport",
+                                           "kt-report: takes no file names without an option (--help lists them)\n");
         return 2;
     }
     bool formatKnown = false;
     const NistResults::Format format = NistResults::formatFromName(parser.value(nistFormatOpt), &formatKnown);
     if (!formatKnown) {
-        err << "kt-report: --nist-format is precinct-level or summary-contest\n";
+        err << QCoreApplication::translate("KtReport",
+                                           "kt-report: --nist-format is precinct-level or summary-contest\n");
         return 2;
     }
     try {
@@ -120,9 +138,10 @@ int main(int argc, char *argv[])
                 nist.saveJson(path);
             else
                 nist.saveXml(path);
-            out << "Wrote " << QDir::toNativeSeparators(path) << ": " << nist.wardCount() << " wards, "
-                << nist.boothCount() << " booths, " << nist.voteCountCount() << " vote counts, status " << nist.status()
-                << ".\n";
+            out << QCoreApplication::translate("KtReport",
+                                               "Wrote %1: %2 wards, %3 booths, %4 vote counts, status %5.\n")
+                       .arg(QDir::toNativeSeparators(path), QString::number(nist.wardCount()),
+                            QString::number(nist.boothCount()), QString::number(nist.voteCountCount()), nist.status());
         } else if (parser.isSet(boothsOpt)) {
             BoothBoard board;
             board.load(readout);
@@ -130,26 +149,32 @@ int main(int argc, char *argv[])
             out << board.text();
         } else if (parser.isSet(batchOpt)) {
             const BatchTallies tallies = BatchTallies::save(readout, parser.value(batchOpt));
-            out << "Wrote " << QDir::toNativeSeparators(parser.value(batchOpt)) << ": " << tallies.rows << " booths, "
-                << tallies.columns << " contest and candidate columns.\n";
+            out << QCoreApplication::translate("KtReport", "Wrote %1: %2 booths, %3 contest and candidate columns.\n")
+                       .arg(QDir::toNativeSeparators(parser.value(batchOpt)), QString::number(tallies.rows),
+                            QString::number(tallies.columns));
             if (!tallies.notCollected.isEmpty())
-                err << "kt-report: not in the file, no counts stored yet: booth "
-                    << tallies.notCollected.join(QLatin1String(", ")) << "\n";
+                err << QCoreApplication::translate("KtReport",
+                                                   "kt-report: not in the file, no counts stored yet: booth %1\n")
+                           .arg(tallies.notCollected.join(QLatin1String(", ")));
             if (!tallies.wardNotKnown.isEmpty())
-                err << "kt-report: not in the file, their ward not being known: booth "
-                    << tallies.wardNotKnown.join(QLatin1String(", ")) << "\n";
+                err << QCoreApplication::translate("KtReport",
+                                                   "kt-report: not in the file, their ward not being known: booth %1\n")
+                           .arg(tallies.wardNotKnown.join(QLatin1String(", ")));
         } else {
             const ResultsReport report = ResultsReport::build(readout);
             // The PDF is the default; with --csv alone only the CSV is written.
             if (parser.isSet(pdfOpt) || !parser.isSet(csvOpt)) {
                 const QString pdf = parser.isSet(pdfOpt) ? parser.value(pdfOpt) : QStringLiteral("results-report.pdf");
                 ReportDocument(report).writePdf(pdf);
-                out << "Wrote " << QDir::toNativeSeparators(pdf) << ": " << report.wards.size() << " wards.\n";
+                const int wards = int(report.wards.size());
+                out << QCoreApplication::translate("KtReport", "Wrote %1: %n wards.\n", nullptr, wards)
+                           .arg(QDir::toNativeSeparators(pdf));
             }
             if (parser.isSet(csvOpt)) {
                 report.saveCsv(parser.value(csvOpt));
-                out << "Wrote " << QDir::toNativeSeparators(parser.value(csvOpt)) << ": " << report.csvRows().size() - 1
-                    << " results.\n";
+                const int results = int(report.csvRows().size() - 1);
+                out << QCoreApplication::translate("KtReport", "Wrote %1: %n results.\n", nullptr, results)
+                           .arg(QDir::toNativeSeparators(parser.value(csvOpt)));
             }
         }
     } catch (const OperationError &e) {

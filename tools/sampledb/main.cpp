@@ -16,26 +16,33 @@ int main(int argc, char *argv[])
     installToolLanguage(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes a sample election database (VotersList, CandList, ResultsList)."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KtSampleDb", "Writes a sample election database (VotersList, CandList, ResultsList)."));
     // --database as in every tool; --out, its first spelling, still works.
     const QCommandLineOption outOpt(QStringList{QStringLiteral("database"), QStringLiteral("out")},
-                                    QStringLiteral("The database file to write."), QStringLiteral("path"),
-                                    QStringLiteral("election1.mdb"));
-    const QCommandLineOption votersOpt(QStringLiteral("voters"), QStringLiteral("Number of voters."),
+                                    QCoreApplication::translate("KtSampleDb", "The database file to write."),
+                                    QStringLiteral("path"), QStringLiteral("election1.mdb"));
+    const QCommandLineOption votersOpt(QStringLiteral("voters"),
+                                       QCoreApplication::translate("KtSampleDb", "Number of voters."),
                                        QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption candOpt(QStringLiteral("candidates"), QStringLiteral("Number of candidates."),
+    const QCommandLineOption candOpt(QStringLiteral("candidates"),
+                                     QCoreApplication::translate("KtSampleDb", "Number of candidates."),
                                      QStringLiteral("n"), QStringLiteral("8"));
-    const QCommandLineOption boothsOpt(QStringLiteral("booths"), QStringLiteral("Number of booths."),
+    const QCommandLineOption boothsOpt(QStringLiteral("booths"),
+                                       QCoreApplication::translate("KtSampleDb", "Number of booths."),
                                        QStringLiteral("n"), QStringLiteral("12"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the generated data."),
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QCoreApplication::translate("KtSampleDb", "Seed of the generated data."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("Replace the file if it exists."));
+    const QCommandLineOption forceOpt(QStringLiteral("force"),
+                                      QCoreApplication::translate("KtSampleDb", "Replace the file if it exists."));
     parser.addOptions({outOpt, votersOpt, candOpt, boothsOpt, seedOpt, forceOpt});
     processToolCommandLine(parser, app);
     if (!parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << "kt-make-sample-db: unexpected argument \"" << parser.positionalArguments().constFirst()
-                            << "\"\nTry \"kt-make-sample-db --help\".\n";
+        QTextStream(stderr) << QCoreApplication::translate("KtSampleDb",
+                                                           "kt-make-sample-db: unexpected argument \"%1\"\n"
+                                                           "Try \"kt-make-sample-db --help\".\n")
+                                   .arg(parser.positionalArguments().constFirst());
         return 2;
     }
 
@@ -45,8 +52,9 @@ int main(int argc, char *argv[])
         bool ok = false;
         *value = parser.value(opt).toLongLong(&ok);
         if (!ok || *value < 0 || *value > max) {
-            err << "kt-make-sample-db: --" << opt.names().constFirst() << " wants a whole number from 0 to " << max
-                << "\n";
+            err << QCoreApplication::translate("KtSampleDb",
+                                               "kt-make-sample-db: --%1 wants a whole number from 0 to %2\n")
+                       .arg(opt.names().constFirst(), QString::number(max));
             return false;
         }
         return true;
@@ -70,7 +78,9 @@ int main(int argc, char *argv[])
     switch (writeSampleDatabase(path, opts, &error)) {
     case SampleResult::AlreadyExists:
         // Nothing was written: a script must not take the old file for the one it asked for.
-        err << "kt-make-sample-db: " << path << " already exists and was left as it is (--force replaces it)\n";
+        err << QCoreApplication::translate(
+                   "KtSampleDb", "kt-make-sample-db: %1 already exists and was left as it is (--force replaces it)\n")
+                   .arg(path);
         return 1;
     case SampleResult::Failed: err << "kt-make-sample-db: " << error << "\n"; return 1;
     case SampleResult::Written: break;

@@ -17,29 +17,34 @@ int main(int argc, char *argv[])
     installToolLanguage(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Reads and writes values of Kestrun Terminal's settings store\n"
-                       "(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;\n"
-                       "each --get prints the value on a line of its own (a missing key prints an empty line)."));
-    const QCommandLineOption fileOpt(QStringLiteral("file"),
-                                     QStringLiteral("Use this INI file instead of the user's store."),
-                                     QStringLiteral("ini"));
-    const QCommandLineOption setOpt(QStringLiteral("set"), QStringLiteral("Write VALUE under SECTION/KEY."),
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "KtSettings",
+        "Reads and writes values of Kestrun Terminal's settings store\n"
+        "(~/.config/Kestrun Terminal/Kestrun Terminal.ini). --set and --get run in the order given;\n"
+        "each --get prints the value on a line of its own (a missing key prints an empty line)."));
+    const QCommandLineOption fileOpt(
+        QStringLiteral("file"),
+        QCoreApplication::translate("KtSettings", "Use this INI file instead of the user's store."),
+        QStringLiteral("ini"));
+    const QCommandLineOption setOpt(QStringLiteral("set"),
+                                    QCoreApplication::translate("KtSettings", "Write VALUE under SECTION/KEY."),
                                     QStringLiteral("section/key=value"));
-    const QCommandLineOption getOpt(QStringLiteral("get"), QStringLiteral("Print the value under SECTION/KEY."),
+    const QCommandLineOption getOpt(QStringLiteral("get"),
+                                    QCoreApplication::translate("KtSettings", "Print the value under SECTION/KEY."),
                                     QStringLiteral("section/key"));
     parser.addOptions({fileOpt, setOpt, getOpt});
     processToolCommandLine(parser, app);
 
     QTextStream out(stdout), err(stderr);
     auto usageError = [&](const QString &why) {
-        err << "kt-settings: " << why << "\nTry \"kt-settings --help\".\n";
+        err << QCoreApplication::translate("KtSettings", "kt-settings: %1\nTry \"kt-settings --help\".\n").arg(why);
         return 2;
     };
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+        return usageError(QCoreApplication::translate("KtSettings", "unexpected argument \"%1\"")
+                              .arg(parser.positionalArguments().constFirst()));
     if (parser.values(fileOpt).size() > 1)
-        return usageError(QStringLiteral("--file is given once"));
+        return usageError(QCoreApplication::translate("KtSettings", "--file is given once"));
 
     // The options in the order given; each name's values come in order too.
     struct Step
@@ -57,29 +62,30 @@ int main(int argc, char *argv[])
         const qsizetype slash = arg.indexOf(QLatin1Char('/'));
         const qsizetype eq = arg.indexOf(QLatin1Char('='), slash + 1);
         if (slash <= 0 || slash + 1 == (set && eq >= 0 ? eq : arg.size()))
-            return usageError(QStringLiteral("not SECTION/KEY: %1").arg(arg));
+            return usageError(QCoreApplication::translate("KtSettings", "not SECTION/KEY: %1").arg(arg));
         if (set && eq < 0)
-            return usageError(QStringLiteral("no value: %1").arg(arg));
+            return usageError(QCoreApplication::translate("KtSettings", "no value: %1").arg(arg));
         if (set)
             steps.append({true, arg.left(slash), arg.mid(slash + 1, eq - slash - 1), arg.mid(eq + 1)});
         else
             steps.append({false, arg.left(slash), arg.mid(slash + 1), {}});
     }
     if (steps.isEmpty())
-        return usageError(QStringLiteral("nothing to do: give --set or --get"));
+        return usageError(QCoreApplication::translate("KtSettings", "nothing to do: give --set or --get"));
     // A value the program would refuse is refused here, before anything is written; known names
     // take the program's spelling.
     for (Step &step : steps) {
         bool unknown = false;
         const QString problem = SettingsStore::problemWith(step.section, step.key, step.value, &unknown);
         if (step.set && !problem.isEmpty()) {
-            err << "kt-settings: " << step.section << "/" << step.key << " = \"" << step.value
-                << "\" is refused: " << problem << "\n";
+            err << QCoreApplication::translate("KtSettings", "kt-settings: %1/%2 = \"%3\" is refused: %4\n")
+                       .arg(step.section, step.key, step.value, problem);
             return 1;
         }
         if (unknown)
-            err << "kt-settings: warning: " << step.section << "/" << step.key
-                << " is not a setting Kestrun Terminal reads\n";
+            err << QCoreApplication::translate("KtSettings",
+                                               "kt-settings: warning: %1/%2 is not a setting Kestrun Terminal reads\n")
+                       .arg(step.section, step.key);
     }
 
     SettingsStore store = parser.isSet(fileOpt) ? SettingsStore(parser.value(fileOpt)) : SettingsStore();
@@ -88,7 +94,7 @@ int main(int argc, char *argv[])
             out << store.value(step.section, step.key) << "\n";
             out.flush();
         } else if (!store.setValue(step.section, step.key, step.value)) {
-            err << "kt-settings: cannot write " << store.filePath() << "\n";
+            err << QCoreApplication::translate("KtSettings", "kt-settings: cannot write %1\n").arg(store.filePath());
             return 1;
         }
     }
