@@ -11,6 +11,7 @@
 #include "database/auditrecord.h"
 #include "database/bulkwriter.h"
 #include "database/electionschema.h"
+#include "spawnmeasure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,47 +31,11 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr int kWards = 100;
 constexpr int kCandidates = 64;
 constexpr int kVotersPerBooth = 100;
-
-struct Run
-{
-    double seconds = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Run spawnAndMeasure(const QStringList &args)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakKb = usage.ru_maxrss;
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 // The district's lists and counts through the program's bulk writer; the trail with the rows'
 // own hash chain, in one transaction of the benchmark's own.
@@ -207,11 +172,11 @@ int main(int argc, char *argv[])
         {"kt-audit export --nist-json", {audit, "--db", db, "export", "--nist-json", dir.filePath("log.json")}},
         {"kt-report --csv (reference)", {report, "--database", db, "--csv", dir.filePath("c.csv")}},
     };
-    std::vector<std::vector<Run>> results(std::size(exports));
+    std::vector<std::vector<ProcessRun>> results(std::size(exports));
     for (int r = 0; r < runs; ++r) {
         for (size_t e = 0; e < std::size(exports); ++e) {
-            const Run run = spawnAndMeasure(exports[e].args);
-            if (!run.ok) {
+            const ProcessRun run = spawnAndMeasure(exports[e].args);
+            if (!run.ok()) {
                 out << exports[e].name << ": failed" << Qt::endl;
                 return 1;
             }
@@ -227,10 +192,10 @@ int main(int argc, char *argv[])
     const QString outputs[] = {dir.filePath("r.json"), dir.filePath("s.json"),   dir.filePath("r.xml"), QString(),
                                dir.filePath("b.csv"),  dir.filePath("log.json"), dir.filePath("c.csv")};
     for (size_t e = 0; e < std::size(exports); ++e) {
-        std::vector<Run> &v = results[e];
-        std::sort(v.begin(), v.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+        std::vector<ProcessRun> &v = results[e];
+        std::sort(v.begin(), v.end(), [](const ProcessRun &a, const ProcessRun &b) { return a.seconds < b.seconds; });
         std::vector<long> peaks;
-        for (const Run &run : v)
+        for (const ProcessRun &run : v)
             peaks.push_back(run.peakKb);
         std::sort(peaks.begin(), peaks.end());
         const double size = outputs[e].isEmpty() ? 0 : QFileInfo(outputs[e]).size() / (1024.0 * 1024.0);

@@ -5,6 +5,7 @@
 // in a process of its own started by posix_spawn and measured by wait4 (wall time, peak RSS).
 // Medians of three, interleaved.
 #include "sampledb/sampledata.h"
+#include "spawnmeasure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,46 +23,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
-
-struct Run
-{
-    double seconds = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-Run spawnAndMeasure(const QStringList &args, const QString &dir)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(dir);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakKb = usage.ru_maxrss;
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    QDir::setCurrent(old);
-    return run;
-}
 
 void writeVoterCsv(const QString &path, int rows)
 {
@@ -124,14 +86,14 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 3; ++i) {
             if (!freshDatabase(db))
                 return 1;
-            const Run a =
+            const ProcessRun a =
                 spawnAndMeasure({importTool, QStringLiteral("--table"), QStringLiteral("VotersList"), csv}, dir.path());
             if (!freshDatabase(db))
                 return 1;
-            const Run b = spawnAndMeasure({sqlite, db, QStringLiteral(".import --csv --skip 1 %1 VotersList").arg(csv)},
-                                          dir.path());
-            if (!a.ok || !b.ok) {
-                out << "a run failed (kt-import " << a.ok << ", sqlite3 " << b.ok << ")\n";
+            const ProcessRun b = spawnAndMeasure(
+                {sqlite, db, QStringLiteral(".import --csv --skip 1 %1 VotersList").arg(csv)}, dir.path());
+            if (!a.ok() || !b.ok()) {
+                out << "a run failed (kt-import " << a.ok() << ", sqlite3 " << b.ok() << ")\n";
                 return 1;
             }
             ours.push_back(a.seconds);

@@ -19,6 +19,7 @@
 #include "database/resultsstore.h"
 #include "signing/signingkey.h"
 #include "signing/trailsigner.h"
+#include "spawnmeasure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,46 +45,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr int kCandidates = 64;
 constexpr int kBoothsPerWard = 100;
-
-struct Run
-{
-    double seconds = 0;
-    long peakKb = 0;
-    int exitCode = -1;
-};
-
-Run spawnAndMeasure(const QStringList &args)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakKb = usage.ru_maxrss;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 // The lists, the counts and the trail of a district whose every booth was collected, written with
 // the program's bulk writer and the rows' own hash chain (signed with key when there is one).
@@ -330,10 +295,10 @@ int main(int argc, char *argv[])
     if (!skip.isEmpty())
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case &c) { return c.name.contains(skip); }),
                     cases.end());
-    std::vector<std::vector<Run>> results(cases.size());
+    std::vector<std::vector<ProcessRun>> results(cases.size());
     for (int r = 0; r < runs; ++r) {
         for (size_t c = 0; c < cases.size(); ++c) {
-            const Run run = spawnAndMeasure(cases[c].args);
+            const ProcessRun run = spawnAndMeasure(cases[c].args);
             if (run.exitCode != cases[c].expectedExit) {
                 out << cases[c].name << ": exit " << run.exitCode << Qt::endl;
                 return 1;
@@ -350,7 +315,7 @@ int main(int argc, char *argv[])
     for (size_t c = 0; c < cases.size(); ++c) {
         std::vector<double> seconds;
         std::vector<long> peaks;
-        for (const Run &run : results[c]) {
+        for (const ProcessRun &run : results[c]) {
             seconds.push_back(run.seconds);
             peaks.push_back(run.peakKb);
         }
