@@ -450,6 +450,7 @@ void SignatureRun::add(const AuditRecord &r, Verdict verdict)
             ++m_check.unsignedRows;
             return;
         }
+        endUntrustedRun();
         m_check.findings.push_back(
             {r.seq,
              QStringLiteral("row %1 is not signed, though row %2 before it is: its signature was removed, "
@@ -470,12 +471,19 @@ void SignatureRun::add(const AuditRecord &r, Verdict verdict)
     if (m_check.noKeys)
         return;
     if (!m_byId.contains(r.keyId)) {
-        m_check.findings.push_back(
-            {r.seq,
-             QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
-                            "with --key if it is this host's)")
-                 .arg(QString::number(r.seq), r.keyId)});
-    } else if (verdict != Verdict::Valid) {
+        // Rows one after another signed by the same key not trusted here are one finding: a whole
+        // trail checked with another host's key says so once, not a million times.
+        if (m_untrustedLast != 0 && r.seq == m_untrustedLast + 1 && r.keyId == m_untrustedKey) {
+            m_untrustedLast = r.seq;
+            return;
+        }
+        endUntrustedRun();
+        m_untrustedKey = r.keyId;
+        m_untrustedFirst = m_untrustedLast = r.seq;
+        return;
+    }
+    endUntrustedRun();
+    if (verdict != Verdict::Valid) {
         m_check.findings.push_back(
             {r.seq,
              QStringLiteral("row %1: its signature does not verify: the row was changed, or the trail was "
@@ -484,8 +492,23 @@ void SignatureRun::add(const AuditRecord &r, Verdict verdict)
     }
 }
 
+void SignatureRun::endUntrustedRun()
+{
+    if (m_untrustedLast == 0)
+        return;
+    QString text = QStringLiteral("row %1 is signed by key %2, which is not one trusted here (give its public key "
+                                  "with --key if it is this host's)")
+                       .arg(QString::number(m_untrustedFirst), m_untrustedKey);
+    if (m_untrustedLast > m_untrustedFirst)
+        text += QStringLiteral(", and so is every row after it up to row %1").arg(m_untrustedLast);
+    m_check.findings.push_back({m_untrustedFirst, text});
+    m_untrustedFirst = m_untrustedLast = 0;
+    m_untrustedKey.clear();
+}
+
 SignatureCheck SignatureRun::finish()
 {
+    endUntrustedRun();
     endRun();
     return std::move(m_check);
 }

@@ -183,6 +183,7 @@ public:
 
 private:
     void endRun();
+    void endUntrustedRun();
     QList<VerifierKey> m_trusted;
     QHash<QString, const VerifierKey *> m_byId;
     SignatureCheck m_check;
@@ -190,6 +191,10 @@ private:
     QString m_runKey;
     qint64 m_runFirst = 0;
     qint64 m_runLast = 0;
+    // The run of rows signed by one key not trusted here, said as one finding when it ends.
+    QString m_untrustedKey;
+    qint64 m_untrustedFirst = 0;
+    qint64 m_untrustedLast = 0;
 };
 
 // Whether the trail extends a checkpoint taken earlier: the checkpoint is signed by a trusted key,

@@ -62,6 +62,7 @@ private slots:
     void withoutItsKeyNothingIsWritten();
     void changesWithoutTheKeyShow_data();
     void changesWithoutTheKeyShow();
+    void aTrailSignedByAKeyNotTrustedHereIsSaidOncePerRun();
 
 private:
     // start, three counts, complete: rows 1..5 and the checkpoint of 5 rows.
@@ -282,6 +283,44 @@ void TestSignedTrail::changesWithoutTheKeyShow()
     else
         QVERIFY2(!findings.empty() && findings.front().text.contains(checkpointFinding),
                  qPrintable(findings.empty() ? summary : findings.front().text));
+}
+
+// Checked with another host's key only, a trail's rows signed by its own key are one finding per
+// run of rows, so a large trail checked on the wrong machine holds one line, not one per row; a
+// row in the middle signed by the trusted key splits the run, and a single row keeps its own text.
+void TestSignedTrail::aTrailSignedByAKeyNotTrustedHereIsSaidOncePerRun()
+{
+    ResultsStore store(db);
+    store.setSigner(signer);
+    store.open();
+    writeCollection(store);
+    std::vector<AuditRecord> trail = store.readAudit();
+    QCOMPARE(trail.size(), size_t(5));
+    TrailSigner other(dir.filePath(QStringLiteral("other-key")));
+    const QString keyId = signer->publicKey().keyIdHex();
+
+    AuditTrail::SignatureCheck check = AuditTrail::verifySignatures(trail, {other.publicKey()});
+    QCOMPARE(check.findings.size(), size_t(1));
+    QCOMPARE(check.findings[0].seq, 1);
+    QCOMPARE(check.findings[0].text,
+             QStringLiteral("row 1 is signed by key %1, which is not one trusted here (give its public key "
+                            "with --key if it is this host's), and so is every row after it up to row 5")
+                 .arg(keyId));
+
+    // Row 2 checked with a trusted key: rows 1 and 3 to 5 remain, in row order.
+    check = AuditTrail::verifySignatures(trail, {other.publicKey(), signer->publicKey()});
+    QVERIFY(check.findings.empty());
+    trail[1].keyId = other.publicKey().keyIdHex();   // signed, as it reads, by the trusted key
+    check = AuditTrail::verifySignatures(trail, {other.publicKey()});
+    QCOMPARE(check.findings.size(), size_t(3));
+    QVERIFY2(check.findings[0].text.startsWith(QStringLiteral("row 1 is signed by key "))
+                 && !check.findings[0].text.contains(QStringLiteral("every row after it")),
+             qPrintable(check.findings[0].text));
+    QVERIFY2(check.findings[1].text.startsWith(QStringLiteral("row 2: its signature does not verify")),
+             qPrintable(check.findings[1].text));
+    QVERIFY2(check.findings[2].text.startsWith(QStringLiteral("row 3 is signed by key "))
+                 && check.findings[2].text.endsWith(QStringLiteral("up to row 5")),
+             qPrintable(check.findings[2].text));
 }
 
 QTEST_GUILESS_MAIN(TestSignedTrail)
