@@ -4,6 +4,7 @@
 #include "database/auditreader.h"
 #include "database/audittrail.h"
 #include "database/logging.h"
+#include "database/nativequery.h"
 #include "database/sqliteconnection.h"
 #include "signing/trailsigner.h"
 
@@ -398,6 +399,11 @@ void ResultsStore::fail(const QString &what, const QSqlError &error) const
                      error.nativeErrorCode() == QLatin1String(SqliteReadOnly));
 }
 
+void ResultsStore::failNative(const QString &what, const QString &error) const
+{
+    throw StoreError(QStringLiteral("%1: %2: %3").arg(m_conn->fileLabel(), what, error), error);
+}
+
 void ResultsStore::ensureWritable(const QString &what) const
 {
     requireOpen();
@@ -543,9 +549,18 @@ std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
 void ResultsStore::scanRows(const std::function<void(const Row &)> &each) const
 {
     requireOpen();
+    const QString sql = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid");
+    if (sqlite3 *db = NativeQuery::handleOf(m_conn->database())) {
+        NativeQuery q(db, sql);
+        while (q.next())
+            each(Row{q.integer(0), q.value(1), q.value(2), q.value(3)});
+        if (!q.error().isEmpty())
+            failNative(QStringLiteral("ResultsList cannot be read"), q.error());
+        return;
+    }
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid")))
+    if (!q.exec(sql))
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
     while (q.next())
         each(rowFrom(q));
@@ -776,11 +791,25 @@ qint64 ResultsStore::scanAudit(const std::function<void(AuditRecord &&)> &each) 
     if (!hasTable(m_conn->database(), AuditRecord::tableName()))
         return 0;
     const bool withSignature = AuditReader::hasSignatureColumns(m_conn->database());
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature));
+    qint64 n = 0;
+    if (sqlite3 *db = NativeQuery::handleOf(m_conn->database())) {
+        // SQLite's own statement: the same values as QSqlQuery gives, at a fraction of the cost.
+        NativeQuery q(db, sql);
+        NativeQuery::AuditColumns repeated;
+        while (q.next()) {
+            each(q.auditRecord(0, withSignature, &repeated));
+            ++n;
+        }
+        if (!q.error().isEmpty())
+            failNative(QStringLiteral("the audit trail cannot be read"), q.error());
+        return n;
+    }
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature))))
+    if (!q.exec(sql))
         fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
-    qint64 n = 0;
     while (q.next()) {
         each(AuditReader::recordAt(q, 0, withSignature));
         ++n;

@@ -200,6 +200,7 @@ private:
     std::optional<Row> fetchRow(class QSqlQuery &q) const;
     void requireOpen() const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
+    [[noreturn]] void failNative(const QString &what, const QString &error) const;
     void ensureWritable(const QString &what) const;
     AuditRecord insertAudit(AuditRecord record);
     void insertCheckpoint(const AuditRecord &last);
