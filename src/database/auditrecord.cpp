@@ -3,19 +3,51 @@
 
 #include <QCryptographicHash>
 
+#include <charconv>
+
 namespace {
 
-void addBytes(QByteArray &out, const QByteArray &bytes)
+void addLength(QByteArray &out, qsizetype n)
 {
-    out += QByteArray::number(bytes.size());
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, qint64(n)).ptr;
+    out.append(digits, end - digits);
     out += ':';
-    out += bytes;
+}
+
+void addBytes(QByteArray &out, QByteArrayView bytes)
+{
+    addLength(out, bytes.size());
+    out.append(bytes);
     out += ';';
 }
 
+// Its UTF-8 form: written as it stands where every character is ASCII (as nearly every field is),
+// converted otherwise. An empty text is "0:;", never the null mark.
 void addText(QByteArray &out, const QString &text)
 {
-    addBytes(out, text.toUtf8());   // an empty text is "0:;", never the null mark
+    const QChar *c = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() >= 0x80) {
+            addBytes(out, text.toUtf8());
+            return;
+        }
+    }
+    addLength(out, n);
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *p = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        p[i] = char(c[i].unicode());
+    out += ';';
+}
+
+void addInteger(QByteArray &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    addBytes(out, QByteArrayView(digits, end - digits));
 }
 
 // A whole number, or the null mark.
@@ -24,7 +56,7 @@ void addNumber(QByteArray &out, const QVariant &value)
     if (!value.isValid() || value.isNull())
         out += "-;";
     else
-        addBytes(out, QByteArray::number(value.toLongLong()));
+        addInteger(out, value.toLongLong());
 }
 
 }   // namespace
@@ -32,10 +64,11 @@ void addNumber(QByteArray &out, const QVariant &value)
 QByteArray AuditRecord::canonicalBytes() const
 {
     QByteArray out;
-    out.reserve(256);
+    out.reserve(prevHash.size() + timeUtc.size() + collectionId.size() + kind.size() + booth.size() + device.size()
+                + reason.size() + 160);
     out += prevHash;
     out += ';';
-    addBytes(out, QByteArray::number(seq));
+    addInteger(out, seq);
     addText(out, timeUtc);
     addText(out, collectionId);
     addText(out, kind);
@@ -56,6 +89,24 @@ QByteArray AuditRecord::canonicalBytes() const
 QByteArray AuditRecord::computeHash() const
 {
     return QCryptographicHash::hash(canonicalBytes(), QCryptographicHash::Sha256).toHex();
+}
+
+bool AuditRecord::hashValid() const
+{
+    // hash == computeHash(), without making the hex text.
+    if (hash.size() != 64)
+        return false;
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    sha.addData(canonicalBytes());
+    const QByteArrayView digest = sha.resultView();
+    static const char hex[] = "0123456789abcdef";
+    const char *h = hash.constData();
+    for (qsizetype i = 0; i < digest.size(); ++i) {
+        const auto b = static_cast<unsigned char>(digest[i]);
+        if (h[2 * i] != hex[b >> 4] || h[2 * i + 1] != hex[b & 15])
+            return false;
+    }
+    return true;
 }
 
 QString AuditRecord::createTableStatement()

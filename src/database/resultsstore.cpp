@@ -137,6 +137,16 @@ struct ResultsStore::Statements
     // The candidate lookup's rowid through SQLite's own interface on the same connection, for
     // readings of a million lookups (no row, no QVariant made per call).
     sqlite3_stmt *rowidLookup = nullptr;
+    // The two forms of the key each lookup was last given: the booth's stays the same for the
+    // counts of a whole collection.
+    struct BoundKey
+    {
+        QString received;
+        QByteArray text;
+        std::optional<qint64> number;
+        bool set = false;
+    };
+    BoundKey lastKeys[2];
     ~Statements() { sqlite3_finalize(rowidLookup); }
 };
 
@@ -466,19 +476,29 @@ std::optional<qint64> ResultsStore::findCandidateRowid(const QString &boothText,
         }
     }
     // Bound as bindUnion() binds them: every combination of the two forms, text and number.
-    const Key keys[2] = {keyOf(boothText), keyOf(candidateText)};
-    const QByteArray texts[2] = {keys[0].text.toString().toUtf8(), keys[1].text.toString().toUtf8()};
+    Statements::BoundKey *keys = m_statements->lastKeys;
+    const QString *received[2] = {&boothText, &candidateText};
+    for (int k = 0; k < 2; ++k) {
+        Statements::BoundKey &key = keys[k];
+        if (key.set && key.received == *received[k])
+            continue;
+        const Key forms = keyOf(*received[k]);
+        key.received = *received[k];
+        key.text = forms.text.toString().toUtf8();
+        key.number = forms.number.isNull() ? std::nullopt : std::optional<qint64>(forms.number.toLongLong());
+        key.set = true;
+    }
     int index = 1;
     for (int combination = 0; combination < 4; ++combination) {
         for (int k = 0; k < 2; ++k, ++index) {
             const bool number = combination & (1 << (1 - k));
             int rc = SQLITE_OK;
             if (!number)
-                rc = sqlite3_bind_text(stmt, index, texts[k].constData(), int(texts[k].size()), SQLITE_STATIC);
-            else if (keys[k].number.isNull())
+                rc = sqlite3_bind_text(stmt, index, keys[k].text.constData(), int(keys[k].text.size()), SQLITE_STATIC);
+            else if (!keys[k].number)
                 rc = sqlite3_bind_null(stmt, index);
             else
-                rc = sqlite3_bind_int64(stmt, index, keys[k].number.toLongLong());
+                rc = sqlite3_bind_int64(stmt, index, *keys[k].number);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(stmt);
                 failed("bind");
