@@ -170,7 +170,9 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
     const QString lookupTable = m_lookupTable.isEmpty() ? QStringLiteral("ResultsList") : m_lookupTable;
     QString text;
     switch (sql) {
-    case Sql::FindBooth: text = unionOfSeeks(lookupTable, {QStringLiteral("Booth_No")}); break;
+    // The booth's own lookup always seeks ResultsList: the temporary copy leaves out the rows
+    // without a candidate, which a booth's lookup may find.
+    case Sql::FindBooth: text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")}); break;
     case Sql::FindCandidate:
         text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
                    .arg(unionOfSeeks(lookupTable, {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
@@ -626,11 +628,15 @@ bool ResultsStore::indexLookupsForReading()
     const QString table = QStringLiteral("temp.kt_results_lookup");
     const QStringList statements{
         QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
-        QStringLiteral("CREATE TEMP TABLE kt_results_lookup (rid INTEGER PRIMARY KEY, Booth_No %1, Cand_No %2)")
+        // The key and the rowid as one primary key: the copy is its own index, built as the rows
+        // go in (in ResultsList's order, nearly the key's), with no sort after. A row whose key
+        // holds a null is left out: a null equals nothing, so no lookup could find it.
+        QStringLiteral("CREATE TEMP TABLE kt_results_lookup (Booth_No %1, Cand_No %2, rowid INTEGER NOT NULL, "
+                       "PRIMARY KEY (Booth_No, Cand_No, rowid)) WITHOUT ROWID")
             .arg(declared(QStringLiteral("Booth_No")), declared(QStringLiteral("Cand_No"))),
-        QStringLiteral("INSERT INTO %1 (rid, Booth_No, Cand_No) SELECT rowid, Booth_No, Cand_No FROM main.ResultsList")
-            .arg(table),
-        QStringLiteral("CREATE INDEX temp.kt_results_lookup_bc ON kt_results_lookup (Booth_No, Cand_No)")};
+        QStringLiteral("INSERT INTO %1 (rowid, Booth_No, Cand_No) SELECT rowid, Booth_No, Cand_No FROM "
+                       "main.ResultsList WHERE Booth_No IS NOT NULL AND Cand_No IS NOT NULL")
+            .arg(table)};
     for (const QString &statement : statements)
         if (!q.exec(statement))
             fail(QStringLiteral("a temporary lookup index cannot be made"), q.lastError());
