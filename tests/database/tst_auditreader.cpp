@@ -18,6 +18,7 @@ private slots:
     void readsRowsAfterASeqInBatches();
     void trailAppearsLater();
     void missingFileIsNamedAndNotCreated();
+    void hashIsOverTheCanonicalBytes();
     void everyStoredFormReadsAlike_data();
     void everyStoredFormReadsAlike();
 };
@@ -123,6 +124,56 @@ void TestAuditReader::missingFileIsNamedAndNotCreated()
         QVERIFY2(e.message().contains(QLatin1String("gone.mdb")), qPrintable(e.message()));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// The hash is SHA-256 (lower-case hex) over the canonical bytes, as worked out here by hand (and by
+// any other program that checks a trail); a hash that differs in any way does not hold.
+void TestAuditReader::hashIsOverTheCanonicalBytes()
+{
+    AuditRecord plain;
+    plain.seq = 1;
+    plain.timeUtc = QStringLiteral("2026-03-01T08:00:00.000Z");
+    plain.collectionId = QStringLiteral("A");
+    plain.kind = QStringLiteral("start");
+    plain.booth = QStringLiteral("12");
+    plain.device = QStringLiteral("/dev/ttyUSB0");
+    plain.prevHash = AuditRecord::genesisHash();
+    AuditRecord wide = plain;
+    wide.seq = 42;
+    wide.timeUtc = QStringLiteral("2026-03-01T08:00:00.420Z");
+    wide.collectionId = QStringLiteral("Å-7");
+    wide.kind = QStringLiteral("count");
+    wide.booth = QStringLiteral("बूथ १२");
+    wide.ward = 3;
+    wide.candNo = 5;
+    wide.newVotes = -12;
+    wide.device = QStringLiteral("/dev/ttyÜSB0");
+    wide.reason = QStringLiteral("pörť");
+    const QByteArray zeros(64, '0');
+    QCOMPARE(plain.canonicalBytes(),
+             zeros + ";1:1;24:2026-03-01T08:00:00.000Z;1:A;5:start;2:12;-;-;-;-;12:/dev/ttyUSB0;0:;");
+    QCOMPARE(
+        wide.canonicalBytes(),
+        zeros
+            + QStringLiteral(
+                  ";2:42;24:2026-03-01T08:00:00.420Z;4:Å-7;5:count;16:बूथ १२;1:3;1:5;-;3:-12;13:/dev/ttyÜSB0;6:pörť;")
+                  .toUtf8());
+    const std::pair<AuditRecord *, QByteArray> known[] = {
+        {&plain, "0703dc37a08159847ce69445d30b30eec31dc06bb2c071755faf6a80d692e689"},
+        {&wide, "20b61230402e415f4b9c4699f5d5b6632ca946021e10ef5e000ca4bca81f42b3"}};
+    for (const auto &[record, hash] : known) {
+        QCOMPARE(record->computeHash(), hash);
+        record->hash = hash;
+        QVERIFY(record->hashValid());
+        QByteArray last = hash;
+        last[63] = last[63] == '9' ? '8' : '9';
+        QByteArray first = hash;
+        first[0] = first[0] == 'a' ? 'b' : 'a';
+        for (const QByteArray &other : {last, first, hash.toUpper(), hash.left(63), hash + '0', QByteArray()}) {
+            record->hash = other;
+            QVERIFY2(!record->hashValid(), other.constData());
+        }
+    }
 }
 
 // The trail and ResultsList are read for verify and show through SQLite's own statement; whatever a
