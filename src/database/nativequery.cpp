@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <cstring>
+#include <iterator>
 #include <sqlite3.h>
 
 sqlite3 *NativeQuery::handleOf(const QSqlDatabase &db)
@@ -96,16 +97,19 @@ QString NativeQuery::text(int column, Repeated *repeated) const
     const char *data = nullptr;
     int size = 0;
     if (asciiText(column, &data, &size)) {
-        if (repeated && repeated->set && repeated->bytes.size() == size
-            && std::memcmp(repeated->bytes.constData(), data, size_t(size)) == 0)
-            return repeated->text;
-        QString t = QString::fromLatin1(data, size);
-        if (repeated) {
-            repeated->bytes = QByteArray(data, size);
-            repeated->text = t;
-            repeated->set = true;
+        if (!repeated)
+            return QString::fromLatin1(data, size);
+        for (int i = 0; i < repeated->used; ++i) {
+            const Repeated::Value &v = repeated->values[i];
+            if (v.bytes.size() == size && std::memcmp(v.bytes.constData(), data, size_t(size)) == 0)
+                return v.text;
         }
-        return t;
+        Repeated::Value &v = repeated->values[repeated->next];
+        repeated->next = (repeated->next + 1) % int(std::size(repeated->values));
+        repeated->used = qMax(repeated->used, repeated->next == 0 ? int(std::size(repeated->values)) : repeated->next);
+        v.bytes = QByteArray(data, size);
+        v.text = QString::fromLatin1(data, size);
+        return v.text;
     }
     if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
         return QString();

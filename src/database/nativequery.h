@@ -35,13 +35,18 @@ public:
     bool next();
     QString error() const { return m_error; }
 
-    // The previous row's value of a column, kept so that a value repeated from row to row (the
-    // same booth, collection, device) is shared, not made again.
+    // The last few values of a column, kept so that a value repeated from row to row (the same
+    // booth, collection, device, kinds taking turns) is shared, not made again.
     struct Repeated
     {
-        QByteArray bytes;
-        QString text;
-        bool set = false;
+        struct Value
+        {
+            QByteArray bytes;
+            QString text;
+        };
+        Value values[4];
+        int used = 0;
+        int next = 0;   // the one replaced next
     };
 
     // value(column) as QSqlQuery::value() gives it.
