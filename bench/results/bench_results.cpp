@@ -149,10 +149,9 @@ public:
         if (!m_db.open())
             return false;
         QSqlQuery q(m_db);
-        QStringList schema{
-            QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-            QStringLiteral("CREATE TABLE Counts (BoothNo INTEGER, CandNo INTEGER, Votes INTEGER, "
-                           "PRIMARY KEY (BoothNo, CandNo))")};
+        QStringList schema{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+                           QStringLiteral("CREATE TABLE Counts (BoothNo INTEGER, CandNo INTEGER, Votes INTEGER, "
+                                          "PRIMARY KEY (BoothNo, CandNo))")};
         if (work == Work::TrailWork)
             schema << AuditRecord::createTableStatement() << AuditCheckpoint::createTableStatement();
         else
@@ -213,12 +212,11 @@ private:
     bool append(QSqlQuery &insert, AuditRecord &row)
     {
         AuditTrail::seal(row, m_lastSeq, m_lastHash, m_signer.get());
-        for (const QVariant &v :
-             {QVariant(row.seq), QVariant(row.timeUtc), QVariant(row.collectionId), QVariant(row.kind),
-              QVariant(row.booth), row.ward, row.candNo, row.oldVotes, row.newVotes, QVariant(row.device),
-              QVariant(row.reason), QVariant(QString::fromLatin1(row.prevHash)),
-              QVariant(QString::fromLatin1(row.hash)), QVariant(row.keyId),
-              QVariant(QString::fromLatin1(row.signature))})
+        for (const QVariant &v : {QVariant(row.seq), QVariant(row.timeUtc), QVariant(row.collectionId),
+                                  QVariant(row.kind), QVariant(row.booth), row.ward, row.candNo, row.oldVotes,
+                                  row.newVotes, QVariant(row.device), QVariant(row.reason),
+                                  QVariant(QString::fromLatin1(row.prevHash)), QVariant(QString::fromLatin1(row.hash)),
+                                  QVariant(row.keyId), QVariant(QString::fromLatin1(row.signature))})
             insert.addBindValue(v);
         if (!insert.exec())
             return false;

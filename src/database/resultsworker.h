@@ -59,6 +59,9 @@ public:
         // FindCandidate: when the candidate is found, the "echo" row of this count (audit: its
         // fields) is written right after the lookup, saving the round trip of a request of its own.
         std::optional<qint16> echoCount;
+        // FindCandidate with echoCount, right behind the lookup of the same candidate: the row
+        // that lookup found is taken when it was the request carried out just before.
+        bool sameLookupAsBefore = false;
         ResultsStore::Durability durability = ResultsStore::Durability::Full;   // Audit
     };
     struct Reply

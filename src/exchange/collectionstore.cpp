@@ -90,10 +90,11 @@ void CollectionStore::echoBehindLookup(const QString &booth, const QString &cand
 {
     if (m_wait != Wait::CandidateLookup || m_earlyEchoTag != 0 || !auditTrail())
         return;
-    // The same lookup again, with the "echo" row: the worker writes it without waiting for this
-    // thread in between.
+    // The "echo" row behind the lookup, for the row it found: the worker writes it without
+    // waiting for this thread in between (and looks up again only if something came between).
     ResultsWorker::Request r;
     r.kind = ResultsWorker::Request::Kind::FindCandidate;
+    r.sameLookupAsBefore = true;
     r.tag = ++m_lastTag;
     r.booth = booth;
     r.candidate = candidate;
