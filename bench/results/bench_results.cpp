@@ -53,6 +53,9 @@ using namespace resultsbench;
 
 namespace {
 
+// About what a collection's exchange makes the program wait between two commits.
+constexpr int PauseUs = 500;
+
 void say(const QByteArray &line)
 {
     std::fputs(line.constData(), stdout);
@@ -129,6 +132,10 @@ int windowProcess(int argc, char **argv)
 // "complete" row with the signed checkpoint of the trail, and the write-ahead log copied into the
 // file at its end. The window is compared with this one.
 //
+// With a pause before each count, the same loop waits as long as a line's exchange makes the
+// program wait between two commits (the unit's answers): a commit that follows an idle moment, as
+// every commit of a collection does. Printed beside the reference, not instead of it.
+//
 // CountOnly is the reference of before: per count one transaction that stores the count and an
 // unsigned trail row of the same size, nothing else. Printed beside it to show what the trail's
 // own work costs.
@@ -140,10 +147,11 @@ public:
         TrailWork
     };
 
-    bool open(const QString &path, Work work)
+    bool open(const QString &path, Work work, int pauseUs = 0)
     {
         m_work = work;
-        const QString name = work == Work::TrailWork ? QStringLiteral("bare-trail") : QStringLiteral("bare-count");
+        m_pauseUs = pauseUs;
+        const QString name = QStringLiteral("bare-%1-%2").arg(int(work)).arg(pauseUs);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         m_db.setDatabaseName(path);
         if (!m_db.open())
@@ -249,6 +257,10 @@ private:
         if (!relaxed([&] { return append(insert, startRow); }))
             return -1;
         for (int c = 1; c <= 64; ++c) {
+            if (m_pauseUs > 0) {
+                const timespec pause{0, long(m_pauseUs) * 1000};
+                nanosleep(&pause, nullptr);
+            }
             const int votes = round * 100 + c;
             AuditRecord echo = fields;
             echo.kind = QString::fromLatin1(AuditRecord::KindEcho);
@@ -285,6 +297,7 @@ private:
     }
 
     Work m_work = Work::CountOnly;
+    int m_pauseUs = 0;
     QSqlDatabase m_db;
     std::unique_ptr<TrailSigner> m_signer;
     qint64 m_lastSeq = 0;
@@ -330,22 +343,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the windows did not start\n");
         return 1;
     }
-    BareLoop bare, countOnly;
+    BareLoop bare, countOnly, paused;
     if (!bare.open(dir.filePath("bare.sqlite"), BareLoop::Work::TrailWork)
-        || !countOnly.open(dir.filePath("bare-count.sqlite"), BareLoop::Work::CountOnly)) {
+        || !countOnly.open(dir.filePath("bare-count.sqlite"), BareLoop::Work::CountOnly)
+        || !paused.open(dir.filePath("bare-paused.sqlite"), BareLoop::Work::TrailWork, PauseUs)) {
         std::fprintf(stderr, "the bare loops' databases did not open\n");
         return 1;
     }
     // In turns, one collection each.
     std::vector<double> a, b, c, loop, countLoop;
     for (int n = 0; n < collections; ++n) {
-        for (BareLoop *l : {&bare, &countOnly}) {
+        for (BareLoop *l : {&bare, &countOnly, &paused}) {
             const double looped = l->collect(n % 20 + 1, n);
             if (looped <= 0) {
                 std::fprintf(stderr, "a bare loop's commit failed\n");
                 return 1;
             }
-            (l == &bare ? loop : countLoop).push_back(looped);
+            if (l != &paused)
+                (l == &bare ? loop : countLoop).push_back(looped);
         }
         for (Host *h : {&withTrail, &without, &noCheckpoints}) {
             const double s = h->collect(QByteArray::number(n % 20 + 1), n);
@@ -385,6 +400,10 @@ int main(int argc, char **argv)
     std::printf("  the bare loop of before's commit: median %.0f us, p99 %.0f us; \"$OK\" to commit / it: %.2f\n",
                 percentile(countOnly.commitUs, 0.5), percentile(countOnly.commitUs, 0.99),
                 percentile(latencyUs, 0.5) / percentile(countOnly.commitUs, 0.5));
+    std::printf("  the bare loop with a %d us pause before each count (a commit after an idle moment, as in a\n"
+                "  collection): commit median %.0f us, p99 %.0f us; \"$OK\" to commit / it: %.2f\n",
+                PauseUs, percentile(paused.commitUs, 0.5), percentile(paused.commitUs, 0.99),
+                percentile(latencyUs, 0.5) / percentile(paused.commitUs, 0.5));
     std::printf("  \"$OK\" to commit, without the trail:                  median %.0f us, p99 %.0f us\n",
                 percentile(plainUs, 0.5), percentile(plainUs, 0.99));
     std::printf("  \"$OK\" to commit, without the checkpoints:            median %.0f us, p99 %.0f us\n",

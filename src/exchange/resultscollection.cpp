@@ -367,6 +367,13 @@ void ResultsCollection::step(const QString &text)
                            m_state.voteCount < 0 ? negativeCountReason() : QString(),
                            waitingCountText() + QStringLiteral(" is not stored yet"),
                            m_state.candidateIndex < CandidateCycles ? std::optional<QString>(booth()) : std::nullopt);
+        // The next candidate text came with the "$OK": its row is looked up behind the commit
+        // (nothing is taken or echoed before the commit's answer).
+        if (m_state.candidateIndex < CandidateCycles)
+            if (const std::optional<QString> next = m_lines.peekText())
+                m_store.prefetchCandidate(booth(), withoutLineEnd(*next),
+                                          QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                                              .arg(shown(*next), shown(m_state.boothText)));
         showProgress();
         return;
     }
