@@ -363,13 +363,14 @@ void ResultsCollection::step(const QString &text)
             return;
         }
         // The next cycle's booth lookup goes with the count (none after the last cycle).
+        const bool more = m_state.candidateIndex < CandidateCycles;
         m_store.storeCount(*m_candidateRow, m_state.voteCount,
                            m_state.voteCount < 0 ? negativeCountReason() : QString(),
                            waitingCountText() + QStringLiteral(" is not stored yet"),
-                           m_state.candidateIndex < CandidateCycles ? std::optional<QString>(booth()) : std::nullopt);
-        // The next candidate text came with the "$OK": its row is looked up behind the commit
-        // (nothing is taken or echoed before the commit's answer).
-        if (m_state.candidateIndex < CandidateCycles)
+                           more ? std::optional<QString>(booth()) : std::nullopt);
+        // The next candidate text came with the "$OK": its row is looked up behind the commit,
+        // while the commit is awaited (nothing is taken or echoed before its answer).
+        if (more && m_store.waiting() == CollectionStore::Wait::CountStore)
             if (const std::optional<QString> next = m_lines.peekText())
                 m_store.prefetchCandidate(booth(), withoutLineEnd(*next),
                                           QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
