@@ -19,7 +19,9 @@
 // compared with; and the bare loop of before (the count's commit only, its row unsigned).
 //
 // KT_BENCH_WRAP="perf record -g -o FILE" runs the window as the program runs (audit trail and
-// checkpoints) under a profiler.
+// checkpoints) under a profiler. KT_BENCH_WINDOW=PATH runs the windows of another build's
+// bench_results (an earlier version of the program) against the same references, for a
+// before and after in one run.
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "database/auditrecord.h"
@@ -333,7 +335,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const QStringList window{QCoreApplication::applicationFilePath(), QStringLiteral("--window")};
+    const QStringList window{qEnvironmentVariable("KT_BENCH_WINDOW", QCoreApplication::applicationFilePath()),
+                             QStringLiteral("--window")};
     QStringList profiled = window;
     if (const QString wrap = qEnvironmentVariable("KT_BENCH_WRAP"); !wrap.isEmpty())
         profiled = QProcess::splitCommand(wrap) + window;
