@@ -454,12 +454,9 @@ std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
 std::optional<ResultsStore::Row> ResultsStore::findCandidate(const QString &boothText,
                                                              const QString &candidateText) const
 {
-    // The row's rowid by SQLite's own interface (the seeks bound without a QVariant each), then
-    // the row itself: both in the same transaction when the caller has one open.
-    const std::optional<qint64> rowid = findCandidateRowid(boothText, candidateText);
-    if (!rowid)
-        return std::nullopt;
-    return readRow(*rowid);
+    QSqlQuery &q = statement(Sql::FindCandidate);
+    bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
+    return fetchRow(q);
 }
 
 std::optional<qint64> ResultsStore::findCandidateRowid(const QString &boothText, const QString &candidateText) const
@@ -473,9 +470,7 @@ std::optional<qint64> ResultsStore::findCandidateRowid(const QString &boothText,
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         db = *static_cast<sqlite3 *const *>(handle.constData());
     if (!db) {   // not SQLite's own connection: the general lookup
-        QSqlQuery &q = statement(Sql::FindCandidate);
-        bindUnion(q, {keyOf(boothText), keyOf(candidateText)});
-        const std::optional<Row> row = fetchRow(q);
+        const auto row = findCandidate(boothText, candidateText);
         return row ? std::optional<qint64>(row->rowid) : std::nullopt;
     }
     auto failed = [&](const char *what) {
@@ -743,7 +738,6 @@ ResultsStore::FoundWithEcho ResultsStore::findCandidateRecordingEcho(const QStri
     ensureWritable(QStringLiteral("the audit row is not written"));
     FoundWithEcho found;
     writeTransaction(Durability::Process, [&] {
-        found = FoundWithEcho();
         found.row = findCandidate(boothText, candidateText);
         if (!found.row)
             return;
