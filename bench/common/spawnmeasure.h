@@ -16,10 +16,12 @@
 extern char **environ;
 
 // One run of a program as users run it: a process of its own (posix_spawnp, standard output to
-// /dev/null), measured by wait4: its wall time, its peak resident memory and how it ended.
+// /dev/null), measured by wait4: its wall time, the processor time it used (user and system, all
+// its threads), its peak resident memory and how it ended.
 struct ProcessRun
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
     int exitCode = -1;   // -1: it did not start, or it did not exit on its own
     bool ok() const { return exitCode == 0; }
@@ -49,6 +51,8 @@ inline ProcessRun spawnAndMeasure(const QStringList &args, const QString &dir = 
         rusage usage{};
         wait4(pid, &status, 0, &usage);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         run.peakKb = usage.ru_maxrss;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

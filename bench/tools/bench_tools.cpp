@@ -7,6 +7,8 @@
 //   signs it), in a file that has the lookup index and in one the program never opened for
 //   writing (none); rows per second and peak memory.
 //   kt-report --pdf of 1,000 booths of 64 candidates (10 wards), every booth collected.
+//   Each run prints its median wall time, the processor time of all its threads (CPU s, and per
+//   row), its peak memory, and the load averages before and after the runs.
 //
 //   bench_tools [--runs N] [--before DIR] [--skip TEXT] [--audit-booths N] [--report-booths N]
 //
@@ -164,6 +166,17 @@ bool writeDistrict(const QString &path, int booths, const SigningKey *key, QText
     return ok;
 }
 
+// The machine's load averages, as uptime prints them.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    const QList<QByteArray> parts = f.readLine().split(' ');
+    return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ", " + parts[1] + ", " + parts[2])
+                             : QStringLiteral("unknown");
+}
+
 struct Case
 {
     QString name;
@@ -295,6 +308,7 @@ int main(int argc, char *argv[])
     if (!skip.isEmpty())
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case &c) { return c.name.contains(skip); }),
                     cases.end());
+    const QString loadBefore = loadAverage();
     std::vector<std::vector<ProcessRun>> results(cases.size());
     for (int r = 0; r < runs; ++r) {
         for (size_t c = 0; c < cases.size(); ++c) {
@@ -306,27 +320,38 @@ int main(int argc, char *argv[])
             results[c].push_back(run);
         }
     }
-    out << QStringLiteral("%1 %2 %3 %4")
+    out << "load (1, 5, 15 min) before the runs " << loadBefore << ", after " << loadAverage() << Qt::endl;
+    // CPU: the processor time of all the program's threads, per row read (what a slower or busier
+    // machine pays), beside the wall time that the cores free at the time allowed.
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6")
                .arg(QStringLiteral("run"), -40)
                .arg(QStringLiteral("median s"), 9)
                .arg(QStringLiteral("rows/s"), 10)
+               .arg(QStringLiteral("CPU s"), 8)
+               .arg(QStringLiteral("CPU us/row"), 11)
                .arg(QStringLiteral("peak MB"), 9)
         << Qt::endl;
     for (size_t c = 0; c < cases.size(); ++c) {
         std::vector<double> seconds;
+        std::vector<double> cpu;
         std::vector<long> peaks;
         for (const ProcessRun &run : results[c]) {
             seconds.push_back(run.seconds);
+            cpu.push_back(run.cpuSeconds);
             peaks.push_back(run.peakKb);
         }
         std::sort(seconds.begin(), seconds.end());
+        std::sort(cpu.begin(), cpu.end());
         std::sort(peaks.begin(), peaks.end());
         const double s = seconds[seconds.size() / 2];
-        out << QStringLiteral("%1 %2 %3 %4")
+        const double cpuS = cpu[cpu.size() / 2];
+        const bool perRow = cases[c].rows > 0;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6")
                    .arg(cases[c].name, -40)
                    .arg(s, 9, 'f', 2)
-                   .arg(cases[c].rows > 0 ? QString::number(qint64(double(cases[c].rows) / s)) : QStringLiteral("-"),
-                        10)
+                   .arg(perRow ? QString::number(qint64(double(cases[c].rows) / s)) : QStringLiteral("-"), 10)
+                   .arg(cpuS, 8, 'f', 2)
+                   .arg(perRow ? QString::number(cpuS * 1e6 / double(cases[c].rows), 'f', 1) : QStringLiteral("-"), 11)
                    .arg(peaks[peaks.size() / 2] / 1024.0, 9, 'f', 1)
             << Qt::endl;
     }

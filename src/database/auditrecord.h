@@ -65,7 +65,8 @@ struct AuditRecord
     QByteArray canonicalBytes() const;
     // SHA-256 (hex, lower case) of canonicalBytes().
     QByteArray computeHash() const;
-    bool hashValid() const { return hash == computeHash(); }
+    // hash == computeHash()
+    bool hashValid() const;
 };
 
 // A checkpoint the host signed of its trail (after each completed collection), as kept in table

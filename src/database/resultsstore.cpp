@@ -4,6 +4,7 @@
 #include "database/auditreader.h"
 #include "database/audittrail.h"
 #include "database/logging.h"
+#include "database/nativequery.h"
 #include "database/sqliteconnection.h"
 #include "signing/trailsigner.h"
 
@@ -136,6 +137,16 @@ struct ResultsStore::Statements
     // The candidate lookup's rowid through SQLite's own interface on the same connection, for
     // readings of a million lookups (no row, no QVariant made per call).
     sqlite3_stmt *rowidLookup = nullptr;
+    // The two forms of the key each lookup was last given: the booth's stays the same for the
+    // counts of a whole collection.
+    struct BoundKey
+    {
+        QString received;
+        QByteArray text;
+        std::optional<qint64> number;
+        bool set = false;
+    };
+    BoundKey lastKeys[2];
     ~Statements() { sqlite3_finalize(rowidLookup); }
 };
 
@@ -159,7 +170,9 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
     const QString lookupTable = m_lookupTable.isEmpty() ? QStringLiteral("ResultsList") : m_lookupTable;
     QString text;
     switch (sql) {
-    case Sql::FindBooth: text = unionOfSeeks(lookupTable, {QStringLiteral("Booth_No")}); break;
+    // The booth's own lookup always seeks ResultsList: the temporary copy leaves out the rows
+    // without a candidate, which a booth's lookup may find.
+    case Sql::FindBooth: text = unionOfSeeks(QStringLiteral("ResultsList"), {QStringLiteral("Booth_No")}); break;
     case Sql::FindCandidate:
         text = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList WHERE rowid = (%1)")
                    .arg(unionOfSeeks(lookupTable, {QStringLiteral("Booth_No"), QStringLiteral("Cand_No")}));
@@ -411,6 +424,11 @@ void ResultsStore::fail(const QString &what, const QSqlError &error) const
                      error.nativeErrorCode() == QLatin1String(SqliteReadOnly));
 }
 
+void ResultsStore::failNative(const QString &what, const QString &error) const
+{
+    throw StoreError(QStringLiteral("%1: %2: %3").arg(m_conn->fileLabel(), what, error), error);
+}
+
 void ResultsStore::ensureWritable(const QString &what) const
 {
     requireOpen();
@@ -490,19 +508,29 @@ std::optional<qint64> ResultsStore::findCandidateRowid(const QString &boothText,
         }
     }
     // Bound as bindUnion() binds them: every combination of the two forms, text and number.
-    const Key keys[2] = {keyOf(boothText), keyOf(candidateText)};
-    const QByteArray texts[2] = {keys[0].text.toString().toUtf8(), keys[1].text.toString().toUtf8()};
+    Statements::BoundKey *keys = m_statements->lastKeys;
+    const QString *received[2] = {&boothText, &candidateText};
+    for (int k = 0; k < 2; ++k) {
+        Statements::BoundKey &key = keys[k];
+        if (key.set && key.received == *received[k])
+            continue;
+        const Key forms = keyOf(*received[k]);
+        key.received = *received[k];
+        key.text = forms.text.toString().toUtf8();
+        key.number = forms.number.isNull() ? std::nullopt : std::optional<qint64>(forms.number.toLongLong());
+        key.set = true;
+    }
     int index = 1;
     for (int combination = 0; combination < 4; ++combination) {
         for (int k = 0; k < 2; ++k, ++index) {
             const bool number = combination & (1 << (1 - k));
             int rc = SQLITE_OK;
             if (!number)
-                rc = sqlite3_bind_text(stmt, index, texts[k].constData(), int(texts[k].size()), SQLITE_STATIC);
-            else if (keys[k].number.isNull())
+                rc = sqlite3_bind_text(stmt, index, keys[k].text.constData(), int(keys[k].text.size()), SQLITE_STATIC);
+            else if (!keys[k].number)
                 rc = sqlite3_bind_null(stmt, index);
             else
-                rc = sqlite3_bind_int64(stmt, index, keys[k].number.toLongLong());
+                rc = sqlite3_bind_int64(stmt, index, *keys[k].number);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(stmt);
                 failed("bind");
@@ -573,9 +601,18 @@ std::vector<ResultsStore::Row> ResultsStore::readAllRows() const
 void ResultsStore::scanRows(const std::function<void(const Row &)> &each) const
 {
     requireOpen();
+    const QString sql = QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid");
+    if (sqlite3 *db = NativeQuery::handleOf(m_conn->database())) {
+        NativeQuery q(db, sql);
+        while (q.next())
+            each(Row{q.integer(0), q.value(1), q.value(2), q.value(3)});
+        if (!q.error().isEmpty())
+            failNative(QStringLiteral("ResultsList cannot be read"), q.error());
+        return;
+    }
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, Booth_No, Cand_No, Votes FROM ResultsList ORDER BY rowid")))
+    if (!q.exec(sql))
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
     while (q.next())
         each(rowFrom(q));
@@ -621,11 +658,15 @@ bool ResultsStore::indexLookupsForReading()
     const QString table = QStringLiteral("temp.kt_results_lookup");
     const QStringList statements{
         QStringLiteral("DROP TABLE IF EXISTS %1").arg(table),
-        QStringLiteral("CREATE TEMP TABLE kt_results_lookup (rid INTEGER PRIMARY KEY, Booth_No %1, Cand_No %2)")
+        // The key and the rowid as one primary key: the copy is its own index, built as the rows
+        // go in (in ResultsList's order, nearly the key's), with no sort after. A row whose key
+        // holds a null is left out: a null equals nothing, so no lookup could find it.
+        QStringLiteral("CREATE TEMP TABLE kt_results_lookup (Booth_No %1, Cand_No %2, rowid INTEGER NOT NULL, "
+                       "PRIMARY KEY (Booth_No, Cand_No, rowid)) WITHOUT ROWID")
             .arg(declared(QStringLiteral("Booth_No")), declared(QStringLiteral("Cand_No"))),
-        QStringLiteral("INSERT INTO %1 (rid, Booth_No, Cand_No) SELECT rowid, Booth_No, Cand_No FROM main.ResultsList")
-            .arg(table),
-        QStringLiteral("CREATE INDEX temp.kt_results_lookup_bc ON kt_results_lookup (Booth_No, Cand_No)")};
+        QStringLiteral("INSERT INTO %1 (rowid, Booth_No, Cand_No) SELECT rowid, Booth_No, Cand_No FROM "
+                       "main.ResultsList WHERE Booth_No IS NOT NULL AND Cand_No IS NOT NULL")
+            .arg(table)};
     for (const QString &statement : statements)
         if (!q.exec(statement))
             fail(QStringLiteral("a temporary lookup index cannot be made"), q.lastError());
@@ -832,11 +873,25 @@ qint64 ResultsStore::scanAudit(const std::function<void(AuditRecord &&)> &each) 
     if (!hasTable(m_conn->database(), AuditRecord::tableName()))
         return 0;
     const bool withSignature = AuditReader::hasSignatureColumns(m_conn->database());
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature));
+    qint64 n = 0;
+    if (sqlite3 *db = NativeQuery::handleOf(m_conn->database())) {
+        // SQLite's own statement: the same values as QSqlQuery gives, at a fraction of the cost.
+        NativeQuery q(db, sql);
+        NativeQuery::AuditColumns repeated;
+        while (q.next()) {
+            each(q.auditRecord(0, withSignature, &repeated));
+            ++n;
+        }
+        if (!q.error().isEmpty())
+            failNative(QStringLiteral("the audit trail cannot be read"), q.error());
+        return n;
+    }
     QSqlQuery q(m_conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM ResultsAudit ORDER BY Seq").arg(AuditReader::selectList(withSignature))))
+    if (!q.exec(sql))
         fail(QStringLiteral("the audit trail cannot be read"), q.lastError());
-    qint64 n = 0;
     while (q.next()) {
         each(AuditReader::recordAt(q, 0, withSignature));
         ++n;

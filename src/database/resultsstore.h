@@ -130,8 +130,9 @@ public:
 
     // For a reading of many lookups in a file without the lookup index that this connection
     // cannot add (opened read-only): the lookup columns are copied into a temporary table of the
-    // connection, with the same column types, and indexed there; findBooth() and findCandidate()
-    // then seek in it. The copy is as the file is at this call: use it inside readSnapshot().
+    // connection, with the same column types, and indexed there; findCandidate() and
+    // findCandidateRowid() then seek in it (findBooth() still seeks ResultsList). The copy is as
+    // the file is at this call: use it inside readSnapshot().
     // Returns false, and changes nothing, where the file has the index, or where its columns
     // compare by a collation of their own (the copy would not compare as they do).
     bool indexLookupsForReading();
@@ -214,6 +215,7 @@ private:
     std::optional<Row> fetchRow(class QSqlQuery &q) const;
     void requireOpen() const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
+    [[noreturn]] void failNative(const QString &what, const QString &error) const;
     void ensureWritable(const QString &what) const;
     AuditRecord insertAudit(AuditRecord record);
     // Runs inside in a write transaction of the durability, committed when inside returns.

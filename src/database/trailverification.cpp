@@ -18,9 +18,12 @@
 
 namespace {
 
-// Rows per batch, and batches in flight per thread: a few thousand rows held at most.
+// Rows per batch, and batches in flight per thread: a few thousand rows held at most, and never
+// more than kMaxBatchesInFlight however many cores there are (the memory a reading takes does not
+// grow with the machine).
 constexpr size_t kBatchRows = 512;
 constexpr int kBatchesPerThread = 2;
+constexpr int kMaxBatchesInFlight = 32;
 
 struct Batch
 {
@@ -54,7 +57,7 @@ TrailVerification TrailVerification::run(ResultsStore &store, const QList<Verifi
     QThreadPool pool;
     const int threads = qMax(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(threads);
-    const size_t maxInFlight = size_t(threads * kBatchesPerThread);
+    const size_t maxInFlight = size_t(qMin(threads * kBatchesPerThread, kMaxBatchesInFlight));
 
     // Three stages: this thread reads the rows and makes the counts' lookups (the connection's
     // own thread), the pool checks hashes and signatures, and one thread of its own takes the

@@ -341,6 +341,9 @@ void TstDatabase::lookups()
                    .arg(i + 1)
                    .arg(f.arg(rows[i].first), f.arg(rows[i].second));
     }
+    // Rows whose key holds a null: found by no lookup (and no hindrance to the temporary index).
+    sql << QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (7, NULL, 2, 0)")
+        << QStringLiteral("INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (8, 99, NULL, 0)");
     runSql(path(), sql);
 
     // The reading's rowid-only lookup in the temporary index of a connection that cannot add the
@@ -364,7 +367,7 @@ void TstDatabase::lookups()
         {"12\r", "2\r\n", 2, 3},                                       // the unit's line end
         {"12", "3", 2, 0},                                             // candidate 3 is only in booth 13
         {"13", "3", 5, 5},       {"7", "4", 1, 0}, {"1", "1", 0, 0},   // no prefix match
-        {"99", "1", 0, 0},       {"", "", 0, 0},   {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
+        {"99", "1", 8, 0},       {"", "", 0, 0},   {"12' OR '1'='1", "1' OR '1'='1", 0, 0},
     };
     QList<Case> all(std::begin(cases), std::end(cases));
     // An INTEGER column compares the text as a number; elsewhere "012" is not "12".
@@ -376,8 +379,8 @@ void TstDatabase::lookups()
         const QString what = QStringLiteral("booth %1, candidate %2")
                                  .arg(QString::fromLatin1(c.booth).toUtf8().toPercentEncoding(),
                                       QString::fromLatin1(c.cand).toUtf8().toPercentEncoding());
-        const auto booth = store.findBooth(QString::fromLatin1(c.booth));
-        QVERIFY2(booth.value_or(0) == c.boothRow, qPrintable(what));
+        for (const ResultsStore *s : {&store, &reading})
+            QVERIFY2(s->findBooth(QString::fromLatin1(c.booth)).value_or(0) == c.boothRow, qPrintable(what));
         const auto cand = store.findCandidate(QString::fromLatin1(c.booth), QString::fromLatin1(c.cand));
         QVERIFY2((cand ? cand->rowid : 0) == c.candRow, qPrintable(what));
         // The reading's rowid-only lookup finds the same row, in the file's index and in a temporary one.

@@ -57,58 +57,90 @@ QString numberOrEmpty(const QVariant &v)
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
-// The trail as it is read, one row at a time.
+// The trail as it is read, one row at a time; each line is made in one text kept from row to row.
 void show(const ResultsStore &store, bool csv)
 {
+    QString line;
     if (csv) {
         out() << "Seq,TimeUtc,CollectionId,Kind,Booth,Ward,CandNo,OldVotes,NewVotes,Device,Reason,PrevHash,Hash,"
                  "KeyId,Signature\r\n";
-        store.scanAudit([](AuditRecord &&r) {
-            const QStringList fields{QString::number(r.seq),
-                                     r.timeUtc,
-                                     r.collectionId,
-                                     r.kind,
-                                     r.booth,
-                                     numberOrEmpty(r.ward),
-                                     numberOrEmpty(r.candNo),
-                                     numberOrEmpty(r.oldVotes),
-                                     numberOrEmpty(r.newVotes),
-                                     r.device,
-                                     r.reason,
-                                     QString::fromLatin1(r.prevHash),
-                                     QString::fromLatin1(r.hash),
-                                     r.keyId,
-                                     QString::fromLatin1(r.signature)};
-            QStringList line;
-            for (const QString &f : fields)
-                line << csvField(f);
-            out() << line.join(QLatin1Char(',')) << "\r\n";
+        store.scanAudit([&](AuditRecord &&r) {
+            line.resize(0);
+            const QString fields[] = {QString::number(r.seq),
+                                      r.timeUtc,
+                                      r.collectionId,
+                                      r.kind,
+                                      r.booth,
+                                      numberOrEmpty(r.ward),
+                                      numberOrEmpty(r.candNo),
+                                      numberOrEmpty(r.oldVotes),
+                                      numberOrEmpty(r.newVotes),
+                                      r.device,
+                                      r.reason,
+                                      QString::fromLatin1(r.prevHash),
+                                      QString::fromLatin1(r.hash),
+                                      r.keyId,
+                                      QString::fromLatin1(r.signature)};
+            for (const QString &f : fields) {
+                if (&f != fields)
+                    line += QLatin1Char(',');
+                line += csvField(f);
+            }
+            line += QLatin1String("\r\n");
+            out() << line;
         });
         return;
     }
     // Columns padded one by one: texts from the line never pass through a chain of arg() calls.
-    const auto line = [](const QStringList &fields) {
-        static const int widths[] = {6, -24, -8, -8, -5, 5, -13, 0};
-        QStringList padded;
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const int w = widths[i];
-            padded << (w > 0 ? fields[i].rightJustified(w) : w < 0 ? fields[i].leftJustified(-w) : fields[i]);
-        }
-        return padded.join(QLatin1String("  ")) + QLatin1Char('\n');
+    // A positive width pads on the left, a negative one on the right; a longer text stays whole.
+    static const int widths[] = {6, -24, -8, -8, -5, 5, -13, 0};
+    const auto put = [&line](int column, QStringView field) {
+        if (column > 0)
+            line += QLatin1String("  ");
+        const int w = widths[column];
+        const qsizetype pad = qMax<qsizetype>(0, qsizetype(w < 0 ? -w : w) - field.size());
+        if (w > 0)
+            line.resize(line.size() + pad, QLatin1Char(' '));
+        line += field;
+        if (w < 0)
+            line.resize(line.size() + pad, QLatin1Char(' '));
     };
-    out() << line({QStringLiteral("Seq"), QStringLiteral("Time (UTC)"), QStringLiteral("Kind"), QStringLiteral("Booth"),
-                   QStringLiteral("Ward"), QStringLiteral("Cand"), QStringLiteral("Votes"),
-                   QStringLiteral("Collection, device, reason")});
+    const QString header[] = {QStringLiteral("Seq"),   QStringLiteral("Time (UTC)"),
+                              QStringLiteral("Kind"),  QStringLiteral("Booth"),
+                              QStringLiteral("Ward"),  QStringLiteral("Cand"),
+                              QStringLiteral("Votes"), QStringLiteral("Collection, device, reason")};
+    for (int i = 0; i < 8; ++i)
+        put(i, header[i]);
+    line += QLatin1Char('\n');
+    out() << line;
+    QString votes;
+    QString rest;
     store.scanAudit([&](AuditRecord &&r) {
-        QString votes;
-        if (!r.newVotes.isNull())
-            votes = QStringLiteral("%1 -> %2")
-                        .arg(r.oldVotes.isNull() ? QStringLiteral("-") : r.oldVotes.toString(), r.newVotes.toString());
-        QString rest = r.collectionId.left(8) + QLatin1String("  ") + r.device;
-        if (!r.reason.isEmpty())
-            rest += QLatin1String("  ") + r.reason;
-        out() << line({QString::number(r.seq), r.timeUtc, r.kind, r.booth, numberOrEmpty(r.ward),
-                       numberOrEmpty(r.candNo), votes, rest});
+        votes.resize(0);
+        if (!r.newVotes.isNull()) {
+            votes += r.oldVotes.isNull() ? QStringLiteral("-") : r.oldVotes.toString();
+            votes += QLatin1String(" -> ");
+            votes += r.newVotes.toString();
+        }
+        rest.resize(0);
+        rest += QStringView(r.collectionId).left(8);
+        rest += QLatin1String("  ");
+        rest += r.device;
+        if (!r.reason.isEmpty()) {
+            rest += QLatin1String("  ");
+            rest += r.reason;
+        }
+        line.resize(0);
+        put(0, QString::number(r.seq));
+        put(1, r.timeUtc);
+        put(2, r.kind);
+        put(3, r.booth);
+        put(4, numberOrEmpty(r.ward));
+        put(5, numberOrEmpty(r.candNo));
+        put(6, votes);
+        put(7, rest);
+        line += QLatin1Char('\n');
+        out() << line;
     });
 }
 

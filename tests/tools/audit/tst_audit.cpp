@@ -51,6 +51,7 @@ private slots:
     void signaturesAndCheckpoints();
     void keyPrintsThePublicKey();
     void showPrintsTheTrail();
+    void damagedTrailIsUnreadable();
     void helpVersionAndUsage();
 
 private:
@@ -290,6 +291,49 @@ void TestAudit::showPrintsTheTrail()
     QVERIFY2(run.out.contains(QStringLiteral("abandon ")) && run.out.contains(QStringLiteral("the port was lost"))
                  && run.out.contains(QStringLiteral("- -> 22")),
              qPrintable(run.out));
+}
+
+// A trail whose pages cannot be read part of the way is a file that cannot be read (exit 3, the
+// file named), never a shorter trail found intact, in verify and in show.
+void TestAudit::damagedTrailIsUnreadable()
+{
+    const auto pages = [&] {
+        QFile f(db);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::pair<qint64, qint64>{0, 0};
+        const QByteArray header = f.read(100);
+        const qint64 pageSize = (quint8(header[16]) << 8 | quint8(header[17])) == 1
+            ? 65536
+            : (quint8(header[16]) << 8 | quint8(header[17]));
+        return std::pair<qint64, qint64>{pageSize, f.size() / pageSize};
+    };
+    runSql(db, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+    const qint64 before = pages().second;
+    // Rows 7 to 3000 (copies of row 6: the chain is broken, but the reading never gets that far).
+    runSql(db,
+           {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO ResultsAudit SELECT i, TimeUtc, CollectionId, Kind, Booth, Ward, CandNo, "
+                           "OldVotes, NewVotes, Device, Reason, PrevHash, Hash, KeyId, Signature "
+                           "FROM n, ResultsAudit WHERE Seq = 6"),
+            QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+    const auto [pageSize, after] = pages();
+    QVERIFY2(after > before + 20, qPrintable(QStringLiteral("%1 -> %2 pages").arg(before).arg(after)));
+    {
+        // A page in the middle of the rows just added, overwritten.
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(((before + after) / 2 - 1) * pageSize));
+        QCOMPARE(f.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    }
+    for (const QStringList &command : {QStringList{QStringLiteral("verify")}, QStringList{QStringLiteral("show")}}) {
+        const ProgramRun run = command.first() == QLatin1String("verify")
+            ? verify()
+            : audit(QStringList{QStringLiteral("--db"), db} + command);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains(db) && run.err.contains(QStringLiteral("the audit trail cannot be read")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("verify:")), qPrintable(run.out));
+    }
 }
 
 void TestAudit::helpVersionAndUsage()
