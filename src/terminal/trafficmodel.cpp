@@ -45,7 +45,7 @@ void TrafficModel::pack(qint64 time, TrafficFormat::Direction direction, const c
     // The entry's record, and a block when it does not fit the last one: room for them is made
     // first, so the ring never takes more than its bound (commits that do not come soon enough,
     // none at all or a transmission's megabytes between two screen updates, change nothing).
-    const qint64 extra = qint64(sizeof(Packed)) + (newBlock ? m_blockSize : 0);
+    const qint64 extra = EntryCost + (newBlock ? m_blockSize : 0);
     if (memoryUsed() + extra > m_limit)
         dropOldest(m_limit - m_limit / RoomFraction, extra);
     if (newBlock) {
@@ -98,7 +98,7 @@ qint64 TrafficModel::memoryAfter(int drop, qint64 extra) const
         const quint32 first = drop < int(m_entries.size()) ? m_entries[size_t(drop)].block : last;
         blocks = qint64(last - first) + 1;
     }
-    return blocks * m_blockSize + (qint64(m_entries.size()) - drop) * qint64(sizeof(Packed)) + extra;
+    return blocks * m_blockSize + (qint64(m_entries.size()) - drop) * EntryCost + extra;
 }
 
 void TrafficModel::dropOldest(qint64 target, qint64 extra)
