@@ -26,7 +26,8 @@ class QIODevice;
 // The bytes of the entries are packed one behind the other in blocks (64 KiB for the default
 // bound), and an entry keeps only its time, direction and place (16 bytes). A block goes when the
 // oldest entry in it does. memoryUsed() counts the blocks and EntryCost per entry: its record and
-// what the traffic view's row header keeps for each row (8 bytes), so that a ring of short
+// what the traffic view's row header keeps for each row (8 bytes, in a list that Qt grows ahead by
+// as much again when rows come at its end as others go at its start), so that a ring of short
 // entries, which are many, is bounded with its view.
 class TrafficModel : public QAbstractTableModel
 {
@@ -103,7 +104,7 @@ private:
         quint16 direction : 2;
     };
     static_assert(sizeof(Packed) == 16, "an entry's record is 16 bytes");
-    static constexpr qint64 ViewRowBytes = 8;   // a QHeaderView's record of one section
+    static constexpr qint64 ViewRowBytes = 16;   // a QHeaderView's record of one section, and its room
     static constexpr qint64 EntryCost = qint64(sizeof(Packed)) + ViewRowBytes;
     static_assert(MaxNoteBytes < (1 << 14), "an entry's length fits its field");
 

@@ -112,8 +112,8 @@ void TestTraffic::ringKeepsTheLastEntries()
     model.commit();
     QVERIFY(model.memoryUsed() <= model.memoryLimit());
     const int rows = model.rowCount();
-    // Each takes at most 30 bytes (its record, the view's row, six digits) and the ring is near full.
-    QVERIFY2(rows > model.memoryLimit() / 40 && rows < total, qPrintable(QString::number(rows)));
+    // Each takes at most 38 bytes (its record, the view's row, six digits) and the ring is near full.
+    QVERIFY2(rows > model.memoryLimit() / 48 && rows < total, qPrintable(QString::number(rows)));
     QCOMPARE(model.entry(0).bytes, QByteArray::number(total - rows));
     QCOMPARE(model.entry(rows - 1).bytes, QByteArray::number(total - 1));
 
@@ -190,23 +190,23 @@ void TestTraffic::bytesSurviveTheRingsTurn()
 
 void TestTraffic::commitsAreBatched()
 {
-    // 64 KiB hold about 2,500 one-byte entries (24 bytes each with the view's row, and their
+    // 64 KiB hold about 1,900 one-byte entries (32 bytes each with the view's row, and their
     // block of 4 KiB); at a commit past 60 KiB the oldest go down to it.
     TrafficModel model(TrafficModel::MinimumMemoryLimit);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    for (int i = 0; i < 1240; ++i)
+    for (int i = 0; i < 930; ++i)
         model.append(i, Direction::Received, "x");
-    QCOMPARE(model.rowCount(), 0);          // nothing for the view until the commit
-    QTRY_COMPARE(model.rowCount(), 1240);   // the commit timer
+    QCOMPARE(model.rowCount(), 0);         // nothing for the view until the commit
+    QTRY_COMPARE(model.rowCount(), 930);   // the commit timer
     QCOMPARE(inserted.count(), 1);
-    for (int i = 0; i < 1240; ++i)
+    for (int i = 0; i < 930; ++i)
         model.append(i, Direction::Sent, "y");
     QCOMPARE(removed.count(), 0);   // within the bound: nothing goes before the commit
     model.commit();
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(removed.count(), 1);   // the oldest go in one step
-    QVERIFY(model.rowCount() < 2480);
+    QVERIFY(model.rowCount() < 1860);
     QVERIFY(model.memoryUsed() <= model.memoryLimit() - model.memoryLimit() / TrafficModel::RoomFraction);
     QVERIFY(model.memoryUsed() <= model.memoryLimit());
     QCOMPARE(model.data(model.index(0, TrafficModel::DirectionColumn)).toString(), QStringLiteral("RX"));
