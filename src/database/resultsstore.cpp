@@ -183,6 +183,7 @@ QSqlQuery &ResultsStore::statement(Sql sql) const
     case Sql::Rollback: text = QStringLiteral("ROLLBACK"); break;
     case Sql::SyncNormal: text = QStringLiteral("PRAGMA synchronous=NORMAL"); break;
     case Sql::SyncFull: text = QStringLiteral("PRAGMA synchronous=FULL"); break;
+    case Sql::DataVersion: text = QStringLiteral("PRAGMA data_version"); break;
     case Sql::WardOfBooth:
         text = QStringLiteral("SELECT WardNo FROM VotersList WHERE rowid = (%1)")
                    .arg(unionOfSeeks(QStringLiteral("VotersList"), {QStringLiteral("BoothNo")}));
@@ -257,7 +258,10 @@ void ResultsStore::open()
     // The files as they are now open: the database, and its write-ahead log (SQLite keeps it
     // open, under its name, as long as a connection of the process is open).
     m_file = fileId(m_path);
-    m_wal = conn->walActive() ? fileId(m_path + QStringLiteral("-wal")) : FileId();
+    m_walPath = m_path + QStringLiteral("-wal");
+    m_wal = conn->walActive() ? fileId(m_walPath) : FileId();
+    m_boothRows.clear();
+    m_boothRowsVersion = -1;
     m_conn = std::move(conn);
 }
 
@@ -267,17 +271,24 @@ void ResultsStore::close()
     m_conn.reset();
     m_lookupTable.clear();
     m_file = m_wal = FileId();
+    m_boothRows.clear();
+    m_boothRowsVersion = -1;
 }
 
 ResultsStore::FileId ResultsStore::fileId(const QString &path)
+{
+    return fileIdOf(QFile::encodeName(path));
+}
+
+ResultsStore::FileId ResultsStore::fileIdOf(const QByteArray &name)
 {
     // stat() only: opening and closing another descriptor on the file would drop this
     // process's SQLite locks on it.
     struct stat st
     {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return FileId();
-    return FileId{quint64(st.st_dev), quint64(st.st_ino), true};
+    if (::stat(name.constData(), &st) != 0)
+        return FileId{0, 0, false, name};
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), true, name};
 }
 
 // Where a file that is no longer at its name went: the descriptor this process still has open
@@ -321,13 +332,15 @@ void ResultsStore::checkFiles() const
 {
     if (!m_conn)
         return;
-    for (const auto &[path, was] : {std::pair{m_path, m_file}, std::pair{m_path + QStringLiteral("-wal"), m_wal}}) {
-        if (!was.known)
+    // At every request: the names are kept as the system takes them, so this is two stat() calls.
+    const std::pair<const QString *, const FileId *> files[] = {{&m_path, &m_file}, {&m_walPath, &m_wal}};
+    for (const auto &[path, was] : files) {
+        if (!was->known)
             continue;
-        const FileId now = fileId(path);
-        if (now.known && now.device == was.device && now.inode == was.inode)
+        const FileId now = fileIdOf(was->name);
+        if (now.known && now.device == was->device && now.inode == was->inode)
             continue;
-        const QString what = wentAway(path, was) + QStringLiteral(" while the program runs");
+        const QString what = wentAway(*path, *was) + QStringLiteral(" while the program runs");
         throw StoreError(QStringLiteral("%1; nothing is stored until it is back").arg(what), what,
                          StoreError::Kind::FileGone);
     }
@@ -410,14 +423,31 @@ void ResultsStore::ensureWritable(const QString &what) const
 
 std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
 {
+    // The lookup reads every row of the booth (its first by rowid is not first in the index);
+    // asked again at every cycle of a collection, it is answered from what it found last while
+    // nobody else has written.
+    QSqlQuery &version = statement(Sql::DataVersion);
+    if (!version.exec() || !version.next())
+        fail(QStringLiteral("ResultsList cannot be read"), version.lastError());
+    const qint64 dataVersion = version.value(0).toLongLong();
+    version.finish();
+    if (dataVersion != m_boothRowsVersion || m_boothRows.size() >= MaxBoothsKept) {
+        m_boothRows.clear();
+        m_boothRowsVersion = dataVersion;
+    }
+    const Key key = keyOf(boothText);
+    const QString kept = key.text.toString();
+    if (const auto it = m_boothRows.constFind(kept); it != m_boothRows.constEnd())
+        return *it;
     QSqlQuery &q = statement(Sql::FindBooth);
-    bindUnion(q, {keyOf(boothText)});
+    bindUnion(q, {key});
     if (!q.exec())
         fail(QStringLiteral("ResultsList cannot be read"), q.lastError());
     std::optional<qint64> rowid;
     if (q.next() && !q.value(0).isNull())
         rowid = q.value(0).toLongLong();
     q.finish();
+    m_boothRows.insert(kept, rowid);
     return rowid;
 }
 
@@ -601,6 +631,7 @@ bool ResultsStore::indexLookupsForReading()
             fail(QStringLiteral("a temporary lookup index cannot be made"), q.lastError());
     m_statements.reset();
     m_lookupTable = table;
+    m_boothRows.clear();
     qCInfo(lcDatabase) << "lookups in a temporary index (the file has none)";
     return true;
 }
@@ -688,6 +719,38 @@ void ResultsStore::insertCheckpoint(const AuditRecord &last)
 AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
 {
     ensureWritable(QStringLiteral("the audit row is not written"));
+    writeTransaction(durability, [&] {
+        record = insertAudit(record);
+        // Each completed collection, and the certification of the results, leaves a signed
+        // checkpoint of the whole trail.
+        if (m_signer
+            && (record.kind == QLatin1String(AuditRecord::KindComplete)
+                || record.kind == QLatin1String(AuditRecord::KindCertify)))
+            insertCheckpoint(record);
+    });
+    return record;
+}
+
+ResultsStore::FoundWithEcho ResultsStore::findCandidateRecordingEcho(const QString &boothText,
+                                                                     const QString &candidateText, AuditRecord record,
+                                                                     qint16 count)
+{
+    ensureWritable(QStringLiteral("the audit row is not written"));
+    FoundWithEcho found;
+    writeTransaction(Durability::Process, [&] {
+        found.row = findCandidate(boothText, candidateText);
+        if (!found.row)
+            return;
+        record.candNo = found.row->candNo;
+        record.oldVotes = found.row->votes;
+        record.newVotes = qlonglong(count);
+        found.audit = insertAudit(record);
+    });
+    return found;
+}
+
+void ResultsStore::writeTransaction(Durability durability, const std::function<void()> &inside)
+{
     // Process durability: the commit goes to the operating system without waiting for the disk;
     // the next Full commit (the count's) flushes it with its own.
     const bool relaxed = durability == Durability::Process;
@@ -696,13 +759,7 @@ AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
     try {
         run(Sql::Begin, QStringLiteral("the audit row is not written (begin)"));
         try {
-            record = insertAudit(record);
-            // Each completed collection, and the certification of the results, leaves a signed
-            // checkpoint of the whole trail.
-            if (m_signer
-                && (record.kind == QLatin1String(AuditRecord::KindComplete)
-                    || record.kind == QLatin1String(AuditRecord::KindCertify)))
-                insertCheckpoint(record);
+            inside();
             run(Sql::Commit, QStringLiteral("the audit row is not written (commit)"));
         } catch (...) {
             statement(Sql::Rollback).exec();
@@ -715,7 +772,6 @@ AuditRecord ResultsStore::appendAudit(AuditRecord record, Durability durability)
     }
     if (relaxed)
         run(Sql::SyncFull, QStringLiteral("the audit row is written, but the connection stays relaxed"));
-    return record;
 }
 
 ResultsStore::StoredCount ResultsStore::storeCount(qint64 rowid, qint16 votes, AuditRecord record)

@@ -5,6 +5,7 @@
 #include "database/auditrecord.h"
 #include "database/electiondatabase.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -143,6 +144,18 @@ public:
     // are filled in here. Returns the row as written. Throws StoreError.
     AuditRecord appendAudit(AuditRecord record, Durability durability = Durability::Full);
 
+    struct FoundWithEcho
+    {
+        std::optional<Row> row;             // as findCandidate() finds it
+        std::optional<AuditRecord> audit;   // the "echo" row written for it (none when no row)
+    };
+    // The candidate's row and, when there is one, the "echo" row of the count about to be echoed
+    // (record: its fields; Cand_No and the old Votes from the row, the count as the new Votes),
+    // in one transaction that goes to the operating system (Durability::Process): the row is read
+    // as the trail records it, and one lock is taken for both. Throws StoreError.
+    FoundWithEcho findCandidateRecordingEcho(const QString &boothText, const QString &candidateText, AuditRecord record,
+                                             qint16 count);
+
     struct StoredCount
     {
         Row row;                            // the row as it is now stored
@@ -193,7 +206,8 @@ private:
         Rollback,
         SyncNormal,
         SyncFull,
-        WardOfBooth
+        WardOfBooth,
+        DataVersion
     };
     class QSqlQuery &statement(Sql sql) const;
     void run(Sql sql, const QString &what) const;
@@ -202,6 +216,8 @@ private:
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
     void ensureWritable(const QString &what) const;
     AuditRecord insertAudit(AuditRecord record);
+    // Runs inside in a write transaction of the durability, committed when inside returns.
+    void writeTransaction(Durability durability, const std::function<void()> &inside);
     void insertCheckpoint(const AuditRecord &last);
 
     struct FileId
@@ -209,13 +225,22 @@ private:
         quint64 device = 0;
         quint64 inode = 0;
         bool known = false;
+        QByteArray name;   // the path as the system takes it
     };
     static FileId fileId(const QString &path);
+    static FileId fileIdOf(const QByteArray &name);
     static QString wentAway(const QString &path, const FileId &was);
 
     QString m_path;
     FileId m_file;
     FileId m_wal;
+    QString m_walPath;
+    // The booths looked up, while no other connection has committed since (PRAGMA data_version):
+    // this connection changes no Booth_No and no rowid of ResultsList, so the first row of a
+    // booth stays the first until another one writes.
+    mutable QHash<QString, std::optional<qint64>> m_boothRows;
+    mutable qint64 m_boothRowsVersion = -1;
+    static constexpr int MaxBoothsKept = 256;
     Access m_access;
     int m_busyTimeoutMs;
     bool m_auditTrail = true;

@@ -207,6 +207,9 @@ private:
 
     bool run(quint64 id, const Request &request, Reply *reply, Failure *failure)
     {
+        // What the request carried out just before found, for the one right behind it.
+        std::optional<LookedUp> before;
+        before.swap(m_lookedUp);
         m_attemptTimer.start();
         if (id != m_attemptsFor) {
             m_attemptsFor = id;
@@ -233,9 +236,24 @@ private:
             switch (request.kind) {
             case Request::Kind::Open: break;
             case Request::Kind::FindBooth: reply->boothRow = m_store->findBooth(request.booth); break;
-            case Request::Kind::FindCandidate:
-                reply->row = m_store->findCandidate(request.booth, request.candidate);
-                if (reply->row && request.echoCount && m_store->auditTrail()) {
+            case Request::Kind::FindCandidate: {
+                const bool echoHere = request.echoCount && m_store->auditTrail();
+                if (request.sameLookupAsBefore && before && before->booth == request.booth
+                    && before->candidate == request.candidate) {
+                    reply->row = before->row;
+                } else if (echoHere) {
+                    // The lookup and the count's "echo" row in one transaction.
+                    ResultsStore::FoundWithEcho found = m_store->findCandidateRecordingEcho(
+                        request.booth, request.candidate, request.audit, *request.echoCount);
+                    m_lookedUp = LookedUp{request.booth, request.candidate, found.row};
+                    reply->row = std::move(found.row);
+                    reply->audit = std::move(found.audit);
+                    break;
+                } else {
+                    reply->row = m_store->findCandidate(request.booth, request.candidate);
+                }
+                m_lookedUp = LookedUp{request.booth, request.candidate, reply->row};
+                if (reply->row && echoHere) {
                     AuditRecord record = request.audit;
                     record.candNo = reply->row->candNo;
                     record.oldVotes = reply->row->votes;
@@ -243,6 +261,7 @@ private:
                     reply->audit = m_store->appendAudit(record, ResultsStore::Durability::Process);
                 }
                 break;
+            }
             case Request::Kind::Audit:
                 if (m_store->auditTrail()) {
                     AuditRecord record = request.audit;
@@ -289,6 +308,7 @@ private:
         } catch (const std::exception &e) {
             fill(failure, id, request, QString::fromLocal8Bit(e.what()), QString::fromLocal8Bit(e.what()), false);
         }
+        m_lookedUp.reset();   // a request tried again looks up afresh
         // A fault that lasts is logged once a minute, not at every try.
         if (failure->attempts == 1 || failure->attempts % 60 == 0)
             qCWarning(lcDatabase) << "results store:" << failure->message << "(attempt" << failure->attempts << ")";
@@ -312,8 +332,16 @@ private:
         failure->attempts = m_attempts;
     }
 
+    struct LookedUp
+    {
+        QString booth;
+        QString candidate;
+        std::optional<ResultsStore::Row> row;
+    };
+
     QString m_path;
     std::unique_ptr<ResultsStore> m_store;
+    std::optional<LookedUp> m_lookedUp;   // by the request carried out last, when it was a lookup
     mutable QMutex m_mutex;
     std::deque<std::pair<quint64, Request>> m_queue;
     quint64 m_lastId = 0;

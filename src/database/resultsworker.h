@@ -59,6 +59,10 @@ public:
         // FindCandidate: when the candidate is found, the "echo" row of this count (audit: its
         // fields) is written right after the lookup, saving the round trip of a request of its own.
         std::optional<qint16> echoCount;
+        // FindCandidate right behind a lookup of the same candidate (one made ahead, or the one
+        // an "echo" row is sent behind): the row that lookup found is taken when it was the
+        // request carried out just before; otherwise the candidate is looked up again.
+        bool sameLookupAsBefore = false;
         ResultsStore::Durability durability = ResultsStore::Durability::Full;   // Audit
     };
     struct Reply

@@ -75,6 +75,11 @@ void CollectionStore::lookUpCandidate(const QString &booth, const QString &candi
     r.kind = ResultsWorker::Request::Kind::FindCandidate;
     r.booth = booth;
     r.candidate = candidate;
+    // Looked up ahead: the worker takes that row when the lookup was its last request.
+    r.sameLookupAsBefore =
+        !m_prefetchCandidate.isNull() && m_prefetchBooth == booth && m_prefetchCandidate == candidate;
+    m_prefetchBooth.clear();
+    m_prefetchCandidate.clear();
     if (countHere && auditTrail()) {
         r.tag = ++m_lastTag;
         r.echoCount = countHere->value;
@@ -85,15 +90,27 @@ void CollectionStore::lookUpCandidate(const QString &booth, const QString &candi
     request(r, Wait::CandidateLookup, what);
 }
 
+void CollectionStore::prefetchCandidate(const QString &booth, const QString &candidate, const QString &what)
+{
+    ResultsWorker::Request r;
+    r.kind = ResultsWorker::Request::Kind::FindCandidate;
+    r.booth = booth;
+    r.candidate = candidate;
+    m_prefetchBooth = booth;
+    m_prefetchCandidate = candidate;
+    request(r, Wait::None, what);
+}
+
 void CollectionStore::echoBehindLookup(const QString &booth, const QString &candidate, const Count &count,
                                        const QString &what)
 {
     if (m_wait != Wait::CandidateLookup || m_earlyEchoTag != 0 || !auditTrail())
         return;
-    // The same lookup again, with the "echo" row: the worker writes it without waiting for this
-    // thread in between.
+    // The "echo" row behind the lookup, for the row it found: the worker writes it without
+    // waiting for this thread in between (and looks up again only if something came between).
     ResultsWorker::Request r;
     r.kind = ResultsWorker::Request::Kind::FindCandidate;
+    r.sameLookupAsBefore = true;
     r.tag = ++m_lastTag;
     r.booth = booth;
     r.candidate = candidate;
@@ -206,6 +223,8 @@ void CollectionStore::forgetWaits()
     m_wait = Wait::None;
     m_waitTag = m_waitJob = 0;
     clearEarlyEcho();
+    m_prefetchBooth.clear();
+    m_prefetchCandidate.clear();
 }
 
 void CollectionStore::clearEarlyEcho()

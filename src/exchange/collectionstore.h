@@ -55,6 +55,10 @@ public:
     // "echo" row is written by the same request (before the count is echoed, as always).
     void lookUpCandidate(const QString &booth, const QString &candidate, const std::optional<Count> &countHere,
                          const QString &what);
+    // The next cycle's candidate text came with the count's "$OK": its row is looked up right
+    // behind the count (a read; nobody awaits it), and the lookup at its own "$OK" takes what it
+    // found unless another request came between.
+    void prefetchCandidate(const QString &booth, const QString &candidate, const QString &what);
     // The count text arrived while its candidate is being looked up: its "echo" row goes to the
     // worker now, right behind the lookup. Nothing when one is on its way already.
     void echoBehindLookup(const QString &booth, const QString &candidate, const Count &count, const QString &what);
@@ -120,4 +124,8 @@ private:
     quint64 m_earlyEchoJob = 0;
     bool m_earlyEchoDone = false;
     bool m_earlyEchoWritten = false;
+
+    // The candidate looked up ahead (prefetchCandidate), until its own lookup is asked for.
+    QString m_prefetchBooth;
+    QString m_prefetchCandidate;
 };

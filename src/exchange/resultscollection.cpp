@@ -43,6 +43,24 @@ QString plural(int n, const char *one, const char *many)
 
 }   // namespace
 
+// A pass of the collection (a text, a store's answer, a line): the status text is built once at
+// its end, after whatever the pass wrote to the unit, not at every stage it went through.
+class ResultsCollection::Pass
+{
+public:
+    explicit Pass(ResultsCollection &c) : m_c(c) { ++m_c.m_passDepth; }
+    ~Pass()
+    {
+        if (--m_c.m_passDepth == 0)
+            m_c.flushProgress();
+    }
+    Pass(const Pass &) = delete;
+    Pass &operator=(const Pass &) = delete;
+
+private:
+    ResultsCollection &m_c;
+};
+
 ResultsCollection::ResultsCollection(const Services &services, QObject *parent)
     : QObject(parent), m_lines(services.lines), m_linesAgain(services.linesAgain), m_port(services.port),
       m_window(services.window), m_prompter(services.prompter), m_notices(services.notices),
@@ -114,6 +132,7 @@ std::optional<CollectionStore::Count> ResultsCollection::countOf(const QString &
 
 LineOutcome ResultsCollection::handleLine(const QString &)
 {
+    const Pass pass(*this);
     // The line only starts a collection; its text is not used. While a collection runs, or the
     // collection holds, the receive path hands over texts, not lines.
     if (m_stage == Stage::Idle) {
@@ -193,6 +212,7 @@ QString ResultsCollection::progressText() const
 
 void ResultsCollection::textsArrived()
 {
+    const Pass pass(*this);
     m_quietSinceMs = m_clock.elapsedMs();
     if (m_stage == Stage::Held) {
         // Nothing is taken: each text only counts.
@@ -343,10 +363,18 @@ void ResultsCollection::step(const QString &text)
             return;
         }
         // The next cycle's booth lookup goes with the count (none after the last cycle).
+        const bool more = m_state.candidateIndex < CandidateCycles;
         m_store.storeCount(*m_candidateRow, m_state.voteCount,
                            m_state.voteCount < 0 ? negativeCountReason() : QString(),
                            waitingCountText() + QStringLiteral(" is not stored yet"),
-                           m_state.candidateIndex < CandidateCycles ? std::optional<QString>(booth()) : std::nullopt);
+                           more ? std::optional<QString>(booth()) : std::nullopt);
+        // The next candidate text came with the "$OK": its row is looked up behind the commit,
+        // while the commit is awaited (nothing is taken or echoed before its answer).
+        if (more && m_store.waiting() == CollectionStore::Wait::CountStore)
+            if (const std::optional<QString> next = m_lines.peekText())
+                m_store.prefetchCandidate(booth(), withoutLineEnd(*next),
+                                          QStringLiteral("candidate %1 of booth %2 cannot be looked up yet")
+                                              .arg(shown(*next), shown(m_state.boothText)));
         showProgress();
         return;
     }
@@ -373,6 +401,7 @@ void ResultsCollection::echo(const QByteArray &bytes)
         if (generation != m_generation || !running())
             return;
         interrupt(QStringLiteral("the echo could not be written: ") + e.message(), WaitingCount::Keep);
+        flushProgress();
         m_prompter.warn(e.message());
     }
 }
@@ -419,6 +448,7 @@ void ResultsCollection::lookUpCandidate()
 
 void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWorker::Reply &reply)
 {
+    const Pass pass(*this);
     const quint64 generation = m_generation;
     const bool nested = m_processing;
     // The host has answered: the unit's silence counts from here.
@@ -431,6 +461,7 @@ void ResultsCollection::onAnswered(CollectionStore::Wait wait, const ResultsWork
         case CollectionStore::Wait::CandidateLookup:
             m_candidateRow = reply.row;
             if (!m_candidateRow) {
+                flushProgress();   // the status stands as it is while the box is open
                 m_prompter.message(candidateNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None,
                                    notFoundTitle());
                 break;
@@ -470,8 +501,10 @@ void ResultsCollection::boothFound(const std::optional<qint64> &row)
 {
     m_boothRow = row;
     showProgress();
-    if (!m_boothRow)
+    if (!m_boothRow) {
+        flushProgress();   // the status stands as it is while the box is open
         m_prompter.message(boothNotFoundText(), Prompter::Buttons::Ok, Prompter::Icon::None, notFoundTitle());
+    }
 }
 
 void ResultsCollection::nextCycle(const std::optional<std::optional<qint64>> &boothLookedUp)
@@ -529,7 +562,8 @@ void ResultsCollection::tick()
         interrupt(QStringLiteral("the unit sent nothing for %1 s").arg(m_stallMs / 1000));
         return;
     }
-    showProgress();
+    m_progressDue = true;
+    flushProgress();
 }
 
 void ResultsCollection::interrupt(const QString &what, WaitingCount waiting)
@@ -673,6 +707,16 @@ void ResultsCollection::setSelected(bool selected)
 
 void ResultsCollection::showProgress()
 {
+    m_progressDue = true;
+    if (m_passDepth == 0)
+        flushProgress();
+}
+
+void ResultsCollection::flushProgress()
+{
+    if (!m_progressDue)
+        return;
+    m_progressDue = false;
     if (!running())
         return;
     const QString boothShown = shown(m_state.boothText);

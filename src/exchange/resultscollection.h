@@ -213,7 +213,9 @@ private:
     void showHold();
     void refuse(const QString &countText);
     void onAnswered(CollectionStore::Wait wait, const ResultsWorker::Reply &reply);
+    // The status text is due: shown at once, or at the end of the pass in hand.
     void showProgress();
+    void flushProgress();
     bool isAcknowledgement(const QString &answer) const;
     bool awaitingTheUnit() const;
     std::optional<CollectionStore::Count> countOf(const QString &text) const;
@@ -257,4 +259,8 @@ private:
     QString m_holdWhat;
     int m_ignored = 0;
     QString m_closedReason;
+
+    class Pass;
+    int m_passDepth = 0;          // passes under way (nested while a box of ours is open)
+    bool m_progressDue = false;   // the status text is to be built at the end of the pass
 };

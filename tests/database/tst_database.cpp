@@ -4,6 +4,7 @@
 #include "database/recordset.h"
 #include "database/resultsreader.h"
 #include "database/resultsstore.h"
+#include "database/resultsworker.h"
 #include "sampledb/sampledata.h"
 #include "support/sqlfixture.h"
 #include "support/tmpfsmount.h"
@@ -111,6 +112,10 @@ private slots:
     void storeReplacesAndSurvivesAnOpenCursor();
     void storeFailures();
     void countAndItsAuditRowTogether();
+    void boothLookupFollowsOtherWriters_data();
+    void boothLookupFollowsOtherWriters();
+    void echoRowBehindALookup_data();
+    void echoRowBehindALookup();
     void lookupIndexCreatedOnce();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
@@ -516,6 +521,118 @@ void TstDatabase::countAndItsAuditRowTogether()
     }
     QVERIFY(scalar(path(), QStringLiteral("SELECT Votes FROM ResultsList WHERE Cand_No = 1")).isNull());
     QCOMPARE(scalar(path(), QStringLiteral("SELECT count(*) FROM ResultsAudit")).toInt(), 0);
+}
+
+void TstDatabase::boothLookupFollowsOtherWriters_data()
+{
+    QTest::addColumn<QStringList>("change");   // by another connection, between two lookups
+    QTest::addColumn<int>("booth12");          // the first row of booth 12 afterwards (0: none)
+    QTest::addColumn<int>("booth20");
+    QTest::newRow("nothing else written") << QStringList() << 1 << 0;
+    QTest::newRow("its first row deleted") << QStringList{"DELETE FROM ResultsList WHERE rowid = 1"} << 2 << 0;
+    QTest::newRow("its first row now another booth")
+        << QStringList{"UPDATE ResultsList SET Booth_No = 13 WHERE rowid = 1"} << 2 << 0;
+    QTest::newRow("all its rows deleted") << QStringList{"DELETE FROM ResultsList WHERE Booth_No = 12"} << 0 << 0;
+    QTest::newRow("a booth that was not there")
+        << QStringList{"INSERT INTO ResultsList (rowid, Booth_No, Cand_No) VALUES (9, 20, 1)"} << 1 << 9;
+}
+
+void TstDatabase::boothLookupFollowsOtherWriters()
+{
+    // The booth is looked up at every cycle of a collection; a lookup answered again from the
+    // last one must still see what another program (an import) changed meanwhile.
+    QFETCH(QStringList, change);
+    QFETCH(int, booth12);
+    QFETCH(int, booth20);
+    runSql(path(),
+           schema()
+               + QStringList{"INSERT INTO ResultsList (rowid, Booth_No, Cand_No) VALUES (1, 12, 1)",
+                             "INSERT INTO ResultsList (rowid, Booth_No, Cand_No) VALUES (2, 12, 2)",
+                             "INSERT INTO ResultsList (rowid, Booth_No, Cand_No) VALUES (3, 13, 1)"});
+    ResultsStore store(path());
+    store.open();
+    QCOMPARE(store.findBooth(QStringLiteral("12")).value_or(0), 1);
+    QVERIFY(!store.findBooth(QStringLiteral("20")));
+    // The store's own counts change no booth's first row.
+    store.storeCount(2, 7, AuditRecord());
+    if (!change.isEmpty())
+        runSql(path(), change);
+    QCOMPARE(store.findBooth(QStringLiteral("12")).value_or(0), booth12);
+    QCOMPARE(store.findBooth(QStringLiteral("12\r")).value_or(0), booth12);
+    QCOMPARE(store.findBooth(QStringLiteral("20")).value_or(0), booth20);
+}
+
+void TstDatabase::echoRowBehindALookup_data()
+{
+    // Requests in order; the last is the "echo" row sent right behind a lookup of the candidate
+    // (the count text arrived while the lookup was on its way). Another connection sets Votes of
+    // candidate 2 to 6 between the first request and the rest.
+    QTest::addColumn<QStringList>("before");   // "lookup CAND" or "audit"
+    QTest::addColumn<QString>("candidate");    // of the echo row
+    QTest::addColumn<int>("rowid");            // that the echo row is for (0: none found, no row)
+    QTest::addColumn<QVariant>("oldVotes");
+    QTest::newRow("right behind its lookup") << QStringList{"lookup 2"} << "2" << 2 << QVariant(5);
+    QTest::newRow("behind another candidate's lookup") << QStringList{"lookup 1"} << "2" << 2 << QVariant(6);
+    QTest::newRow("something came between") << QStringList{"lookup 2", "audit"} << "2" << 2 << QVariant(6);
+    QTest::newRow("no such candidate") << QStringList{"lookup 9"} << "9" << 0 << QVariant();
+}
+
+void TstDatabase::echoRowBehindALookup()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, candidate);
+    QFETCH(int, rowid);
+    QFETCH(QVariant, oldVotes);
+    runSql(path(),
+           schema()
+               + QStringList{"INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (1, 12, 1, NULL)",
+                             "INSERT INTO ResultsList (rowid, Booth_No, Cand_No, Votes) VALUES (2, 12, 2, 5)"});
+    ResultsWorker worker(path(), ResultsWorker::Threading::CallerThread);
+    std::vector<ResultsWorker::Reply> replies;
+    connect(&worker, &ResultsWorker::answered, this,
+            [&replies](const ResultsWorker::Reply &reply) { replies.push_back(reply); });
+    AuditRecord fields;
+    fields.collectionId = QStringLiteral("C");
+    fields.booth = QStringLiteral("12");
+    fields.device = QStringLiteral("/dev/ttyS0");
+    for (int i = 0; i < before.size(); ++i) {
+        ResultsWorker::Request r;
+        r.booth = QStringLiteral("12");
+        if (before[i].startsWith(QLatin1String("lookup"))) {
+            r.kind = ResultsWorker::Request::Kind::FindCandidate;
+            r.candidate = before[i].section(QLatin1Char(' '), 1);
+        } else {
+            r.kind = ResultsWorker::Request::Kind::Audit;
+            r.audit = fields;
+            r.audit.kind = QString::fromLatin1(AuditRecord::KindStart);
+        }
+        worker.submit(r);
+        if (i == 0)
+            runSql(path(), {"UPDATE ResultsList SET Votes = 6 WHERE rowid = 2"});
+    }
+    ResultsWorker::Request echo;
+    echo.kind = ResultsWorker::Request::Kind::FindCandidate;
+    echo.sameLookupAsBefore = true;
+    echo.booth = QStringLiteral("12");
+    echo.candidate = candidate;
+    echo.echoCount = 7;
+    echo.audit = fields;
+    echo.audit.kind = QString::fromLatin1(AuditRecord::KindEcho);
+    worker.submit(echo);
+    QCOMPARE(replies.size(), size_t(before.size() + 1));
+    const ResultsWorker::Reply &reply = replies.back();
+    QCOMPARE(reply.row ? reply.row->rowid : 0, rowid);
+    QCOMPARE(reply.audit.has_value(), rowid != 0);
+    if (!reply.audit)
+        return;
+    QCOMPARE(reply.audit->kind, QStringLiteral("echo"));
+    QCOMPARE(reply.audit->candNo.toInt(), candidate.toInt());
+    QCOMPARE(reply.audit->oldVotes.toInt(), oldVotes.toInt());
+    QCOMPARE(reply.audit->newVotes.toInt(), 7);
+    // Written: the trail holds it as the reply gives it.
+    ResultsStore reading(path(), ResultsStore::Access::ReadOnly);
+    reading.open();
+    QCOMPARE(reading.readAudit().back().hash, reply.audit->hash);
 }
 
 void TstDatabase::lookupIndexCreatedOnce()

@@ -107,6 +107,8 @@ private slots:
     void fullCollectionThenSecondReplaces();
     void textBehindTheLastAnswerStartsTheNext_data();
     void textBehindTheLastAnswerStartsTheNext();
+    void unitSendsAheadOfTheStore_data();
+    void unitSendsAheadOfTheStore();
     void splitAtEveryByteOrOneChunk_data();
     void splitAtEveryByteOrOneChunk();
     void textDuringMessageBoxIsProcessedInOrder();
@@ -558,6 +560,75 @@ void TestResultsCollection::textBehindTheLastAnswerStartsTheNext()
     QCOMPARE(votes(12, 64), QVariant(64));
     exchange(QStringLiteral("7"), false);   // the next booth, echoed
     QCOMPARE(state().boothText, QStringLiteral("7\r"));
+}
+
+// A unit that sends its next text right behind each "$OK", with the store on its own thread: the
+// next candidate is looked up behind the count's commit and the count's "echo" row written
+// behind the candidate's lookup; every echo row still names the row its count then replaced.
+// Collected twice, so the second collection's rows replace counts.
+void TestResultsCollection::unitSendsAheadOfTheStore_data()
+{
+    QTest::addColumn<bool>("countApart");   // the count text in a chunk after the candidate's "$OK"
+    QTest::newRow("each $OK with the next text") << false;
+    QTest::newRow("the count text on its own") << true;
+}
+
+void TestResultsCollection::unitSendsAheadOfTheStore()
+{
+    QFETCH(bool, countApart);
+    makeCollection(ResultsWorker::Threading::OwnThread);
+    QSignalSpy finished(collection.get(), &ResultsCollection::finished);
+    // The worker's answers are taken as they come (a QTRY step of 50 ms at each of 512 echoes
+    // would make this test slow); a timer bounds each wait.
+    QTimer wake;
+    wake.start(10);
+    auto echoed = [&](const QString &text) {
+        const QByteArray expected = AnsiCodec::toBytes(text + '\r');
+        QDeadlineTimer deadline(5000);
+        while (port.written != expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(port.take(), expected);
+    };
+    for (int round = 1; round <= 2; ++round) {
+        feed(QStringLiteral("$R\r"));
+        feed(QStringLiteral("12\r"));
+        echoed(QStringLiteral("12"));
+        feed(ok + QStringLiteral("1\r"));
+        echoed(QStringLiteral("1"));
+        for (int c = 1; c <= 64; ++c) {
+            const QString count = QString::number(c * 10 + round);
+            if (countApart) {
+                feed(ok);
+                feed(count + '\r');
+            } else {
+                feed(ok + count + '\r');
+            }
+            echoed(count);
+            if (c == 64)
+                break;
+            feed(ok + QString::number(c + 1) + '\r');
+            echoed(QString::number(c + 1));
+        }
+        feed(ok);
+        QTRY_COMPARE(finished.size(), round);
+        for (int c = 1; c <= 64; ++c)
+            QCOMPARE(votes(12, c), QVariant(c * 10 + round));
+    }
+    const std::vector<AuditRecord> rows = trail();
+    int counts = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind != QLatin1String(AuditRecord::KindCount))
+            continue;
+        ++counts;
+        QVERIFY(i > 0);
+        const AuditRecord &echo = rows[i - 1];
+        const QString what = QStringLiteral("count row %1").arg(rows[i].seq);
+        QVERIFY2(echo.kind == QLatin1String(AuditRecord::KindEcho), qPrintable(what));
+        QVERIFY2(echo.candNo == rows[i].candNo, qPrintable(what));
+        QVERIFY2(echo.oldVotes == rows[i].oldVotes, qPrintable(what));
+        QVERIFY2(echo.newVotes == rows[i].newVotes, qPrintable(what));
+    }
+    QCOMPARE(counts, 128);
 }
 
 // The same exchange, refused answers included, gives the same replies and the same stored counts
