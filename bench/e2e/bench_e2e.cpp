@@ -16,7 +16,9 @@
 //   unpaced  the same without pacing (goal >= 0.5); CPU of the program process per voter record
 //            (goal <= 1 ms)
 //   bytes    CPU of the program process per received byte while bytes arrive singly: lines of
-//            64 bytes written byte by byte at 115,200 baud, each answered "$NOK" (goal <= 3 us)
+//            64 bytes written byte by byte at 115,200 baud, each answered "$NOK" (goal <= 3 us),
+//            and the heap allocations of the window's thread per received byte (lines and
+//            screen updates included; the receive path itself allocates nothing per byte)
 //   memory   growth of the program process's resident set over a load of M voters, per row, with
 //            the monitor pane open on its traffic view and the traffic ring full before the load
 //            (so the ring's bounded memory is not counted as growth per row; goal <= 300 bytes)
@@ -31,6 +33,7 @@
 #include "offscreenwindow.h"
 #include "sampledb/sampledata.h"
 #include "serial/serialport.h"
+#include "support/malloccounter.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 #include "support/scriptedwindow.h"
@@ -145,6 +148,7 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
     }
 
     qint64 cpu0 = 0, rss0 = 0;
+    std::unique_ptr<MallocCounter> allocations;   // the window thread's, during the load
     // A probe of the window's timers: a 20 ms timer of the event loop, and how late it came
     // during the load (the worst and the 99th percentile of its lateness).
     constexpr int probeMs = 20;
@@ -177,6 +181,7 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
             const QByteArray command = input.left(input.indexOf('\n'));
             input.remove(0, command.size() + 1);
             if (command == "start") {
+                allocations = std::make_unique<MallocCounter>();
                 cpu0 = cpuMicroseconds();
                 rss0 = residentKb();
                 probing = true;
@@ -191,11 +196,13 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
                 QTimer::singleShot(200, &settle, &QEventLoop::quit);
                 settle.exec();
                 const qint64 cpu = cpuMicroseconds() - cpu0;
+                const long long allocated = allocations ? allocations->count() : -1;
+                allocations.reset();
                 std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d late_max_us=%lld "
-                            "late99_us=%lld ring_kb=%lld\n",
+                            "late99_us=%lld ring_kb=%lld allocations=%lld\n",
                             (long long)cpu, (long long)rss0, (long long)residentKb(), grid->model()->rowCount(),
                             int(prompter.asked().size()), (long long)lateMax, (long long)late99,
-                            (long long)(ring.memoryUsed() >> 10));
+                            (long long)(ring.memoryUsed() >> 10), allocated);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             }
@@ -226,6 +233,7 @@ struct Run
     double answerMedianUs = 0, answerP99Us = 0;   // the host's answer times, as the simulator saw them
     qint64 lateMaxUs = 0, late99Us = 0;           // the program's timer probe: lateness during the load
     qint64 ringKb = 0;                            // what the traffic ring held at the end
+    long long allocations = -1;                   // the window thread's heap allocations
 };
 
 bool simFigure(QProcess &sim, Run &run)
@@ -443,7 +451,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     const auto m =
         QRegularExpression(
             QStringLiteral(
-                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+) ring_kb=(\d+))"))
+                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+) ring_kb=(\d+) allocations=(-?\d+))"))
             .match(result);
     if (!m.hasMatch()) {
         run.ok = false;
@@ -456,6 +464,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     run.lateMaxUs = m.captured(6).toLongLong();
     run.late99Us = m.captured(7).toLongLong();
     run.ringKb = m.captured(8).toLongLong();
+    run.allocations = m.captured(9).toLongLong();
     if (m.captured(5).toInt() != 0) {
         run.ok = false;
         run.why += QStringLiteral(" the program asked the operator something");
@@ -681,14 +690,16 @@ int main(int argc, char *argv[])
                      r + 1, ref.perSecond, prog.perSecond, uref.perSecond, uprog.perSecond);
     }
 
-    std::vector<double> perByte, referencePerByte;
+    std::vector<double> perByte, referencePerByte, allocationsPerByte;
     for (int r = 0; r < runs && only.contains(QLatin1String("bytes")); ++r) {
         referencePerByte.push_back(referenceStreamPerByte(streamLines));
         const Run s = programRun(self, pacedDb,
                                  [streamLines](PtyPair &pty, Run &run) { return byteStream(pty, run, streamLines); });
-        if (s.ok)
+        if (s.ok) {
             perByte.push_back(double(s.cpuUs) / double(s.lineBytes));
-        else
+            if (s.allocations >= 0)
+                allocationsPerByte.push_back(double(s.allocations) / double(s.lineBytes));
+        } else
             fail("byte stream", s), status = 1;
     }
 
@@ -758,6 +769,10 @@ int main(int argc, char *argv[])
         std::printf("    bare reference loop CPU per received byte  %7.2f us\n", median(referencePerByte));
         std::printf("    program CPU per received byte              %7.2f us  (program/reference %.2f, goal <= 1.2)\n",
                     median(perByte), ratio(median(perByte), median(referencePerByte)));
+        if (!allocationsPerByte.empty())
+            std::printf("    heap allocations of the window's thread per received byte  %.3f  (lines, answers and "
+                        "screen updates included)\n",
+                        median(allocationsPerByte));
     }
     if (only.contains(QLatin1String("memory")))
         std::printf("  memory of the whole program process per loaded voter row (%d voters, monitor pane open, "

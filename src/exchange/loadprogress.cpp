@@ -108,9 +108,12 @@ void LoadProgress::backToFirst()
 
 void LoadProgress::changed()
 {
-    if (m_running)
-        setText(QCoreApplication::translate("LoadProgress", "%1: record %2%3")
-                    .arg(plural(), DisplayText::number(m_position), ofCount()));
+    // A running load's text changes with every request: it is composed when it is shown, from
+    // the state it then has (every change of that state comes through here).
+    if (m_running) {
+        m_runningText = true;
+        m_textDue = true;
+    }
     if (m_pending)
         return;
     m_pending = true;
@@ -122,6 +125,13 @@ void LoadProgress::setText(const QString &text)
 {
     m_text = text;
     m_textDue = true;
+    m_runningText = false;
+}
+
+void LoadProgress::dropText()
+{
+    m_textDue = false;
+    m_runningText = false;
 }
 
 void LoadProgress::showPending()
@@ -134,6 +144,11 @@ void LoadProgress::showPending()
     else if (m_barShown)
         m_window.setProgressBar(0, 0);
     m_barShown = bar;
+    if (m_runningText) {
+        m_text = QCoreApplication::translate("LoadProgress", "%1: record %2%3")
+                     .arg(plural(), DisplayText::number(m_position), ofCount());
+        m_runningText = false;
+    }
     // Each text is shown once: a result that another command cleared does not come back.
     if (m_textDue)
         m_window.setPanelText(Panel::Progress, m_text);

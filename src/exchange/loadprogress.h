@@ -51,7 +51,7 @@ public:
     QString positionText() const;   // "Voter 123 of 300"
 
     // The text last composed is not to be shown any more (another command started).
-    void dropText() { m_textDue = false; }
+    void dropText();
 
     // Told when a load starts (the first request answered while none ran).
     void setStartNotifier(std::function<void()> started) { m_started = std::move(started); }
@@ -76,8 +76,9 @@ private:
     bool m_inRecord = false;
     int m_startPosition = 1;
     qint64 m_startMs = 0;
-    QString m_text;           // what the "Progress" panel is to show
-    bool m_textDue = false;   // m_text has not been shown yet
+    QString m_text;               // what the "Progress" panel is to show
+    bool m_textDue = false;       // m_text has not been shown yet
+    bool m_runningText = false;   // m_text is to be the running load's, composed when shown
     bool m_barShown = false;
     bool m_pending = false;
     std::function<void()> m_notify;

@@ -37,8 +37,40 @@ void ViewUpdates::lineDone(qint64 answerBytes)
     if (!m_timer.isActive())
         return;
     const qint64 now = m_clock.elapsedMs();
-    if (now >= m_due + IntervalMs || (now >= m_due && answerBytes >= LongAnswerBytes && !inputWaiting()))
+    if (now >= m_due + IntervalMs)
         tick();
+    else if (now >= m_due && answerBytes >= LongAnswerBytes && !inputWaiting())
+        showNext();
+}
+
+void ViewUpdates::showNext()
+{
+    // A round takes the sources that have something to show as it starts, one at each line end
+    // that may show an update, in their order.
+    if (m_round.empty()) {
+        for (size_t i = 0; i < m_sources.size(); ++i)
+            if (m_sources[i].pending())
+                m_round.push_back(i);
+    }
+    while (!m_round.empty()) {
+        const Source &s = m_sources[m_round.front()];
+        m_round.erase(m_round.begin());
+        if (s.pending()) {
+            s.show();
+            if (m_afterShow)
+                m_afterShow();
+            break;
+        }
+    }
+    if (!m_round.empty())
+        return;   // the next line end (or the timer, once overdue) goes on with it
+    m_timer.stop();
+    m_due = m_clock.elapsedMs() + IntervalMs;
+    for (const Source &s : m_sources)
+        if (s.pending()) {
+            arm();   // changed meanwhile: the next round
+            break;
+        }
 }
 
 void ViewUpdates::tick()
@@ -56,6 +88,7 @@ void ViewUpdates::tick()
         return;
     }
     m_timer.stop();
+    m_round.clear();
     m_due = m_clock.elapsedMs() + IntervalMs;
     bool shown = false;
     for (const Source &s : m_sources) {

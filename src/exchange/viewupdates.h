@@ -18,6 +18,9 @@ class Clock;
 // comes while a line is in hand (between a request and its reply, an echo and its
 // acknowledgement) moves to right after it, and one that comes while the unit's next text is
 // already waiting moves to the end of that line: the line never waits for the screen.
+// At the end of a line the sources with something to show are shown one at a time, one at each
+// such line end (the unit's pause while it reads a long answer holds one view's painting, not
+// every view's); the timer, once the update is overdue, shows all that is left.
 class ViewUpdates : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,7 @@ public:
 
 private:
     void arm();
+    void showNext();
     bool inputWaiting() const { return m_inputWaiting && m_inputWaiting(); }
 
     const Clock &m_clock;
@@ -63,6 +67,7 @@ private:
     std::vector<Source> m_sources;
     std::function<void()> m_afterShow;
     QTimer m_timer;
-    qint64 m_due = 0;           // the clock's milliseconds from which the next update may come
-    bool m_linesSeen = false;   // lines are coming in: an update waits for the end of one
+    qint64 m_due = 0;              // the clock's milliseconds from which the next update may come
+    bool m_linesSeen = false;      // lines are coming in: an update waits for the end of one
+    std::vector<size_t> m_round;   // the sources still to be shown at line ends, in order
 };

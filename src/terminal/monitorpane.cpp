@@ -137,6 +137,7 @@ MonitorPane::MonitorPane(QWidget *parent) : QDockWidget(tr("Monitor"), parent)
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setStretchLastSection(false);
     m_traffic->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_traffic->installEventFilter(this);   // shown and put away: see trafficShown()
 
     m_statusView = new QListWidget(m_stack);
     m_statusView->setObjectName(QStringLiteral("lstStatusLog"));
@@ -165,15 +166,17 @@ MonitorPane::~MonitorPane() = default;
 
 void MonitorPane::setTrafficModel(TrafficModel *traffic)
 {
-    m_traffic->setModel(traffic);
+    if (m_trafficModel)
+        m_trafficModel->disconnect(this);
+    m_trafficModel = traffic;
+    setTrafficViewModel(nullptr);
     if (!traffic)
         return;
-    const QFontMetrics fm(m_traffic->font());
-    m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
-    m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(tr("Dir")) + 14);
-    trafficFormChanged(traffic->hex());
-    connect(traffic, &QAbstractItemModel::headerDataChanged, this,
-            [this, traffic] { trafficFormChanged(traffic->hex()); });
+    trafficShown(m_traffic->isVisible());
+    connect(traffic, &QAbstractItemModel::headerDataChanged, this, [this, traffic] {
+        if (m_traffic->model())
+            trafficFormChanged(traffic->hex());
+    });
     // Follow the newest entry while the view is at its end; stay put while the operator reads back.
     connect(traffic, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         const QScrollBar *bar = m_traffic->verticalScrollBar();
@@ -183,6 +186,40 @@ void MonitorPane::setTrafficModel(TrafficModel *traffic)
         if (m_followTraffic && !m_traffic->isHidden())
             m_traffic->scrollToBottom();
     });
+}
+
+void MonitorPane::setTrafficViewModel(TrafficModel *model)
+{
+    // The view makes a selection model for each model and leaves the old one to its owner.
+    QItemSelectionModel *old = m_traffic->selectionModel();
+    m_traffic->setModel(model);
+    if (old && old->parent() == m_traffic && old != m_traffic->selectionModel())
+        old->deleteLater();
+    if (!model)
+        return;
+    const QFontMetrics fm(m_traffic->font());
+    m_traffic->setColumnWidth(TrafficModel::TimeColumn, fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
+    m_traffic->setColumnWidth(TrafficModel::DirectionColumn, fm.horizontalAdvance(tr("Dir")) + 14);
+    trafficFormChanged(model->hex());
+}
+
+void MonitorPane::trafficShown(bool shown)
+{
+    if (!m_trafficModel)
+        return;
+    const bool attached = m_traffic->model() == m_trafficModel;
+    if (shown && !attached) {
+        // It followed the newest entry when it was put away: it shows the newest again.
+        setTrafficViewModel(m_trafficModel);
+        m_followTraffic = true;
+        m_traffic->scrollToBottom();
+    } else if (!shown && attached && m_followTraffic && !m_traffic->selectionModel()->hasSelection()
+               && !m_traffic->currentIndex().isValid()) {
+        // Out of sight and following the newest entry, the view has nothing to keep: without its
+        // model it does not lay out the rows the ring adds and drops at every commit. One that the
+        // operator scrolled back in, or in which a row is chosen, keeps its place.
+        setTrafficViewModel(nullptr);
+    }
 }
 
 void MonitorPane::terminalTextChanged()
@@ -219,6 +256,8 @@ int MonitorPane::terminalColumns() const
 
 bool MonitorPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_traffic && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        trafficShown(event->type() == QEvent::Show);
     // A new width wraps the text at the new column count, drawn afresh.
     if (watched == m_terminal->viewport() && event->type() == QEvent::Resize && terminalColumns() != m_columns) {
         m_shownText.clear();

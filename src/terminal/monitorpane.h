@@ -93,12 +93,15 @@ protected:
 private:
     void refreshTerminal();
     void refreshStatusLog();
+    void setTrafficViewModel(TrafficModel *model);
+    void trafficShown(bool shown);
 
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_stack = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QPlainTextEdit *m_terminal = nullptr;
     QTableView *m_traffic = nullptr;
+    TrafficModel *m_trafficModel = nullptr;   // the view's model while it is on screen
     std::function<QString()> m_readBox;
     std::function<void()> m_scheduler;
     bool m_refreshDue = false;

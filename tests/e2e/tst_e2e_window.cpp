@@ -10,6 +10,8 @@
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 #include "support/scriptedwindow.h"
+#include "terminal/monitorpane.h"
+#include "terminal/trafficrecorder.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -123,6 +125,30 @@ void TestE2eWindow::gridShowsEveryRecordOfALoad()
         window.screen()->grabWindow(window.winId()).toImage().copy(onScreen).convertToFormat(QImage::Format_RGB32);
     const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(shown == fresh);
+
+    // The traffic view, out of sight during the load, shows the ring's newest entries once it is
+    // brought up, as it shows them drawn afresh.
+    auto *pane = window.findChild<MonitorPane *>("dckMonitor");
+    QVERIFY(pane && pane->isVisible());
+    pane->showView(MonitorPane::View::Traffic);
+    QTableView *traffic = pane->trafficView();
+    QTRY_VERIFY(traffic->isVisible());
+    const TrafficModel &ring = window.session().traffic().model();
+    QCOMPARE(traffic->model(), static_cast<const QAbstractItemModel *>(&ring));
+    QVERIFY(ring.rowCount() > 0);
+    const QModelIndex newest = ring.index(ring.rowCount() - 1, TrafficModel::BytesColumn);
+    QVERIFY(traffic->visualRect(newest).intersects(traffic->viewport()->rect()));
+    // Its columns are as wide as the longest entry can be, as before it was put away.
+    QVERIFY(traffic->columnWidth(TrafficModel::BytesColumn)
+            >= traffic->fontMetrics().horizontalAdvance(QLatin1Char('M')) * TrafficModel::MaxEntryBytes);
+    QTest::qWait(100);
+    const QRect trafficOnScreen(traffic->viewport()->mapTo(&window, QPoint(0, 0)), traffic->viewport()->size());
+    QCOMPARE(window.screen()
+                 ->grabWindow(window.winId())
+                 .toImage()
+                 .copy(trafficOnScreen)
+                 .convertToFormat(QImage::Format_RGB32),
+             traffic->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
     QTRY_VERIFY(window.findChild<QLabel *>("Progress")->text().startsWith("Voter list sent: 2,000 records in "));
     QCOMPARE(window.findChild<QLabel *>("dtcVoter")->text(), QStringLiteral("Voters: end of 2,000"));
     QString why;

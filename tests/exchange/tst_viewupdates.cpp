@@ -15,6 +15,7 @@ class TestViewUpdates : public QObject
 private slots:
     void rowShownAtTheNextTick();
     void dueUpdateWaitsForTheEndOfALine();
+    void viewsTakeTurnsAtLineEnds();
 };
 
 namespace {
@@ -89,6 +90,51 @@ void TestViewUpdates::dueUpdateWaitsForTheEndOfALine()
     rig.updates.lineDone(4);
     QCOMPARE(rig.grid.rowCount(), 3);
     QCOMPARE(rig.painted, 3);
+}
+
+void TestViewUpdates::viewsTakeTurnsAtLineEnds()
+{
+    Rig rig;
+    // A second view (the progress texts, the monitor) beside the grid.
+    int progress = 0, progressShown = 0;
+    rig.updates.addSource({[&] { return progress > progressShown; }, [&] { progressShown = progress; }});
+    rig.updates.lineDone(5);   // lines are coming in
+
+    // Both have something when the update is due: one line end shows the grid, the next the
+    // other view; nothing is left, and nothing waits.
+    rig.grid.addRecordRow("1");
+    ++progress;
+    rig.updates.changed();
+    rig.updates.lineDone(17);
+    QCOMPARE(rig.grid.rowCount(), 1);
+    QCOMPARE(progressShown, 0);
+    QVERIFY(rig.updates.waiting());
+    rig.updates.lineDone(17);
+    QCOMPARE(progressShown, 1);
+    QCOMPARE(rig.painted, 2);
+    QVERIFY(!rig.updates.waiting());
+
+    // A row that comes during a round waits for the next round, due an interval after this one.
+    rig.clock.advance(ViewUpdates::IntervalMs);
+    rig.grid.addRecordRow("2");
+    ++progress;
+    rig.updates.changed();
+    rig.updates.lineDone(17);   // the grid
+    rig.grid.addRecordRow("3");
+    rig.updates.lineDone(17);   // the other view; the new row is for the next round
+    QCOMPARE(rig.grid.rowCount(), 2);
+    QCOMPARE(progressShown, 2);
+    QVERIFY(rig.updates.waiting());
+    rig.updates.lineDone(17);
+    QCOMPARE(rig.grid.rowCount(), 2);
+
+    // Overdue (no line end came in time), the tick shows everything at once.
+    ++progress;
+    rig.clock.advance(2 * ViewUpdates::IntervalMs);
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 3);
+    QCOMPARE(progressShown, 3);
+    QVERIFY(!rig.updates.waiting());
 }
 
 QTEST_GUILESS_MAIN(TestViewUpdates)

@@ -7,6 +7,7 @@
 #include "serial/serialport.h"
 #include "support/eventwait.h"
 #include "support/fakewindowcontrols.h"
+#include "support/malloccounter.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 
@@ -17,7 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +58,8 @@ class TestReceivePty : public QObject
 private slots:
     void chunksBecomeLinesAndLossClosesOnce();
     void lineArrivingWhileAnAnswerWaitsIsHandledAfter();
+    void bytesArrivingSinglyAllocateNothing();
+    void heldInputIsBoundedAndKeptInOrder();
 };
 
 namespace {
@@ -156,6 +161,109 @@ void TestReceivePty::chunksBecomeLinesAndLossClosesOnce()
     const double used = cpuSeconds() - before;
     QCOMPARE(lost.size(), 1);
     QVERIFY2(used < 0.3, qPrintable(QString("CPU %1 s in 1 s after the loss").arg(used)));
+}
+
+void TestReceivePty::bytesArrivingSinglyAllocateNothing()
+{
+    if (!MallocCounter::available())
+        QSKIP("allocations are not counted under the address sanitizer");
+    PtyPair pty;
+    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+    ExchangeMode mode = ExchangeMode::Voters;
+    FakeWindowControls window;
+    ScriptedPrompter prompter;
+    const QString slave = pty.slaveName();
+    SerialPort port(std::make_unique<QSerialPortDevice>(), [&](int) { return slave; });
+    CommEventHandler handler(port, mode, window, prompter);
+    LineList lines;
+    handler.setReceivers(&lines, &lines, &lines);
+    connect(&port, &SerialPort::onComm, &handler, &CommEventHandler::OnComm);
+    // The traffic hook is connected, as in the program (a slot that copies what it needs).
+    qint64 seen = 0;
+    connect(&port, &SerialPort::traffic, this,
+            [&](SerialPort::Direction, qint64, const QByteArray &bytes) { seen += bytes.size(); });
+    port.setPortOpen(true);
+
+    // Each byte is written alone and handled before the next is written, as bytes arrive at
+    // 115,200 baud; the event loop runs between them as it does in the program.
+    const auto sendSingly = [&](const QByteArray &bytes) {
+        for (const char c : bytes) {
+            const qint64 target = port.receivedCount() + 1;
+            if (::write(pty.masterFd(), &c, 1) != 1)
+                return false;
+            while (port.receivedCount() < target)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    };
+    // A first line and a few bytes make the buffers the path keeps.
+    QVERIFY(sendSingly(QByteArray("$05") + QByteArray(70, 'w') + "\r"));
+    QVERIFY(sendSingly("xxxx"));
+    constexpr int bytes = 400;
+    long long allocations = 0;
+    {
+        MallocCounter counter;
+        QVERIFY(sendSingly(QByteArray(bytes, 'y')));
+        allocations = counter.count();
+    }
+    QVERIFY(sendSingly("\r"));
+    QTRY_COMPARE(lines.lines.size(), 2);
+    QCOMPARE(lines.lines.at(1), QString(QStringLiteral("xxxx") + QString(bytes, QLatin1Char('y'))));
+    QCOMPARE(seen, qint64(3 + 70 + 1 + 4 + bytes + 1));
+    // Not one per byte: whatever the event loop itself needs now and then stays far below that.
+    QVERIFY2(allocations < bytes / 20,
+             qPrintable(QStringLiteral("%1 allocations for %2 bytes arriving singly").arg(allocations).arg(bytes)));
+}
+
+void TestReceivePty::heldInputIsBoundedAndKeptInOrder()
+{
+    PtyPair pty;
+    QVERIFY2(pty.isValid(), qPrintable(pty.errorString()));
+    QSerialPortDevice device;
+    QString error;
+    QVERIFY2(device.open(pty.slaveName(), SerialDevice::Config(), &error), qPrintable(error));
+    int announced = 0;
+    connect(&device, &SerialDevice::readyRead, this, [&] { ++announced; });
+    ::fcntl(pty.masterFd(), F_SETFL, ::fcntl(pty.masterFd(), F_GETFL) | O_NONBLOCK);
+
+    // Far more than the bound is sent while nobody reads: the device holds the bound, the
+    // driver the rest (the far end's writes stop).
+    QByteArray sent(200 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        sent[i] = char(i % 251);
+    qsizetype written = 0;
+    const auto writeMore = [&] {
+        const ssize_t n = ::write(pty.masterFd(), sent.constData() + written, size_t(sent.size() - written));
+        if (n > 0)
+            written += n;
+        return n > 0;
+    };
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 300 && written < sent.size()) {
+        if (writeMore())
+            quiet.restart();
+        EventWait::waitForEvents(10);
+    }
+    QVERIFY(written < sent.size());
+    QCOMPARE(device.bytesAvailable(), qint64(64 * 1024));
+    QVERIFY(announced > 0);
+
+    // Reading makes room: everything comes, in order, and the held part never passes the bound.
+    QByteArray got;
+    char buf[7000];
+    QElapsedTimer limit;
+    limit.start();
+    while (got.size() < sent.size() && limit.elapsed() < 10000) {
+        QVERIFY(device.bytesAvailable() <= 64 * 1024);
+        const qint64 n = device.read(buf, sizeof buf);
+        QVERIFY(n >= 0);
+        got.append(buf, n);
+        writeMore();
+        EventWait::waitForEvents(1);
+    }
+    QCOMPARE(got.size(), sent.size());
+    QVERIFY(got == sent);
 }
 
 QTEST_GUILESS_MAIN(TestReceivePty)
