@@ -705,18 +705,26 @@ int main(int argc, char *argv[])
 
     double perRow = 0;
     qint64 ringKb = 0;
+    QString memoryRuns;
     if (only.contains(QLatin1String("memory"))) {
         const QString memoryDb = dir.filePath(QStringLiteral("memory.mdb"));
         if (!makeDatabase(memoryDb, memory))
             return 1;
-        const Run m = programRun(
-            self, memoryDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); }, true);
-        if (m.ok && m.rows == memory) {
-            perRow = double(m.rssGrowthKb) * 1024.0 / double(memory);
-            ringKb = m.ringKb;
-        } else {
-            fail("memory load", m), status = 1;
+        // A fresh program process each run; the median of the runs.
+        std::vector<double> perRowRuns;
+        for (int r = 0; r < runs; ++r) {
+            const Run m = programRun(
+                self, memoryDb, [](PtyPair &pty, Run &run) { return simulatorLoad(pty, run, false); }, true);
+            if (m.ok && m.rows == memory) {
+                perRowRuns.push_back(double(m.rssGrowthKb) * 1024.0 / double(memory));
+                ringKb = m.ringKb;
+            } else {
+                fail("memory load", m), status = 1;
+            }
         }
+        perRow = median(perRowRuns);
+        for (double v : perRowRuns)
+            memoryRuns += QString::number(v, 'f', 0) + QLatin1Char(' ');
     }
 
     cpu_set_t cores;
@@ -768,7 +776,8 @@ int main(int argc, char *argv[])
     }
     if (only.contains(QLatin1String("memory")))
         std::printf("  memory of the whole program process per loaded voter row (%d voters, monitor pane open, "
-                    "traffic ring full before the load, %lld KiB at the end): %.0f bytes (goal <= 300)\n",
-                    memory, (long long)ringKb, perRow);
+                    "traffic ring full before the load, %lld KiB at the end): %.0f bytes (goal <= 300; "
+                    "each run: %s)\n",
+                    memory, (long long)ringKb, perRow, qPrintable(memoryRuns.trimmed()));
     return status;
 }

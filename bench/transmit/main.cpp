@@ -15,7 +15,7 @@
 // window, opens the port, lets the window settle, notes its resident memory and sends the file
 // once; printed is its peak during the transmission less what it had before (median of the
 // processes; goal <= 4 MB), beside what the traffic view's ring holds at the end (bounded by
-// its setting, 4 MiB by default).
+// its setting, 2 MiB by default).
 #include "app/mainwindow.h"
 #include "app/terminalsession.h"
 #include "config/settingsstore.h"

@@ -34,10 +34,10 @@ public:
     static constexpr int DefaultResultsStallSeconds = 10;
 
     // Monitor/TrafficMemoryMiB: the memory the traffic view's ring may take, whole MiB from 1 to
-    // 1024 (default 4). Returns bytes; a stored text that is no such number is ignored, and
+    // 1024 (default 2). Returns bytes; a stored text that is no such number is ignored, and
     // *ignored then says so.
     qint64 trafficMemoryBytes(QString *ignored = nullptr) const;
-    static constexpr int DefaultTrafficMemoryMiB = 4;
+    static constexpr int DefaultTrafficMemoryMiB = 2;
 
     // Device behind a port number: section "Ports", keys "Com1".."Com16";
     // defaults /dev/ttyS0../dev/ttyS15 (COM1..COM16 on Windows).

@@ -5,8 +5,55 @@
 #include <cstring>
 
 namespace {
-constexpr quint32 kBlockChars = 32 * 1024;   // 64 KiB of characters per block
+
+constexpr quint32 kBlockBytes = 64 * 1024;
+
+// A sealed row's form byte.
+constexpr quint8 kWideChars = 0x01;   // the characters are UTF-16, else Latin-1
+constexpr int kLengthShift = 1;       // bits 1-2: each cell's length takes 1, 2 or 4 bytes (0, 1, 2)
+
+int lengthBytes(quint8 form)
+{
+    return 1 << ((form >> kLengthShift) & 0x3);
 }
+
+quint32 readLength(const quint8 *lengths, int width, int column)
+{
+    const quint8 *at = lengths + size_t(column) * size_t(width);
+    if (width == 1)
+        return *at;
+    if (width == 2) {
+        quint16 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    quint32 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void writeLength(quint8 *lengths, int width, int column, quint32 value)
+{
+    quint8 *at = lengths + size_t(column) * size_t(width);
+    if (width == 1) {
+        *at = quint8(value);
+    } else if (width == 2) {
+        const quint16 v = quint16(value);
+        std::memcpy(at, &v, sizeof v);
+    } else {
+        std::memcpy(at, &value, sizeof value);
+    }
+}
+
+bool fitsLatin1(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+}   // namespace
 
 RecordGridModel::RecordGridModel(const QStringList &headers, QObject *parent)
     : QAbstractTableModel(parent), m_headers(headers), m_columns(int(headers.size()))
@@ -86,27 +133,43 @@ void RecordGridModel::showPending()
 
 void RecordGridModel::sealOpenRow()
 {
-    quint32 length = 0;
-    for (const QString &cell : m_open)
-        length += quint32(cell.size());
+    quint32 chars = 0;
+    qsizetype longest = 0;
+    bool wide = false;
+    for (const QString &cell : m_open) {
+        chars += quint32(cell.size());
+        longest = std::max(longest, cell.size());
+        wide = wide || !fitsLatin1(cell);
+    }
+    const int width = longest < 0x100 ? 1 : longest < 0x10000 ? 2 : 4;
+    const quint8 form = quint8((wide ? kWideChars : 0) | ((width == 1 ? 0 : width == 2 ? 1 : 2) << kLengthShift));
+    const quint32 size = 1 + quint32(width) * quint32(m_columns) + chars * (wide ? 2 : 1);
 
-    const bool fits = !m_blocks.empty() && m_blockSize.back() - m_blockUsed >= length;
+    const bool fits = !m_blocks.empty() && m_blockSize.back() - m_blockUsed >= size;
     if (!fits) {
         // A row longer than a block gets a block of its own size.
-        const quint32 size = std::max(kBlockChars, length);
-        m_blocks.emplace_back(new char16_t[size]);
-        m_blockSize.push_back(size);
+        const quint32 blockSize = std::max(kBlockBytes, size);
+        m_blocks.emplace_back(new quint8[blockSize]);
+        m_blockSize.push_back(blockSize);
         m_blockUsed = 0;
     }
-    char16_t *out = m_blocks.back().get() + m_blockUsed;
+    quint8 *out = m_blocks.back().get() + m_blockUsed;
     m_rowRefs.push_back({quint32(m_blocks.size() - 1), m_blockUsed});
-    quint32 end = 0;
+    m_blockUsed += size;
+
+    *out++ = form;
+    for (int c = 0; c < m_columns; ++c)
+        writeLength(out, width, c, quint32(m_open[size_t(c)].size()));
+    out += size_t(width) * size_t(m_columns);
     for (const QString &cell : m_open) {
-        std::memcpy(out + end, cell.utf16(), size_t(cell.size()) * sizeof(char16_t));
-        end += quint32(cell.size());
-        m_cellEnds.push_back(end);
+        if (wide) {
+            std::memcpy(out, cell.utf16(), size_t(cell.size()) * sizeof(char16_t));
+            out += size_t(cell.size()) * sizeof(char16_t);
+        } else {
+            for (const QChar c : cell)
+                *out++ = quint8(c.unicode());
+        }
     }
-    m_blockUsed += length;
 }
 
 QString RecordGridModel::cellText(int row, int column) const
@@ -116,13 +179,22 @@ QString RecordGridModel::cellText(int row, int column) const
     if (row == m_rows - 1)
         return m_open[size_t(column)];
     const RowRef ref = m_rowRefs[size_t(row)];
-    const size_t first = size_t(row) * size_t(m_columns);
-    const quint32 begin = column == 0 ? 0 : m_cellEnds[first + size_t(column) - 1];
-    const quint32 end = m_cellEnds[first + size_t(column)];
-    if (begin == end)
+    const quint8 *record = m_blocks[ref.block].get() + ref.offset;
+    const quint8 form = record[0];
+    const int width = lengthBytes(form);
+    const quint8 *lengths = record + 1;
+    quint32 begin = 0;
+    for (int c = 0; c < column; ++c)
+        begin += readLength(lengths, width, c);
+    const quint32 length = readLength(lengths, width, column);
+    if (length == 0)
         return QString();
-    return QString(reinterpret_cast<const QChar *>(m_blocks[ref.block].get() + ref.offset + begin),
-                   qsizetype(end - begin));
+    const quint8 *chars = lengths + size_t(width) * size_t(m_columns);
+    if (!(form & kWideChars))
+        return QString::fromLatin1(reinterpret_cast<const char *>(chars + begin), qsizetype(length));
+    QString text(qsizetype(length), Qt::Uninitialized);
+    std::memcpy(text.data(), chars + size_t(begin) * sizeof(char16_t), size_t(length) * sizeof(char16_t));
+    return text;
 }
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
@@ -168,7 +240,6 @@ void RecordGridModel::clear()
     m_blockSize.clear();
     m_blockUsed = 0;
     m_rowRefs.clear();
-    m_cellEnds.clear();
     m_open.clear();
     endResetModel();
 }

@@ -14,9 +14,11 @@
 // grid row r + 1). The grid keeps a current row and a current column as the exchanges use them.
 //
 // Only the last row is ever written, so rows before it are sealed into a compact store when the
-// next row is added: their characters go into fixed-size shared blocks (no reallocation, no copy
-// of earlier rows), with one 32-bit end offset per cell and one block reference per row. A voter
-// row of about 100 characters then costs about 260 bytes.
+// next row is added: each row becomes one record in fixed-size shared blocks (no reallocation, no
+// copy of earlier rows): a byte of form, the length of each cell (one byte each while every cell
+// is shorter than 256 characters, else two or four), and the characters of the cells one behind
+// the other, one byte each while none is beyond U+00FF (Latin-1), else UTF-16. A cell is decoded
+// when it is read. A voter row of about 120 characters then costs about 150 bytes.
 //
 // Views see the grid as it was last shown: rows added and cells written since then stay pending
 // until showPending() announces them, all rows in one beginInsertRows/endInsertRows and the
@@ -86,12 +88,11 @@ private:
     bool m_announcedPending = false;
     std::function<void()> m_notify;
 
-    // Sealed rows: 0 to m_rows - 2 (every row but the last).
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    // Sealed rows: 0 to m_rows - 2 (every row but the last), one record each (see above).
+    std::vector<std::unique_ptr<quint8[]>> m_blocks;
     std::vector<quint32> m_blockSize;
     quint32 m_blockUsed = 0;
-    std::deque<RowRef> m_rowRefs;     // one per sealed row
-    std::deque<quint32> m_cellEnds;   // m_columns per sealed row: end of each cell from the row start
+    std::deque<RowRef> m_rowRefs;   // one per sealed row: where its record starts
 
     // The last row, still open for writes.
     std::vector<QString> m_open;

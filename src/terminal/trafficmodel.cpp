@@ -33,14 +33,6 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
         pack(time, direction, bytes.constData(), 0);
     for (qsizetype at = 0; at < bytes.size(); at += step)
         pack(time, direction, bytes.constData() + at, int(qMin(step, bytes.size() - at)));
-    // Commits that do not come soon enough (none at all, or a transmission's megabytes between
-    // two screen updates) would let the waiting entries grow beside the rows: once rows and
-    // waiting entries together pass the bound by a quarter, they are committed now, so the ring
-    // stays within a quarter of its bound.
-    if (memoryUsed() > m_limit + m_limit / 4) {
-        commit();
-        return;
-    }
     if (m_scheduler)
         m_scheduler();
     else if (!m_commitTimer.isActive())
@@ -49,7 +41,14 @@ void TrafficModel::append(qint64 time, TrafficFormat::Direction direction, const
 
 void TrafficModel::pack(qint64 time, TrafficFormat::Direction direction, const char *bytes, int length)
 {
-    if (m_blocks.empty() || m_used + length > m_blockSize) {
+    const bool newBlock = m_blocks.empty() || m_used + length > m_blockSize;
+    // The entry's record, and a block when it does not fit the last one: room for them is made
+    // first, so the ring never takes more than its bound (commits that do not come soon enough,
+    // none at all or a transmission's megabytes between two screen updates, change nothing).
+    const qint64 extra = EntryCost + (newBlock ? m_blockSize : 0);
+    if (memoryUsed() + extra > m_limit)
+        dropOldest(m_limit - m_limit / RoomFraction, extra);
+    if (newBlock) {
         m_blocks.push_back(std::make_unique<char[]>(size_t(m_blockSize)));
         m_used = 0;
     }
@@ -58,7 +57,7 @@ void TrafficModel::pack(qint64 time, TrafficFormat::Direction direction, const c
     p.block = m_firstBlock + quint32(m_blocks.size() - 1);
     p.offset = quint16(m_used);
     p.length = quint16(length);
-    p.direction = quint8(direction);
+    p.direction = quint16(direction);
     if (length > 0)
         std::memcpy(m_blocks.back().get() + m_used, bytes, size_t(length));
     m_used += length;
@@ -86,50 +85,59 @@ void TrafficModel::dropBlocksBefore(quint32 block)
 
 qint64 TrafficModel::memoryUsed() const
 {
-    return qint64(m_blocks.size()) * m_blockSize + qint64(m_entries.size()) * qint64(sizeof(Packed));
+    return memoryAfter(0, 0);
 }
 
-int TrafficModel::excessEntries() const
+qint64 TrafficModel::memoryAfter(int drop, qint64 extra) const
 {
     // Dropping entries from the front frees their records at once and a block when its last
-    // entry goes.
-    const qint64 entrySize = qint64(sizeof(Packed));
-    qint64 entries = qint64(m_entries.size());
+    // entry goes; the last block always stays.
     qint64 blocks = qint64(m_blocks.size());
-    int drop = 0;
-    while (entries > 1 && blocks * m_blockSize + entries * entrySize > m_limit) {
-        const quint32 block = m_entries[size_t(drop)].block;
-        ++drop;
-        --entries;
-        const quint32 next = m_entries[size_t(drop)].block;
-        blocks -= qint64(next - block);
+    if (drop > 0 && blocks > 1) {
+        const quint32 last = m_firstBlock + quint32(blocks - 1);
+        const quint32 first = drop < int(m_entries.size()) ? m_entries[size_t(drop)].block : last;
+        blocks = qint64(last - first) + 1;
     }
-    return drop;
+    return blocks * m_blockSize + (qint64(m_entries.size()) - drop) * EntryCost + extra;
+}
+
+void TrafficModel::dropOldest(qint64 target, qint64 extra)
+{
+    int drop = 0;
+    const int count = int(m_entries.size());
+    while (drop < count && memoryAfter(drop, extra) > target)
+        ++drop;
+    if (drop == 0)
+        return;
+    const int rows = qMin(drop, m_shown);
+    if (rows > 0)
+        beginRemoveRows({}, 0, rows - 1);
+    // The oldest rows, and behind them the oldest waiting entries (no view has seen those).
+    m_entries.erase(m_entries.begin(), m_entries.begin() + drop);
+    m_shown -= rows;
+    if (m_entries.empty())
+        dropBlocksBefore(m_firstBlock + quint32(m_blocks.size() - 1));
+    else
+        dropBlocksBefore(m_entries.front().block);
+    if (rows > 0)
+        endRemoveRows();
 }
 
 void TrafficModel::commit()
 {
     m_commitTimer.stop();
-    int adding = int(m_entries.size()) - m_shown;
+    const int adding = int(m_entries.size()) - m_shown;
     if (adding <= 0)
         return;
-    const int excess = excessEntries();
-    if (excess > 0) {
-        const int dropping = qMin(excess, m_shown);
-        if (dropping > 0) {
-            beginRemoveRows({}, 0, dropping - 1);
-            m_entries.erase(m_entries.begin(), m_entries.begin() + dropping);
-            m_shown -= dropping;
-            endRemoveRows();
-        }
-        // The oldest of the waiting ones too, before any view has seen them.
-        const int waitingDropped = excess - dropping;
-        m_entries.erase(m_entries.begin(), m_entries.begin() + waitingDropped);
-        adding -= waitingDropped;
-    }
-    dropBlocksBefore(m_entries.front().block);
-    beginInsertRows({}, m_shown, m_shown + adding - 1);
-    m_shown += adding;
+    // Near the bound the oldest rows go now, in one step with room for a while, rather than an
+    // entry at a time as the next ones come.
+    if (memoryUsed() > m_limit - m_limit / RoomFraction)
+        dropOldest(m_limit - m_limit / RoomFraction, 0);
+    const int waiting = int(m_entries.size()) - m_shown;
+    if (waiting <= 0)
+        return;
+    beginInsertRows({}, m_shown, m_shown + waiting - 1);
+    m_shown += waiting;
     endInsertRows();
 }
 

@@ -88,12 +88,23 @@ void TestRecordGridModel::sealedRowsKeepEveryCell()
 {
     RecordGridModel grid(ExchangeProfile::candidatesHeaders());
     auto cell = [](int r, int c) {
-        // Empty cells, short cells, and now and then one longer than a storage block.
+        // Empty cells, short cells, and now and then one longer than a storage block, one longer
+        // than 255 or 65,535 characters; plain ASCII rows, rows with letters up to U+00FF, and rows
+        // with letters beyond it (Devanagari, a character outside the BMP) in any one cell.
         if ((r + c) % 7 == 0)
             return QString();
         if (r % 997 == 5 && c == 7)
             return QString(40000, QChar(u'a' + r % 26));
-        return QStringLiteral("r%1c%2").arg(r).arg(c);
+        if (r == 2003 && c == 8)
+            return QString(70000, QChar(u'z'));
+        if (r % 13 == 4 && c == 2)
+            return QString(300, QChar(u'm'));
+        const QString plain = QStringLiteral("r%1c%2").arg(r).arg(c);
+        if (r % 5 == 1 && c == 3)
+            return plain + QStringLiteral(u"\u00e9\u00df\u00ff");
+        if (r % 5 == 3 && c == 6)
+            return QStringLiteral(u"\u0938\u0941\u0928\u0940\u0932 ") + plain + QStringLiteral(u" \U0001F5F3");
+        return plain;
     };
     const int rows = 5000;
     for (int r = 0; r < rows; ++r) {

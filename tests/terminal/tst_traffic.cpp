@@ -102,7 +102,7 @@ void TestTraffic::ringKeepsTheLastEntries()
 {
     // Short lines: the newest entries stay, the oldest go, and the ring stays within its bound.
     TrafficModel model;
-    QCOMPARE(model.memoryLimit(), qint64(4) << 20);
+    QCOMPARE(model.memoryLimit(), qint64(2) << 20);
     const int total = 300000;
     for (int i = 0; i < total; ++i) {
         model.append(i, Direction::Received, QByteArray::number(i));
@@ -112,7 +112,8 @@ void TestTraffic::ringKeepsTheLastEntries()
     model.commit();
     QVERIFY(model.memoryUsed() <= model.memoryLimit());
     const int rows = model.rowCount();
-    QVERIFY2(rows > 100000 && rows < total, qPrintable(QString::number(rows)));
+    // Each takes at most 38 bytes (its record, the view's row, six digits) and the ring is near full.
+    QVERIFY2(rows > model.memoryLimit() / 48 && rows < total, qPrintable(QString::number(rows)));
     QCOMPARE(model.entry(0).bytes, QByteArray::number(total - rows));
     QCOMPARE(model.entry(rows - 1).bytes, QByteArray::number(total - 1));
 
@@ -128,11 +129,12 @@ void TestTraffic::ringKeepsTheLastEntries()
 
 void TestTraffic::memoryStaysFlatUnderAFlood()
 {
-    // 30 MiB of a line without CR, in reads of 4 KiB: the ring never takes more than its bound
-    // and a quarter (and a block of 64 KiB), with commits as the screen makes them or none at all.
+    // 30 MiB of a line without CR, in reads of 4 KiB: the ring never takes more than its bound,
+    // with commits as the screen makes them or none at all.
     for (const bool commits : {true, false}) {
         TrafficModel model;
         model.setCommitScheduler([] {});   // no timer: only the commits made here
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         const QByteArray read(4096, 'z');
         qint64 most = 0;
         for (int i = 0; i < (30 << 20) / read.size(); ++i) {
@@ -142,10 +144,14 @@ void TestTraffic::memoryStaysFlatUnderAFlood()
             most = qMax(most, model.memoryUsed());
         }
         model.commit();
-        QVERIFY2(most <= model.memoryLimit() + model.memoryLimit() / 4 + 65536 + 4096,
-                 qPrintable(QStringLiteral("%1 bytes at most").arg(most)));
+        QVERIFY2(most <= model.memoryLimit(), qPrintable(QStringLiteral("%1 bytes at most").arg(most)));
         QVERIFY(model.memoryUsed() <= model.memoryLimit());
         QVERIFY(model.rowCount() > 0);
+        // The view sees the oldest rows go at a commit or a sixteenth of the bound at a time, not
+        // per entry (16 entries per read).
+        const int commitsMade = commits ? (30 << 20) / read.size() / 8 + 1 : 1;
+        QVERIFY2(removed.count() <= commitsMade + (30 << 20) / (model.memoryLimit() / TrafficModel::RoomFraction) + 1,
+                 qPrintable(QString::number(removed.count())));
     }
 }
 
@@ -184,21 +190,24 @@ void TestTraffic::bytesSurviveTheRingsTurn()
 
 void TestTraffic::commitsAreBatched()
 {
-    // 64 KiB hold about 2,500 one-byte entries (24 bytes each, and their block).
+    // 64 KiB hold about 1,900 one-byte entries (32 bytes each with the view's row, and their
+    // block of 4 KiB); at a commit past 60 KiB the oldest go down to it.
     TrafficModel model(TrafficModel::MinimumMemoryLimit);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 930; ++i)
         model.append(i, Direction::Received, "x");
-    QCOMPARE(model.rowCount(), 0);          // nothing for the view until the commit
-    QTRY_COMPARE(model.rowCount(), 1500);   // the commit timer
+    QCOMPARE(model.rowCount(), 0);         // nothing for the view until the commit
+    QTRY_COMPARE(model.rowCount(), 930);   // the commit timer
     QCOMPARE(inserted.count(), 1);
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 930; ++i)
         model.append(i, Direction::Sent, "y");
+    QCOMPARE(removed.count(), 0);   // within the bound: nothing goes before the commit
     model.commit();
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(removed.count(), 1);   // the oldest go in one step
-    QVERIFY(model.rowCount() < 3000);
+    QVERIFY(model.rowCount() < 1860);
+    QVERIFY(model.memoryUsed() <= model.memoryLimit() - model.memoryLimit() / TrafficModel::RoomFraction);
     QVERIFY(model.memoryUsed() <= model.memoryLimit());
     QCOMPARE(model.data(model.index(0, TrafficModel::DirectionColumn)).toString(), QStringLiteral("RX"));
     QCOMPARE(model.data(model.index(model.rowCount() - 1, TrafficModel::DirectionColumn)).toString(),
