@@ -25,7 +25,6 @@
 #include "serial/serialport.h"
 #include "support/eventloop.h"
 #include "support/eventwait.h"
-#include "support/fakeclock.h"
 #include "support/ptypair.h"
 #include "support/scriptedprompter.h"
 #include "terminal/monitorpane.h"
@@ -58,7 +57,6 @@ struct Program
         settings.setValue("Monitor", "Visible", paneOpen ? "True" : "False");
         MainWindow::Services s;
         s.prompter = &prompter;
-        s.clock = &clock;
         s.settings = &settings;
         s.databasePath = dbPath;
         window = std::make_unique<MainWindow>(std::move(s));
@@ -73,7 +71,6 @@ struct Program
 
     SettingsStore settings;
     ScriptedPrompter prompter;
-    FakeClock clock;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -75,12 +75,14 @@ void ViewUpdates::showNext()
 
 void ViewUpdates::tick()
 {
-    if (m_lineInHand && m_lineInHand()) {
-        // The line is between a request and its answer: show it right after.
+    const qint64 late = m_due + IntervalMs - m_clock.elapsedMs();
+    if (late > 0 && m_lineInHand && m_lineInHand()) {
+        // The line is between a request and its answer: show it right after. An answer that
+        // cannot leave (the far end not reading) holds the line, not the screen: once the update
+        // is overdue it is shown, so the operator sees what is happening.
         m_timer.start(1);
         return;
     }
-    const qint64 late = m_due + IntervalMs - m_clock.elapsedMs();
     if (late > 0 && inputWaiting()) {
         // The unit's next text is here: its line goes first, and the end of a line shows the
         // update (or this timer, once it is overdue).

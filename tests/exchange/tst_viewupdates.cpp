@@ -14,6 +14,7 @@ class TestViewUpdates : public QObject
     Q_OBJECT
 private slots:
     void rowShownAtTheNextTick();
+    void answerThatCannotLeaveDoesNotHoldTheScreen();
     void dueUpdateWaitsForTheEndOfALine();
     void viewsTakeTurnsAtLineEnds();
 };
@@ -62,6 +63,32 @@ void TestViewUpdates::rowShownAtTheNextTick()
     QCOMPARE(inserted.size(), 2);
     QCOMPARE(rig.grid.rowCount(), 2000);
     QCOMPARE(rig.grid.data(rig.grid.index(1999, 1)).toString(), QStringLiteral("Name2000"));
+}
+
+void TestViewUpdates::answerThatCannotLeaveDoesNotHoldTheScreen()
+{
+    // The far end does not read: the answer waits in the port and the line stays in hand. The
+    // screen waits for it only until the update is overdue, then shows what came meanwhile.
+    Rig rig;
+    rig.lineInHand = true;
+    rig.grid.addRecordRow("1");
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 0);
+    rig.clock.advance(ViewUpdates::IntervalMs - 1);
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 0);
+    rig.clock.advance(1);
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 1);
+    QCOMPARE(rig.painted, 1);
+
+    // Still held: the next rows come one interval after the last update, not at every tick.
+    rig.grid.addRecordRow("2");
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 1);
+    rig.clock.advance(2 * ViewUpdates::IntervalMs);
+    rig.updates.tick();
+    QCOMPARE(rig.grid.rowCount(), 2);
 }
 
 void TestViewUpdates::dueUpdateWaitsForTheEndOfALine()
