@@ -439,16 +439,22 @@ void ResultsStore::ensureWritable(const QString &what) const
     throw StoreError(QStringLiteral("%1: %2").arg(reason, what), reason, true);
 }
 
+qint64 ResultsStore::dataVersion() const
+{
+    QSqlQuery &version = statement(Sql::DataVersion);
+    if (!version.exec() || !version.next())
+        fail(QStringLiteral("ResultsList cannot be read"), version.lastError());
+    const qint64 value = version.value(0).toLongLong();
+    version.finish();
+    return value;
+}
+
 std::optional<qint64> ResultsStore::findBooth(const QString &boothText) const
 {
     // The lookup reads every row of the booth (its first by rowid is not first in the index);
     // asked again at every cycle of a collection, it is answered from what it found last while
     // nobody else has written.
-    QSqlQuery &version = statement(Sql::DataVersion);
-    if (!version.exec() || !version.next())
-        fail(QStringLiteral("ResultsList cannot be read"), version.lastError());
-    const qint64 dataVersion = version.value(0).toLongLong();
-    version.finish();
+    const qint64 dataVersion = this->dataVersion();
     if (dataVersion != m_boothRowsVersion || m_boothRows.size() >= MaxBoothsKept) {
         m_boothRows.clear();
         m_boothRowsVersion = dataVersion;

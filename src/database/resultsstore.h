@@ -108,6 +108,9 @@ public:
 
     // The rowid of the first row, in rowid order, whose Booth_No equals the booth text.
     std::optional<qint64> findBooth(const QString &boothText) const;
+    // PRAGMA data_version: changes when another connection commits to the file, never for this
+    // one's own commits, so what was read before is still true while it stays the same.
+    qint64 dataVersion() const;
     // The first row, in rowid order, of that booth whose Cand_No equals the candidate text.
     std::optional<Row> findCandidate(const QString &boothText, const QString &candidateText) const;
     // The rowid of the row findCandidate() gives, without reading it: for a reading of many lookups.

@@ -237,22 +237,24 @@ private:
             case Request::Kind::Open: break;
             case Request::Kind::FindBooth: reply->boothRow = m_store->findBooth(request.booth); break;
             case Request::Kind::FindCandidate: {
+                // Read before the lookup: a writer in between makes the next request read again.
+                const qint64 versionRead = m_store->dataVersion();
                 const bool echoHere = request.echoCount && m_store->auditTrail();
                 if (request.sameLookupAsBefore && before && before->booth == request.booth
-                    && before->candidate == request.candidate) {
+                    && before->candidate == request.candidate && before->version == versionRead) {
                     reply->row = before->row;
                 } else if (echoHere) {
                     // The lookup and the count's "echo" row in one transaction.
                     ResultsStore::FoundWithEcho found = m_store->findCandidateRecordingEcho(
                         request.booth, request.candidate, request.audit, *request.echoCount);
-                    m_lookedUp = LookedUp{request.booth, request.candidate, found.row};
+                    m_lookedUp = LookedUp{request.booth, request.candidate, found.row, versionRead};
                     reply->row = std::move(found.row);
                     reply->audit = std::move(found.audit);
                     break;
                 } else {
                     reply->row = m_store->findCandidate(request.booth, request.candidate);
                 }
-                m_lookedUp = LookedUp{request.booth, request.candidate, reply->row};
+                m_lookedUp = LookedUp{request.booth, request.candidate, reply->row, versionRead};
                 if (reply->row && echoHere) {
                     AuditRecord record = request.audit;
                     record.candNo = reply->row->candNo;
@@ -337,6 +339,7 @@ private:
         QString booth;
         QString candidate;
         std::optional<ResultsStore::Row> row;
+        qint64 version = -1;   // the file's data_version when it was read: another writer since, and it is read again
     };
 
     QString m_path;

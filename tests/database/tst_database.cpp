@@ -568,21 +568,25 @@ void TstDatabase::boothLookupFollowsOtherWriters()
 void TstDatabase::echoRowBehindALookup_data()
 {
     // Requests in order; the last is the "echo" row sent right behind a lookup of the candidate
-    // (the count text arrived while the lookup was on its way). Another connection sets Votes of
-    // candidate 2 to 6 between the first request and the rest.
+    // (the count text arrived while the lookup was on its way). Where "other writer" is set,
+    // another connection sets Votes of candidate 2 (5) to 6 between the first request and the rest.
     QTest::addColumn<QStringList>("before");   // "lookup CAND" or "audit"
-    QTest::addColumn<QString>("candidate");    // of the echo row
-    QTest::addColumn<int>("rowid");            // that the echo row is for (0: none found, no row)
+    QTest::addColumn<bool>("otherWriter");
+    QTest::addColumn<QString>("candidate");   // of the echo row
+    QTest::addColumn<int>("rowid");           // that the echo row is for (0: none found, no row)
     QTest::addColumn<QVariant>("oldVotes");
-    QTest::newRow("right behind its lookup") << QStringList{"lookup 2"} << "2" << 2 << QVariant(5);
-    QTest::newRow("behind another candidate's lookup") << QStringList{"lookup 1"} << "2" << 2 << QVariant(6);
-    QTest::newRow("something came between") << QStringList{"lookup 2", "audit"} << "2" << 2 << QVariant(6);
-    QTest::newRow("no such candidate") << QStringList{"lookup 9"} << "9" << 0 << QVariant();
+    QTest::newRow("right behind its lookup") << QStringList{"lookup 2"} << false << "2" << 2 << QVariant(5);
+    QTest::newRow("right behind its lookup, another writer between")
+        << QStringList{"lookup 2"} << true << "2" << 2 << QVariant(6);
+    QTest::newRow("behind another candidate's lookup") << QStringList{"lookup 1"} << true << "2" << 2 << QVariant(6);
+    QTest::newRow("something came between") << QStringList{"lookup 2", "audit"} << true << "2" << 2 << QVariant(6);
+    QTest::newRow("no such candidate") << QStringList{"lookup 9"} << true << "9" << 0 << QVariant();
 }
 
 void TstDatabase::echoRowBehindALookup()
 {
     QFETCH(QStringList, before);
+    QFETCH(bool, otherWriter);
     QFETCH(QString, candidate);
     QFETCH(int, rowid);
     QFETCH(QVariant, oldVotes);
@@ -610,7 +614,7 @@ void TstDatabase::echoRowBehindALookup()
             r.audit.kind = QString::fromLatin1(AuditRecord::KindStart);
         }
         worker.submit(r);
-        if (i == 0)
+        if (i == 0 && otherWriter)
             runSql(path(), {"UPDATE ResultsList SET Votes = 6 WHERE rowid = 2"});
     }
     ResultsWorker::Request echo;
