@@ -27,16 +27,24 @@ struct ProcessRun
     bool ok() const { return exitCode == 0; }
 };
 
-// `dir`, when given, is the folder the program starts in.
-inline ProcessRun spawnAndMeasure(const QStringList &args, const QString &dir = QString())
+// A program's arguments as exec and posix_spawn take them; `storage` holds the bytes they point to.
+inline std::vector<char *> argvOf(const QStringList &args, std::vector<QByteArray> &storage)
 {
-    std::vector<QByteArray> storage;
+    storage.clear();
     for (const QString &a : args)
         storage.push_back(a.toLocal8Bit());
     std::vector<char *> argv;
     for (QByteArray &s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+// `dir`, when given, is the folder the program starts in.
+inline ProcessRun spawnAndMeasure(const QStringList &args, const QString &dir = QString())
+{
+    std::vector<QByteArray> storage;
+    std::vector<char *> argv = argvOf(args, storage);
     const QString old = QDir::currentPath();
     if (!dir.isEmpty())
         QDir::setCurrent(dir);

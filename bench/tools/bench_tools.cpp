@@ -246,12 +246,7 @@ int main(int argc, char *argv[])
         QStringList again = args;
         again << QStringLiteral("--measure") << made.path();
         std::vector<QByteArray> storage;
-        for (const QString &a : again)
-            storage.push_back(a.toLocal8Bit());
-        std::vector<char *> argvAgain;
-        for (QByteArray &a : storage)
-            argvAgain.push_back(a.data());
-        argvAgain.push_back(nullptr);
+        std::vector<char *> argvAgain = argvOf(again, storage);
         execv("/proc/self/exe", argvAgain.data());
         out << "cannot run the measurements: " << qt_error_string(errno) << Qt::endl;
         return 1;
