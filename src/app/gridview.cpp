@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kCellMargin = 10;   // the delegate's margins on both sides, and a little air
 constexpr int kUnlabelledWidth = 18;
+constexpr qsizetype kWidthsKept = 4096;   // texts whose widths are kept
 
 // The scroll bars repaint whenever rows arrive. The application style paints their groove and
 // slider with gradients, which on a tall bar costs about a millisecond (the raster engine even
@@ -251,8 +252,22 @@ void GridView::showColumnsFirst(const QList<int> &columns)
 
 int GridView::textWidth(const QString &text) const
 {
+    auto it = m_widths.constFind(text);
+    if (it != m_widths.cend())
+        return it.value();
+    if (m_widths.size() >= kWidthsKept)
+        m_widths.clear();
     // The delegate's margins, the grid line and a little air.
-    return fontMetrics().horizontalAdvance(text) + kCellMargin + 6;
+    const int width = fontMetrics().horizontalAdvance(text) + kCellMargin + 6;
+    m_widths.insert(text, width);
+    return width;
+}
+
+void GridView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_widths.clear();
+    QTableView::changeEvent(event);
 }
 
 void GridView::fitHeaders()

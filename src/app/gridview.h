@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -45,6 +47,9 @@ private:
     int textWidth(const QString &text) const;
 
     std::vector<int> m_wanted;
+    // Widths of texts already measured: a list repeats its names, places and dates, and measuring
+    // a text lays it out. Bounded; forgotten when the font changes.
+    mutable QHash<QString, int> m_widths;
     bool m_follow = true;
     int m_appendedFirst = -1;   // the first row appended since the last layout; -1: none
 };

@@ -65,6 +65,21 @@ void TestGridView::columnsFitHeaderAndContent()
     rig.view.setColumnWidth(1, 40);
     rig.addVoter(QStringLiteral("Maximiliana Konstantinopoulou"), QStringLiteral("1 Road"));
     QCOMPARE(rig.view.columnWidth(1), 40);
+
+    // Widths measured once are measured again in a new font: a text that fitted is cut in a larger
+    // one, and a new row in it widens its column by the new measure.
+    const QModelIndex fitted = rig.grid.index(0, 1);
+    rig.view.setColumnWidth(1, rig.view.wantedWidth(1));
+    QVERIFY(!rig.view.textCut(fitted));
+    QFont larger = rig.view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    rig.view.setFont(larger);
+    QVERIFY(rig.view.textCut(fitted));
+    const int wideBefore = rig.view.columnWidth(8);
+    rig.addVoter(QStringLiteral("Bartholomew Alexander"), QStringLiteral("12 Road"));
+    QCOMPARE(rig.view.columnWidth(8), wideBefore);   // no text there: unchanged
+    QVERIFY(rig.view.wantedWidth(1)
+            >= QFontMetrics(larger).horizontalAdvance(QStringLiteral("Bartholomew Alexander")));
 }
 
 void TestGridView::cutCellShowsItsTextAsToolTip()
