@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kCellMargin = 10;   // the delegate's margins on both sides, and a little air
 constexpr int kUnlabelledWidth = 18;
-constexpr qsizetype kWidthsKept = 4096;   // texts whose widths are kept
+constexpr qsizetype kWidthsKept = 1024;   // texts whose widths are kept
 
 // The scroll bars repaint whenever rows arrive. The application style paints their groove and
 // slider with gradients, which on a tall bar costs about a millisecond (the raster engine even
