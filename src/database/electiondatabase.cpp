@@ -39,11 +39,14 @@ public:
         : m_conn(std::move(conn)), m_handle(NativeQuery::handleOf(m_conn->database())), m_first(m_conn->database()),
           m_next(m_conn->database()), m_columns(int(tableDef.columns.size())), m_table(tableDef.name)
     {
+        // Each column named with its table: SQLite takes a lone quoted name that is no column
+        // (one renamed or dropped since the checks) for a text, and would read that text as the
+        // value of every record; a qualified name that is no column is an error.
+        const QString table = SqliteConnection::quoted(m_table);
         QStringList cols{QStringLiteral("rowid")};
         for (const QString &c : tableDef.columns)
-            cols << SqliteConnection::quoted(c);
-        const QString select =
-            QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), SqliteConnection::quoted(m_table));
+            cols << table + QLatin1Char('.') + SqliteConnection::quoted(c);
+        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), table);
         m_firstSql = select + QStringLiteral(" ORDER BY rowid LIMIT 1");
         m_nextSql = select + QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT 1");
         m_values.resize(m_columns);
