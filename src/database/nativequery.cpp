@@ -32,6 +32,25 @@ NativeQuery::~NativeQuery()
     sqlite3_finalize(m_stmt);
 }
 
+bool NativeQuery::bindInteger(int index, qint64 value)
+{
+    if (!m_stmt)
+        return false;
+    if (sqlite3_bind_int64(m_stmt, index, value) == SQLITE_OK)
+        return true;
+    m_error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    return false;
+}
+
+void NativeQuery::reset()
+{
+    if (!m_stmt)
+        return;
+    // Its result repeats the last step's error, which next() has already taken.
+    sqlite3_reset(m_stmt);
+    m_error.clear();
+}
+
 bool NativeQuery::next()
 {
     if (!m_stmt)
@@ -56,6 +75,11 @@ QVariant NativeQuery::value(int column) const
     case SQLITE_FLOAT: return sqlite3_column_double(m_stmt, column);
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
     default: {
+        // ASCII text needs no conversion through UTF-16: Latin-1 gives the same characters.
+        const char *data = nullptr;
+        int size = 0;
+        if (asciiText(column, &data, &size))
+            return QString::fromLatin1(data, size);
         const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(m_stmt, column));
         return QString(chars, sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(QChar)));
     }

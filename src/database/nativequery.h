@@ -30,9 +30,15 @@ public:
     NativeQuery &operator=(const NativeQuery &) = delete;
 
     bool prepared() const { return m_stmt != nullptr; }
+    // Binds a whole number to the parameter at index (the first is 1) for every run until it is
+    // bound again; false when it cannot be (error() says why).
+    bool bindInteger(int index, qint64 value);
     // The next row: true while there is one; false at the end or on an error (error() is then
-    // not empty).
+    // not empty). After reset(), the first row of a new run.
     bool next();
+    // Ends the run: the statement then holds no read snapshot and no lock, its row's values are
+    // gone, and error() is cleared (a prepare's error stays). The bound values stay bound.
+    void reset();
     QString error() const { return m_error; }
 
     // The last few values of a column, kept so that a value repeated from row to row (the same

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,6 +102,12 @@ private slots:
     void cursorReadsByOrdinalInRowidOrder();
     void emptyTableHasNoCurrentRecord();
     void memoryRecordsetBehavesLikeACursor();
+    void cursorValuesAreQtDriverValues_data();
+    void cursorValuesAreQtDriverValues();
+    void cursorHoldsNoSnapshotAndSeesOtherWriters_data();
+    void cursorHoldsNoSnapshotAndSeesOtherWriters();
+    void tableChangedUnderTheCursor_data();
+    void tableChangedUnderTheCursor();
     void openingDoesNotReadTheTable();
     void connectionIsWalAndFullSync();
 
@@ -199,6 +207,259 @@ void TstDatabase::memoryRecordsetBehavesLikeACursor()
     rs.moveNext();
     verifyNoCurrentRecord(rs);
     verifyNoCurrentRecord(MemoryRecordset());
+}
+
+void TstDatabase::cursorValuesAreQtDriverValues_data()
+{
+    QTest::addColumn<QString>("columnType");   // of the columns holding the value
+    QTest::addColumn<QString>("value");        // an SQL expression
+
+    QTest::newRow("ASCII text") << "TEXT"
+                                << "'Pune'";
+    QTest::newRow("empty text") << "TEXT"
+                                << "''";
+    QTest::newRow("Latin-1 letters") << "TEXT"
+                                     << "'Zoë Müller'";
+    QTest::newRow("Devanagari") << "TEXT"
+                                << "'पुणे नगर'";
+    QTest::newRow("beyond 16 bits") << "TEXT"
+                                    << "'x 😀 y'";
+    QTest::newRow("ASCII text with a NUL") << "TEXT"
+                                           << "CAST(X'41004243' AS TEXT)";
+    QTest::newRow("bytes that are not UTF-8") << "TEXT"
+                                              << "CAST(X'41C328FF42' AS TEXT)";
+    QTest::newRow("overlong UTF-8") << "TEXT"
+                                    << "CAST(X'41C080E0808042' AS TEXT)";
+    QTest::newRow("integer") << "INTEGER"
+                             << "42";
+    QTest::newRow("smallest 64-bit integer") << "INTEGER"
+                                             << "-9223372036854775808";
+    QTest::newRow("real") << "REAL"
+                          << "2.5";
+    QTest::newRow("real in an INTEGER column") << "INTEGER"
+                                               << "-0.125";
+    QTest::newRow("whole real in an INTEGER column") << "INTEGER"
+                                                     << "3.0";
+    QTest::newRow("null") << "TEXT"
+                          << "NULL";
+    QTest::newRow("null, untyped") << ""
+                                   << "NULL";
+    QTest::newRow("blob") << "BLOB"
+                          << "X'00FF80417A'";
+    QTest::newRow("empty blob") << ""
+                                << "X''";
+    QTest::newRow("integer in a TEXT column") << "TEXT"
+                                              << "12";
+    QTest::newRow("number-like text in an INTEGER column") << "INTEGER"
+                                                           << "'02'";
+    QTest::newRow("word in an INTEGER column") << "INTEGER"
+                                               << "'Salem'";
+    QTest::newRow("number-like text, untyped") << ""
+                                               << "'007'";
+    QTest::newRow("integer, untyped") << ""
+                                      << "7";
+}
+
+// Whatever the file stores, the cursor gives the value Qt's driver gives for it, type and all,
+// on its first row and on the rows after.
+void TstDatabase::cursorValuesAreQtDriverValues()
+{
+    QFETCH(QString, columnType);
+    QFETCH(QString, value);
+
+    // The value in the third and in the last column, beside ordinary ones.
+    runSql(path(),
+           {QStringLiteral("CREATE TABLE VotersList (WardNo INTEGER, BoothNo INTEGER, City %1, SlNo INTEGER, FName "
+                           "TEXT, MName TEXT, LName TEXT, Sex TEXT, Age INTEGER, DOB TEXT, Address1 TEXT, Address2 %1)")
+                .arg(columnType),
+            QStringLiteral("INSERT INTO VotersList (rowid, WardNo, BoothNo, City, SlNo, FName, MName, LName, Sex, Age, "
+                           "DOB, Address1, Address2) VALUES (5, 1, 2, %1, 3, 'Asha', '', 'Rao', 'F', 41, "
+                           "'02/03/1985', 'Lane 4', %1)")
+                .arg(value),
+            QStringLiteral("INSERT INTO VotersList (rowid, City, Address2) VALUES (9, %1, %1)").arg(value),
+            QStringLiteral("INSERT INTO VotersList (rowid, City, Address2) VALUES (12, %1, %1)").arg(value)});
+    runSql(path(), schema(QString()));
+
+    const QStringList &columns = ElectionDatabase::voters().columns;
+    QList<QVariantList> expected;
+    {
+        QSqlDatabase ref = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+        ref.setDatabaseName(path());
+        QVERIFY(ref.open());
+        QSqlQuery q(ref);
+        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM VotersList ORDER BY rowid").arg(columns.join(", "))));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << q.value(i);
+            expected << row;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+    QCOMPARE(expected.size(), 3);
+
+    ElectionDatabase db(path());
+    QVERIFY2(db.open(), qPrintable(db.problems().join('\n')));
+    const QList<QVariantList> rows = drain(*db.openRecordset(QStringLiteral("VotersList")), int(columns.size()));
+    QCOMPARE(rows.size(), expected.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant &got = rows[r][c], &want = expected[r][c];
+            const QString where = QStringLiteral("row %1, %2: %3 where %4 is expected")
+                                      .arg(QString::number(r + 1), columns[c], got.toString(), want.toString());
+            QVERIFY2(got.metaType() == want.metaType(), qPrintable(where));
+            QVERIFY2(got.isNull() == want.isNull() && got == want, qPrintable(where));
+            // A null value and an empty one stay apart, in text and in bytes.
+            QVERIFY2(got.toString().isNull() == want.toString().isNull(), qPrintable(where));
+            QVERIFY2(got.toByteArray().isNull() == want.toByteArray().isNull(), qPrintable(where));
+            if (want.typeId() == QMetaType::QString)
+                QCOMPARE(got.toString().size(), want.toString().size());
+        }
+    }
+}
+
+void TstDatabase::cursorHoldsNoSnapshotAndSeesOtherWriters_data()
+{
+    QTest::addColumn<int>("moves");               // before the other connection writes
+    QTest::addColumn<QStringList>("change");      // on another connection
+    QTest::addColumn<QStringList>("readAfter");   // FName of the records the moves after it reach
+
+    QTest::newRow("next record deleted") << 0 << QStringList{"DELETE FROM VotersList WHERE rowid = 20"}
+                                         << QStringList{"C"};
+    QTest::newRow("current record deleted")
+        << 1 << QStringList{"DELETE FROM VotersList WHERE rowid = 20"} << QStringList{"C"};
+    QTest::newRow("record inserted before the next")
+        << 0 << QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (15, 'A2')"} << QStringList{"A2", "B", "C"};
+    QTest::newRow("record inserted behind the cursor")
+        << 1 << QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (5, 'Z')"} << QStringList{"C"};
+    QTest::newRow("records appended after the last")
+        << 2
+        << QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (40, 'D')",
+                       "INSERT INTO VotersList (rowid, FName) VALUES (50, 'E')"}
+        << QStringList{"D", "E"};
+    QTest::newRow("next record changed") << 0 << QStringList{"UPDATE VotersList SET FName = 'B2' WHERE rowid = 20"}
+                                         << QStringList{"B2", "C"};
+    QTest::newRow("every record deleted") << 1 << QStringList{"DELETE FROM VotersList"} << QStringList{};
+}
+
+// Between two moves the cursor holds no read snapshot: another connection's commit is copied
+// into the file and the write-ahead log emptied (a TRUNCATE checkpoint waits for every reader),
+// and the next move reads the table as it is then.
+void TstDatabase::cursorHoldsNoSnapshotAndSeesOtherWriters()
+{
+    QFETCH(int, moves);
+    QFETCH(QStringList, change);
+    QFETCH(QStringList, readAfter);
+
+    runSql(path(),
+           schema()
+               + QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (10, 'A')",
+                             "INSERT INTO VotersList (rowid, FName) VALUES (20, 'B')",
+                             "INSERT INTO VotersList (rowid, FName) VALUES (30, 'C')"});
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+    auto rs = db.openRecordset(QStringLiteral("VotersList"));
+    for (int i = 0; i < moves; ++i)
+        rs->moveNext();
+    QCOMPARE(rs->field(4), QVariant(QString(QLatin1Char(char('A' + moves)))));
+
+    runSql(path(), change);
+    const QString wal = path() + QStringLiteral("-wal");
+    QVERIFY(QFileInfo(wal).size() > 0);
+    QCOMPARE(scalar(path(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QVariant(qlonglong(0)));
+    QCOMPARE(QFileInfo(wal).size(), qint64(0));
+    // The current record is the one read before the change.
+    QCOMPARE(rs->field(4), QVariant(QString(QLatin1Char(char('A' + moves)))));
+
+    rs->moveNext();
+    QStringList read;
+    for (const QVariantList &row : drain(*rs, 12))
+        read << row.at(4).toString();
+    QCOMPARE(read, readAfter);
+    QCOMPARE(scalar(path(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QVariant(qlonglong(0)));
+}
+
+void TstDatabase::tableChangedUnderTheCursor_data()
+{
+    QTest::addColumn<QString>("when");   // "between moves", "before opening", "before opening, seen"
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<QStringList>("restore");
+    QTest::addColumn<QString>("error");   // as Qt's driver words it
+
+    const QStringList rename{"ALTER TABLE VotersList RENAME COLUMN FName TO Given"};
+    const QStringList renameBack{"ALTER TABLE VotersList RENAME COLUMN Given TO FName"};
+    const QStringList drop{"DROP TABLE VotersList"};
+    const QStringList recreate = schema(votersColumns, QString(), QString())
+        + QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (3, 'New')"};
+    const QString noColumn = QStringLiteral("no such column: VotersList.FName ");
+    const QString noTable = QStringLiteral("no such table: VotersList ");
+    // A renamed column is an error, not its old name read as every record's value.
+    QTest::newRow("column renamed between moves")
+        << "between moves" << rename << renameBack << noColumn + "Unable to fetch row";
+    QTest::newRow("table dropped between moves")
+        << "between moves" << drop << recreate << noTable + "Unable to fetch row";
+    // The connection finds the change when it reads the first record.
+    QTest::newRow("column renamed before opening")
+        << "before opening" << rename << renameBack << noColumn + "Unable to fetch row";
+    QTest::newRow("table dropped before opening")
+        << "before opening" << drop << recreate << noTable + "Unable to fetch row";
+    // The connection has read the new schema already: the statement cannot be prepared.
+    QTest::newRow("column renamed and seen before opening")
+        << "before opening, seen" << rename << renameBack << noColumn + "Unable to execute statement";
+    QTest::newRow("table dropped and seen before opening")
+        << "before opening, seen" << drop << recreate << noTable + "Unable to execute statement";
+}
+
+// A table changed by another program after the checks: the move that cannot read it says why
+// (a cursor that cannot read its first record has none, with a warning), the cursor stays past
+// the end, and once the table is back the operator's start from the first record reads it.
+void TstDatabase::tableChangedUnderTheCursor()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, change);
+    QFETCH(QStringList, restore);
+    QFETCH(QString, error);
+
+    runSql(path(),
+           schema()
+               + QStringList{"INSERT INTO VotersList (rowid, FName) VALUES (10, 'A')",
+                             "INSERT INTO VotersList (rowid, FName) VALUES (20, 'B')"});
+    ElectionDatabase db(path());
+    QVERIFY(db.open());
+    std::unique_ptr<Recordset> rs;
+    if (when.startsWith(QLatin1String("before opening"))) {
+        runSql(path(), change);
+        if (when.endsWith(QLatin1String("seen"))) {
+            // Any read of the table on the connection reads its schema again.
+            QSqlQuery q(QSqlDatabase::database(db.connectionName(), false));
+            q.exec(QStringLiteral("SELECT count(*) FROM VotersList"));
+        }
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("cannot read.*VotersList.*") + QRegularExpression::escape(error)));
+        rs = db.openRecordset(QStringLiteral("VotersList"));
+    } else {
+        rs = db.openRecordset(QStringLiteral("VotersList"));
+        QCOMPARE(rs->field(4), QVariant(QStringLiteral("A")));
+        runSql(path(), change);
+        try {
+            rs->moveNext();
+            QFAIL("moved on over a changed table");
+        } catch (const OperationError &e) {
+            QCOMPARE(e.message(), QStringLiteral("%1: table VotersList cannot be read: %2").arg(path(), error));
+        }
+    }
+    verifyNoCurrentRecord(*rs);
+    rs->moveNext();
+    verifyNoCurrentRecord(*rs);
+
+    runSql(path(), restore);
+    const bool recreated = change.constFirst().startsWith(QLatin1String("DROP"));
+    rs->moveFirst();
+    QVERIFY(!rs->eof());
+    QCOMPARE(rs->field(4), QVariant(QString::fromLatin1(recreated ? "New" : "A")));
+    rs->moveNext();
+    QCOMPARE(rs->eof(), recreated);
 }
 
 void TstDatabase::openingDoesNotReadTheTable()
