@@ -14,7 +14,7 @@
 //            line's capacity (the bytes a record needs both ways at 10 bits a byte), and
 //            program/reference (goal >= 0.97)
 //   unpaced  the same without pacing (goal >= 0.5); CPU of the program process per voter record
-//            (goal <= 1 ms)
+//            (goal <= 1 ms), and the part of it in user space
 //   bytes    CPU of the program process per received byte while bytes arrive singly: lines of
 //            64 bytes written byte by byte at 115,200 baud, each answered "$NOK" (goal <= 3 us),
 //            and the heap allocations of the window's thread per received byte (lines and
@@ -86,6 +86,14 @@ qint64 cpuMicroseconds()
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
 }
 
+// The part of it spent in user space (the program's own work, not the kernel's).
+qint64 userCpuMicroseconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec) * 1000000 + u.ru_utime.tv_usec;
+}
+
 qint64 residentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -147,7 +155,7 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
         ring.commit();
     }
 
-    qint64 cpu0 = 0, rss0 = 0;
+    qint64 cpu0 = 0, user0 = 0, rss0 = 0;
     std::unique_ptr<MallocCounter> allocations;   // the window thread's, during the load
     // A probe of the window's timers: a 20 ms timer of the event loop, and how late it came
     // during the load (the worst and the 99th percentile of its lateness).
@@ -183,6 +191,7 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
             if (command == "start") {
                 allocations = std::make_unique<MallocCounter>();
                 cpu0 = cpuMicroseconds();
+                user0 = userCpuMicroseconds();
                 rss0 = residentKb();
                 probing = true;
                 lateness.clear();
@@ -196,13 +205,14 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
                 QTimer::singleShot(200, &settle, &QEventLoop::quit);
                 settle.exec();
                 const qint64 cpu = cpuMicroseconds() - cpu0;
+                const qint64 user = userCpuMicroseconds() - user0;
                 const long long allocated = allocations ? allocations->count() : -1;
                 allocations.reset();
                 std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d late_max_us=%lld "
-                            "late99_us=%lld ring_kb=%lld allocations=%lld\n",
+                            "late99_us=%lld ring_kb=%lld allocations=%lld user_us=%lld\n",
                             (long long)cpu, (long long)rss0, (long long)residentKb(), grid->model()->rowCount(),
                             int(prompter.asked().size()), (long long)lateMax, (long long)late99,
-                            (long long)(ring.memoryUsed() >> 10), allocated);
+                            (long long)(ring.memoryUsed() >> 10), allocated, (long long)user);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             }
@@ -227,6 +237,7 @@ struct Run
     double perSecond = 0;
     long records = 0;
     qint64 cpuUs = 0;
+    qint64 userUs = 0;   // of cpuUs, in user space
     qint64 rssGrowthKb = 0;
     int rows = 0;
     qint64 lineBytes = 0;                         // both directions, reference runs only
@@ -363,10 +374,12 @@ private:
     bool m_awaited = false, m_closing = false;
 };
 
-qint64 threadCpuMicroseconds()
+qint64 threadCpuMicroseconds(bool userOnly = false)
 {
     rusage u{};
     ::getrusage(RUSAGE_THREAD, &u);
+    if (userOnly)
+        return qint64(u.ru_utime.tv_sec) * 1000000 + u.ru_utime.tv_usec;
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
 }
 
@@ -388,6 +401,7 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
     pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), simArgs(paced));
     sim.waitForStarted(5000);
     const qint64 cpu0 = threadCpuMicroseconds();
+    const qint64 user0 = threadCpuMicroseconds(true);
     while (!host.done()) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) {
@@ -406,6 +420,7 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
             break;
     }
     run.cpuUs = threadCpuMicroseconds() - cpu0;
+    run.userUs = threadCpuMicroseconds(true) - user0;
     sim.waitForFinished(60000);
     ::close(fd);
     run.ok = simFigure(sim, run);
@@ -451,7 +466,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     const auto m =
         QRegularExpression(
             QStringLiteral(
-                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+) ring_kb=(\d+) allocations=(-?\d+))"))
+                R"(cpu_us=(\d+) rss0_kb=(-?\d+) rss1_kb=(-?\d+) rows=(\d+) questions=(\d+) late_max_us=(\d+) late99_us=(\d+) ring_kb=(\d+) allocations=(-?\d+) user_us=(\d+))"))
             .match(result);
     if (!m.hasMatch()) {
         run.ok = false;
@@ -465,6 +480,7 @@ template <typename Load> Run programRun(const QString &self, const QString &dbPa
     run.late99Us = m.captured(7).toLongLong();
     run.ringKb = m.captured(8).toLongLong();
     run.allocations = m.captured(9).toLongLong();
+    run.userUs = m.captured(10).toLongLong();
     if (m.captured(5).toInt() != 0) {
         run.ok = false;
         run.why += QStringLiteral(" the program asked the operator something");
@@ -640,6 +656,7 @@ int main(int argc, char *argv[])
     int status = 0;
     std::vector<double> refPaced, progPaced, refPacedShare, progPacedShare, refUnpaced, progUnpaced, cpuPerRecord;
     std::vector<double> refAnswer, refAnswer99, progAnswer, progAnswer99, refCpuPerRecord;
+    std::vector<double> userPerRecord, refUserPerRecord;
     std::vector<double> pacedRatio;
     qint64 lateMaxUs = 0, late99Us = 0;
     const bool runPaced = only.contains(QLatin1String("paced")), runUnpaced = only.contains(QLatin1String("unpaced"));
@@ -677,6 +694,8 @@ int main(int argc, char *argv[])
                 progUnpaced.push_back(uprog.perSecond);
                 cpuPerRecord.push_back(double(uprog.cpuUs) / double(uprog.records));
                 refCpuPerRecord.push_back(double(uref.cpuUs) / double(uref.records));
+                userPerRecord.push_back(double(uprog.userUs) / double(uprog.records));
+                refUserPerRecord.push_back(double(uref.userUs) / double(uref.records));
                 lateMaxUs = std::max(lateMaxUs, uprog.lateMaxUs);
                 late99Us = std::max(late99Us, uprog.late99Us);
             } else {
@@ -758,6 +777,10 @@ int main(int argc, char *argv[])
                     "(goal <= 1.5)\n",
                     median(refCpuPerRecord) / 1000.0, median(cpuPerRecord) / 1000.0,
                     ratio(median(cpuPerRecord), median(refCpuPerRecord)));
+        // The kernel's part is much the same for both (the same wake-ups and writes a record); the
+        // user-space part is the program's own work, and moves less with the machine's load.
+        std::printf("      of which in user space: reference %7.3f ms, program %7.3f ms\n",
+                    median(refUserPerRecord) / 1000.0, median(userPerRecord) / 1000.0);
     }
     if (runPaced || runUnpaced)
         std::printf("  the window's 20 ms probe timer during the loads: late by at most %.1f ms (p99 %.1f ms; "
