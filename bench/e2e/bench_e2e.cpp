@@ -79,19 +79,14 @@ namespace {
 constexpr int kBaud = 115200;
 constexpr double kSlotUs = 10e6 / kBaud;   // 10 bits a byte
 
-qint64 cpuMicroseconds()
+// CPU of a process or thread (who: RUSAGE_SELF, RUSAGE_THREAD); with userOnly, only the part spent
+// in user space (its own work, not the kernel's).
+qint64 cpuMicroseconds(int who, bool userOnly = false)
 {
     rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-}
-
-// The part of it spent in user space (the program's own work, not the kernel's).
-qint64 userCpuMicroseconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return qint64(u.ru_utime.tv_sec) * 1000000 + u.ru_utime.tv_usec;
+    ::getrusage(who, &u);
+    const qint64 user = qint64(u.ru_utime.tv_sec) * 1000000 + u.ru_utime.tv_usec;
+    return userOnly ? user : user + qint64(u.ru_stime.tv_sec) * 1000000 + u.ru_stime.tv_usec;
 }
 
 qint64 residentKb()
@@ -190,8 +185,8 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
             input.remove(0, command.size() + 1);
             if (command == "start") {
                 allocations = std::make_unique<MallocCounter>();
-                cpu0 = cpuMicroseconds();
-                user0 = userCpuMicroseconds();
+                cpu0 = cpuMicroseconds(RUSAGE_SELF);
+                user0 = cpuMicroseconds(RUSAGE_SELF, true);
                 rss0 = residentKb();
                 probing = true;
                 lateness.clear();
@@ -204,8 +199,8 @@ int windowProcess(int argc, char **argv, const QString &dbPath, const QString &d
                 QEventLoop settle;
                 QTimer::singleShot(200, &settle, &QEventLoop::quit);
                 settle.exec();
-                const qint64 cpu = cpuMicroseconds() - cpu0;
-                const qint64 user = userCpuMicroseconds() - user0;
+                const qint64 cpu = cpuMicroseconds(RUSAGE_SELF) - cpu0;
+                const qint64 user = cpuMicroseconds(RUSAGE_SELF, true) - user0;
                 const long long allocated = allocations ? allocations->count() : -1;
                 allocations.reset();
                 std::printf("result cpu_us=%lld rss0_kb=%lld rss1_kb=%lld rows=%d questions=%d late_max_us=%lld "
@@ -374,15 +369,6 @@ private:
     bool m_awaited = false, m_closing = false;
 };
 
-qint64 threadCpuMicroseconds(bool userOnly = false)
-{
-    rusage u{};
-    ::getrusage(RUSAGE_THREAD, &u);
-    if (userOnly)
-        return qint64(u.ru_utime.tv_sec) * 1000000 + u.ru_utime.tv_usec;
-    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
-}
-
 Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
 {
     Run run;
@@ -400,8 +386,8 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
     QProcess sim;
     pty.startOnMaster(sim, QStringLiteral(KT_BOOTHSIM), simArgs(paced));
     sim.waitForStarted(5000);
-    const qint64 cpu0 = threadCpuMicroseconds();
-    const qint64 user0 = threadCpuMicroseconds(true);
+    const qint64 cpu0 = cpuMicroseconds(RUSAGE_THREAD);
+    const qint64 user0 = cpuMicroseconds(RUSAGE_THREAD, true);
     while (!host.done()) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) {
@@ -419,8 +405,8 @@ Run referenceRun(const std::vector<std::vector<std::string>> &rows, bool paced)
         if (!answer.empty() && ::write(fd, answer.data(), answer.size()) < 0)
             break;
     }
-    run.cpuUs = threadCpuMicroseconds() - cpu0;
-    run.userUs = threadCpuMicroseconds(true) - user0;
+    run.cpuUs = cpuMicroseconds(RUSAGE_THREAD) - cpu0;
+    run.userUs = cpuMicroseconds(RUSAGE_THREAD, true) - user0;
     sim.waitForFinished(60000);
     ::close(fd);
     run.ok = simFigure(sim, run);
@@ -579,7 +565,7 @@ double referenceStreamPerByte(int lines)
     std::atomic<bool> stop{false};
     qint64 cpuUs = 0;
     std::thread host([&] {
-        const qint64 start = threadCpuMicroseconds();
+        const qint64 start = cpuMicroseconds(RUSAGE_THREAD);
         while (!stop) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
@@ -590,7 +576,7 @@ double referenceStreamPerByte(int lines)
                 if (buf[i] == '\r' && ::write(fd, "$NOK\r", 5) != 5)
                     return;
         }
-        cpuUs = threadCpuMicroseconds() - start;
+        cpuUs = cpuMicroseconds(RUSAGE_THREAD) - start;
     });
     Run run;
     const bool ok = byteStream(pty, run, lines);
